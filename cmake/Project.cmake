@@ -1,0 +1,89 @@
+# Shared build rules: warnings, dependencies and the helpers every folder uses.
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+if(RC_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(RC_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+set(RC_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND RC_WARNINGS -Wthread-safety)
+endif()
+
+# rc_add_all_folders(root...): add_subdirectory for every folder below the
+# roots that holds a CMakeLists.txt, shallowest first.
+function(rc_add_all_folders)
+  foreach(root IN LISTS ARGN)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS
+         "${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt")
+    list(SORT lists)
+    foreach(l IN LISTS lists)
+      get_filename_component(dir "${l}" DIRECTORY)
+      add_subdirectory("${dir}")
+    endforeach()
+  endforeach()
+endfunction()
+
+# rc_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# One static library per folder; its headers are included as
+# "<folder path below src/ or the project root>/<file>.h".
+function(rc_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${RC_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads PRIVATE ${L_PRIVATE_DEPS})
+endfunction()
+
+# rc_test(name SOURCES ... LIBS ... [LABELS unit|e2e|threads ...] [TIMEOUT s])
+# One GoogleTest program; its tests are listed by ctest at test time.
+set_property(GLOBAL PROPERTY RC_THREAD_TESTS "")
+function(rc_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${RC_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    RC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RC_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Labels go on the folder (one test program per folder): list-valued test
+  # properties do not survive test discovery.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})
+  if("threads" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY RC_THREAD_TESTS ${name})
+  endif()
+endfunction()
+
+# rc_bench(name SOURCES ... LIBS ...)
+function(rc_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_compile_options(${name} PRIVATE ${RC_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# rc_fuzz(name SOURCES ... LIBS ... [CORPUS dir])
+# A libFuzzer harness; built only with RC_BUILD_FUZZ (the fuzz preset).
+function(rc_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY RC_FUZZERS ${name})
+endfunction()

@@ -1,0 +1,64 @@
+// The one time source of the client. Every interval and deadline reads
+// nowMs() (monotonic); wallMs() is only for timestamps that go on the wire or
+// to the user. Tests hand a ManualClock to the objects they build and advance
+// it, so a 300 s rule runs in microseconds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "platform/foundation/ThreadAnnotations.h"
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Monotonic milliseconds from an arbitrary origin.
+    virtual int64_t nowMs() const = 0;
+    // Wall-clock milliseconds since 1970-01-01 UTC.
+    virtual int64_t wallMs() const = 0;
+
+    // Listeners are told when time jumps (a manual clock advanced), so that a
+    // thread pacing itself with real waits can look at the clock again at once.
+    // The steady clock never calls them. Thread-safe.
+    using ListenerId = uint64_t;
+    ListenerId addListener(std::function<void()> onAdvance);
+    void removeListener(ListenerId id);
+
+protected:
+    void notifyListeners();
+
+private:
+    mutable std::mutex listenersMutex_;
+    std::map<ListenerId, std::function<void()>> listeners_ GUARDED_BY(listenersMutex_);
+    ListenerId nextListener_ GUARDED_BY(listenersMutex_) = 1;
+};
+
+class SteadyClock final : public Clock {
+public:
+    int64_t nowMs() const override;
+    int64_t wallMs() const override;
+};
+
+// A clock that moves only when told. Thread-safe.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(int64_t startMs = 1'000'000, int64_t wallStartMs = 1'765'000'000'000);
+    int64_t nowMs() const override;
+    int64_t wallMs() const override;
+    void advance(int64_t ms);
+    void set(int64_t nowMs);
+
+private:
+    mutable std::mutex mutex_;
+    int64_t now_ GUARDED_BY(mutex_);
+    int64_t wallOffset_ GUARDED_BY(mutex_);
+};
+
+// The process-wide steady clock.
+Clock& steadyClock();
+
+}  // namespace platform

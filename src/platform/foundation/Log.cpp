@@ -1,0 +1,181 @@
+#include "platform/foundation/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace platform {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    // Held while sinks run, so that removing a sink waits for a delivery
+    // in progress on another thread; recursive because a sink may log.
+    std::recursive_mutex delivery;
+    std::map<int, LogSink> sinks;
+    int nextSink = 1;
+    std::vector<std::string> secrets;
+    LogLevel stderrLevel = initialLevel();
+
+    static LogLevel initialLevel() {
+        const char* env = std::getenv("RC_LOG_LEVEL");
+        if (env == nullptr) return LogLevel::Warn;
+        std::string v(env);
+        if (v == "debug") return LogLevel::Debug;
+        if (v == "info") return LogLevel::Info;
+        if (v == "error") return LogLevel::Error;
+        if (v == "off") return LogLevel::Off;
+        return LogLevel::Warn;
+    }
+};
+
+LogState& state() {
+    static LogState* s = new LogState;  // never destroyed: threads may log during exit
+    return *s;
+}
+
+const char* levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "D";
+        case LogLevel::Info: return "I";
+        case LogLevel::Warn: return "W";
+        case LogLevel::Error: return "E";
+        default: return "?";
+    }
+}
+
+void maskSecrets(std::string& line, const std::vector<std::string>& secrets) {
+    for (const auto& s : secrets) {
+        size_t pos = 0;
+        while ((pos = line.find(s, pos)) != std::string::npos) {
+            line.replace(pos, s.size(), "***");
+            pos += 3;
+        }
+    }
+}
+
+}  // namespace
+
+void logLine(LogLevel level, std::string_view text) {
+    LogState& st = state();
+    std::string line(text);
+    std::vector<LogSink> sinks;
+    LogLevel threshold;
+    {
+        std::lock_guard<std::mutex> lock(st.mutex);
+        maskSecrets(line, st.secrets);
+        for (auto& [id, sink] : st.sinks) sinks.push_back(sink);
+        threshold = st.stderrLevel;
+    }
+    if (level >= threshold && level != LogLevel::Off)
+        std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
+    if (sinks.empty()) return;
+    std::lock_guard<std::recursive_mutex> deliver(st.delivery);
+    {
+        // Sinks removed while we waited must not run.
+        std::lock_guard<std::mutex> lock(st.mutex);
+        sinks.clear();
+        for (auto& [id, sink] : st.sinks) sinks.push_back(sink);
+    }
+    for (auto& sink : sinks) sink(level, line);
+}
+
+void vlogf(LogLevel level, const char* format, va_list args) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof small) {
+        logLine(level, std::string_view(small, static_cast<size_t>(n)));
+        return;
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, args);
+    big.resize(static_cast<size_t>(n));
+    logLine(level, big);
+}
+
+void logf(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vlogf(level, format, args);
+    va_end(args);
+}
+
+void setStderrLevel(LogLevel level) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().stderrLevel = level;
+}
+
+LogLevel stderrLevel() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().stderrLevel;
+}
+
+int addLogSink(LogSink sink) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    int id = state().nextSink++;
+    state().sinks.emplace(id, std::move(sink));
+    return id;
+}
+
+void removeLogSink(int id) {
+    std::lock_guard<std::recursive_mutex> deliver(state().delivery);
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().sinks.erase(id);
+}
+
+void registerSecret(std::string_view secret) {
+    if (secret.size() < 3) return;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    auto& v = state().secrets;
+    if (std::find(v.begin(), v.end(), secret) != v.end()) return;
+    v.emplace_back(secret);
+    // Longest first, so a secret that contains another is masked whole.
+    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
+}
+
+void unregisterSecret(std::string_view secret) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    auto& v = state().secrets;
+    v.erase(std::remove(v.begin(), v.end(), secret), v.end());
+}
+
+std::string redact(std::string_view secret) { return secret.empty() ? "" : "***"; }
+
+LogCapture::LogCapture() {
+    id_ = addLogSink([this](LogLevel, const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
+    });
+}
+
+LogCapture::~LogCapture() { removeLogSink(id_); }
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+
+size_t LogCapture::count(std::string_view text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t n = 0;
+    for (auto& l : lines_)
+        if (l.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,270 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+
+RunLoop::RunLoop(Clock& clock) : clock_(clock) {
+    // A manual clock that jumps must wake a loop waiting for its next timer.
+    clockListener_ = clock_.addListener([this] {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++clockTicks_;
+        }
+        wake_.notify_all();
+    });
+}
+
+RunLoop::~RunLoop() { clock_.removeListener(clockListener_); }
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop(steadyClock());
+    return loop;
+}
+
+void RunLoop::post(Task task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+}
+
+RunLoop::TimerId RunLoop::addTimerLocked(int64_t delayMs, int64_t interval, Task task,
+                                         const void* owner, const std::string& key) {
+    if (delayMs < 0) delayMs = 0;
+    TimerId id = nextTimer_++;
+    int64_t due = clock_.nowMs() + delayMs;
+    timers_.emplace(id, Timer{due, interval, std::move(task), owner, key});
+    schedule_.emplace(due, nextOrder_++, id);
+    return id;
+}
+
+void RunLoop::removeTimerLocked(TimerId id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    for (auto s = schedule_.begin(); s != schedule_.end(); ++s) {
+        if (std::get<2>(*s) == id) {
+            schedule_.erase(s);
+            break;
+        }
+    }
+    timers_.erase(it);
+}
+
+RunLoop::TimerId RunLoop::addTimer(int64_t delayMs, Task task) {
+    TimerId id;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        id = addTimerLocked(delayMs, 0, std::move(task), nullptr, {});
+    }
+    wake_.notify_all();
+    return id;
+}
+
+RunLoop::TimerId RunLoop::addRepeatingTimer(int64_t intervalMs, Task task) {
+    if (intervalMs < 1) intervalMs = 1;
+    TimerId id;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        id = addTimerLocked(intervalMs, intervalMs, std::move(task), nullptr, {});
+    }
+    wake_.notify_all();
+    return id;
+}
+
+void RunLoop::cancelTimer(TimerId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    removeTimerLocked(id);
+}
+
+RunLoop::TimerId RunLoop::performAfter(const void* owner, const std::string& key, int64_t delayMs,
+                                       Task task) {
+    TimerId id;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        id = addTimerLocked(delayMs, 0, std::move(task), owner, key);
+    }
+    wake_.notify_all();
+    return id;
+}
+
+void RunLoop::cancelPerform(const void* owner, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<TimerId> doomed;
+    for (auto& [id, t] : timers_)
+        if (t.owner == owner && owner != nullptr && t.key == key) doomed.push_back(id);
+    for (TimerId id : doomed) removeTimerLocked(id);
+}
+
+void RunLoop::cancelAllPerforms(const void* owner) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<TimerId> doomed;
+    for (auto& [id, t] : timers_)
+        if (t.owner == owner && owner != nullptr) doomed.push_back(id);
+    for (TimerId id : doomed) removeTimerLocked(id);
+}
+
+size_t RunLoop::pendingTimers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timers_.size();
+}
+
+void RunLoop::markLoopThread() { loopThread_.store(std::this_thread::get_id()); }
+
+bool RunLoop::isLoopThread() const { return loopThread_.load() == std::this_thread::get_id(); }
+
+static void runGuarded(const RunLoop::Task& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        logf(LogLevel::Error, "RunLoop: task threw: %s", e.what());
+    } catch (...) {
+        logf(LogLevel::Error, "RunLoop: task threw");
+    }
+}
+
+size_t RunLoop::runOnce() {
+    size_t ran = 0;
+    std::deque<Task> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(posted_);
+    }
+    for (auto& task : batch) {
+        runGuarded(task);
+        ++ran;
+    }
+    // Timers due now, in due order. A timer added while these run waits for
+    // the next round even when already due.
+    int64_t now = clock_.nowMs();
+    std::vector<TimerId> due;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& s : schedule_) {
+            if (std::get<0>(s) > now) break;
+            due.push_back(std::get<2>(s));
+        }
+    }
+    for (TimerId id : due) {
+        Task task;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = timers_.find(id);
+            if (it == timers_.end()) continue;  // cancelled by an earlier timer
+            task = it->second.task;
+            Timer& t = it->second;
+            for (auto s = schedule_.begin(); s != schedule_.end(); ++s)
+                if (std::get<2>(*s) == id) {
+                    schedule_.erase(s);
+                    break;
+                }
+            if (t.interval > 0) {
+                t.due += t.interval;
+                if (t.due <= now) t.due = now + t.interval;
+                schedule_.emplace(t.due, nextOrder_++, id);
+            } else {
+                timers_.erase(it);
+            }
+        }
+        runGuarded(task);
+        ++ran;
+    }
+    return ran;
+}
+
+size_t RunLoop::runUntilIdle() {
+    markLoopThread();
+    size_t total = 0;
+    // A task that keeps reposting itself would spin forever; stop after a bound.
+    for (int round = 0; round < 100000; ++round) {
+        size_t ran = runOnce();
+        total += ran;
+        if (ran == 0) break;
+    }
+    return total;
+}
+
+void RunLoop::advance(int64_t ms) {
+    auto* manual = dynamic_cast<ManualClock*>(&clock_);
+    markLoopThread();
+    if (manual == nullptr) {
+        logf(LogLevel::Error, "RunLoop::advance needs a manual clock");
+        return;
+    }
+    int64_t target = manual->nowMs() + ms;
+    runUntilIdle();
+    for (;;) {
+        int64_t next = INT64_MAX;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!schedule_.empty()) next = std::get<0>(*schedule_.begin());
+        }
+        if (next > target) break;
+        if (next > manual->nowMs()) manual->set(next);
+        runUntilIdle();
+    }
+    if (manual->nowMs() < target) manual->set(target);
+    runUntilIdle();
+}
+
+void RunLoop::run() {
+    markLoopThread();
+    for (;;) {
+        runUntilIdle();
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (quit_) {
+            quit_ = false;
+            return;
+        }
+        if (!posted_.empty()) continue;
+        uint64_t ticks = clockTicks_;
+        auto ready = [&] { return quit_ || !posted_.empty() || clockTicks_ != ticks; };
+        if (schedule_.empty()) {
+            wake_.wait(lock, ready);
+        } else {
+            int64_t wait = std::get<0>(*schedule_.begin()) - clock_.nowMs();
+            if (wait > 0) wake_.wait_for(lock, std::chrono::milliseconds(wait), ready);
+        }
+    }
+}
+
+void RunLoop::quit() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, int64_t realTimeoutMs) {
+    markLoopThread();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realTimeoutMs);
+    for (;;) {
+        runUntilIdle();
+        if (done()) return true;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (!posted_.empty()) continue;
+        // Wake for posts, clock jumps, or the next timer; never past the deadline.
+        auto until = deadline;
+        if (!schedule_.empty() && dynamic_cast<ManualClock*>(&clock_) == nullptr) {
+            int64_t wait = std::get<0>(*schedule_.begin()) - clock_.nowMs();
+            auto t = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait > 0 ? wait : 0);
+            if (t < until) until = t;
+        }
+        uint64_t ticks = clockTicks_;
+        // Conditions that other threads change without posting are checked
+        // again at least every few milliseconds.
+        auto cap = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        if (cap < until) until = cap;
+        wake_.wait_until(lock, until, [&] { return !posted_.empty() || clockTicks_ != ticks; });
+    }
+    runUntilIdle();
+    return done();
+}
+
+}  // namespace platform

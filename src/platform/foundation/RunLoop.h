@@ -1,0 +1,105 @@
+// The main run loop: the thread that runs screens, managers, timers and every
+// callback that a Part says happens "on the main thread".
+//
+// post() may be called from any thread; tasks always run later, on the loop
+// thread, in the order posted. Timers and delayed calls read the loop's Clock.
+// The thread that calls run(), runUntilIdle() or advance() is the loop thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ThreadAnnotations.h"
+
+namespace platform {
+
+class RunLoop {
+public:
+    using Task = std::function<void()>;
+    using TimerId = uint64_t;
+
+    explicit RunLoop(Clock& clock = steadyClock());
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // The process's main loop, on the steady clock, made on first use.
+    static RunLoop& main();
+
+    Clock& clock() const { return clock_; }
+
+    // Any thread. Never runs the task before returning.
+    void post(Task task);
+
+    // Any thread. One-shot and repeating timers; the id cancels them.
+    TimerId addTimer(int64_t delayMs, Task task);
+    TimerId addRepeatingTimer(int64_t intervalMs, Task task);
+    void cancelTimer(TimerId id);
+
+    // Delayed calls that can be cancelled by their owner and a key, as a
+    // screen cancels its pending "perform after delay" calls.
+    TimerId performAfter(const void* owner, const std::string& key, int64_t delayMs, Task task);
+    void cancelPerform(const void* owner, const std::string& key);
+    void cancelAllPerforms(const void* owner);
+
+    // Runs until quit() is called (from any thread, or from a task).
+    void run();
+    void quit();
+
+    // Tests and drivers. Runs posted tasks and due timers until nothing is
+    // left to do now; returns how many tasks and timers ran.
+    size_t runUntilIdle();
+    // Manual clock only: moves the clock forward by ms, stopping at every
+    // timer that falls due on the way and running it at its own time.
+    void advance(int64_t ms);
+    // Runs the loop, waiting for work posted from other threads, until
+    // done() is true or realTimeoutMs of real time have passed. Returns done().
+    bool runUntil(const std::function<bool()>& done, int64_t realTimeoutMs = 5000);
+
+    // Number of timers and delayed calls still pending.
+    size_t pendingTimers() const;
+    bool isLoopThread() const;
+
+private:
+    struct Timer {
+        int64_t due;
+        int64_t interval;  // 0 = one-shot
+        Task task;
+        const void* owner;
+        std::string key;
+    };
+    using Schedule = std::set<std::tuple<int64_t, uint64_t, TimerId>>;  // due, order, id
+
+    TimerId addTimerLocked(int64_t delayMs, int64_t interval, Task task, const void* owner,
+                           const std::string& key) REQUIRES(mutex_);
+    void removeTimerLocked(TimerId id) REQUIRES(mutex_);
+    // Runs one round: the tasks posted before it started, then the timers due
+    // now. Returns how many ran.
+    size_t runOnce();
+    void markLoopThread();
+
+    Clock& clock_;
+    Clock::ListenerId clockListener_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> posted_ GUARDED_BY(mutex_);
+    std::map<TimerId, Timer> timers_ GUARDED_BY(mutex_);
+    Schedule schedule_ GUARDED_BY(mutex_);
+    TimerId nextTimer_ GUARDED_BY(mutex_) = 1;
+    uint64_t nextOrder_ GUARDED_BY(mutex_) = 1;
+    bool quit_ GUARDED_BY(mutex_) = false;
+    uint64_t clockTicks_ GUARDED_BY(mutex_) = 0;
+    std::atomic<std::thread::id> loopThread_{};
+};
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include "platform/foundation/Settings.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/foundation/Log.h"
+
+#ifndef RC_CONFIG_DIR
+#define RC_CONFIG_DIR "config"
+#endif
+
+namespace platform {
+namespace {
+
+bool readJson(const std::string& path, nlohmann::json* out, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot open settings file " + path;
+        return false;
+    }
+    try {
+        *out = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
+    } catch (const std::exception& e) {
+        if (error) *error = "cannot parse settings file " + path + ": " + e.what();
+        return false;
+    }
+    if (!out->is_object()) {
+        if (error) *error = "settings file " + path + " is not a JSON object";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Settings::defaultsPath() {
+    if (const char* dir = std::getenv("RC_CONFIG_DIR")) return std::string(dir) + "/default.json";
+    return std::string(RC_CONFIG_DIR) + "/default.json";
+}
+
+Settings::Settings() {
+    nlohmann::json defaults = nlohmann::json::object();
+    std::string error;
+    if (!readJson(defaultsPath(), &defaults, &error)) RC_LOGW("Settings: %s", error.c_str());
+    values_ = std::move(defaults);
+}
+
+Settings::Settings(nlohmann::json values) : values_(std::move(values)) {}
+
+Settings& Settings::instance() {
+    static Settings* settings = [] {
+        auto* s = new Settings();
+        if (const char* env = std::getenv("RC_CONFIG")) {
+            std::string error;
+            if (!s->loadFile(env, &error)) RC_LOGE("Settings: %s", error.c_str());
+        }
+        return s;
+    }();
+    return *settings;
+}
+
+bool Settings::loadFromArgs(int& argc, char** argv, std::string* error) {
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--config") == 0 && i + 1 < argc) {
+            path = argv[i + 1];
+            for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+            argc -= 2;
+            break;
+        }
+    }
+    if (path.empty()) {
+        const char* env = std::getenv("RC_CONFIG");
+        if (env == nullptr) return true;
+        path = env;
+    }
+    return loadFile(path, error);
+}
+
+bool Settings::loadFile(const std::string& path, std::string* error) {
+    nlohmann::json overlay;
+    if (!readJson(path, &overlay, error)) return false;
+    merge(overlay);
+    return true;
+}
+
+void Settings::merge(const nlohmann::json& values) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_.merge_patch(values);
+}
+
+void Settings::set(const std::string& pointer, nlohmann::json value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_[nlohmann::json::json_pointer(pointer)] = std::move(value);
+}
+
+std::optional<nlohmann::json> Settings::get(const std::string& pointer) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        nlohmann::json::json_pointer p(pointer);
+        if (!values_.contains(p)) return std::nullopt;
+        return values_.at(p);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string Settings::getString(const std::string& pointer, const std::string& fallback) const {
+    auto v = get(pointer);
+    return v && v->is_string() ? v->get<std::string>() : fallback;
+}
+
+int64_t Settings::getInt(const std::string& pointer, int64_t fallback) const {
+    auto v = get(pointer);
+    return v && v->is_number_integer() ? v->get<int64_t>() : fallback;
+}
+
+bool Settings::getBool(const std::string& pointer, bool fallback) const {
+    auto v = get(pointer);
+    return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+std::vector<std::string> Settings::getStrings(const std::string& pointer) const {
+    std::vector<std::string> out;
+    auto v = get(pointer);
+    if (!v || !v->is_array()) return out;
+    for (auto& e : *v)
+        if (e.is_string()) out.push_back(e.get<std::string>());
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// The settings of the client: one JSON file read at start. The defaults are
+// config/default.json; a file named by --config FILE (or the environment
+// variable RC_CONFIG) is laid over them, key by key. Every server host and
+// port, web interface base, shared cipher key and signature secret is a
+// setting; nothing of the kind is built into the code.
+//
+// Keys are JSON pointers: "/account/port", "/crypto/sharedKey".
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/ThreadAnnotations.h"
+
+namespace platform {
+
+class Settings {
+public:
+    Settings();  // the defaults only
+    explicit Settings(nlohmann::json values);
+
+    // The process-wide settings, made on first use from the defaults (and
+    // RC_CONFIG when set). Programs call loadFromArgs() first thing.
+    static Settings& instance();
+
+    // Reads --config FILE from the arguments (removing both), else RC_CONFIG,
+    // and lays that file over the defaults. Returns false with a message in
+    // *error when a file cannot be read or parsed.
+    bool loadFromArgs(int& argc, char** argv, std::string* error = nullptr);
+    bool loadFile(const std::string& path, std::string* error = nullptr);
+    // Lays values over the current ones (tests, drivers).
+    void merge(const nlohmann::json& values);
+    void set(const std::string& pointer, nlohmann::json value);
+
+    std::string getString(const std::string& pointer, const std::string& fallback = {}) const;
+    int64_t getInt(const std::string& pointer, int64_t fallback = 0) const;
+    bool getBool(const std::string& pointer, bool fallback = false) const;
+    std::vector<std::string> getStrings(const std::string& pointer) const;
+    std::optional<nlohmann::json> get(const std::string& pointer) const;
+
+    // Where config/default.json was looked for.
+    static std::string defaultsPath();
+
+private:
+    mutable std::mutex mutex_;
+    nlohmann::json values_ GUARDED_BY(mutex_);
+};
+
+}  // namespace platform
