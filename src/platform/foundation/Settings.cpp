@@ -1,6 +1,8 @@
 #include "platform/foundation/Settings.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 
@@ -35,15 +37,31 @@ bool readJson(const std::string& path, nlohmann::json* out, std::string* error) 
 }  // namespace
 
 std::string Settings::defaultsPath() {
-    if (const char* dir = std::getenv("RC_CONFIG_DIR")) return std::string(dir) + "/default.json";
-    return std::string(RC_CONFIG_DIR) + "/default.json";
+    if (const char* dir = std::getenv("RC_CONFIG_DIR")) return dir;
+    return RC_CONFIG_DIR;
 }
 
+// The defaults are every *.json file of the config folder, laid over each
+// other in name order (default.json first), one file per area of the client.
 Settings::Settings() {
-    nlohmann::json defaults = nlohmann::json::object();
-    std::string error;
-    if (!readJson(defaultsPath(), &defaults, &error)) RC_LOGW("Settings: %s", error.c_str());
-    values_ = std::move(defaults);
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(defaultsPath(), ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    if (ec) RC_LOGW("Settings: cannot read the defaults folder %s", defaultsPath().c_str());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        bool da = a.filename() == "default.json", db = b.filename() == "default.json";
+        if (da != db) return da;
+        return a.filename() < b.filename();
+    });
+    values_ = nlohmann::json::object();
+    for (auto& f : files) {
+        nlohmann::json part;
+        std::string error;
+        if (readJson(f.string(), &part, &error)) values_.merge_patch(part);
+        else RC_LOGW("Settings: %s", error.c_str());
+    }
 }
 
 Settings::Settings(nlohmann::json values) : values_(std::move(values)) {}

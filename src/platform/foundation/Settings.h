@@ -1,5 +1,5 @@
 // The settings of the client: one JSON file read at start. The defaults are
-// config/default.json; a file named by --config FILE (or the environment
+// the files of config/ (default.json, then one file per area, in name order); a file named by --config FILE (or the environment
 // variable RC_CONFIG) is laid over them, key by key. Every server host and
 // port, web interface base, shared cipher key and signature secret is a
 // setting; nothing of the kind is built into the code.
@@ -43,7 +43,7 @@ public:
     std::vector<std::string> getStrings(const std::string& pointer) const;
     std::optional<nlohmann::json> get(const std::string& pointer) const;
 
-    // Where config/default.json was looked for.
+    // The folder the defaults are read from (RC_CONFIG_DIR overrides).
     static std::string defaultsPath();
 
 private:

@@ -1,0 +1,30 @@
+// The driver's subcommands. Each subcommand lives in its own file and
+// registers itself with a static DriverCommandRegistration, so that adding one
+// touches no other file. Its build rules go in a <name>.cmake fragment beside it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace driver {
+
+struct Command {
+    std::string name;
+    std::string usage;  // one line: arguments
+    std::string help;   // a few lines: what it does and what it prints
+    std::function<int(const std::vector<std::string>& args)> run;
+};
+
+std::vector<Command>& commands();
+
+struct DriverCommandRegistration {
+    explicit DriverCommandRegistration(Command c) { commands().push_back(std::move(c)); }
+};
+
+// Small helpers for argument lists of the form --name value.
+std::string option(const std::vector<std::string>& args, const std::string& name,
+                   const std::string& fallback = {});
+bool flag(const std::vector<std::string>& args, const std::string& name);
+
+}  // namespace driver
