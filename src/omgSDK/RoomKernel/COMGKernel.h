@@ -122,7 +122,7 @@ private:
     void AutoRelogin();
     void OnClockJump();
     uint16_t NextSequence();
-    int RandomBit();
+    int RandomBit() REQUIRES(m_lock);
     int RoleOf(const std::string& host) const;
     IOBaseProcess* BaseProcess() const;
 
