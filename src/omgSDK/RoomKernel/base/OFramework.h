@@ -11,6 +11,7 @@
 #include "RoomKernel/base/CEvent.h"
 #include "RoomKernel/base/CMutex.h"
 #include "RoomKernel/base/CThreadGroup.h"
+#include "omgSDK/RoomKernel/base/OLog.h"
 
 using COMutex = CMutex;
 using COAutoLock = CAutoLock;
@@ -24,9 +25,19 @@ public:
 class COThreadGroup : public CThreadGroup {
 public:
     COThreadGroup() : CThreadGroup(CThreadGroup::Joinable) {}
-    // The name is not kept (the records carry none).
+    // The name is not kept (the records carry none). Failures are logged,
+    // not retried.
     int Start(std::function<void(STRU_THREAD_CONTEXT*)> func, void* data, int count,
               const char* /*name*/, int extra) {
-        return CThreadGroup::Start(std::move(func), data, count, nullptr, extra);
+        const size_t before = Records().size();
+        const int started = CThreadGroup::Start(std::move(func), data, count, nullptr, extra);
+        if (started == 0 && count > 0) {
+            OMG_LOG(Error, "\nCOThreadGroup::Initialize 创建事件失败。");
+            return 0;
+        }
+        const size_t made = Records().size() - before;
+        for (size_t i = made; i < static_cast<size_t>(count); ++i)
+            OMG_LOG(Error, "\nCOThreadGroup::StartThread 创建线程失败。原因:%d", -1);
+        return started;
     }
 };
