@@ -32,7 +32,8 @@ int CEvent::Wait(int ms) {
             return 0;
         }
         const uint64_t seen = m_generation;
-        m_cond.wait(lock, [&] { return m_generation != seen || (m_mode == ManualReset && m_pending); });
+        m_cond.wait(lock,
+                    [&] { return m_generation != seen || (m_mode == ManualReset && m_pending); });
         ConsumeLocked();
         return 0;
     }

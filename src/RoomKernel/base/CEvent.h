@@ -16,9 +16,8 @@
 #include <cstdint>
 #include <mutex>
 
-
 class CEvent {
-public:
+  public:
     enum Mode { AutoReset, ManualReset };
 
     explicit CEvent(Mode mode = AutoReset);
@@ -42,7 +41,7 @@ public:
     // ManualReset: clears the signal. AutoReset: drops a pending Set.
     void Reset();
 
-private:
+  private:
     void ConsumeLocked();
 
     const Mode m_mode;
