@@ -163,7 +163,6 @@ int COMGKernel::Start() {
     if (m_socket.Open() == 0 || m_socket.SetOptions() == 0)
         OMG_LOG(Warn, "the socket is not ready; the next send makes a new one");
     m_select.SetSocket(&m_socket);
-    m_duplicates.Clear();
     m_tracker.Start();
     {
         COAutoLock gate(&m_gateLock);
