@@ -24,7 +24,9 @@ std::string PlainOf(const ls::Bytes& datagram, size_t expectedSize) {
     return plain ? ls::hex(*plain) : "undecipherable";
 }
 
-std::string H(const std::string& text) { return ls::hex(ls::unhex(text)); }
+std::string H(const std::string& text) {
+    return ls::hex(ls::unhex(text));
+}
 std::string A(const std::string& ascii) {
     return ls::hex(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size());
 }
@@ -39,9 +41,10 @@ TEST_F(AccountTest, LoginDatagramBytes) {
     // 0 | L = 101 | payload | sequence 0x1233 | type 0 | need-reply 1 | user id 0.
     // 116 plain bytes -> 120 enciphered -> 2 + 120 + 4 = 126 bytes.
     EXPECT_EQ(PlainOf(server->last(102)->datagram, 126),
-              H("00 | 65 00 | 66 00 | 05 00 " + A("alice") + " | 18 | 18 00 " + A("5ebe2294ecd0e0f08eab7690") +
-                " | " + dev + " | 09 00 " + A("3.0.911.0") + " | 00 00 | 03 00 " + A("7,8") + " | 00 | 13 00 00 00 | " +
-                dev + dev + dev + dev + dev + " | 33 12 | 00 | 01 | 00 00 00 00 00 00 00 00"));
+              H("00 | 65 00 | 66 00 | 05 00 " + A("alice") + " | 18 | 18 00 " +
+                A("5ebe2294ecd0e0f08eab7690") + " | " + dev + " | 09 00 " + A("3.0.911.0") +
+                " | 00 00 | 03 00 " + A("7,8") + " | 00 | 13 00 00 00 | " + dev + dev + dev + dev +
+                dev + " | 33 12 | 00 | 01 | 00 00 00 00 00 00 00 00"));
 }
 
 TEST_F(AccountTest, HeartbeatDatagramBytes) {
@@ -271,8 +274,8 @@ bool SendFrom(const std::string& ip, const ls::Bytes& bytes, const sockaddr_in& 
     a.sin_family = AF_INET;
     inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
     bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-              sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-                  static_cast<ssize_t>(bytes.size());
+              sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to) == static_cast<ssize_t>(bytes.size());
     close(fd);
     return ok;
 }
