@@ -129,9 +129,9 @@ void AccountServer::handle(const uint8_t* data, size_t n, const sockaddr_in& fro
         p.type = r.u8();
         p.needReply = r.u8();
         p.userId = r.i64();
-        if (!r.done() || L < 2) throw Short();
+        if (!r.done()) throw Short();
         Reader body(p.payload);
-        p.messageId = body.u16();
+        if (L >= 2) p.messageId = body.u16();  // an empty payload has no id (0)
         std::optional<SeenLogin> login;
         if (p.messageId == 102) login = parseLogin(body);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -355,6 +355,12 @@ std::optional<AccountPacket> AccountServer::last(uint16_t messageId) const {
 std::optional<SeenLogin> AccountServer::lastLogin() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lastLogin_;
+}
+
+void AccountServer::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    packets_.clear();
+    lastLogin_.reset();
 }
 
 size_t AccountServer::malformed() const {

@@ -123,6 +123,8 @@ class AccountServer {
     std::optional<AccountPacket> last(uint16_t messageId) const;
     std::optional<SeenLogin> lastLogin() const;
     size_t malformed() const;
+    // Forgets what was received.
+    void clear();
     std::optional<sockaddr_in> lastClient() const;
 
     // Three servers on 127.0.0.1, .2 and .3 with one port. Retries on a

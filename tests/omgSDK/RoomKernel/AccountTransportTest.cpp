@@ -61,6 +61,32 @@ TEST_F(AccountTest, HeartbeatDatagramBytes) {
     EXPECT_EQ(ls::hex(server->last(500)->datagram).substr(0, 5), "24 00");
 }
 
+TEST_F(AccountTest, DatagramSizeFollowsThePayload) {
+    StartOne();
+    server->setReply(ls::AccountServer::Reply::Silent);
+    ASSERT_TRUE(kernel->Start());
+    struct Case {
+        size_t payload;
+        size_t datagram;  // 2 + 8 * ceil((L + 17) / 8) + 4; 0: not sent
+    } cases[] = {{0, 30}, {2, 30}, {7, 30}, {8, 38}, {999, 1022}, {1000, 0}, {1500, 0}};
+    for (const Case& c : cases) {
+        std::vector<char> payload(c.payload + 1, 0);  // never empty, so data() is a pointer
+        payload.pop_back();
+        if (c.payload >= 2) payload[0] = 0x77;  // message 0x0077, unknown to the server
+        kernel->SendData(2, payload.data(), static_cast<int>(payload.size()), 0, 0, 5, 0);
+        const char marker[2] = {0x78, 0x00};  // queued behind it, in order
+        kernel->SendData(2, marker, 2, 0, 0, 5, 0);
+        ASSERT_TRUE(server->waitFor(0x78, 1));
+        auto packets = server->packets();
+        ASSERT_EQ(packets.size(), c.datagram ? 2u : 1u) << c.payload;
+        if (c.datagram) {
+            EXPECT_EQ(packets[0].datagram.size(), c.datagram) << c.payload;
+            EXPECT_EQ(packets[0].payload.size(), c.payload);
+        }
+        server->clear();
+    }
+}
+
 TEST_F(AccountTest, SequenceAfter65535IsOne) {
     StartOne();
     kernel->SetSequenceForTest(65534);
