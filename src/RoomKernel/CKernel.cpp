@@ -83,6 +83,7 @@ void CKernel::Loop() {
         now = m_clock.nowMs();
         if (now - m_lastKeepAliveMs > KEEP_ALIVE_INTERVAL_MS) {
             m_roomKernel.SendKeepAlive();
+            ++m_keepAliveSteps;
             m_lastKeepAliveMs = now;
         }
         m_mpsKernel.OnTimer(now);

@@ -64,6 +64,7 @@ public:
     // times it parked, whether it is parked now.
     uint64_t LoopPasses() const { return m_loopPasses.load(); }
     uint64_t ParkCount() const { return m_parkCount.load(); }
+    uint64_t KeepAliveSteps() const { return m_keepAliveSteps.load(); }
     bool IsParked() const { return m_parked.load(); }
     CMpsKernel& MpsKernel() { return m_mpsKernel; }
     CRoomKernel& RoomKernel() { return m_roomKernel; }
@@ -111,6 +112,7 @@ private:
 
     std::atomic<uint64_t> m_loopPasses{0};
     std::atomic<uint64_t> m_parkCount{0};
+    std::atomic<uint64_t> m_keepAliveSteps{0};
 
     // The clock listener wakes the loop on a jump; it may still be called
     // once after Stop removed it, so it reaches the loop through this cell.

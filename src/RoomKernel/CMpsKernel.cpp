@@ -81,6 +81,7 @@ int CMpsKernel::Connect(const char* host, unsigned short port) {
         mbWantOpen = haveUser;
     }
     if (!haveUser) return 1;  // stored; nothing connects without a user
+    ++m_connectAttempts;
     int r = m_pService->ConnectMPS(dotted.c_str(), port);
     if (r == 0) Reconnect();
     return r == 0 ? 0 : 1;
@@ -151,6 +152,7 @@ void CMpsKernel::ConnectNow() {
         port = miPort;
     }
     if (!m_pService) return;
+    ++m_connectAttempts;
     if (m_pService->ConnectMPS(host.c_str(), port) == 0) Reconnect();
 }
 

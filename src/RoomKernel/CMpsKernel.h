@@ -60,6 +60,8 @@ public:
     int64_t NextTimerMs();
     void OnTimer(int64_t nowMs);
 
+    // Connects tried by the push client itself (first connect and retries).
+    int ConnectAttempts() const { return m_connectAttempts.load(); }
     std::string HostForTest();
     unsigned short PortForTest();
 
@@ -85,5 +87,6 @@ private:
     int64_t miNextDelayMs GUARDED_BY(m_mutex) = 0;    // delay of the next reconnect
     Resolver m_resolver GUARDED_BY(m_mutex);
 
+    std::atomic<int> m_connectAttempts{0};
     ScopedRunnableMethodFactory<CMpsKernel> m_factory{this};
 };

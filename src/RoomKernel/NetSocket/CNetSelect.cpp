@@ -154,16 +154,18 @@ void CNetSelect::DealEvents(int result) {
                 if (!StillServes(e)) continue;
                 r = s->RecvData();
             }
-            if (r == 0) {
-                if (m_closed) m_closed(m_context, s, e.serial);
-                return;
-            }
+            // Whole messages cut before a close or a bad frame are delivered
+            // first: a server's last words before it hangs up are not lost.
             STRU_NET_DATA_INFO info;
             while (StillServes(e) && s->TakeMessage(info)) {
                 if (m_received) m_received(m_context, s, info.buffer, info.length);
                 delete[] info.buffer;
             }
             if (!StillServes(e)) continue;
+            if (r == 0) {
+                if (m_closed) m_closed(m_context, s, e.serial);
+                return;
+            }
         }
 
         // Write side.

@@ -297,3 +297,8 @@ int CNetSocket::ReceivedCountForTest() {
     CAutoLock lock(&m_recvMutex);
     return m_recvList.Size();
 }
+
+int CNetSocket::RecvCacheLengthForTest() {
+    CAutoLock lock(&m_recvMutex);
+    return miRecvCacheLength;
+}

@@ -82,6 +82,7 @@ public:
     int WaitingBytesForTest();
     int BacklogCountForTest();
     int ReceivedCountForTest();
+    int RecvCacheLengthForTest();
 
 private:
     void ClearSendLocked();
