@@ -62,13 +62,14 @@ void CKernel::Loop() {
     while (!m_stop) {
         // Nothing to watch and no reconnect to make: wait for a connect.
         if (m_select.GetFdCount() == 0 && m_mpsKernel.NextTimerMs() < 0) {
-            m_parked = true;
             ++m_parkCount;
+            m_parked = true;
             m_wakeEvent.Wait(-1);
             m_parked = false;
             ++m_loopPasses;
             continue;
         }
+        m_parked = false;
         int64_t now = m_clock.nowMs();
         int64_t timeout = CNetSelect::SELECT_TIMEOUT_MS;
         timeout = std::min(timeout, std::max<int64_t>(0, m_lastKeepAliveMs + KEEP_ALIVE_INTERVAL_MS + 1 - now));

@@ -107,7 +107,7 @@ private:
     std::atomic<bool> m_stop{false};
     TaskQueue m_taskQueue;
     CThreadGroup m_threadGroup{CThreadGroup::Joinable};
-    std::atomic<bool> m_parked{true};
+    std::atomic<bool> m_parked{false};  // the thread waits on the wake event now
     int64_t m_lastKeepAliveMs;  // network thread (set before it starts)
 
     std::atomic<uint64_t> m_loopPasses{0};
