@@ -85,8 +85,8 @@ public:
     int RecvCacheLengthForTest();
 
 private:
-    void ClearSendLocked();
-    void ClearRecvLocked();
+    void ClearSendLocked() REQUIRES(m_sendMutex);
+    void ClearRecvLocked() REQUIRES(m_recvMutex);
 
     std::atomic<int> m_iState{STATE_CLOSED};
     std::atomic<int> m_hSocket{-1};
