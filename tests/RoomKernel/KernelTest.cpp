@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class KernelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         kernel = std::make_unique<CKernel>(clock);
         rx.kernel = kernel.get();

@@ -19,7 +19,7 @@
 namespace rctest {
 
 class TestRootReceiver : public ISdkProcess, public IMpsProcess {
-public:
+  public:
     ISdkKernel* kernel = nullptr;
     EventLog log;
 
@@ -54,7 +54,7 @@ inline uint16_t unusedPort() {
 
 // A plain loopback listener that accepts (in the kernel) without serving.
 class Listener {
-public:
+  public:
     Listener() {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -81,7 +81,7 @@ public:
         peer_ = -1;
     }
 
-private:
+  private:
     int fd_ = -1;
     int peer_ = -1;
     uint16_t port_ = 0;

@@ -7,8 +7,12 @@
 
 namespace {
 
-const char* s(const ls::Bytes& b) { return reinterpret_cast<const char*>(b.data()); }
-int n(const ls::Bytes& b) { return static_cast<int>(b.size()); }
+const char* s(const ls::Bytes& b) {
+    return reinterpret_cast<const char*>(b.data());
+}
+int n(const ls::Bytes& b) {
+    return static_cast<int>(b.size());
+}
 
 TEST(MpsPackets, LoginRequestForUser12345Type33) {
     STRU_CL_TCP_MPS_PKG_LOGIN_RQ rq(0x6933c340);
@@ -17,9 +21,9 @@ TEST(MpsPackets, LoginRequestForUser12345Type33) {
     char out[MPS_PACK_BUFFER_LEN] = {};
     ASSERT_EQ(40, rq.Pack(out, sizeof out));
     const ls::Bytes golden = ls::unhex(
-        "00 01 | 00 00 00 00 | 69 33 c3 40 |"   // type, reserved, time
-        "00 00 00 00 00 00 30 39 |"              // user id
-        "00 21 | 00 00 20 02 |"                  // client type, 8194
+        "00 01 | 00 00 00 00 | 69 33 c3 40 |"                // type, reserved, time
+        "00 00 00 00 00 00 30 39 |"                          // user id
+        "00 21 | 00 00 20 02 |"                              // client type, 8194
         "01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00");  // block
     EXPECT_EQ(ls::hex(golden), ls::hex(reinterpret_cast<uint8_t*>(out), 40));
 }
@@ -80,7 +84,8 @@ TEST(MpsPackets, LoginAnswerKeepsItsDataWithATerminatingZero) {
 
 TEST(MpsPackets, TextsConvertToUtf8ByCharset) {
     EXPECT_EQ("abc \xe4\xbd\xa0", MpsTextToUtf8(0, "abc \xe4\xbd\xa0"));
-    EXPECT_EQ("\xe4\xbd\xa0\xe5\xa5\xbd", MpsTextToUtf8(1, ls::gb("\xe4\xbd\xa0\xe5\xa5\xbd").c_str()));
+    EXPECT_EQ("\xe4\xbd\xa0\xe5\xa5\xbd",
+              MpsTextToUtf8(1, ls::gb("\xe4\xbd\xa0\xe5\xa5\xbd").c_str()));
     EXPECT_EQ("", MpsTextToUtf8(2, ""));
     EXPECT_EQ("", MpsTextToUtf8(1, nullptr));
 }

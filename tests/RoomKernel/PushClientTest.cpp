@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class PushClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         watch(server, "A");
         ASSERT_TRUE(server.start());
@@ -121,8 +121,8 @@ TEST_F(PushClientTest, RedirectWithoutAPortCountsAsAnUnknownResult) {
     server.setSilent(true);
     connectAndLogIn();
     // Result 1 with only four data bytes: no port to go to.
-    server.sendRaw(ls::PushServer::frame(
-        ls::PushServer::loginAnswer(1, ls::unhex("7f 00 00 01"), 0)));
+    server.sendRaw(
+        ls::PushServer::frame(ls::PushServer::loginAnswer(1, ls::unhex("7f 00 00 01"), 0)));
     ASSERT_TRUE(serverLog.waitFor("A login 12345 33", 2));
     EXPECT_EQ(server.port(), kernel->MpsKernel().PortForTest());
 }
@@ -192,7 +192,8 @@ TEST_F(PushClientTest, RefusedPortIsRetriedWithADoublingBackOff) {
     ASSERT_EQ(1, mps->Connect("127.0.0.1", port));
     CMpsKernel& push = kernel->MpsKernel();
     // The first failure reconnects at once, then waits 1 s, 2 s, 4 s ... 30 s.
-    ASSERT_TRUE(rctest::waitUntil([&] { return push.ConnectAttempts() == 2 && push.NextTimerMs() >= 0; }));
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return push.ConnectAttempts() == 2 && push.NextTimerMs() >= 0; }));
     int attempts = 2;
     for (int64_t delay : {1000, 2000, 4000, 8000, 16000, 30000, 30000}) {
         ASSERT_EQ(clock.nowMs() + delay, push.NextTimerMs()) << delay;

@@ -20,7 +20,7 @@ namespace {
 // Runs the room client's tasks at once on its network thread, as the
 // application does, and prints each pushed text as one UTF-8 line.
 class PrintingReceiver : public ISdkProcess, public IMpsProcess {
-public:
+  public:
     ISdkKernel* kernel = nullptr;
     bool QueryInterface(int serviceId, void** out) override {
         *out = serviceId == 400 ? static_cast<IMpsProcess*>(this) : nullptr;
@@ -35,8 +35,11 @@ public:
 
 int runPush(const std::vector<std::string>& args) {
     auto& settings = platform::Settings::instance();
-    const std::string host = driver::option(args, "--host", settings.getString("/push/host", "127.0.0.1"));
-    const int port = std::atoi(driver::option(args, "--port", std::to_string(settings.getInt("/push/port", 5000))).c_str());
+    const std::string host =
+        driver::option(args, "--host", settings.getString("/push/host", "127.0.0.1"));
+    const int port = std::atoi(
+        driver::option(args, "--port", std::to_string(settings.getInt("/push/port", 5000)))
+            .c_str());
     const long long user = std::atoll(driver::option(args, "--user", "0").c_str());
     const int seconds = std::atoi(driver::option(args, "--seconds", "0").c_str());
     if (port <= 0 || port > 65535) {
@@ -68,7 +71,9 @@ int runPush(const std::vector<std::string>& args) {
     for (;;) {
         int wait = -1;
         if (seconds > 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            end - std::chrono::steady_clock::now())
+                            .count();
             if (left <= 0) break;
             wait = static_cast<int>(left);
         }
