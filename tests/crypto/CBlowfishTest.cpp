@@ -187,8 +187,15 @@ TEST(CBlowfish, BlocksUseLittleEndianHalvesAndRoundTrip) {
     EXPECT_EQ(r, 0x08070605u);
 }
 
-// A ciphertext under the default test key, made once with the OpenSSL
-// reference (ls::ReferenceBlowfish("Tk7pQ2zM").encrypt("hello")).
+// Pins the cipher under the default test key. Made once with the OpenSSL
+// reference: ls::ReferenceBlowfish("Tk7pQ2zM").encrypt("hello, room").
+TEST(CBlowfish, GoldenCiphertextUnderTheTestKey) {
+    const std::string m = "hello, room";
+    const Bytes golden = {0x46, 0x42, 0x98, 0xd5, 0x01, 0xf1, 0xff, 0x98,
+                          0x72, 0x00, 0xfe, 0x37, 0x1a, 0xac, 0x59, 0x87};
+    EXPECT_EQ(encrypt(CBlowfish("Tk7pQ2zM"), Bytes(m.begin(), m.end())), golden);
+}
+
 TEST(CBlowfish, DefaultKeyComesFromTheSetting) {
     auto& s = platform::Settings::instance();
     const std::string saved = s.getString("/crypto/sharedKey");
