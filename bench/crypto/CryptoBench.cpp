@@ -1,6 +1,7 @@
 // Throughput of our cipher and digest beside OpenSSL's on the same data in
 // the same run. After the benchmarks a line per pair gives
 // "ratio own/openssl = x.xx" (own throughput over OpenSSL's: above 1 is faster).
+#include <benchmark/benchmark.h>
 #include <openssl/blowfish.h>
 #include <openssl/evp.h>
 
@@ -9,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "crypto/CBlowfish.h"
 #include "crypto/MD5.h"
@@ -145,7 +144,7 @@ BENCHMARK(BM_Md5_OpenSsl)->Arg(64)->Arg(2542)->Arg(1 << 20);
 
 // Collects bytes per second by run name and prints the own/OpenSSL ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
@@ -163,12 +162,12 @@ public:
             ref.replace(pos, 4, "_OpenSsl");
             auto it = rates_.find(ref);
             if (it == rates_.end() || it->second <= 0) continue;
-            std::printf("%-34s %8.1f MB/s vs %8.1f MB/s  ratio own/openssl = %.2f\n",
-                        name.c_str(), rate / 1e6, it->second / 1e6, rate / it->second);
+            std::printf("%-34s %8.1f MB/s vs %8.1f MB/s  ratio own/openssl = %.2f\n", name.c_str(),
+                        rate / 1e6, it->second / 1e6, rate / it->second);
         }
     }
 
-private:
+  private:
     std::map<std::string, double> rates_;
 };
 
