@@ -85,33 +85,17 @@ inline void List(CPackStream& s, std::vector<E>& items, int minWire) {
 
 }  // namespace pack
 
-// One message: its u16 id, then its record. Pack returns the bytes written.
+// Packs one message (its u16 id, then the record); the bytes written.
 template <class R>
 int PackMessage(R& record, char* out, int capacity) {
-    CPackStream s(out, capacity, 1);
-    uint16_t id = uint16_t(R::ID);
-    s.Scalar(id);
-    int r = record.Serialize(s);
-    if constexpr (R::kFailPack) {
-        if (r < 0) return -1;
-    }
-    (void)r;
-    return s.Position();
+    return ::PackMessage(record, R::kMessageId, out, capacity);
 }
 
-// Reads a received message (its id first) into a fresh record. Always 1.
-template <class R>
-int UnpackMessage(R& record, const char* data, int length) {
-    CPackStream s(const_cast<char*>(data), length, 0);
-    uint16_t id = 0;
-    s.Scalar(id);
-    record.Serialize(s);
-    return 1;
-}
-
-#define RC_RECORD(id_) \
-    static constexpr uint16_t ID = id_; \
-    static constexpr bool kFailPack = false; \
+// Inside a record: its id, the pack and unpack members, then the Serialize
+// signature whose body follows.
+#define RC_RECORD(id_)                   \
+    RC_MESSAGE_ID(id_)                   \
+    static constexpr uint16_t ID = id_;  \
     int Serialize(CPackStream& s)
 
 // A record made only of scalars, stepped in the order given.
