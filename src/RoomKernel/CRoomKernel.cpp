@@ -286,6 +286,17 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     char buffer[64];
     const int n = answer.PackMessage(buffer, sizeof(buffer));
     if (n > 0) SendData(buffer, static_cast<unsigned short>(n));
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> lock(m_observerMutex);
+        observer = m_keyAgreedObserver;
+    }
+    if (observer) observer();
+}
+
+void CRoomKernel::SetKeyAgreedObserver(std::function<void()> observer) {
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    m_keyAgreedObserver = std::move(observer);
 }
 
 void CRoomKernel::OnCipherMessage(const char* data, int length, bool nested) {

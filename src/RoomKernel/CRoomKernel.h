@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "RoomKernel/CBaseKernel.h"
@@ -75,6 +76,8 @@ public:
     int WaitKeyMaterial();
     // Task thread (tests): the session crypto, e.g. to fix the exponent.
     CSessionCrypt& SessionCrypt() { return m_sessionCrypt; }
+    // Told on the task thread each time a key was agreed (tools, tests).
+    void SetKeyAgreedObserver(std::function<void()> observer);
 
 private:
     static void KeyThread(STRU_THREAD_CONTEXT* context);
@@ -82,6 +85,9 @@ private:
     // One inner message (its own u16 id first). nested: it came out of an
     // enciphered message, which may not hold another one.
     void DealInner(const char* data, int length, bool nested);
+    // The "to me" filter of messages addressed to one user: true when the
+    // record's user id is the client's own.
+    bool IsToMe(int64_t userId) { return userId == GetUserInfo().miUserId; }
     // Ids of the message catalogue beyond the login phase (other files).
     // False when the id is not one of them.
     bool RouteCatalogue(uint16_t id, const char* data, int length);
@@ -113,6 +119,8 @@ private:
     int64_t m_iKeyUserId = 0;
     bool m_bAwaitingKey = false;
     CThreadGroup m_keyThread{CThreadGroup::Joinable};
+    std::mutex m_observerMutex;
+    std::function<void()> m_keyAgreedObserver;  // under m_observerMutex
 
     CBaseKernel m_baseKernel;
     CMediaKernel m_mediaKernel;
