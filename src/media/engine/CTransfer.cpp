@@ -4,6 +4,7 @@
 
 #include "media/engine/CUDP.h"
 #include "media/engine/CreateSocketByName.h"
+#include "media/engine/RtpPacketBuffer.h"
 #include "media/engine/TransferPacket.h"
 
 CTransfer::CTransfer(platform::Clock& clock) : clock_(clock) {}
@@ -91,6 +92,12 @@ int CTransfer::SendRtpPacket(const char* address, uint16_t port, uint16_t direct
         return 0;
     if ((packet[1] & 0x7f) <= 98) core_->Manager().StoreSentPacket(packet, length);
     return core_->DataTransfer()->SendRaw(packet, length, address, port, direct);
+}
+
+int CTransfer::SendRtpPacket(const char* address, uint16_t port, uint16_t direct,
+                             const RtpPacketBuffer& packet) {
+    return SendRtpPacket(address, port, direct, packet.GetBuffer(),
+                         static_cast<int>(packet.GetPacketSize()));
 }
 
 int CTransfer::SendControl(const char* address, uint16_t port, uint16_t direct, const void* data,

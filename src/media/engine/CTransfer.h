@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.h"
 
 class IUDP;
+class RtpPacketBuffer;
 
 class ITransfer {
 public:
@@ -68,6 +69,9 @@ public:
     int NodeNotice(int a, int b) override;
     void SetEventCallback(TransferEventCallback fn, void* context) override;
     uint16_t GetSocketPort() override;
+
+    int SendRtpPacket(const char* address, uint16_t port, uint16_t direct,
+                      const RtpPacketBuffer& packet);
 
     // Before open. User and password only when given.
     void SetProxyInfo(uint8_t type, const char* host, uint16_t port, const char* user,
