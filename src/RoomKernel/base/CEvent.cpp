@@ -20,8 +20,6 @@ bool CEvent::IsInitialised() const {
     return m_initialised;
 }
 
-bool CEvent::ReadyLocked() const { return m_pending; }
-
 void CEvent::ConsumeLocked() {
     if (m_mode == AutoReset) m_pending = false;
 }

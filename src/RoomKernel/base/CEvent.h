@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/foundation/ThreadAnnotations.h"
 
 class CEvent {
 public:
@@ -44,13 +43,13 @@ public:
     void Reset();
 
 private:
-    bool ReadyLocked() const;
     void ConsumeLocked();
 
     const Mode m_mode;
+    // The fields below are under m_mutex (std::mutex carries no lock annotations).
     mutable std::mutex m_mutex;
     std::condition_variable m_cond;
     bool m_initialised = false;
-    bool m_pending GUARDED_BY(m_mutex) = false;
-    uint64_t m_generation GUARDED_BY(m_mutex) = 0;  // counts Sets, so every waiter of a Set wakes
+    bool m_pending = false;     // a Set not yet consumed (or the manual-reset signal)
+    uint64_t m_generation = 0;  // counts Sets, so every thread waiting at a Set wakes
 };

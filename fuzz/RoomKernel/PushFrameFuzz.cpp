@@ -1,0 +1,22 @@
+// Takes frames off arbitrary push-server stream bytes.
+#include <cstdint>
+#include <cstdlib>
+
+#include "RoomKernel/base/pack/CNetPack.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 20000) return 0;
+    static CNetPackMPS framer;
+    static char out[DEF_MAX_BUFFER_LEN + 64];
+    const char* p = reinterpret_cast<const char*>(data);
+    int left = int(size);
+    while (left > 0) {
+        int room = int(sizeof out), consumed = 0;
+        int rc = framer.Unpack(p, left, out, &room, &consumed);
+        if (rc != NETPACK_OK) break;
+        if (consumed <= 0 || consumed > left || room < 0 || room > int(sizeof out)) std::abort();
+        p += consumed;
+        left -= consumed;
+    }
+    return 0;
+}
