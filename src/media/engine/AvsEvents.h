@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "media/engine/MediaRecords.h"
+
 // Event codes of the event callback.
 enum AvsEventType : uint32_t {
     kAvsChannelNetState = 2,       // STRU_CHANNEL_NET_STATE, every 2000 ms per channel
@@ -85,16 +87,9 @@ constexpr size_t kMicNotifyEntryBytes = 16;
 // returns how many. A notice too short for one record holds none.
 int ReadMicNotify(const STRU_MIC_NOTIFY& notice, STRU_MIC_NOTIFY_ENTRY* out, int max);
 
-// The video callback's record: one decoded picture, planar YUV 4:2:0 (I420),
-// Y then U then V, tightly packed. A null record pointer tells that no more
-// video comes from the mic.
-struct STRU_VIDEO_FRAME {
-    uint32_t reserved = 0;
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
+// The video callback's record is STRU_VIDEO_FRAME (media/engine/MediaRecords.h):
+// one decoded picture, planar YUV 4:2:0 (I420), Y then U then V, tightly
+// packed. A null record pointer tells that no more video comes from the mic.
 
 // (user data, event type, data). The result is ignored.
 using AvsMsgBusCallback = int (*)(void* userData, uint32_t eventType, void* data);
