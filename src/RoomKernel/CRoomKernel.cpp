@@ -16,6 +16,8 @@
 
 CRoomKernel::CRoomKernel() {
     m_baseKernel.SetRoomKernelService(this);
+    m_mediaKernel.SetRoomKernelService(this);
+    m_valueAddedKernel.SetRoomKernelService(this);
     m_keyThread.Start(&CRoomKernel::KeyThread, this, 1, "NetWorkThread", 0);
 }
 
@@ -48,6 +50,8 @@ bool CRoomKernel::QueryKernel(int serviceId, void** out) {
     void* service = nullptr;
     switch (serviceId) {
         case 100: service = static_cast<IBaseKernel*>(&m_baseKernel); break;
+        case 200: service = static_cast<IMediaKernel*>(&m_mediaKernel); break;
+        case 300: service = static_cast<IValueAddedKernel*>(&m_valueAddedKernel); break;
         default: break;
     }
     if (out) *out = service;

@@ -18,6 +18,8 @@
 #include <mutex>
 
 #include "RoomKernel/CBaseKernel.h"
+#include "RoomKernel/CMediaKernel.h"
+#include "RoomKernel/CValueAddedKernel.h"
 #include "RoomKernel/IRoomKernel.h"
 #include "RoomKernel/IRoomKernelService.h"
 #include "RoomKernel/base/CThreadGroup.h"
@@ -67,6 +69,8 @@ public:
     void StoreValue2(uint32_t value, uint32_t* out) override;
 
     CBaseKernel& BaseKernel() { return m_baseKernel; }
+    CMediaKernel& MediaKernel() { return m_mediaKernel; }
+    CValueAddedKernel& ValueAddedKernel() { return m_valueAddedKernel; }
     // Waits until the key thread has made the prime modulus; 1 when it is
     // there, 0 when making it failed.
     int WaitKeyMaterial();
@@ -119,6 +123,8 @@ private:
     std::function<void()> m_keyAgreedObserver;  // under m_observerMutex
 
     CBaseKernel m_baseKernel;
+    CMediaKernel m_mediaKernel;
+    CValueAddedKernel m_valueAddedKernel;
 
     std::atomic<IBaseProcess*> m_pBaseProcess{nullptr};
     std::atomic<IMediaProcess*> m_pMediaProcess{nullptr};

@@ -7,5 +7,5 @@ public:
     virtual ~IMpsProcess() = default;
     // charset: 0 UTF-8, 1 GB2312, 2 GBK; the text is zero-terminated and
     // lives only for the call.
-    virtual void OnMpsNotify(unsigned char charset, const char* text) = 0;
+    virtual void OnMpsNotify(unsigned char charset, const char* text) {}
 };

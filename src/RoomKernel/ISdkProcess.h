@@ -7,8 +7,12 @@
 class ISdkProcess {
 public:
     virtual ~ISdkProcess() = default;
-    // Stores the receiver for the service id in *out; false (and null) for
-    // an id it does not serve.
-    virtual bool QueryInterface(int serviceId, void** out) = 0;
-    virtual void OnTaskReady() = 0;
+    // 0: stores the receiver for the service id in *out; false (and null)
+    // for an id it does not serve. A root that serves none answers false.
+    virtual bool QueryInterface(int serviceId, void** out) {
+        if (out) *out = nullptr;
+        return false;
+    }
+    // 1: a task was queued (network thread).
+    virtual void OnTaskReady() {}
 };
