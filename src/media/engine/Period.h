@@ -54,7 +54,9 @@ private:
     std::atomic<bool> exit_{false};
     std::atomic<uint64_t> calls_{0};
     int64_t startMs_ = 0;
-    CEvent wake_;
+    // Shared with the clock listener, which may still run while the period
+    // is being deleted.
+    std::shared_ptr<CEvent> wake_;
     platform::Clock::ListenerId listener_ = 0;
     std::unique_ptr<CThreadGroup> thread_;
 };

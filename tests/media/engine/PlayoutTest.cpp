@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "media/engine/AudioOutputDevice.h"
 #include "media/engine/EngineClock.h"
@@ -421,6 +422,33 @@ TEST(Mixer, ThreadRunsOnTheClockAndClosesInBoundedTime) {
     mixer.CloseDevice();
     EXPECT_FALSE(mixer.IsRunning());
     EXPECT_EQ(mixer.ChannelCount(), 0);
+}
+
+TEST(Mixer, ReadsWhileAnotherThreadInsertsAndTheClockRuns) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(3840);
+    ASSERT_EQ(mixer.Start(), 1);
+    mixer.AddChannel(&rig.channel);
+    // The transfer's thread files packets while the mixer's thread reads.
+    std::thread feeder([&] {
+        for (size_t i = 0; i < 60; ++i) {
+            auto p = makePacket(uint16_t(i), uint32_t(5000 + i * 1024 * 1000 / 48000),
+                                frames[i].data(), uint32_t(frames[i].size()));
+            ASSERT_EQ(rig.channel.Insert(*p), 1);
+        }
+    });
+    for (int step = 0; step < 150; ++step) {
+        const uint64_t calls = mixer.Calls();
+        clock.advance(20);
+        ASSERT_TRUE(rctest::waitUntil([&] { return mixer.Calls() > calls; })) << step;
+    }
+    feeder.join();
+    mixer.CloseDevice();
+    EXPECT_EQ(rig.sink.blocks.size(), 60u);
+    EXPECT_EQ(rig.channel.CumulativeLost(), 0u);
 }
 
 }  // namespace
