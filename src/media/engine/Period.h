@@ -46,7 +46,6 @@ protected:
 private:
     void Run();
 
-    int state_ = 1;
     int periodMs_ = 1;
     std::atomic<Callback> callback_{nullptr};
     std::atomic<void*> context_{nullptr};

@@ -250,8 +250,9 @@ int CRecvChannel::FrameDue() {
     const uint32_t now = Now();
     const int32_t e = MsDiff(now, lastReadTime_);
     const int first = FirstFilled();
-    auto finalRule = [&] {
-        return (int64_t(e) * 5 >= int64_t(frameInterval_) * 2 || e > 200) ? kRepeatDue : kNothing;
+    const int32_t interval = frameInterval_;
+    auto finalRule = [e, interval] {
+        return (int64_t(e) * 5 >= int64_t(interval) * 2 || e > 200) ? kRepeatDue : kNothing;
     };
     if (first < 0) {
         if (lastFrameTimestamp_ == 0 || mediaType_ == kMediaAudio) return kNothing;
