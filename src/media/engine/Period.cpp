@@ -6,7 +6,9 @@ CPeriod::CPeriod(platform::Clock& clock) : clock_(clock), wake_(std::make_shared
     wake_->Init();
 }
 
-CPeriod::~CPeriod() { DeleteThreadPeriod(); }
+CPeriod::~CPeriod() {
+    DeleteThreadPeriod();
+}
 
 void CPeriod::SetCallback(Callback callback, void* context) {
     context_.store(context);

@@ -17,7 +17,7 @@
 #include "platform/foundation/Clock.h"
 
 class CPeriod {
-public:
+  public:
     using Callback = void (*)(void* context);
 
     explicit CPeriod(platform::Clock& clock = platform::steadyClock());
@@ -40,10 +40,10 @@ public:
     uint64_t Calls() const { return calls_.load(); }
     static int StepFor(int periodMs);
 
-protected:
+  protected:
     platform::Clock& clock_;
 
-private:
+  private:
     void Run();
 
     int periodMs_ = 1;

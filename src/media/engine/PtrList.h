@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CPtrList {
-public:
+  public:
     struct Node {
         Node* prev;
         Node* next;
@@ -31,7 +31,7 @@ public:
     Node* Tail() const { return tail_; }
     int Count() const { return count_; }
 
-private:
+  private:
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     int count_ = 0;

@@ -23,7 +23,7 @@ class CCodec;
 class COutputDevice;
 
 class CRecvChannel {
-public:
+  public:
     static constexpr uint32_t kSlotPayload = 1024;
     static constexpr int kNearAhead = 29;  // furthest jump ahead kept in order
 
@@ -105,7 +105,7 @@ public:
     bool SlotFilled(int index);
     uint16_t SlotSequence(int index);
 
-private:
+  private:
     int FrameDue() REQUIRES(lock_);
     void UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
     void Store(int position, const RtpPacketBuffer& packet) REQUIRES(lock_);
