@@ -8,17 +8,17 @@
 // Threads: immutable after construction; any thread may use it.
 #pragma once
 
+#include <openssl/blowfish.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <openssl/blowfish.h>
-
 namespace ls {
 
 class ReferenceBlowfish {
-public:
+  public:
     // Throws std::invalid_argument unless the key is 8 bytes below 0x80.
     explicit ReferenceBlowfish(const std::string& key);
 
@@ -36,7 +36,7 @@ public:
     // of 8, or a length field above size - 2).
     std::optional<std::vector<uint8_t>> decrypt(const std::vector<uint8_t>& data) const;
 
-private:
+  private:
     void apply(const uint8_t in[8], uint8_t out[8], int mode) const;
 
     BF_KEY key_;

@@ -21,7 +21,9 @@ inline void store32le(unsigned char* p, uint32_t v) {
 
 }  // namespace
 
-CBlowfish::CBlowfish(const std::string& key) { Schedule(key); }
+CBlowfish::CBlowfish(const std::string& key) {
+    Schedule(key);
+}
 
 CBlowfish::CBlowfish() : CBlowfish(platform::Settings::instance().getString("/crypto/sharedKey")) {}
 
@@ -116,8 +118,7 @@ int CBlowfish::Encrypt(const unsigned char* data, unsigned short length, unsigne
 
 int CBlowfish::Decrypt(const unsigned char* data, unsigned short length, unsigned char* out,
                        unsigned short* outLength) const {
-    if (data == nullptr || out == nullptr || outLength == nullptr || length == 0 ||
-        length % 8 != 0)
+    if (data == nullptr || out == nullptr || outLength == nullptr || length == 0 || length % 8 != 0)
         return -1;
     // Decipher block by block into a small buffer and copy out only the
     // payload: the output is written no further than the payload length.

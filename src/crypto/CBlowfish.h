@@ -12,7 +12,7 @@
 #include <string>
 
 class CBlowfish {
-public:
+  public:
     // Keys with the given key (the shared key is 8 characters). An empty key
     // leaves the initial tables unkeyed; that is logged as an error.
     explicit CBlowfish(const std::string& key);
@@ -46,7 +46,7 @@ public:
     // The expanded P-array (18 words).
     const uint32_t* PArray() const { return p_; }
 
-private:
+  private:
     void Schedule(const std::string& key);
     uint32_t F(uint32_t x) const {
         return ((s_[0][x >> 24] + s_[1][(x >> 16) & 255]) ^ s_[2][(x >> 8) & 255]) + s_[3][x & 255];

@@ -18,9 +18,9 @@ constexpr uint32_t kT[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
-inline uint32_t rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
+inline uint32_t rotl(uint32_t x, int s) {
+    return (x << s) | (x >> (32 - s));
+}
 
 inline uint32_t load32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -28,7 +28,9 @@ inline uint32_t load32(const uint8_t* p) {
 
 }  // namespace
 
-Md5::Md5() { reset(); }
+Md5::Md5() {
+    reset();
+}
 
 void Md5::reset() {
     state_[0] = 0x67452301;
@@ -43,33 +45,80 @@ void Md5::block(const uint8_t* p) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) x[i] = load32(p + 4 * i);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        switch (i >> 4) {
-            case 0:
-                f = (b & c) | (~b & d);
-                g = i;
-                break;
-            case 1:
-                f = (d & b) | (~d & c);
-                g = (5 * i + 1) & 15;
-                break;
-            case 2:
-                f = b ^ c ^ d;
-                g = (3 * i + 5) & 15;
-                break;
-            default:
-                f = c ^ (b | ~d);
-                g = (7 * i) & 15;
-                break;
-        }
-        uint32_t t = d;
-        d = c;
-        c = b;
-        b = b + rotl(a + f + kT[i] + x[g], kShift[i >> 4][i & 3]);
-        a = t;
-    }
+#define F(b, c, d) (((c) ^ (d)) & (b)) ^ (d)
+#define G(b, c, d) (((b) ^ (c)) & (d)) ^ (c)
+#define H(b, c, d) ((b) ^ (c) ^ (d))
+#define I(b, c, d) ((c) ^ ((b) | ~(d)))
+#define STEP(f, a, b, c, d, xk, t, s) a = b + rotl(a + (f(b, c, d)) + (xk) + (t), s)
+    STEP(F, a, b, c, d, x[0], kT[0], 7);
+    STEP(F, d, a, b, c, x[1], kT[1], 12);
+    STEP(F, c, d, a, b, x[2], kT[2], 17);
+    STEP(F, b, c, d, a, x[3], kT[3], 22);
+    STEP(F, a, b, c, d, x[4], kT[4], 7);
+    STEP(F, d, a, b, c, x[5], kT[5], 12);
+    STEP(F, c, d, a, b, x[6], kT[6], 17);
+    STEP(F, b, c, d, a, x[7], kT[7], 22);
+    STEP(F, a, b, c, d, x[8], kT[8], 7);
+    STEP(F, d, a, b, c, x[9], kT[9], 12);
+    STEP(F, c, d, a, b, x[10], kT[10], 17);
+    STEP(F, b, c, d, a, x[11], kT[11], 22);
+    STEP(F, a, b, c, d, x[12], kT[12], 7);
+    STEP(F, d, a, b, c, x[13], kT[13], 12);
+    STEP(F, c, d, a, b, x[14], kT[14], 17);
+    STEP(F, b, c, d, a, x[15], kT[15], 22);
+    STEP(G, a, b, c, d, x[1], kT[16], 5);
+    STEP(G, d, a, b, c, x[6], kT[17], 9);
+    STEP(G, c, d, a, b, x[11], kT[18], 14);
+    STEP(G, b, c, d, a, x[0], kT[19], 20);
+    STEP(G, a, b, c, d, x[5], kT[20], 5);
+    STEP(G, d, a, b, c, x[10], kT[21], 9);
+    STEP(G, c, d, a, b, x[15], kT[22], 14);
+    STEP(G, b, c, d, a, x[4], kT[23], 20);
+    STEP(G, a, b, c, d, x[9], kT[24], 5);
+    STEP(G, d, a, b, c, x[14], kT[25], 9);
+    STEP(G, c, d, a, b, x[3], kT[26], 14);
+    STEP(G, b, c, d, a, x[8], kT[27], 20);
+    STEP(G, a, b, c, d, x[13], kT[28], 5);
+    STEP(G, d, a, b, c, x[2], kT[29], 9);
+    STEP(G, c, d, a, b, x[7], kT[30], 14);
+    STEP(G, b, c, d, a, x[12], kT[31], 20);
+    STEP(H, a, b, c, d, x[5], kT[32], 4);
+    STEP(H, d, a, b, c, x[8], kT[33], 11);
+    STEP(H, c, d, a, b, x[11], kT[34], 16);
+    STEP(H, b, c, d, a, x[14], kT[35], 23);
+    STEP(H, a, b, c, d, x[1], kT[36], 4);
+    STEP(H, d, a, b, c, x[4], kT[37], 11);
+    STEP(H, c, d, a, b, x[7], kT[38], 16);
+    STEP(H, b, c, d, a, x[10], kT[39], 23);
+    STEP(H, a, b, c, d, x[13], kT[40], 4);
+    STEP(H, d, a, b, c, x[0], kT[41], 11);
+    STEP(H, c, d, a, b, x[3], kT[42], 16);
+    STEP(H, b, c, d, a, x[6], kT[43], 23);
+    STEP(H, a, b, c, d, x[9], kT[44], 4);
+    STEP(H, d, a, b, c, x[12], kT[45], 11);
+    STEP(H, c, d, a, b, x[15], kT[46], 16);
+    STEP(H, b, c, d, a, x[2], kT[47], 23);
+    STEP(I, a, b, c, d, x[0], kT[48], 6);
+    STEP(I, d, a, b, c, x[7], kT[49], 10);
+    STEP(I, c, d, a, b, x[14], kT[50], 15);
+    STEP(I, b, c, d, a, x[5], kT[51], 21);
+    STEP(I, a, b, c, d, x[12], kT[52], 6);
+    STEP(I, d, a, b, c, x[3], kT[53], 10);
+    STEP(I, c, d, a, b, x[10], kT[54], 15);
+    STEP(I, b, c, d, a, x[1], kT[55], 21);
+    STEP(I, a, b, c, d, x[8], kT[56], 6);
+    STEP(I, d, a, b, c, x[15], kT[57], 10);
+    STEP(I, c, d, a, b, x[6], kT[58], 15);
+    STEP(I, b, c, d, a, x[13], kT[59], 21);
+    STEP(I, a, b, c, d, x[4], kT[60], 6);
+    STEP(I, d, a, b, c, x[11], kT[61], 10);
+    STEP(I, c, d, a, b, x[2], kT[62], 15);
+    STEP(I, b, c, d, a, x[9], kT[63], 21);
+#undef STEP
+#undef F
+#undef G
+#undef H
+#undef I
     state_[0] += a;
     state_[1] += b;
     state_[2] += c;

@@ -13,13 +13,13 @@ namespace crypto {
 // final() returns the digest and resets the context to its initial state, so
 // the same object can digest the next message.
 class Md5 {
-public:
+  public:
     Md5();
     void update(const void* data, size_t n);
     std::array<uint8_t, 16> final();
     void reset();
 
-private:
+  private:
     void block(const uint8_t* p);
 
     uint32_t state_[4];

@@ -1,15 +1,14 @@
-#include "crypto/CBlowfish.h"
-
+#include <gtest/gtest.h>
 #include <openssl/blowfish.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "crypto/BlowfishTables.h"
+#include "crypto/CBlowfish.h"
 #include "localservice/common/ReferenceBlowfish.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
 namespace {
@@ -66,20 +65,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // ASCII: k1·2^24 + k2·2^16 + k3·2^8; the first byte of four drops out.
         KeyWordCase{"Ascii", "Tk7pQ2zM", 0x6B377000u, 0x327A4D00u},
-        KeyWordCase{"FirstByteIgnored", "\x01k7p\x7F"
-                                        "2zM",
+        KeyWordCase{"FirstByteIgnored",
+                    "\x01k7p\x7F"
+                    "2zM",
                     0x6B377000u, 0x327A4D00u},
         // Only the last byte of four at 0x80 or above: 0xFF 0xFF then that byte.
-        KeyWordCase{"LastByteHigh", std::string("abc\x80"
-                                                "efg\xFE"),
+        KeyWordCase{"LastByteHigh",
+                    std::string("abc\x80"
+                                "efg\xFE"),
                     0xFFFF8000u, 0xFFFFFE00u},
         // The third byte high: its sign fills the top byte.
-        KeyWordCase{"ThirdByteHigh", std::string("ab\x90"
-                                                 "defgh"),
+        KeyWordCase{"ThirdByteHigh",
+                    std::string("ab\x90"
+                                "defgh"),
                     0xFF906400u, 0x66676800u},
         // The second byte high: its sign is shifted out entirely.
-        KeyWordCase{"SecondByteHigh", std::string("a\xC0"
-                                                  "cdefgh"),
+        KeyWordCase{"SecondByteHigh",
+                    std::string("a\xC0"
+                                "cdefgh"),
                     0xC0636400u, 0x66676800u}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -96,7 +99,7 @@ TEST(KeyWords, ShorterKeyWrapsAround) {
 // what our schedule XORs in, halves byte-swapped: equal for any key, also
 // with bytes of 0x80 and above. The words are computed here on their own.
 class Standard72 {
-public:
+  public:
     explicit Standard72(const std::string& key) {
         unsigned char raw[72];
         size_t pos = 0;
@@ -121,7 +124,7 @@ public:
         return out;
     }
 
-private:
+  private:
     BF_KEY key_;
 };
 
@@ -180,15 +183,24 @@ TEST(CBlowfish, BlocksUseLittleEndianHalvesAndRoundTrip) {
     ref.encryptBlock(plain, expect);
     uint32_t l = 0x04030201, r = 0x08070605;
     bf.EncipherBlock(l, r);
-    EXPECT_EQ(l, uint32_t(expect[0]) | expect[1] << 8 | expect[2] << 16 | uint32_t(expect[3]) << 24);
-    EXPECT_EQ(r, uint32_t(expect[4]) | expect[5] << 8 | expect[6] << 16 | uint32_t(expect[7]) << 24);
+    EXPECT_EQ(l,
+              uint32_t(expect[0]) | expect[1] << 8 | expect[2] << 16 | uint32_t(expect[3]) << 24);
+    EXPECT_EQ(r,
+              uint32_t(expect[4]) | expect[5] << 8 | expect[6] << 16 | uint32_t(expect[7]) << 24);
     bf.DecipherBlock(l, r);
     EXPECT_EQ(l, 0x04030201u);
     EXPECT_EQ(r, 0x08070605u);
 }
 
-// A ciphertext under the default test key, made once with the OpenSSL
-// reference (ls::ReferenceBlowfish("Tk7pQ2zM").encrypt("hello")).
+// Pins the cipher under the default test key. Made once with the OpenSSL
+// reference: ls::ReferenceBlowfish("Tk7pQ2zM").encrypt("hello, room").
+TEST(CBlowfish, GoldenCiphertextUnderTheTestKey) {
+    const std::string m = "hello, room";
+    const Bytes golden = {0x46, 0x42, 0x98, 0xd5, 0x01, 0xf1, 0xff, 0x98,
+                          0x72, 0x00, 0xfe, 0x37, 0x1a, 0xac, 0x59, 0x87};
+    EXPECT_EQ(encrypt(CBlowfish("Tk7pQ2zM"), Bytes(m.begin(), m.end())), golden);
+}
+
 TEST(CBlowfish, DefaultKeyComesFromTheSetting) {
     auto& s = platform::Settings::instance();
     const std::string saved = s.getString("/crypto/sharedKey");
@@ -238,10 +250,9 @@ TEST_P(Envelope, ShapeAndRoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Envelope,
                          ::testing::Values(ShapeCase{0, 8}, ShapeCase{1, 8}, ShapeCase{6, 8},
-                                           ShapeCase{7, 16}, ShapeCase{14, 16},
-                                           ShapeCase{15, 24}, ShapeCase{2542, 2544},
-                                           ShapeCase{65526, 65528}, ShapeCase{65527, 0},
-                                           ShapeCase{65535, 0}));
+                                           ShapeCase{7, 16}, ShapeCase{14, 16}, ShapeCase{15, 24},
+                                           ShapeCase{2542, 2544}, ShapeCase{65526, 65528},
+                                           ShapeCase{65527, 0}, ShapeCase{65535, 0}));
 
 TEST(CBlowfish, EncryptAndDecryptInPlace) {
     CBlowfish bf("Tk7pQ2zM");
@@ -296,6 +307,28 @@ TEST(CBlowfish, EncryptRefusesMissingArguments) {
     EXPECT_EQ(n, 8);
     EXPECT_EQ(bf.Encrypt(out, 3, nullptr, &n), -1);
     EXPECT_EQ(bf.Encrypt(out, 3, out, nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CBlowfish, KeyIsMaskedInLogsAndAnEmptyKeyIsReported) {
+    platform::LogCapture log;
+    CBlowfish keyed("Zq8wX3vB");
+    RC_LOGW("a line naming Zq8wX3vB");
+    EXPECT_FALSE(log.contains("Zq8wX3vB"));
+    EXPECT_TRUE(log.contains("a line naming"));
+    CBlowfish unkeyed{std::string()};
+    EXPECT_TRUE(log.contains("CBlowfish::CBlowfish empty key"));
+    // Still a working (if unkeyed) cipher: nothing crashes, data round-trips.
+    const uint8_t msg[3] = {1, 2, 3};
+    uint8_t c[8], back[6];
+    unsigned short n = 0, m = 0;
+    ASSERT_EQ(unkeyed.Encrypt(msg, 3, c, &n), 1);
+    ASSERT_EQ(unkeyed.Decrypt(c, n, back, &m), 1);
+    EXPECT_EQ(m, 3);
+    EXPECT_EQ(back[2], 3);
 }
 
 }  // namespace

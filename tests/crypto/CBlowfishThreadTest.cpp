@@ -1,9 +1,9 @@
 // One cipher instance shared by many threads at once (run under TSan too).
+#include <gtest/gtest.h>
+
 #include <random>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "crypto/CBlowfish.h"
 

@@ -1,12 +1,11 @@
-#include "crypto/MD5.h"
-
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "crypto/MD5.h"
 
 namespace {
 

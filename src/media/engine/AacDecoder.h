@@ -45,6 +45,7 @@ private:
     AVPacket* packet_ = nullptr;
     std::vector<uint8_t> input_;  // the access unit with libavcodec's padding
     std::vector<uint8_t> asc_;
+    std::vector<int16_t> scratch_;
     bool adts_ = false;
     int objectType_ = 0;
     int bitRate_ = 20000;

@@ -31,6 +31,7 @@ void CVideoOutputDevice::SetCallback(VideoFrameCallback callback, void* context)
 }
 
 int CVideoOutputDevice::SetFrameSize(bool runThread) {
+    Stop();  // a reopen replaces the buffers the old thread reads
     const int64_t bytes = std::llabs(int64_t(width_) * height_ * int16_t(bitCount_)) / 8;
     frameBytes_ = uint32_t(bytes);
     if (frameBytes_ == 0) {

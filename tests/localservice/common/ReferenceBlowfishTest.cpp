@@ -1,13 +1,15 @@
-#include "localservice/common/ReferenceBlowfish.h"
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include <gtest/gtest.h>
+#include "localservice/common/ReferenceBlowfish.h"
 
 namespace {
 
 TEST(ReferenceBlowfish, DerivedKeyDropsTheFirstOfEachFourBytes) {
-    EXPECT_EQ(ls::ReferenceBlowfish::derivedKey("Tk7pQ2zM"), std::string("k7p\0" "2zM\0", 8));
+    EXPECT_EQ(ls::ReferenceBlowfish::derivedKey("Tk7pQ2zM"), std::string("k7p\0"
+                                                                         "2zM\0",
+                                                                         8));
 }
 
 TEST(ReferenceBlowfish, RefusesKeysWithoutAStandardForm) {
