@@ -1,0 +1,129 @@
+// The peers the endpoint talks to (terminals), its receive channels with the
+// audio mixer, and the sorting of every datagram the transfer receives: RTCP
+// to the report handling, media to its receive channel by SSRC, control
+// packets to the media-server session.
+//
+// Threads: the controlling thread (engine lock held) creates and removes
+// channels and terminals; RecvData runs on the transfer's receive thread;
+// StatisticsTick on the endpoint thread. Lock order: receive lock before the
+// table lock; the mixer's own lock is taken inside the receive lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "RoomKernel/base/CMutex.h"
+#include "media/engine/IMediaEndPoint.h"
+#include "media/engine/MediaRecords.h"
+#include "media/engine/RecvChannel.h"
+#include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/TerminalAudioRef.h"
+#include "media/engine/WaveMixPlay.h"
+#include "platform/foundation/Clock.h"
+
+class ITransfer;
+class CTransfer;
+
+// (context, code, data): events 2, 6 and 8 raised here.
+using SessionEventCallback = int (*)(void* context, uint32_t code, void* data);
+
+class CRtpSession {
+public:
+    static constexpr int kTerminals = 16;
+    static constexpr int kStatisticsMs = 2000;
+    static constexpr int kRtcpMs = 10000;
+
+    struct Terminal {
+        int64_t id = 0;  // 0 = free
+        char address[16] = {};
+        uint16_t port = 0;
+        int direct = 0;
+        uint32_t mask = 0;  // bit n: media type n may be sent to it
+        STRU_TERMINAL_AUDIO_REF audio;
+    };
+
+    explicit CRtpSession(platform::Clock& clock = platform::steadyClock());
+    ~CRtpSession();
+
+    int Start(CTransfer* transfer);
+    // Pauses the mixer and every video device's thread.
+    void Stop();
+    void CloseAll();
+
+    // The transfer's data callback.
+    static void RecvData(void* context, const uint8_t* data, int length, const char* address,
+                         uint16_t port, uint16_t direct);
+    int OnDatagram(const uint8_t* data, int length, const char* address, uint16_t port,
+                   uint16_t direct);
+
+    int CreateRecvChannel(int64_t terminalId, uint32_t channelId, uint8_t mediaType,
+                          const STRU_CHANNEL_PARAMS& params, uint8_t state);
+    int RemoveRecvChannel(uint32_t channelId, int kind);
+    bool HasRecvChannel(uint32_t channelId);
+    int RecvChannelCount();
+    int SetOutputPause(uint32_t channelId, uint8_t value);
+
+    // Terminal table.
+    int AddTerminal(int64_t id);
+    int SetTerminalAddress(int64_t id, const char* address, uint16_t port, int direct);
+    int GetTerminalMask(int64_t id, uint32_t* mask);
+    int SetTerminalMask(int64_t id, uint32_t mask);
+    int RemoveTerminal(int64_t id);
+    int IndexOfTerminal(int64_t id);
+    int TerminalCount();
+    uint32_t SendMask();
+    void ResetTerminals();
+
+    // Every 100 ms from the endpoint thread.
+    void StatisticsTick(int elapsedMs);
+    // RTCP receiver reports (video, then audio) to every terminal with a mask.
+    void SendReports();
+
+    void SetControlCallback(MediaControlCallback fn, void* context);
+    void SetEventCallback(SessionEventCallback fn, void* context);
+    void SetUserId(int64_t id) { userId_ = id; }
+    void SetMixerParameters(int a, int b);
+    CWaveMixPlay* Mixer() { return mixer_.get(); }
+
+    uint64_t Datagrams() const { return datagrams_; }
+    uint32_t WrongChannelPackets() const { return wrongChannel_; }
+    uint32_t ReceivedTotal() const { return receivedTotal_; }
+    uint32_t LostTotal() const { return lostTotal_; }
+
+private:
+    void Raise(uint32_t code, void* data);
+    int EnsureMixer(const STRU_CHANNEL_PARAMS& params);
+    void DestroyChannel(CRecvChannel* channel);  // receive lock held, unlinked
+    void HandleRtcp(const uint8_t* data, int length, const char* address, uint16_t port);
+    Terminal* Find(int64_t id);  // table lock held
+
+    platform::Clock& clock_;
+    CTransfer* transfer_ = nullptr;
+
+    CMutex recvLock_;
+    std::vector<CRecvChannel*> recvChannels_ GUARDED_BY(recvLock_);
+    std::unique_ptr<CWaveMixPlay> mixer_;  // created and removed under the receive lock
+
+    CMutex tableLock_;
+    Terminal table_[kTerminals] GUARDED_BY(tableLock_);
+    int terminalCount_ GUARDED_BY(tableLock_) = 0;
+
+    RtpPacketBuffer receivePacket_{2048};  // receive thread, reused for every datagram
+    std::atomic<uint64_t> datagrams_{0};
+    uint64_t terminalPackets_[6] = {};  // receive thread: audio/video of terminals 1..3
+    int64_t lastStatisticsMs_ = 0;      // receive thread
+    std::atomic<uint32_t> wrongChannel_{0};
+    uint32_t tickCounter_ = 0;          // endpoint thread
+    std::atomic<uint32_t> receivedTotal_{0};
+    std::atomic<uint32_t> lostTotal_{0};
+    int mixerParameters_[2] = {0, 0};
+    std::atomic<int64_t> userId_{0};
+
+    CMutex callbackLock_;
+    MediaControlCallback controlCallback_ GUARDED_BY(callbackLock_) = nullptr;
+    void* controlContext_ GUARDED_BY(callbackLock_) = nullptr;
+    SessionEventCallback eventCallback_ GUARDED_BY(callbackLock_) = nullptr;
+    void* eventContext_ GUARDED_BY(callbackLock_) = nullptr;
+};

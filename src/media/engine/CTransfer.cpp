@@ -1,0 +1,168 @@
+#include "media/engine/CTransfer.h"
+
+#include <sys/socket.h>
+
+#include "media/engine/CUDP.h"
+#include "media/engine/CreateSocketByName.h"
+#include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/TransferPacket.h"
+
+CTransfer::CTransfer(platform::Clock& clock) : clock_(clock) {}
+
+CTransfer::~CTransfer() { Close(); }
+
+void CTransfer::SetProxyInfo(uint8_t type, const char* host, uint16_t port, const char* user,
+                             const char* password) {
+    proxyType_ = type;
+    proxyHost_ = host ? std::string(host).substr(0, 256) : std::string();
+    proxyPort_ = port;
+    if (user) proxyUser_ = std::string(user).substr(0, 255);
+    if (password) proxyPassword_ = std::string(password).substr(0, 49);
+}
+
+void CTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
+    dataCallback_ = fn;
+    dataContext_ = context;
+}
+
+int CTransfer::Open(const char* localAddress, uint16_t port) {
+    if (core_ && core_->Running()) return 1;
+    void* made = nullptr;
+    if (!CreateSocketByName("UDP", &made) || !made) return 0;
+    IUDP* socket = static_cast<IUDP*>(made);
+    if (!socket->SetProxyType(proxyType_) ||
+        !socket->SetProxyInfo(proxyHost_.c_str(), proxyPort_, proxyUser_.c_str(),
+                              proxyPassword_.c_str()) ||
+        !socket->Create()) {
+        socket->Release();
+        return 0;
+    }
+    int size = 65536;
+    socket->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    const unsigned first = port ? port : 4410;
+    bool bound = false;
+    for (unsigned p = first; p < first + 50 && p <= 65535 && !bound; ++p)
+        bound = socket->Bind(localAddress, static_cast<uint16_t>(p)) == 1;
+    if (!bound) {
+        socket->Destroy();
+        socket->Release();
+        return 0;
+    }
+    socket_ = socket;
+    core_ = std::make_unique<CRXTransfer>(clock_);
+    core_->SetDataCallback(dataCallback_, dataContext_);
+    core_->SetEventCallback(eventCallback_, eventContext_);
+    if (!core_->Open(socket_)) {
+        Close();
+        return 0;
+    }
+    return 1;
+}
+
+void CTransfer::Stop() {
+    if (core_) core_->Close();
+}
+
+void CTransfer::Close() {
+    if (core_) {
+        core_->Close();
+        core_.reset();
+    }
+    if (socket_) {
+        socket_->Close();
+        socket_->Destroy();
+        socket_->Release();
+        socket_ = nullptr;
+    }
+}
+
+uint16_t CTransfer::GetLocalPort() { return socket_ ? socket_->GetBindPort() : 0; }
+
+const char* CTransfer::GetLocalAddress() { return socket_ ? socket_->GetLocalAddressText() : ""; }
+
+uint16_t CTransfer::GetSocketPort() { return socket_ ? socket_->GetPort() : 0; }
+
+void CTransfer::RaiseEvent(int code, void* data) {
+    if (core_) core_->RaiseEvent(code, data);
+}
+
+int CTransfer::SendRtpPacket(const char* address, uint16_t port, uint16_t direct,
+                             const uint8_t* packet, int length) {
+    if (!core_ || !core_->Running() || !packet || length < static_cast<int>(transfer::kRtpHeader))
+        return 0;
+    if ((packet[1] & 0x7f) <= 98) core_->Manager().StoreSentPacket(packet, length);
+    return core_->DataTransfer()->SendRaw(packet, length, address, port, direct);
+}
+
+int CTransfer::SendRtpPacket(const char* address, uint16_t port, uint16_t direct,
+                             const RtpPacketBuffer& packet) {
+    return SendRtpPacket(address, port, direct, packet.GetBuffer(),
+                         static_cast<int>(packet.GetPacketSize()));
+}
+
+int CTransfer::SendControl(const char* address, uint16_t port, uint16_t direct, const void* data,
+                           int length, int repeat, int tries) {
+    if (!core_ || !core_->Running()) return 0;
+    STRU_SEND_OPTIONS options{repeat, tries, 800};
+    return core_->DataTransfer()->SendControl(data, length, address, port, direct, &options);
+}
+
+int CTransfer::SendRaw(const void* data, int length, const char* address, uint16_t port,
+                       uint16_t direct) {
+    if (!core_ || !core_->Running()) return 0;
+    return core_->DataTransfer()->SendRaw(data, length, address, port, direct);
+}
+
+int CTransfer::AddTerminal(int64_t id) {
+    return core_ && core_->Running() ? core_->Manager().AddTerminal(id) : 0;
+}
+
+int CTransfer::SetTerminalAddress(int64_t id, const char* address, uint16_t port,
+                                  uint16_t direct) {
+    return core_ && core_->Running() ? core_->Manager().SetTerminalAddress(id, address, port, direct)
+                                     : 0;
+}
+
+int CTransfer::RemoveTerminal(int64_t id) {
+    return core_ && core_->Running() ? core_->Manager().RemoveTerminal(id) : 0;
+}
+
+int CTransfer::CreateReceiveBuffer(int64_t terminalId, uint32_t channelId, uint8_t mediaType,
+                                   int ringSize, uint8_t mode) {
+    if (!core_ || !core_->Running()) return 0;
+    return core_->Manager().CreateReceiveBuffer(terminalId, channelId, mediaType, ringSize,
+                                                mode != 2);
+}
+
+int CTransfer::DeleteReceiveBuffer(uint32_t channelId) {
+    return core_ && core_->Running() ? core_->Manager().DeleteReceiveBuffer(channelId) : 0;
+}
+
+int CTransfer::CreateSendBuffer(uint32_t channelId, uint8_t mediaType, int ringSize) {
+    return core_ && core_->Running() ? core_->Manager().CreateSendBuffer(channelId, mediaType, ringSize)
+                                     : 0;
+}
+
+int CTransfer::DeleteSendBuffer(uint32_t channelId) {
+    return core_ && core_->Running() ? core_->Manager().DeleteSendBuffer(channelId) : 0;
+}
+
+int CTransfer::NodeNotice(int, int) { return 0; }
+
+void CTransfer::SetEventCallback(TransferEventCallback fn, void* context) {
+    eventCallback_ = fn;
+    eventContext_ = context;
+    if (core_) core_->SetEventCallback(fn, context);
+}
+
+int CTransfer::P2PConnect(int, int value) {
+    if (core_) {
+        core_->SetNodeValue(value);
+        core_->NodeEvents().SetRunning(true);
+    }
+    return 0;
+}
+
+void CTransfer::SetNodeFlag(int value) {
+    if (core_) core_->Manager().SetNodeFlag(value);
+}

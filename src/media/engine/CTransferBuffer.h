@@ -1,0 +1,96 @@
+// Per-channel windows of recent RTP packets kept below the RTP session: a
+// receive buffer decides whether an arriving media packet is new and asks
+// the sender to resend the ones it misses; a send buffer answers such
+// requests from the other side. Owned by CTransferBufferManager; the receive
+// thread accepts and resends, the timer thread scans.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/foundation/ThreadAnnotations.h"
+
+class ISendPacket;
+
+// The terminal a receive buffer sends its requests to.
+struct STRU_EndpointInfo {
+    int64_t terminalId = 0;
+    char address[20] = {};
+    uint16_t port = 0;
+    uint16_t direct = 0;
+};
+
+class CTransferBuffer {
+public:
+    virtual ~CTransferBuffer() = default;
+    virtual int Init(int ringSize, ISendPacket* sender) = 0;
+    virtual void Close() = 0;
+    virtual uint32_t GetChannelId() const = 0;
+    virtual int64_t GetTerminalId() const = 0;
+    virtual uint8_t GetMediaType() const = 0;
+
+protected:
+    bool initialised_ = false;
+};
+
+// Slot marks.
+enum : uint8_t { kSlotMissing = 0, kSlotReceived = 1, kSlotFirstRequest = 3, kSlotGiveUp = 11 };
+
+class CRTPTransferBuffer final : public CTransferBuffer {
+public:
+    // Room of one slot: the largest datagram the transfer takes in, so that a
+    // packet with CSRCs or an extension and a full payload fits.
+    static constexpr int kSlotBytes = 1152;
+
+    CRTPTransferBuffer() = default;
+    ~CRTPTransferBuffer() override { Close(); }
+
+    int Init(int ringSize, ISendPacket* sender) override;
+    void Close() override;
+    uint32_t GetChannelId() const override { return channelId_; }
+    int64_t GetTerminalId() const override { return terminal_.terminalId; }
+    uint8_t GetMediaType() const override { return initialised_ ? mediaType_ : 255; }
+
+    // Set once by the manager before the buffer is shared.
+    void Configure(uint32_t channelId, uint8_t mediaType, const STRU_EndpointInfo* terminal);
+    void SetDeliver(bool deliver) { deliver_ = deliver; }
+    bool Deliver() const { return deliver_; }
+
+    // Receive buffer: 1 = new packet to pass on, 0 = drop.
+    int Accept(const uint8_t* packet, int length);
+    // Send buffer.
+    int Store(const uint8_t* packet, int length);
+    int Resend(uint16_t sequence, const char* address, uint16_t port, uint16_t direct);
+    // Sends the due resend requests, oldest first; returns how many.
+    int Scan();
+
+    // For tests: the mark of the slot of a sequence number.
+    uint8_t MarkOf(uint16_t sequence);
+
+private:
+    struct Slot {
+        int length = 0;
+        uint8_t bytes[kSlotBytes];
+    };
+    uint16_t SequenceAt(int slot) const;
+    void CopyInto(int slot, const uint8_t* packet, int length);
+    void SendRequest(uint16_t sequence);
+
+    ISendPacket* sender_ = nullptr;
+    std::vector<Slot> ring_;
+    std::vector<uint8_t> flags_;
+    int ringSize_ = 0;
+    int head_ = 0;
+    int tail_ = 0;
+    std::mutex sendMutex_;
+    std::mutex receiveMutex_;
+    uint32_t channelId_ = 0;
+    uint8_t mediaType_ = 255;
+    STRU_EndpointInfo terminal_;
+    uint32_t lastTimestamp_ = 0;
+    bool haveTimestamp_ = false;
+    std::atomic<bool> deliver_{true};
+    uint16_t highestSequence_ = 0;
+};

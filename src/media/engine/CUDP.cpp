@@ -1,0 +1,246 @@
+#include "media/engine/CUDP.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+CUDP::CUDP() = default;
+CUDP::~CUDP() = default;
+
+int CUDP::AddRef() { return ++refs_; }
+
+int CUDP::Release() {
+    int n = --refs_;
+    if (n == 0) {
+        if (socket_) socket_->Close();
+        delete this;
+    }
+    return n;
+}
+
+int CUDP::SetProxyType(unsigned short type) {
+    if (created_) {
+        error_ = kSocketAlreadyCreated;
+        return 0;
+    }
+    proxyType_ = type;
+    return 1;
+}
+
+int CUDP::SetProxyInfo(const char* host, unsigned short port, const char* user,
+                       const char* password) {
+    if (created_) {
+        error_ = kSocketAlreadyCreated;
+        return 0;
+    }
+    proxyHost_ = host ? std::string(host).substr(0, 256) : std::string();
+    proxyPort_ = port;
+    if (user) proxyUser_ = std::string(user).substr(0, 256);
+    if (password) proxyPassword_ = std::string(password).substr(0, 256);
+    return 1;
+}
+
+int CUDP::Create() {
+    if (created_) {
+        error_ = kSocketAlreadyCreated;
+        return 0;
+    }
+    switch (proxyType_) {
+        case kProxySocks5:
+        case kProxyHttpRelay:
+        case kProxyTcpRelay:
+            // The relay and proxy transports are not part of this build.
+            error_ = kSocketOptionFailed;
+            return 0;
+        default:
+            socket_ = std::make_unique<CUDPSocket>();
+            break;
+    }
+    if (!socket_->Create()) {
+        socket_.reset();
+        error_ = kSocketOptionFailed;
+        return 0;
+    }
+    socket_->SetProxyInfo(proxyHost_.c_str(), proxyPort_, proxyUser_.c_str(),
+                          proxyPassword_.c_str());
+    ReadHostAddresses();
+    created_ = true;
+    error_ = kSocketOk;
+    return 1;
+}
+
+// The host's IPv4 addresses from its interfaces; asking the resolver for the
+// host name could wait on a name server that is not reachable.
+void CUDP::ReadHostAddresses() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) == 0) hostName_ = name;
+    localAddresses_.clear();
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i && localAddresses_.size() < 255; i = i->ifa_next) {
+            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+            char text[30] = {};
+            inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text,
+                      sizeof text);
+            localAddresses_.emplace_back(text);
+        }
+        freeifaddrs(list);
+    }
+    localAddress_ = localAddresses_.empty() ? std::string() : localAddresses_.back();
+}
+
+int CUDP::Bind(const char* address, unsigned short port) {
+    if (bound_) {
+        error_ = kSocketAlreadyBound;
+        return 0;
+    }
+    if (!created_ || !socket_) {
+        error_ = kSocketNotCreated;
+        return 0;
+    }
+    uint16_t p = port;
+    if (!socket_->Bind(address, &p)) return 0;
+    bindAddress_ = address ? address : "";
+    bindPort_ = p;
+    proxyPort_ = p;
+    error_ = kSocketOk;
+    bound_ = true;
+    return 1;
+}
+
+bool CUDP::NeedsBound() {
+    if (bound_ && socket_) return true;
+    error_ = kSocketNotBound;
+    return false;
+}
+
+int CUDP::SendTo(const void* data, int length, const char* host, unsigned short port) {
+    if (!NeedsBound()) return 0;
+    return socket_->SendTo(host, port, data, length) > 0 ? 1 : 0;
+}
+
+int CUDP::SendTo(const void* data, int length, uint32_t address, unsigned short port) {
+    if (!NeedsBound()) return 0;
+    return socket_->SendTo(address, port, data, length) > 0 ? 1 : 0;
+}
+
+int CUDP::SendToDirect(const void* data, int length, const char* host, unsigned short port) {
+    return SendTo(data, length, host, port);
+}
+
+int CUDP::SendToDirect(const void* data, int length, uint32_t address, unsigned short port) {
+    return SendTo(data, length, address, port);
+}
+
+int CUDP::RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
+                   unsigned short* direct) {
+    if (!size) return 0;
+    if (!NeedsBound()) {
+        *size = 0;
+        return 0;
+    }
+    char text[16] = {};
+    uint16_t p = 0;
+    int n = socket_->RecvFrom(text, &p, buffer, *size);
+    if (n <= 0) return 0;
+    *size = n;
+    if (address) {
+        memcpy(address, text, sizeof text);
+        memcpy(peerAddress_, text, sizeof text);
+        peerPort_ = p;
+    }
+    if (port) *port = p;
+    if (direct) *direct = 0;
+    return 1;
+}
+
+int CUDP::RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* port,
+                   unsigned short* direct) {
+    if (!size) return 0;
+    if (!NeedsBound()) {
+        *size = 0;
+        return 0;
+    }
+    uint32_t a = 0;
+    uint16_t p = 0;
+    int n = socket_->RecvFrom(&a, &p, buffer, *size);
+    if (n <= 0) return 0;
+    *size = n;
+    if (address) {
+        *address = a;
+        in_addr ia{};
+        ia.s_addr = a;
+        inet_ntop(AF_INET, &ia, peerAddress_, sizeof peerAddress_);
+        peerPort_ = p;
+    }
+    if (port) *port = p;
+    if (direct) *direct = 0;
+    return 1;
+}
+
+int CUDP::SetSockOpt(int level, int name, const void* value, int length) {
+    if (!created_ || !socket_) {
+        error_ = kSocketNotCreated;
+        return 0;
+    }
+    if (setsockopt(socket_->Descriptor(), level, name, value, static_cast<socklen_t>(length)) != 0) {
+        error_ = kSocketOptionFailed;
+        return 0;
+    }
+    return 1;
+}
+
+int CUDP::Close() {
+    if (!bound_) {
+        error_ = kSocketNotBound;
+        return 1;
+    }
+    bound_ = false;
+    if (socket_) socket_->Close();
+    error_ = kSocketOk;
+    return 1;
+}
+
+int CUDP::Destroy() {
+    if (!created_) {
+        error_ = kSocketNotCreated;
+        return 1;
+    }
+    socket_.reset();
+    created_ = false;
+    bound_ = false;
+    return 1;
+}
+
+int CUDP::SetTimeout(int ms) {
+    timeoutMs_ = ms;
+    return 1;
+}
+
+const char* CUDP::GetLocalAddress(int index) {
+    if (!created_) {
+        error_ = kSocketAlreadyCreated;
+        return nullptr;
+    }
+    if (index < 0 || index >= static_cast<int>(localAddresses_.size())) return nullptr;
+    return localAddresses_[static_cast<size_t>(index)].c_str();
+}
+
+int CUDP::Reserved2() { return socket_ ? socket_->Reserved() : 0; }
+
+int CUDP::HasSocket() {
+    if (socket_) {
+        error_ = kSocketOk;
+        return 1;
+    }
+    error_ = kSocketNotBound;
+    return 0;
+}
+
+void CUDP::WakeUp() {
+    if (socket_) socket_->WakeUp();
+}

@@ -1,0 +1,53 @@
+// The plain datagram socket an IUDP object wraps. Relay and proxy transports
+// derive from it and replace the virtual operations. Every receive waits in
+// poll() on the socket and a wake-up descriptor, so a thread blocked in it
+// leaves as soon as WakeUp() is called (closing a descriptor does not wake a
+// blocked receiver on Linux). Sends and receives may run on different
+// threads; create, bind and close belong to the owner's thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class CUDPSocket {
+public:
+    CUDPSocket();
+    virtual ~CUDPSocket();
+    CUDPSocket(const CUDPSocket&) = delete;
+    CUDPSocket& operator=(const CUDPSocket&) = delete;
+
+    virtual int Create();
+    virtual int SetProxyInfo(const char* host, uint16_t port, const char* user, const char* password);
+    // Binds to the address (any when null or empty) and *port; port 0 lets
+    // the system choose and *port reports it.
+    virtual int Bind(const char* address, uint16_t* port);
+    virtual int Reserved();
+    // Byte count sent, 0 on failure.
+    virtual int SendTo(const char* host, uint16_t port, const void* data, int length);
+    virtual int SendTo(uint32_t address, uint16_t port, const void* data, int length);
+    // Length received, 0 on failure, time-out or wake-up. A datagram larger
+    // than size counts as a failure (it is consumed and dropped).
+    virtual int RecvFrom(char* address, uint16_t* port, void* buffer, int size);
+    virtual int RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size);
+
+    void Close();
+    // Makes a receive that waits now (or the next one) return at once.
+    void WakeUp();
+    int Descriptor() const { return fd_; }
+    // Milliseconds a receive waits at most when nothing arrives.
+    void SetReceiveWait(int ms) { receiveWaitMs_ = ms; }
+
+protected:
+    // Waits for a datagram; false on time-out or wake-up.
+    bool WaitReadable();
+    int RecvRaw(uint32_t* address, uint16_t* port, void* buffer, int size);
+
+    std::atomic<int> fd_{-1};
+    bool owned_ = false;
+    int wakeFd_ = -1;
+    std::atomic<int> receiveWaitMs_{200};
+};
+
+// Resolves dotted text directly and other names through the resolver (first
+// IPv4 address). The address is in network order; false when unresolved.
+bool ResolveIPv4(const char* host, uint32_t* address);

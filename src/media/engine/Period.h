@@ -1,0 +1,60 @@
+// A periodic thread: calls its callback every period milliseconds of the
+// engine's clock, pacing itself with short real waits (the largest step from
+// 9 down to 1 ms that divides the period) and waking at once when the clock
+// jumps, so a test that advances a manual clock sees the tick without delay.
+// A late thread catches up with one call per step.
+//
+// Created, paused, resumed and deleted from any one controlling thread; the
+// callback runs on the period's own thread and must catch its own exceptions.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "RoomKernel/base/CEvent.h"
+#include "RoomKernel/base/CThreadGroup.h"
+#include "platform/foundation/Clock.h"
+
+class CPeriod {
+public:
+    using Callback = void (*)(void* context);
+
+    explicit CPeriod(platform::Clock& clock = platform::steadyClock());
+    virtual ~CPeriod();
+    CPeriod(const CPeriod&) = delete;
+    CPeriod& operator=(const CPeriod&) = delete;
+
+    void SetCallback(Callback callback, void* context);
+    // 1, or -1 when the thread cannot start (or one already runs).
+    int CreateThreadPeriod(int periodMs);
+    void Resume() { paused_.store(false); }
+    void Pause() { paused_.store(true); }
+    // Sets the exit flag and joins the thread; a period can be created again.
+    void DeleteThreadPeriod();
+
+    bool HasThread() const { return thread_ != nullptr; }
+    bool IsPaused() const { return paused_.load(); }
+    int PeriodMs() const { return periodMs_; }
+    // Calls made so far by the current thread.
+    uint64_t Calls() const { return calls_.load(); }
+    static int StepFor(int periodMs);
+
+protected:
+    platform::Clock& clock_;
+
+private:
+    void Run();
+
+    int state_ = 1;
+    int periodMs_ = 1;
+    std::atomic<Callback> callback_{nullptr};
+    std::atomic<void*> context_{nullptr};
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> exit_{false};
+    std::atomic<uint64_t> calls_{0};
+    int64_t startMs_ = 0;
+    CEvent wake_;
+    platform::Clock::ListenerId listener_ = 0;
+    std::unique_ptr<CThreadGroup> thread_;
+};

@@ -1,0 +1,231 @@
+// The engine end to end against the media stand-in on loopback: the join
+// and its edge cases, three mics decoded from the fixture streams and
+// compared with the reference decode, receive switches stopping and resuming
+// the server's streams, the leave on close, and every engine thread gone
+// afterwards.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "SessionFixture.h"
+#include "platform/foundation/Log.h"
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class EngineEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(engine.Open(), 1);
+        engine.SetMsgBus(&EventSink::Bus, &events);
+    }
+    void Join(uint32_t token = 7654321) {
+        engine.SetToken(token);
+        ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", server.port(), nullptr, 1, kRoom), 1);
+        ASSERT_TRUE(events.log.waitFor("3:", 1, 10s));
+    }
+
+    ls::MediaService server;
+    ls::MediaSessionScript script{server};
+    CChatRoomVideo engine;
+    EventSink events;
+};
+
+TEST_F(EngineEndToEnd, JoinAnswerFormsAllJoin) {
+    script.setAnswerForm(ls::JoinAnswerForm::Pack71);
+    Join();
+    EXPECT_EQ(events.log.events().front(), "3:1");
+    auto joins = script.joins();
+    ASSERT_FALSE(joins.empty());
+    EXPECT_EQ(joins[0].packType, 11);
+    EXPECT_EQ(joins[0].userId, kUser);
+    EXPECT_EQ(joins[0].version, 734);
+    EXPECT_EQ(joins[0].token, 7654321u);
+}
+
+TEST_F(EngineEndToEnd, RefusalReportsTheServersCode) {
+    script.setJoinPolicy(ls::JoinPolicy::Refuse, 7);
+    Join();
+    EXPECT_EQ(events.log.events().front(), "3:7");
+}
+
+TEST_F(EngineEndToEnd, OtherTokenRaisesTokenChangedAndKeepsJoining) {
+    script.setJoinPolicy(ls::JoinPolicy::OtherToken, 0, 424242);
+    engine.SetToken(111);
+    ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", server.port(), nullptr, 1, kRoom), 1);
+    ASSERT_TRUE(events.log.waitFor("9:1:424242", 2, 10s));  // each resent join gets the same
+    EXPECT_EQ(events.log.count("3:"), 0u);
+    EXPECT_GE(script.joins().size(), 2u);
+}
+
+TEST_F(EngineEndToEnd, StringTokenJoinIsAnswered) {
+    engine.SetStrToken(0, "device-4711-abcdef", 19);
+    ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", server.port(), nullptr, 1, kRoom), 1);
+    ASSERT_TRUE(events.log.waitFor("3:", 1, 10s));
+    EXPECT_EQ(events.log.events().front(), "3:1");
+    EXPECT_EQ(script.joins()[0].packType, 103);
+    EXPECT_EQ(script.joins()[0].strToken, "device-4711-abcdef");
+    EXPECT_EQ(script.joins()[0].clientId, 19u);
+}
+
+TEST_F(EngineEndToEnd, AlternateServerJoinLeavesTheFirst) {
+    Join();
+    ls::MediaService second;
+    ls::MediaSessionScript secondScript{second};
+    ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", second.port(), nullptr, 1, kRoom), 1);
+    ASSERT_TRUE(events.log.waitFor("3:1", 2, 10s));
+    EXPECT_TRUE(rctest::waitUntil([&] { return script.leaves() == 1; }, 5s));
+    EXPECT_FALSE(secondScript.joins().empty());
+    engine.Close();
+}
+
+TEST(EngineJoinTimeout, NoAnswerReportsZeroAfterThreeSeconds) {
+    platform::ManualClock clock;
+    ls::MediaService server;
+    ls::MediaSessionScript script{server};
+    script.setJoinPolicy(ls::JoinPolicy::Silence);
+    CChatRoomVideo engine(clock);
+    EventSink events;
+    ASSERT_EQ(engine.Open(), 1);
+    engine.SetMsgBus(&EventSink::Bus, &events);
+    engine.SetToken(9);
+    ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", server.port(), nullptr, 1, kRoom), 1);
+    for (int i = 0; i < 59; ++i) {
+        const uint64_t before = engine.Session().AlivePasses();
+        clock.advance(50);
+        ASSERT_TRUE(rctest::waitUntil([&] { return engine.Session().AlivePasses() > before; }));
+    }
+    EXPECT_EQ(events.log.count("3:"), 0u);
+    clock.advance(50);
+    ASSERT_TRUE(events.log.waitFor("3:0", 1, 5s));
+    EXPECT_TRUE(rctest::waitUntil([&] { return script.joins().size() == 60; }, 5s));
+    engine.Close();
+}
+
+class ThreeMics : public EngineEndToEnd {
+protected:
+    void OpenMics(int width, int height) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        reference = referenceFrames(fixture("h264_" + size + ".yuv"), size_t(width) * height * 3 / 2);
+        ASSERT_FALSE(reference.empty());
+        for (int mic = 1; mic <= 3; ++mic) {
+            sinks[mic].mic = mic;
+            sinks[mic].reference = &reference;
+            ASSERT_EQ(engine.CreateMic(uint32_t(mic)), 1);
+            ASSERT_EQ(engine.SetMicAudioInfo(uint32_t(mic), audioInfo(mic)), 1);
+            ASSERT_EQ(engine.SetMicVideoInfo(uint32_t(mic), videoInfo(mic, width, height)), 1);
+            ASSERT_EQ(engine.OpenMic(uint32_t(mic), &MicSink::Video, &sinks[mic], &MicSink::Audio,
+                                     &sinks[mic]),
+                      1);
+            ls::StreamMic s;
+            s.mic = mic;
+            s.audioChannel = audioChannel(mic);
+            s.videoChannel = videoChannel(mic);
+            s.aacPath = fixture("aac_44100.aac");
+            s.h264Path = fixture("h264_" + size + ".h264");
+            ASSERT_TRUE(streamer.addMic(s));
+        }
+        script.onRecvState([this](const ls::RecvStateSeen& s) {
+            streamer.setSending(int(s.mic), int(s.mediaType), s.state != 0);
+        });
+        streamer.start();
+    }
+    bool AllMicsHave(uint64_t frames, uint64_t blocks, std::chrono::milliseconds timeout = 30s) {
+        return rctest::waitUntil(
+            [&] {
+                for (int mic = 1; mic <= 3; ++mic)
+                    if (sinks[mic].Frames() < frames || sinks[mic].Blocks() < blocks) return false;
+                return true;
+            },
+            timeout);
+    }
+
+    std::set<std::string> reference;
+    ls::FixtureStreamer streamer{server};
+    MicSink sinks[4];
+};
+
+TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
+    platform::LogCapture logs;
+    Join();
+    OpenMics(352, 288);
+    EXPECT_EQ(engine.FirstSendMixMode(), 2);
+    ASSERT_TRUE(AllMicsHave(20, 60));
+    for (int mic = 1; mic <= 3; ++mic) {
+        std::lock_guard<std::mutex> lock(sinks[mic].mutex);
+        SCOPED_TRACE(mic);
+        EXPECT_EQ(sinks[mic].width, 352u);
+        EXPECT_EQ(sinks[mic].height, 288u);
+        EXPECT_EQ(sinks[mic].matched, sinks[mic].frames);
+        EXPECT_GT(sinks[mic].loudBlocks, 0u);
+        EXPECT_EQ(sinks[mic].pcmBytes % 4096, 0u);  // 1024 stereo samples a block
+    }
+    streamer.stop();
+    engine.Close();
+    for (int mic = 1; mic <= 3; ++mic) {
+        EXPECT_EQ(sinks[mic].endOfVideo, 1);
+        EXPECT_EQ(sinks[mic].endOfAudio, 1);
+    }
+    EXPECT_TRUE(rctest::waitUntil([&] { return script.leaves() == 1; }, 5s));
+    for (const auto& line : logs.lines()) EXPECT_EQ(line.find("7654321"), std::string::npos) << line;
+}
+
+TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
+    Join();
+    OpenMics(176, 144);
+    ASSERT_TRUE(AllMicsHave(5, 20));
+    ASSERT_EQ(engine.SwitchRecvVideo(2, 0, 0), 1);
+    ASSERT_TRUE(events.log.waitFor("7:2/2/0", 1, 10s));
+    const uint64_t videoAtOff = streamer.counts(2).videoPackets;
+    const uint64_t audioAtOff = streamer.counts(2).audioPackets;
+    // Time passes (audio keeps coming), no video is sent for mic 2.
+    ASSERT_TRUE(rctest::waitUntil([&] { return streamer.counts(2).audioPackets > audioAtOff + 20; }, 10s));
+    EXPECT_EQ(streamer.counts(2).videoPackets, videoAtOff);
+    EXPECT_GT(streamer.counts(3).videoPackets, 0u);
+    ASSERT_EQ(engine.SwitchRecvVideo(2, 1, 0), 1);
+    ASSERT_TRUE(events.log.waitFor("7:2/2/1", 1, 10s));
+    const uint64_t framesAtOn = sinks[2].Frames();
+    ASSERT_TRUE(rctest::waitUntil([&] { return sinks[2].Frames() > framesAtOn + 3; }, 20s));
+
+    ASSERT_EQ(engine.SwitchRecvAudio(1, 0, 0), 1);
+    ASSERT_TRUE(events.log.waitFor("7:1/1/0", 1, 10s));
+    const uint64_t audio1 = streamer.counts(1).audioPackets;
+    const uint64_t audio3 = streamer.counts(3).audioPackets;
+    ASSERT_TRUE(rctest::waitUntil([&] { return streamer.counts(3).audioPackets > audio3 + 20; }, 10s));
+    EXPECT_EQ(streamer.counts(1).audioPackets, audio1);
+    ASSERT_EQ(engine.SwitchRecvAudio(1, 1, 0), 1);
+    ASSERT_TRUE(events.log.waitFor("7:1/1/1", 1, 10s));
+    const uint64_t blocksAtOn = sinks[1].Blocks();
+    ASSERT_TRUE(rctest::waitUntil([&] { return sinks[1].Blocks() > blocksAtOn + 10; }, 20s));
+    streamer.stop();
+}
+
+TEST(EngineThreads, CloseEndsEveryEngineThread) {
+    ls::MediaService server;
+    ls::MediaSessionScript script{server};
+    const int before = liveThreads();
+    {
+        CChatRoomVideo engine;
+        ASSERT_EQ(engine.Open(), 1);
+        engine.SetToken(5);
+        ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", server.port(), nullptr, 1, kRoom), 1);
+        MicSink sink;
+        ASSERT_EQ(engine.CreateMic(1), 1);
+        engine.SetMicAudioInfo(1, audioInfo(1));
+        engine.SetMicVideoInfo(1, videoInfo(1, 176, 144));
+        ASSERT_EQ(engine.OpenMic(1, &MicSink::Video, &sink, &MicSink::Audio, &sink), 1);
+        EXPECT_GT(liveThreads(), before);
+        engine.Close();
+        EXPECT_EQ(liveThreads(), before);
+        EXPECT_FALSE(engine.IsOpened());
+        // Open again after a close.
+        ASSERT_EQ(engine.Open(), 1);
+        engine.Close();
+        EXPECT_EQ(liveThreads(), before);
+    }
+    EXPECT_TRUE(rctest::waitUntil([&] { return script.leaves() == 1; }, 5s));
+}
+
+}  // namespace

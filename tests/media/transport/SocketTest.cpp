@@ -1,0 +1,194 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "media/engine/CTCP.h"
+#include "media/engine/CUDP.h"
+#include "media/engine/CreateSocketByName.h"
+
+namespace {
+
+IUDP* MakeUdp() {
+    void* out = nullptr;
+    EXPECT_EQ(1, CreateSocketByName("UDP", &out));
+    return static_cast<IUDP*>(out);
+}
+
+TEST(SocketFactory, NamesAreExact) {
+    void* out = nullptr;
+    EXPECT_EQ(0, CreateSocketByName(nullptr, &out));
+    EXPECT_EQ(1, CreateSocketByName("tcp", &out));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(1, CreateSocketByName("udp", &out));
+    EXPECT_EQ(nullptr, out);
+    ASSERT_EQ(1, CreateSocketByName("TCP", &out));
+    ASSERT_NE(nullptr, out);
+    static_cast<ITCP*>(out)->Release();
+}
+
+TEST(SocketUdp, RefusalsRecordTheirCodes) {
+    IUDP* u = MakeUdp();
+    EXPECT_EQ(1, u->Destroy());  // not created
+    EXPECT_EQ(kSocketNotCreated, u->GetError());
+    EXPECT_EQ(1, u->Create());
+    EXPECT_EQ(0, u->Create());
+    EXPECT_EQ(kSocketAlreadyCreated, u->GetError());
+    EXPECT_EQ(0, u->SetProxyType(kProxySocks5));
+    EXPECT_EQ(kSocketAlreadyCreated, u->GetError());
+    const char data[] = "x";
+    EXPECT_EQ(0, u->SendTo(data, 1, "127.0.0.1", 9));
+    EXPECT_EQ(kSocketNotBound, u->GetError());
+    int size = 4;
+    char buf[4];
+    EXPECT_EQ(0, u->RecvFrom(buf, &size, static_cast<char*>(nullptr), nullptr, nullptr));
+    EXPECT_EQ(0, size);
+    EXPECT_EQ(1, u->Close());  // close of an unbound object: 8 and still 1
+    EXPECT_EQ(kSocketNotBound, u->GetError());
+    EXPECT_EQ(1, u->Bind("127.0.0.1", 0));
+    EXPECT_EQ(0, u->Bind("127.0.0.1", 0));
+    EXPECT_EQ(kSocketAlreadyBound, u->GetError());
+    EXPECT_EQ(2, u->AddRef());
+    EXPECT_EQ(1, u->Release());
+    EXPECT_EQ(0, u->Release());
+}
+
+TEST(SocketUdp, BindWithPortZeroReportsTheSystemPort) {
+    IUDP* u = MakeUdp();
+    ASSERT_EQ(1, u->Create());
+    ASSERT_EQ(1, u->Bind("127.0.0.1", 0));
+    EXPECT_NE(0, u->GetBindPort());
+    EXPECT_EQ(u->GetBindPort(), u->GetPort());
+    EXPECT_EQ(1, u->IsBound());
+    EXPECT_GT(u->GetLocalAddressCount(), 0);
+    EXPECT_EQ(nullptr, u->GetLocalAddress(u->GetLocalAddressCount()));
+    u->Release();
+}
+
+TEST(SocketUdp, SendsAndReceivesWithThePeerRemembered) {
+    IUDP* a = MakeUdp();
+    IUDP* b = MakeUdp();
+    ASSERT_EQ(1, a->Create());
+    ASSERT_EQ(1, b->Create());
+    ASSERT_EQ(1, a->Bind("127.0.0.1", 0));
+    ASSERT_EQ(1, b->Bind("127.0.0.1", 0));
+    EXPECT_EQ(1, a->SendTo("hello", 5, "127.0.0.1", b->GetBindPort()));
+    char buf[64];
+    int size = sizeof buf;
+    char from[16] = {};
+    unsigned short port = 0, direct = 9;
+    ASSERT_EQ(1, b->RecvFrom(buf, &size, from, &port, &direct));
+    EXPECT_EQ(5, size);
+    EXPECT_EQ(0, memcmp(buf, "hello", 5));
+    EXPECT_STREQ("127.0.0.1", from);
+    EXPECT_EQ(a->GetBindPort(), port);
+    EXPECT_EQ(0, direct);
+    EXPECT_STREQ("127.0.0.1", b->GetPeerAddress());
+    EXPECT_EQ(a->GetBindPort(), b->GetPeerPort());
+    // Unresolvable host: nothing sent.
+    EXPECT_EQ(0, a->SendTo("x", 1, "no.such.host.invalid", 9));
+    a->Release();
+    b->Release();
+}
+
+TEST(SocketUdp, AnOversizedDatagramIsDroppedNotCut) {
+    IUDP* a = MakeUdp();
+    IUDP* b = MakeUdp();
+    ASSERT_EQ(1, a->Create());
+    ASSERT_EQ(1, b->Create());
+    ASSERT_EQ(1, a->Bind("127.0.0.1", 0));
+    ASSERT_EQ(1, b->Bind("127.0.0.1", 0));
+    std::vector<char> big(100, 'a');
+    ASSERT_EQ(1, a->SendTo(big.data(), 100, "127.0.0.1", b->GetBindPort()));
+    char buf[50];
+    int size = sizeof buf;
+    EXPECT_EQ(0, b->RecvFrom(buf, &size, static_cast<char*>(nullptr), nullptr, nullptr));
+    a->Release();
+    b->Release();
+}
+
+TEST(SocketUdp, WakeUpEndsAWaitingReceive) {
+    CUDPSocket s;
+    ASSERT_EQ(1, s.Create());
+    uint16_t port = 0;
+    ASSERT_EQ(1, s.Bind("127.0.0.1", &port));
+    // A wait far beyond the test's time-out: only the wake-up can end it.
+    s.SetReceiveWait(600000);
+    std::atomic<int> result{-1};
+    std::thread t([&] {
+        char buf[16];
+        result = s.RecvFrom(static_cast<char*>(nullptr), nullptr, buf, sizeof buf);
+    });
+    s.WakeUp();
+    t.join();
+    EXPECT_EQ(0, result.load());
+}
+
+TEST(SocketTcp, SendAllReturnsThePartSentWhenThePeerStopsReading) {
+    CTCPSocket listener;
+    ASSERT_EQ(1, listener.Create());
+    uint16_t port = 0;
+    ASSERT_EQ(1, listener.Bind("127.0.0.1", &port));
+    ASSERT_EQ(1, listener.Listen());
+    CTCPSocket raw;
+    ASSERT_EQ(1, raw.Create());
+    ASSERT_EQ(1, raw.Connect("127.0.0.1", port));
+    int fd = listener.Accept();
+    ASSERT_GT(fd, 0);
+    // The peer (fd) never reads: the send buffers fill, and the send returns
+    // what went out after its 100 ms wait.
+    std::vector<char> big(64 << 20, 'x');
+    int sent = raw.SendAll(big.data(), static_cast<int>(big.size()));
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, static_cast<int>(big.size()));
+    EXPECT_GE(raw.Descriptor(), 0);
+    ::close(fd);
+}
+
+TEST(SocketTcp, ObjectConnectsAndReceives) {
+    CTCPSocket listener;
+    ASSERT_EQ(1, listener.Create());
+    uint16_t port = 0;
+    ASSERT_EQ(1, listener.Bind("127.0.0.1", &port));
+    ASSERT_EQ(1, listener.Listen());
+    void* out = nullptr;
+    ASSERT_EQ(1, CreateSocketByName("TCP", &out));
+    ITCP* t = static_cast<ITCP*>(out);
+    ASSERT_EQ(1, t->Create(0, nullptr, 0, nullptr, nullptr));
+    unsigned short p = port;
+    ASSERT_EQ(1, t->Connect("127.0.0.1", &p));
+    EXPECT_EQ(1, t->EstabishConnection());
+    int fd = listener.Accept();
+    ASSERT_GT(fd, 0);
+    ASSERT_EQ(3, ::send(fd, "abc", 3, MSG_NOSIGNAL));
+    char buf[8];
+    EXPECT_EQ(3, t->Receive(buf, sizeof buf));
+    EXPECT_EQ(1, t->Close());
+    ::close(fd);
+    t->Release();
+}
+
+TEST(SocketTcp, RefusalsRecordTheirCodes) {
+    void* out = nullptr;
+    ASSERT_EQ(1, CreateSocketByName("TCP", &out));
+    ITCP* t = static_cast<ITCP*>(out);
+    EXPECT_EQ(kSocketNotCreated, t->Destroy());
+    EXPECT_EQ(0, t->Accept());
+    EXPECT_EQ(kSocketAlreadyBound, t->GetError());
+    EXPECT_EQ(0, t->Close());
+    EXPECT_EQ(kSocketNotBound, t->GetError());
+    EXPECT_EQ(1, t->Create(0, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(0, t->Create(0, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(kSocketAlreadyCreated, t->GetError());
+    EXPECT_EQ(0, t->Destroy());
+    EXPECT_EQ(-1, t->Descriptor());
+    t->Release();
+}
+
+}  // namespace
