@@ -116,10 +116,12 @@ int CRTPDataTransfer::SendWithOptions(uint8_t payloadType, const void* data, int
         SendRaw(packet, total, address, port, direct);
         return 1;
     }
-    for (int i = 0; i < options->repeat; ++i) SendRaw(packet, total, address, port, direct);
+    // Kept before it goes out: an acknowledgement can come back before the
+    // send returns, and it must find the record.
     if (reliable)
         resendTable_.Keep(packet, total, address, port, static_cast<uint8_t>(direct),
                           options->repeat, options->tries, options->interval, h.sequence);
+    for (int i = 0; i < options->repeat; ++i) SendRaw(packet, total, address, port, direct);
     return 1;
 }
 

@@ -52,6 +52,7 @@ void CTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
 
 int CTransfer::Open(const char* localAddress, uint16_t port) {
     if (core_ && core_->Running()) return 1;
+    Close();  // a stopped transfer gives up its old core and socket first
     void* made = nullptr;
     if (!CreateSocketByName("UDP", &made) || !made) return 0;
     IUDP* socket = static_cast<IUDP*>(made);

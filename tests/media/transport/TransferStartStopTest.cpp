@@ -52,6 +52,17 @@ TEST(TransferStartStop, TwoHundredCyclesWithTrafficInFlight) {
     server.stop();
 }
 
+TEST(TransferStartStop, ReopensAfterAStop) {
+    platform::ManualClock clock;
+    CTransfer t(clock);
+    ASSERT_EQ(1, t.Open("127.0.0.1", transfertest::FreeUdpPort()));
+    t.Stop();
+    EXPECT_EQ(0, t.AddTerminal(1));
+    ASSERT_EQ(1, t.Open("127.0.0.1", transfertest::FreeUdpPort()));
+    EXPECT_EQ(1, t.AddTerminal(1));
+    t.Close();
+}
+
 TEST(TransferStartStop, OpenMovesOnWhenThePortIsTaken) {
     platform::ManualClock clock;
     CTransfer first(clock), second(clock);
