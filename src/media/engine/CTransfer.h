@@ -104,6 +104,7 @@ private:
     void* dataContext_ = nullptr;
     TransferEventCallback eventCallback_ = nullptr;
     void* eventContext_ = nullptr;
+    void ApplyTransportSetting();
     uint8_t proxyType_ = 0;
     std::string proxyHost_;
     uint16_t proxyPort_ = 0;
