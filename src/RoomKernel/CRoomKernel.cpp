@@ -116,7 +116,11 @@ void CRoomKernel::StoreValue2(uint32_t value, uint32_t* out) {
 
 // --- network thread ------------------------------------------------------------
 
-void CRoomKernel::OnConnected() { m_baseKernel.OnRoomConnected(); }
+void CRoomKernel::OnConnected() {
+    // A connection that serves no room (left before it connected) asks for nothing.
+    if (GetCurrRoomID() == 0) return;
+    m_baseKernel.OnRoomConnected();
+}
 
 void CRoomKernel::OnConnectionLost() {
     // Only a connection that served a current room is reported, once.

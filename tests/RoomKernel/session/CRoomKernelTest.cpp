@@ -337,6 +337,11 @@ TEST_F(RoomSessionTest, EnterRoomThatCannotConnectLeavesNoRoomCurrent) {
     EXPECT_EQ(service.connects.size(), 2u);
 }
 
+TEST_F(RoomSessionTest, ConnectionWithoutACurrentRoomSendsNothing) {
+    kernel.OnConnected();
+    EXPECT_TRUE(service.sent.empty());
+}
+
 TEST_F(RoomSessionTest, ServiceLookup) {
     void* out = reinterpret_cast<void*>(1);
     EXPECT_TRUE(kernel.QueryKernel(100, &out));
