@@ -38,8 +38,8 @@ const Stream& stream(int width, int height) {
     if (s.units.empty()) {
         s.width = width;
         s.height = height;
-        s.units = splitAccessUnits(readFixture("h264_" + std::to_string(width) + "x" +
-                                               std::to_string(height) + ".h264"));
+        s.units = splitAccessUnits(
+            readFixture("h264_" + std::to_string(width) + "x" + std::to_string(height) + ".h264"));
     }
     return s;
 }
@@ -61,7 +61,8 @@ void EngineVideo(benchmark::State& state) {
     {
         Packetiser packetiser(1);
         for (size_t i = 0; i < s.units.size(); ++i) {
-            frames.push_back(packetiser.frame(s.units[i].bytes, uint32_t(1000 + 66 * i), s.units[i].key));
+            frames.push_back(
+                packetiser.frame(s.units[i].bytes, uint32_t(1000 + 66 * i), s.units[i].key));
         }
     }
     int64_t decoded = 0;
@@ -132,7 +133,8 @@ void BareVideo(benchmark::State& state) {
 const std::vector<Bytes>& aacFrames() {
     static std::vector<Bytes> frames = [] {
         std::vector<Bytes> out;
-        for (auto& f : splitAdts(readFixture("aac_48000.aac"))) out.push_back(lgFrame(adtsPayload(f)));
+        for (auto& f : splitAdts(readFixture("aac_48000.aac")))
+            out.push_back(lgFrame(adtsPayload(f)));
         return out;
     }();
     return frames;
@@ -147,7 +149,8 @@ void EngineAac(benchmark::State& state) {
     const auto& frames = aacFrames();
     std::vector<Packet> packets;
     for (size_t i = 0; i < frames.size(); ++i) {
-        packets.push_back(makePacket(uint16_t(i), 5000, frames[i].data(), uint32_t(frames[i].size())));
+        packets.push_back(
+            makePacket(uint16_t(i), 5000, frames[i].data(), uint32_t(frames[i].size())));
     }
     int64_t samples = 0;
     Bytes pcm(4096);
@@ -170,7 +173,8 @@ void EngineAac(benchmark::State& state) {
             device->ReadPcm(pcm.data(), uint32_t(pcm.size()), &delivered);
         }
     }
-    state.counters["audio_s"] = benchmark::Counter(double(samples) / 48000.0, benchmark::Counter::kIsRate);
+    state.counters["audio_s"] =
+        benchmark::Counter(double(samples) / 48000.0, benchmark::Counter::kIsRate);
 }
 
 void BareAac(benchmark::State& state) {
@@ -187,7 +191,8 @@ void BareAac(benchmark::State& state) {
     for (auto _ : state) {
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
         AVCodecContext* context = avcodec_alloc_context3(codec);
-        context->extradata = static_cast<uint8_t*>(av_mallocz(sizeof asc + AV_INPUT_BUFFER_PADDING_SIZE));
+        context->extradata =
+            static_cast<uint8_t*>(av_mallocz(sizeof asc + AV_INPUT_BUFFER_PADDING_SIZE));
         std::memcpy(context->extradata, asc, sizeof asc);
         context->extradata_size = sizeof asc;
         avcodec_open2(context, codec, nullptr);
@@ -204,17 +209,26 @@ void BareAac(benchmark::State& state) {
     }
     av_frame_free(&frame);
     av_packet_free(&packet);
-    state.counters["audio_s"] = benchmark::Counter(double(samples) / 48000.0, benchmark::Counter::kIsRate);
+    state.counters["audio_s"] =
+        benchmark::Counter(double(samples) / 48000.0, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(EngineVideo)->Args({176, 144})->Args({352, 288})->Args({576, 432})->Unit(benchmark::kMillisecond);
-BENCHMARK(BareVideo)->Args({176, 144})->Args({352, 288})->Args({576, 432})->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineVideo)
+    ->Args({176, 144})
+    ->Args({352, 288})
+    ->Args({576, 432})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareVideo)
+    ->Args({176, 144})
+    ->Args({352, 288})
+    ->Args({576, 432})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineAac)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareAac)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's rate so that the engine can be set beside bare libavcodec.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
@@ -239,15 +253,16 @@ int main(int argc, char** argv) {
         const auto e = reporter.rates.find(std::string("EngineVideo/") + size);
         const auto b = reporter.rates.find(std::string("BareVideo/") + size);
         if (e != reporter.rates.end() && b != reporter.rates.end()) {
-            std::printf("H.264 %-8s engine %8.0f fps, bare libavcodec %8.0f fps, engine/bare %.3f\n", size,
-                        e->second, b->second, e->second / b->second);
+            std::printf(
+                "H.264 %-8s engine %8.0f fps, bare libavcodec %8.0f fps, engine/bare %.3f\n", size,
+                e->second, b->second, e->second / b->second);
         }
     }
     const auto e = reporter.rates.find("EngineAac");
     const auto b = reporter.rates.find("BareAac");
     if (e != reporter.rates.end() && b != reporter.rates.end()) {
-        std::printf("AAC real-time factor: engine %.0fx, bare libavcodec %.0fx, engine/bare %.3f\n", e->second,
-                    b->second, e->second / b->second);
+        std::printf("AAC real-time factor: engine %.0fx, bare libavcodec %.0fx, engine/bare %.3f\n",
+                    e->second, b->second, e->second / b->second);
     }
     benchmark::Shutdown();
     return 0;

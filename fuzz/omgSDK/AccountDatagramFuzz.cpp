@@ -30,13 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const unsigned short sealed = CBlowfish::EncryptedLength(plainLength);
         datagram.resize(2 + size_t(sealed) + 4);
         unsigned short out = 0;
-        cipher.Encrypt(data + 1, plainLength, reinterpret_cast<unsigned char*>(datagram.data()) + 2, &out);
+        cipher.Encrypt(data + 1, plainLength, reinterpret_cast<unsigned char*>(datagram.data()) + 2,
+                       &out);
         const uint16_t n = static_cast<uint16_t>(out + 4);
         std::memcpy(datagram.data(), &n, 2);
         const uint32_t trailer = 101010;
         std::memcpy(datagram.data() + 2 + out, &trailer, 4);
     }
     clock.advance(1000);
-    kernel->DealRecvData(0x0100007f, 4001, datagram.data(), static_cast<unsigned short>(datagram.size()));
+    kernel->DealRecvData(0x0100007f, 4001, datagram.data(),
+                         static_cast<unsigned short>(datagram.size()));
     return 0;
 }

@@ -43,7 +43,9 @@ SeenLogin parseLogin(Reader& r) {
 AccountServer::AccountServer(std::string key, std::string address)
     : address_(std::move(address)), cipher_(key) {}
 
-AccountServer::~AccountServer() { stop(); }
+AccountServer::~AccountServer() {
+    stop();
+}
 
 bool AccountServer::start(uint16_t port) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -127,9 +129,9 @@ void AccountServer::handle(const uint8_t* data, size_t n, const sockaddr_in& fro
         p.type = r.u8();
         p.needReply = r.u8();
         p.userId = r.i64();
-        if (!r.done() || L < 2) throw Short();
+        if (!r.done()) throw Short();
         Reader body(p.payload);
-        p.messageId = body.u16();
+        if (L >= 2) p.messageId = body.u16();  // an empty payload has no id (0)
         std::optional<SeenLogin> login;
         if (p.messageId == 102) login = parseLogin(body);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -182,7 +184,12 @@ Bytes AccountServer::replyFor(const AccountPacket& request, bool* redirect) {
                 break;
             }
             // 103: result | user id | token | reason text | new-user flag
-            w.u16(103).u8(loginResult_).i64(loginUserId_).u32(loginToken_).text16(loginReason_).u8(loginNew_);
+            w.u16(103)
+                .u8(loginResult_)
+                .i64(loginUserId_)
+                .u32(loginToken_)
+                .text16(loginReason_)
+                .u8(loginNew_);
             break;
         case 500:
             w.u16(501);
@@ -247,7 +254,8 @@ Bytes AccountServer::datagram(const Bytes& payload, uint16_t sequence, uint8_t t
 
 bool AccountServer::sendTo(const Bytes& bytes, const sockaddr_in& to) const {
     return ::sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-                    reinterpret_cast<const sockaddr*>(&to), sizeof to) == static_cast<ssize_t>(bytes.size());
+                    reinterpret_cast<const sockaddr*>(&to),
+                    sizeof to) == static_cast<ssize_t>(bytes.size());
 }
 
 bool AccountServer::squeeze() {
@@ -282,8 +290,8 @@ void AccountServer::setReplyFor(uint16_t messageId, Reply reply) {
     replyFor_[messageId] = reply;
 }
 
-void AccountServer::setLoginAnswer(uint8_t result, int64_t userId, uint32_t token, std::string reason,
-                                   uint8_t isNew) {
+void AccountServer::setLoginAnswer(uint8_t result, int64_t userId, uint32_t token,
+                                   std::string reason, uint8_t isNew) {
     std::lock_guard<std::mutex> lock(mutex_);
     loginResult_ = result;
     loginUserId_ = userId;
@@ -347,6 +355,12 @@ std::optional<AccountPacket> AccountServer::last(uint16_t messageId) const {
 std::optional<SeenLogin> AccountServer::lastLogin() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lastLogin_;
+}
+
+void AccountServer::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    packets_.clear();
+    lastLogin_.reset();
 }
 
 size_t AccountServer::malformed() const {

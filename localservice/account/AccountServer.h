@@ -54,7 +54,7 @@ struct SeenLogin {
 };
 
 class AccountServer {
-public:
+  public:
     enum class Reply { Answer, Silent, AckOnly, Repeat };
 
     struct UserInfo {
@@ -96,7 +96,7 @@ public:
     const std::string& address() const { return address_; }
 
     // --- Script -----------------------------------------------------------
-    void setReply(Reply reply);                   // every message
+    void setReply(Reply reply);  // every message
     void setReplyFor(uint16_t messageId, Reply reply);
     void setLoginAnswer(uint8_t result, int64_t userId, uint32_t token, std::string reason = {},
                         uint8_t isNew = 0);
@@ -123,6 +123,8 @@ public:
     std::optional<AccountPacket> last(uint16_t messageId) const;
     std::optional<SeenLogin> lastLogin() const;
     size_t malformed() const;
+    // Forgets what was received.
+    void clear();
     std::optional<sockaddr_in> lastClient() const;
 
     // Three servers on 127.0.0.1, .2 and .3 with one port. Retries on a
@@ -130,7 +132,7 @@ public:
     static bool startTrio(std::array<std::unique_ptr<AccountServer>, 3>& servers,
                           const std::string& key);
 
-private:
+  private:
     void serve();
     void handle(const uint8_t* data, size_t n, const sockaddr_in& from);
     void answer(const AccountPacket& request, const sockaddr_in& to);

@@ -274,7 +274,7 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     }
     // B as 16 bytes; a shorter number is completed with zeros.
     uint8_t b[CSessionCrypt::kBytes] = {};
-    std::memcpy(b, message.mpNumber, std::min<size_t>(message.miByteCount, sizeof(b)));
+    if (message.mpNumber) std::memcpy(b, message.mpNumber, std::min<size_t>(message.miByteCount, sizeof(b)));
     message.Clean();
     RoomKeyMessage answer{};
     answer.miKind = 2;

@@ -158,3 +158,48 @@ TEST(CreateSdkKernel, HandsOutOneInstanceAndPrintsTheVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listener whose accept queue is full: further connects stay in progress.
+class FullListener {
+  public:
+    FullListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        for (int& c : fillers_) {
+            c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        }
+    }
+    ~FullListener() {
+        for (int c : fillers_) ::close(c);
+        ::close(fd_);
+    }
+    uint16_t port() const { return port_; }
+
+  private:
+    int fd_;
+    int fillers_[2];
+    uint16_t port_;
+};
+
+TEST_F(KernelTest, PushConnectWhileConnectingReturnsFiveAndChangesNothing) {
+    FullListener server;
+    ASSERT_EQ(1, kernel->ConnectMPS("127.0.0.1", server.port()));
+    if (kernel->PushSocketState() != CNetSocket::STATE_CONNECTING)
+        GTEST_SKIP() << "this machine completed the connect at once";
+    EXPECT_EQ(CNetSocket::STATE_CONNECTING, kernel->ConnectMPS("127.0.0.1", server.port()));
+    EXPECT_EQ(1, kernel->RegisteredSockets());
+    kernel->CloseMPS();
+    EXPECT_EQ(0, kernel->RegisteredSockets());
+}
+
+}  // namespace

@@ -15,11 +15,13 @@
 
 namespace {
 
-std::string U(const char* gb) { return gb != nullptr ? platform::gbToUtf8(gb) : std::string(); }
+std::string U(const char* gb) {
+    return gb != nullptr ? platform::gbToUtf8(gb) : std::string();
+}
 
 // Does what the application's receiver does: every callback on the main loop.
 class PrintingReceiver : public IOMGProcess, public IOBaseProcess {
-public:
+  public:
     explicit PrintingReceiver(platform::RunLoop& loop) : loop_(loop) {}
     IOMGKernel* kernel = nullptr;
     int lines = 0;
@@ -42,21 +44,26 @@ public:
         userId = id;
     }
     void OnUserInfo(int64_t id, const char* name, uint16_t photo, uint8_t sex, uint32_t online,
-                    uint16_t year, uint8_t month, uint8_t day, uint8_t country, const char* province,
-                    const char* city, const char* intro, const char* mood, const char* blood) override {
-        Print("OnUserInfo userId=%lld name=\"%s\" photo=%u sex=%u totalOnlineTime=%u birthday=%u-%u-%u "
-              "country=%u province=\"%s\" city=\"%s\" intro=\"%s\" mood=\"%s\" bloodType=\"%s\"",
-              static_cast<long long>(id), U(name).c_str(), unsigned(photo), unsigned(sex), online,
-              unsigned(year), unsigned(month), unsigned(day), unsigned(country), U(province).c_str(),
-              U(city).c_str(), U(intro).c_str(), U(mood).c_str(), U(blood).c_str());
+                    uint16_t year, uint8_t month, uint8_t day, uint8_t country,
+                    const char* province, const char* city, const char* intro, const char* mood,
+                    const char* blood) override {
+        Print(
+            "OnUserInfo userId=%lld name=\"%s\" photo=%u sex=%u totalOnlineTime=%u "
+            "birthday=%u-%u-%u "
+            "country=%u province=\"%s\" city=\"%s\" intro=\"%s\" mood=\"%s\" bloodType=\"%s\"",
+            static_cast<long long>(id), U(name).c_str(), unsigned(photo), unsigned(sex), online,
+            unsigned(year), unsigned(month), unsigned(day), unsigned(country), U(province).c_str(),
+            U(city).c_str(), U(intro).c_str(), U(mood).c_str(), U(blood).c_str());
     }
     void OnChgUserInfo(int result, int option, int64_t id) override {
-        Print("OnChgUserInfo result=%d option=%d userId=%lld", result, option, static_cast<long long>(id));
+        Print("OnChgUserInfo result=%d option=%d userId=%lld", result, option,
+              static_cast<long long>(id));
     }
     void OnStoreRoomList(const StoreRoomEntry* entries, int count) override {
         std::string rooms;
         for (int i = 0; i < count; ++i)
-            rooms += " " + std::to_string(entries[i].miRoomId) + ":\"" + U(entries[i].mpRoomName) + "\"";
+            rooms +=
+                " " + std::to_string(entries[i].miRoomId) + ":\"" + U(entries[i].mpRoomName) + "\"";
         Print("OnStoreRoomList count=%d%s", count, rooms.c_str());
     }
     void OnUserValue(int64_t id, int sum, const UserValueEntry* entries, int count) override {
@@ -65,18 +72,18 @@ public:
             values += " {serviceType=" + std::to_string(entries[i].mbyServiceType) +
                       " userLevel=" + std::to_string(entries[i].mbyUserLevel) +
                       " growValue=" + std::to_string(entries[i].miGrowValue) + "}";
-        Print("OnUserValue userId=%lld valueSum=%d count=%d%s", static_cast<long long>(id), sum, count,
-              values.c_str());
+        Print("OnUserValue userId=%lld valueSum=%d count=%d%s", static_cast<long long>(id), sum,
+              count, values.c_str());
     }
     void OnStoreRoom(int64_t id, int roomId, uint8_t op, const char* name) override {
-        Print("OnStoreRoom userId=%lld roomId=%d operation=%u roomName=\"%s\"", static_cast<long long>(id),
-              roomId, unsigned(op), U(name).c_str());
+        Print("OnStoreRoom userId=%lld roomId=%d operation=%u roomName=\"%s\"",
+              static_cast<long long>(id), roomId, unsigned(op), U(name).c_str());
     }
     void OnStatusChg(int64_t id, int type) override {
         Print("OnStatusChg userId=%lld type=%d", static_cast<long long>(id), type);
     }
 
-private:
+  private:
     template <class... A>
     void Print(const char* format, A... args) {
         std::printf(format, args...);

@@ -20,13 +20,6 @@ constexpr uint8_t gmul(uint8_t a, uint8_t b) {
     return r;
 }
 
-constexpr uint8_t ginv(uint8_t a) {
-    if (a == 0) return 0;
-    for (int b = 1; b < 256; ++b)
-        if (gmul(a, static_cast<uint8_t>(b)) == 1) return static_cast<uint8_t>(b);
-    return 0;
-}
-
 constexpr uint8_t rotl8(uint8_t x, int n) { return static_cast<uint8_t>((x << n) | (x >> (8 - n))); }
 
 struct Tables {
@@ -41,8 +34,16 @@ constexpr uint32_t ror(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 constexpr Tables makeTables() {
     Tables t{};
+    // Inverses through powers of the generator 3: inv(3^k) = 3^(255 - k).
+    uint8_t exp[256] = {}, log[256] = {};
+    uint8_t g = 1;
+    for (int k = 0; k < 255; ++k) {
+        exp[k] = g;
+        log[g] = static_cast<uint8_t>(k);
+        g = static_cast<uint8_t>(g ^ xtime(g));  // g * 3
+    }
     for (int x = 0; x < 256; ++x) {
-        uint8_t b = ginv(static_cast<uint8_t>(x));
+        uint8_t b = x == 0 ? 0 : exp[(255 - log[x]) % 255];
         uint8_t s = static_cast<uint8_t>(b ^ rotl8(b, 1) ^ rotl8(b, 2) ^ rotl8(b, 3) ^ rotl8(b, 4) ^ 0x63);
         t.s[x] = s;
         t.si[s] = static_cast<uint8_t>(x);

@@ -23,9 +23,13 @@ inline int16_t toS16(float x) {
 
 }  // namespace
 
-CAacDecoder::CAacDecoder() { media::silenceLibavLog(); }
+CAacDecoder::CAacDecoder() {
+    media::silenceLibavLog();
+}
 
-CAacDecoder::~CAacDecoder() { Close(); }
+CAacDecoder::~CAacDecoder() {
+    Close();
+}
 
 int CAacDecoder::SetParameters(int bitRate, int sampleRate, int channels, int bits) {
     bitRate_ = bitRate;
@@ -76,7 +80,9 @@ int CAacDecoder::OpenContext(bool adts) {
     return 1;
 }
 
-int CAacDecoder::Open() { return OpenContext(false); }
+int CAacDecoder::Open() {
+    return OpenContext(false);
+}
 
 void CAacDecoder::Close() {
     if (context_) avcodec_free_context(&context_);
@@ -99,29 +105,29 @@ int CAacDecoder::Receive(uint8_t* pcm, int capacity, int* pcmBytes) {
     if (!aligned) scratch_.resize(size_t(samples) * channels);
     int16_t* to = aligned ? out : scratch_.data();
     switch (AVSampleFormat(frame_->format)) {
-    case AV_SAMPLE_FMT_FLTP:
-        for (int c = 0; c < channels; ++c) {
-            const auto* from = reinterpret_cast<const float*>(frame_->extended_data[c]);
-            for (int s = 0; s < samples; ++s) to[size_t(s) * channels + c] = toS16(from[s]);
+        case AV_SAMPLE_FMT_FLTP:
+            for (int c = 0; c < channels; ++c) {
+                const auto* from = reinterpret_cast<const float*>(frame_->extended_data[c]);
+                for (int s = 0; s < samples; ++s) to[size_t(s) * channels + c] = toS16(from[s]);
+            }
+            break;
+        case AV_SAMPLE_FMT_FLT: {
+            const auto* from = reinterpret_cast<const float*>(frame_->data[0]);
+            for (int i = 0; i < samples * channels; ++i) to[i] = toS16(from[i]);
+            break;
         }
-        break;
-    case AV_SAMPLE_FMT_FLT: {
-        const auto* from = reinterpret_cast<const float*>(frame_->data[0]);
-        for (int i = 0; i < samples * channels; ++i) to[i] = toS16(from[i]);
-        break;
-    }
-    case AV_SAMPLE_FMT_S16P:
-        for (int c = 0; c < channels; ++c) {
-            const auto* from = reinterpret_cast<const int16_t*>(frame_->extended_data[c]);
-            for (int s = 0; s < samples; ++s) to[size_t(s) * channels + c] = from[s];
-        }
-        break;
-    case AV_SAMPLE_FMT_S16:
-        std::memcpy(to, frame_->data[0], size_t(bytes));
-        break;
-    default:
-        av_frame_unref(frame_);
-        return 0;
+        case AV_SAMPLE_FMT_S16P:
+            for (int c = 0; c < channels; ++c) {
+                const auto* from = reinterpret_cast<const int16_t*>(frame_->extended_data[c]);
+                for (int s = 0; s < samples; ++s) to[size_t(s) * channels + c] = from[s];
+            }
+            break;
+        case AV_SAMPLE_FMT_S16:
+            std::memcpy(to, frame_->data[0], size_t(bytes));
+            break;
+        default:
+            av_frame_unref(frame_);
+            return 0;
     }
     if (!aligned) std::memcpy(pcm, scratch_.data(), size_t(bytes));
     av_frame_unref(frame_);
@@ -130,8 +136,8 @@ int CAacDecoder::Receive(uint8_t* pcm, int capacity, int* pcmBytes) {
     return 1;
 }
 
-int CAacDecoder::Decode(const uint8_t* data, int length, uint8_t* pcm, int capacity,
-                        int* pcmBytes, int fill) {
+int CAacDecoder::Decode(const uint8_t* data, int length, uint8_t* pcm, int capacity, int* pcmBytes,
+                        int fill) {
     if (!pcmBytes) return 0;
     *pcmBytes = 0;
     if (fill && data && length >= 2 && data[0] == 0xFF && data[1] >= 0xF0 && !adts_) {

@@ -14,7 +14,7 @@ struct AVFrame;
 struct AVPacket;
 
 class CAacDecoder {
-public:
+  public:
     CAacDecoder();
     ~CAacDecoder();
     CAacDecoder(const CAacDecoder&) = delete;
@@ -36,7 +36,7 @@ public:
     bool IsAdts() const { return adts_; }
     int ObjectType() const { return objectType_; }
 
-private:
+  private:
     int OpenContext(bool adts);
     int Receive(uint8_t* pcm, int capacity, int* pcmBytes);
 

@@ -18,7 +18,7 @@
 class CRecvChannel;
 
 class CWaveMixPlay : public CPeriod {
-public:
+  public:
     static constexpr int kPeriodMs = 20;
     static constexpr int kSlots = 16;
     static constexpr uint32_t kSlotSamples = 22050;
@@ -53,7 +53,7 @@ public:
     // The mix of k blocks of samples into out (exposed for its arithmetic).
     static void Mix(const int16_t* const* blocks, int k, uint32_t samples, int16_t* out);
 
-private:
+  private:
     static void Thunk(void* self) { static_cast<CWaveMixPlay*>(self)->DealMixSound(); }
 
     bool running_ = false;

@@ -37,8 +37,9 @@ CDealRecvPack::CDealRecvPack(COMGKernel* kernel) : m_pKernel(kernel) {
     m_handlers[OMSG_CHG_STATUS] = &CDealRecvPack::OnChgStatus;
 }
 
-int CDealRecvPack::DealPack(const char* payload, int length, uint16_t messageId, uint16_t /*sequence*/,
-                            int64_t /*userId*/, const char* /*host*/, uint16_t /*port*/) {
+int CDealRecvPack::DealPack(const char* payload, int length, uint16_t messageId,
+                            uint16_t /*sequence*/, int64_t /*userId*/, const char* /*host*/,
+                            uint16_t /*port*/) {
     auto it = m_handlers.find(messageId);
     if (it == m_handlers.end()) return 0;
     return (this->*(it->second))(payload, length);
@@ -134,8 +135,9 @@ int CDealRecvPack::OnUserValueRs(const char* payload, int length) {
     }
     std::vector<UserValueEntry> entries(record.musCount);
     for (int i = 0; i < record.musCount; ++i)
-        entries[i] = UserValueEntry{record.mpItems[i].mbyServiceType, record.mpItems[i].mbyUserLevel,
-                                    static_cast<int>(record.mpItems[i].miGrowValue)};
+        entries[i] =
+            UserValueEntry{record.mpItems[i].mbyServiceType, record.mpItems[i].mbyUserLevel,
+                           static_cast<int>(record.mpItems[i].miGrowValue)};
     if (IOBaseProcess* p = m_pKernel->BaseProcess())
         p->OnUserValue(record.miUserId, static_cast<int>(record.miValueSum), entries.data(),
                        static_cast<int>(entries.size()));

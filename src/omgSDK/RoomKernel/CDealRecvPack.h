@@ -8,20 +8,20 @@
 class COMGKernel;
 
 class IDealPack {
-public:
+  public:
     virtual int DealPack(const char* payload, int length, uint16_t messageId, uint16_t sequence,
                          int64_t userId, const char* host, uint16_t port) = 0;
     virtual ~IDealPack() = default;
 };
 
 class CDealRecvPack : public IDealPack {
-public:
+  public:
     explicit CDealRecvPack(COMGKernel* kernel);
     // 0 for an id without a handler; else the handler's result.
     int DealPack(const char* payload, int length, uint16_t messageId, uint16_t sequence,
                  int64_t userId, const char* host, uint16_t port) override;
 
-private:
+  private:
     using Handler = int (CDealRecvPack::*)(const char* payload, int length);
     int OnLoginRs(const char* payload, int length);
     int OnHeartbeatRs(const char* payload, int length);

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string Text(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
+std::string Text(const char* s) {
+    return s != nullptr ? std::string(s) : std::string();
+}
 
 bool AllDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
@@ -98,7 +100,8 @@ void COBaseKernel::ChangeSelfInfo(const ChangeInfoList* list) {
     if (record.mbyCount > 0 && list->mpItems == nullptr) return;
     // 2 id + 8 + 4 + 1 count + 1 closing, then per item 1 code + 2 count + text.
     int64_t size = 16;
-    record.mpItems = record.mbyCount > 0 ? new STRU_RX_CL_ACS_SELF_INFO_ITEM[record.mbyCount]() : nullptr;
+    record.mpItems =
+        record.mbyCount > 0 ? new STRU_RX_CL_ACS_SELF_INFO_ITEM[record.mbyCount]() : nullptr;
     for (int i = 0; i < record.mbyCount; ++i) {
         record.mpItems[i].mbyField = static_cast<uint8_t>(list->mpItems[i].miField);
         OCopyText(record.mpItems[i].mszValue, sizeof record.mpItems[i].mszValue,

@@ -17,7 +17,7 @@ class COMGKernel;
 
 // The service's link to the kernel that owns it.
 class IOKernel {
-public:
+  public:
     explicit IOKernel(IOKernelService* service) : m_pService(service) {}
 
     // Packs the record behind its id into a datagram-sized buffer and sends
@@ -35,12 +35,12 @@ public:
         m_pService->SendData(2, buffer, n, needReply ? 1 : 0, retries, 5, 0);
     }
 
-protected:
+  protected:
     IOKernelService* const m_pService;
 };
 
 class COBaseKernel : public virtual IOBaseKernel, public IOKernel {
-public:
+  public:
     explicit COBaseKernel(COMGKernel* kernel);
 
     void Login(const char* name, const char* password, const char* version, const char* deviceId,
@@ -53,7 +53,7 @@ public:
     void ChangeStatus(uint8_t kind, uint8_t value) override;
     void Logout() override;
 
-private:
+  private:
     // The user id and token when a user id is known; false otherwise.
     bool Session(int64_t* userId, uint32_t* token) const;
 

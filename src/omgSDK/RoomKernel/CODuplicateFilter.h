@@ -12,7 +12,7 @@
 #include "omgSDK/RoomKernel/base/OFramework.h"
 
 class CODuplicateFilter {
-public:
+  public:
     static constexpr int kBuckets = 8192;
     static constexpr int64_t kMaxAgeSeconds = 48;
 
@@ -23,7 +23,7 @@ public:
               uint16_t payloadLength, int64_t nowSeconds);
     void Clear();
 
-private:
+  private:
     struct Entry {
         int64_t userId;
         uint16_t sequence;

@@ -34,7 +34,9 @@ void PutU16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t GetU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 void PutU64(uint8_t* p, uint64_t v) {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -91,7 +93,8 @@ COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
             if (l->kernel != nullptr) l->kernel->OnClockJump();
         }
     });
-    m_netThread.Start([this](STRU_THREAD_CONTEXT*) { NetWorkThread(); }, this, 1, "NetWorkThread", 0);
+    m_netThread.Start([this](STRU_THREAD_CONTEXT*) { NetWorkThread(); }, this, 1, "NetWorkThread",
+                      0);
 }
 
 COMGKernel::~COMGKernel() {
@@ -116,7 +119,9 @@ void COMGKernel::OnClockJump() {
     m_tracker.Wake();
 }
 
-void COMGKernel::OnSendQueued() { m_select.Wake(); }
+void COMGKernel::OnSendQueued() {
+    m_select.Wake();
+}
 
 void COMGKernel::OnHostResolved(const std::string& dotted) {
     COAutoLock lock(&m_lock);
@@ -143,7 +148,9 @@ void COMGKernel::SetProcess(IOMGProcess* process) {
     m_pBaseProcess = process != nullptr ? static_cast<IOBaseProcess*>(base) : nullptr;
 }
 
-void COMGKernel::RunTasks() { m_tasks.Run(); }
+void COMGKernel::RunTasks() {
+    m_tasks.Run();
+}
 
 IOBaseProcess* COMGKernel::BaseProcess() const {
     COAutoLock lock(&m_lock);
@@ -163,7 +170,6 @@ int COMGKernel::Start() {
     if (m_socket.Open() == 0 || m_socket.SetOptions() == 0)
         OMG_LOG(Warn, "the socket is not ready; the next send makes a new one");
     m_select.SetSocket(&m_socket);
-    m_duplicates.Clear();
     m_tracker.Start();
     {
         COAutoLock gate(&m_gateLock);
@@ -352,7 +358,8 @@ void COMGKernel::SendPack(CSendPack* pack) {
     plain[6 + L] = pack->mbyNeedReply;
     PutU64(&plain[7 + L], static_cast<uint64_t>(pack->miUserId));
 
-    const unsigned short sealed = CBlowfish::EncryptedLength(static_cast<unsigned short>(plainLength));
+    const unsigned short sealed =
+        CBlowfish::EncryptedLength(static_cast<unsigned short>(plainLength));
     const size_t total = 2 + size_t(sealed) + 4;
     if (sealed == 0 || total > OPACK_MAX_DATAGRAM) {
         OMG_LOG(Warn, "a packet of %zu payload bytes does not fit a datagram; not sent", L);
@@ -364,7 +371,8 @@ void COMGKernel::SendPack(CSendPack* pack) {
                          &outLength) != 1)
         return;
     const uint32_t trailer = OPACK_TRAILER;
-    for (int i = 0; i < 4; ++i) datagram[2 + outLength + i] = static_cast<uint8_t>(trailer >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        datagram[2 + outLength + i] = static_cast<uint8_t>(trailer >> (8 * i));
     PutU16(datagram, static_cast<uint16_t>(outLength + 4));
 
     CheckServerSwitch(pack);
@@ -375,12 +383,22 @@ void COMGKernel::SendPack(CSendPack* pack) {
 // ---- Server failover --------------------------------------------------------
 
 int COMGKernel::ChooseNextHost(int current, const bool tried[3], int randomBit) {
-    int a, b;       // the other two hosts, in the order of the random choice (1, 0)
+    int a, b;  // the other two hosts, in the order of the random choice (1, 0)
     switch (current) {
-        case kFirstAlternate: a = kSecondAlternate; b = kDefaultHost; break;
-        case kSecondAlternate: a = kFirstAlternate; b = kDefaultHost; break;
-        case kDefaultHost: a = kFirstAlternate; b = kSecondAlternate; break;
-        default: return kDefaultHost;
+        case kFirstAlternate:
+            a = kSecondAlternate;
+            b = kDefaultHost;
+            break;
+        case kSecondAlternate:
+            a = kFirstAlternate;
+            b = kDefaultHost;
+            break;
+        case kDefaultHost:
+            a = kFirstAlternate;
+            b = kSecondAlternate;
+            break;
+        default:
+            return kDefaultHost;
     }
     if (tried[a] != tried[b]) return tried[a] ? b : a;
     return randomBit ? a : b;
@@ -412,7 +430,8 @@ void COMGKernel::CheckServerSwitch(CSendPack* pack) {
         else
             m_strLastChosen = pack->mstrHost;
         const int current = RoleOf(pack->mstrHost);
-        if (m_bTried[0] && m_bTried[1] && m_bTried[2]) m_bTried[0] = m_bTried[1] = m_bTried[2] = false;
+        if (m_bTried[0] && m_bTried[1] && m_bTried[2])
+            m_bTried[0] = m_bTried[1] = m_bTried[2] = false;
         if (current != kNoHost) m_bTried[current] = true;
         const int next = ChooseNextHost(current, m_bTried, RandomBit());
         OMG_LOG(Info, "no login answer from %s after %lld ms: trying %s", pack->mstrHost.c_str(),
@@ -438,9 +457,9 @@ void COMGKernel::PostRecvTask(const char* data, int length, uint32_t address, ui
     }
     char* copy = new char[static_cast<size_t>(length)];
     std::memcpy(copy, data, static_cast<size_t>(length));
-    m_tasks.Push(m_factory.NewRunnableMethod(&COMGKernel::DealRecvData, static_cast<unsigned int>(address),
-                                             static_cast<unsigned short>(port), copy,
-                                             static_cast<unsigned short>(length)));
+    m_tasks.Push(m_factory.NewRunnableMethod(
+        &COMGKernel::DealRecvData, static_cast<unsigned int>(address),
+        static_cast<unsigned short>(port), copy, static_cast<unsigned short>(length)));
     m_tasks.Push(new DeleteTask<char>(copy));
     IOMGProcess* root = nullptr;
     {
@@ -455,7 +474,8 @@ void COMGKernel::DealRecvData(unsigned int address, unsigned short port, char* d
     const auto* bytes = reinterpret_cast<const uint8_t*>(data);
     const std::string from = Dotted(address) + ":" + std::to_string(ntohs(port));
     if (length < 2) {
-        OMG_LOG(Warn, "drops a datagram of %u bytes from %s: too short", unsigned(length), from.c_str());
+        OMG_LOG(Warn, "drops a datagram of %u bytes from %s: too short", unsigned(length),
+                from.c_str());
         return;
     }
     const int64_t N = GetU16(bytes);
@@ -472,7 +492,8 @@ void COMGKernel::DealRecvData(unsigned int address, unsigned short port, char* d
     }
     std::vector<uint8_t> plain(static_cast<size_t>(sealed));
     unsigned short plainLength = 0;
-    if (m_cipher.Decrypt(bytes + 2, static_cast<unsigned short>(sealed), plain.data(), &plainLength) != 1 ||
+    if (m_cipher.Decrypt(bytes + 2, static_cast<unsigned short>(sealed), plain.data(),
+                         &plainLength) != 1 ||
         int64_t(plainLength) + 2 > sealed) {
         OMG_LOG(Warn, "drops a datagram from %s: it does not decipher", from.c_str());
         return;
@@ -505,7 +526,8 @@ void COMGKernel::DealRecvData(unsigned int address, unsigned short port, char* d
         return;
     }
     if (CheckDuplicate(&pack, address) < 0) {
-        OMG_LOG(Debug, "drops a repeated datagram %u from %s", unsigned(pack.musSequence), from.c_str());
+        OMG_LOG(Debug, "drops a repeated datagram %u from %s", unsigned(pack.musSequence),
+                from.c_str());
         return;
     }
     if (L < 2) {

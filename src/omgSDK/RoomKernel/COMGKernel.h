@@ -37,8 +37,8 @@
 #include "RoomKernel/base/TaskQueue.h"
 #include "crypto/CBlowfish.h"
 #include "omgSDK/RoomKernel/CDealRecvPack.h"
-#include "omgSDK/RoomKernel/CODuplicateFilter.h"
 #include "omgSDK/RoomKernel/COBaseKernel.h"
+#include "omgSDK/RoomKernel/CODuplicateFilter.h"
 #include "omgSDK/RoomKernel/IOMGKernel.h"
 #include "omgSDK/RoomKernel/ONetSocket/CONetSelect.h"
 #include "omgSDK/RoomKernel/ONetSocket/CONetSocket.h"
@@ -50,13 +50,13 @@
 
 // One server address.
 struct STRU_USERADDR_INFO {
-    int64_t miKind = 0;  // 2: the account server
+    int64_t miKind = 0;    // 2: the account server
     std::string mstrHost;  // host name or dotted address; empty after a redirect
     uint16_t musPort = 0;  // host order
 };
 
 class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocketOwner {
-public:
+  public:
     enum LoginState : uint8_t { kNotLoggedIn = 0, kLoggingIn = 1, kLoggedIn = 2 };
     enum HostRole { kDefaultHost = 0, kFirstAlternate = 1, kSecondAlternate = 2, kNoHost = -1 };
 
@@ -106,9 +106,11 @@ public:
     // Test seams.
     void SetSequenceForTest(uint16_t counter);
     void SetRandomBitForTest(std::function<int()> source);
-    void SetResolverForTest(CONetSocket::Resolver resolver) { m_socket.SetResolverForTest(resolver); }
+    void SetResolverForTest(CONetSocket::Resolver resolver) {
+        m_socket.SetResolverForTest(resolver);
+    }
 
-private:
+  private:
     friend class COBaseKernel;
     friend class CDealRecvPack;
 

@@ -7,8 +7,8 @@
 
 // The argument of IOBaseKernel::ChangeSelfInfo.
 struct ChangeInfoItem {
-    uint32_t miField;      // the application's field code (a byte)
-    const char* mpValue;   // the new value
+    uint32_t miField;     // the application's field code (a byte)
+    const char* mpValue;  // the new value
 };
 struct ChangeInfoList {
     uint32_t miCount;  // a byte
@@ -31,7 +31,7 @@ struct UserValueEntry {
 // Called by the application on its main thread (the automatic re-login also
 // calls Login on the kernel's network thread).
 class IOBaseKernel {
-public:
+  public:
     virtual ~IOBaseKernel() = default;
     virtual void Login(const char* name, const char* password, const char* version,
                        const char* deviceId, const char* channel, int productId) = 0;
@@ -47,7 +47,7 @@ public:
 // Implemented by the application; called on the thread that runs
 // IOMGKernel::RunTasks. Texts and arrays are valid during the call only.
 class IOBaseProcess {
-public:
+  public:
     virtual ~IOBaseProcess() = default;
     virtual void OnLoginRet(int result, int64_t userId, const char* failReason, uint8_t isNew) = 0;
     virtual void OnUserInfo(int64_t userId, const char* name, uint16_t photo, uint8_t sex,

@@ -12,7 +12,7 @@ enum { OMG_SERVICE_BASE = 100 };
 
 // Implemented by the application.
 class IOMGProcess {
-public:
+  public:
     virtual ~IOMGProcess() = default;
     // For id 100 stores the IOBaseProcess receiver in *receiver; returns 1.
     virtual int QueryInterface(int id, void** receiver) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class IOMGKernel {
-public:
+  public:
     virtual ~IOMGKernel() = default;
     // Id 100 gives the IOBaseKernel; any other id null and false.
     virtual bool QueryKernel(int id, void** service) = 0;

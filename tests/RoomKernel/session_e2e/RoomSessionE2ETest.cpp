@@ -87,6 +87,26 @@ TEST_F(RoomSessionE2E, GuestGetsAVisitorIdLogsInAndAgreesTheKey) {
     EXPECT_EQ(log.count("5424 [" + ls::gb("房间公告") + "] A:alice=" + ls::gb("你好") + " B:bob=hi"), 1u);
 }
 
+// A chat line (5383) as the server relays it: room, target, body length B,
+// body (mood, control, content, sender, receiver, chat type), final sender.
+Bytes chatLine(int64_t sender, const std::string& mood, const std::string& control, const std::string& content) {
+    const size_t b = 2 + mood.size() + 2 + control.size() + content.size() + 17;
+    ls::Writer w;
+    w.u16(5383).u32(7).i64(0).u16(b);
+    w.text16(mood).text16(control).raw(content).i64(sender).i64(0).u8(0);
+    w.i64(sender);
+    return w.take();
+}
+
+TEST_F(RoomSessionE2E, ChatLineThatTravelledEncipheredReachesTheReceiverAsText) {
+    kernel->SetUserInfo(5, "bob", "", 1);
+    EnterAndAgree();
+    const std::string content = ls::gb("大家好，我是爱丽丝");
+    server->session()->sendEnciphered(chatLine(1234, "", "|0", content));
+    ASSERT_TRUE(log.waitFor("chat "));
+    EXPECT_EQ(log.count("chat 0 1234 0 [] [|0] [" + content + "]"), 1u);
+}
+
 TEST_F(RoomSessionE2E, RegisteredUserLoginIsCheckedFieldByField) {
     kernel->SetUserInfo(1234567, "alice", "secret-pw", 9);
     room::RoomScript script;

@@ -1,8 +1,6 @@
 // The account stand-in on its own: it decodes a datagram built here byte by
 // byte, answers with the request's sequence, and three instances share a port.
 // Also runs the driver's account command against it.
-#include "localservice/account/AccountServer.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "localservice/account/AccountServer.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -41,9 +40,11 @@ struct Client {
 TEST(AccountServer, AnswersAHeartbeatWithTheRequestSequence) {
     ls::AccountServer server(kKey);
     ASSERT_TRUE(server.start());
-    // Plain packet: 0 | L=14 | 500, user 10001, token 7 | seq 0x0102 | type 0 | need-reply 1 | user.
-    ls::Bytes plain = ls::unhex("00 0e 00 f4 01 11 27 00 00 00 00 00 00 07 00 00 00 02 01 00 01"
-                                " 11 27 00 00 00 00 00 00");
+    // Plain packet: 0 | L=14 | 500, user 10001, token 7 | seq 0x0102 | type 0 | need-reply 1 |
+    // user.
+    ls::Bytes plain = ls::unhex(
+        "00 0e 00 f4 01 11 27 00 00 00 00 00 00 07 00 00 00 02 01 00 01"
+        " 11 27 00 00 00 00 00 00");
     ls::Bytes sealed = ls::ReferenceBlowfish(kKey).encrypt(plain);
     ASSERT_EQ(sealed.size(), 32u);
     ls::Writer d;
@@ -56,7 +57,8 @@ TEST(AccountServer, AnswersAHeartbeatWithTheRequestSequence) {
     EXPECT_EQ(r.u16(), 28);
     auto open = ls::ReferenceBlowfish(kKey).decrypt(r.raw(24));
     ASSERT_TRUE(open);
-    EXPECT_EQ(ls::hex(*open), ls::hex(ls::unhex("00 02 00 f5 01 02 01 01 00 11 27 00 00 00 00 00 00")));
+    EXPECT_EQ(ls::hex(*open),
+              ls::hex(ls::unhex("00 02 00 f5 01 02 01 01 00 11 27 00 00 00 00 00 00")));
     EXPECT_EQ(server.count(500), 1u);
     EXPECT_EQ(server.last(500)->userId, 10001);
 }
@@ -87,7 +89,8 @@ TEST(AccountDriver, PrintsEveryCallbackOfASession) {
     ls::AccountServer server(kKey);
     ASSERT_TRUE(server.start());
     server.setRooms(1, {{ls::gb("大厅"), 1001}});
-    const std::string command = driver + " account --host 127.0.0.1 --port " + std::to_string(server.port()) +
+    const std::string command = driver + " account --host 127.0.0.1 --port " +
+                                std::to_string(server.port()) +
                                 " --user alice --password pw-secret --session 2>&1";
     FILE* out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
@@ -95,10 +98,13 @@ TEST(AccountDriver, PrintsEveryCallbackOfASession) {
     char line[1024];
     while (fgets(line, sizeof line, out) != nullptr) text += line;
     EXPECT_EQ(pclose(out), 0) << text;
-    EXPECT_NE(text.find("OnLoginRet result=1 userId=10001 failReason=\"\" isNew=0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("OnLoginRet result=1 userId=10001 failReason=\"\" isNew=0\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("OnUserInfo userId=10001 name=\"tester\""), std::string::npos) << text;
     EXPECT_NE(text.find("OnStoreRoomList count=1 1001:\"大厅\"\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("OnUserValue userId=10001 valueSum=1234 count=2"), std::string::npos) << text;
+    EXPECT_NE(text.find("OnUserValue userId=10001 valueSum=1234 count=2"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("Logout\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("pw-secret"), std::string::npos) << text;
     EXPECT_EQ(server.count(401), 1u);

@@ -24,14 +24,14 @@ TEST_P(TimestampWrap, ComparesAcrossThe32BitWrap) {
     EXPECT_EQ(media::TimestampAtOrBefore(c.a, c.b), c.atOrBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimestampWrap,
-    ::testing::Values(WrapCase{1000, 1000, 0, true}, WrapCase{999, 1000, -1, true},
-                      WrapCase{1001, 1000, 1, false},
-                      // a just after the wrap is later than b just before it
-                      WrapCase{0x00000010u, 0xFFFFFFF0u, 0x20, false},
-                      WrapCase{0xFFFFFFF0u, 0x00000010u, -0x20, true},
-                      WrapCase{0x00000000u, 0xFFFFFFFFu, 1, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, TimestampWrap,
+                         ::testing::Values(WrapCase{1000, 1000, 0, true},
+                                           WrapCase{999, 1000, -1, true},
+                                           WrapCase{1001, 1000, 1, false},
+                                           // a just after the wrap is later than b just before it
+                                           WrapCase{0x00000010u, 0xFFFFFFF0u, 0x20, false},
+                                           WrapCase{0xFFFFFFF0u, 0x00000010u, -0x20, true},
+                                           WrapCase{0x00000000u, 0xFFFFFFFFu, 1, false}));
 
 TEST(EngineClock, MillisecondsWrapWithTheClock) {
     platform::ManualClock clock(int64_t(0xFFFFFFFFu) - 5);
@@ -39,6 +39,16 @@ TEST(EngineClock, MillisecondsWrapWithTheClock) {
     clock.advance(10);
     EXPECT_LT(media::MsNow(clock), before);
     EXPECT_EQ(media::MsDiff(media::MsNow(clock), before), 10);
+}
+
+TEST(EngineClock, TimevalDifferenceBorrows) {
+    const timeval a{10, 200}, b{8, 900000};
+    const timeval d = media::TimevalDiff(a, b);
+    EXPECT_EQ(d.tv_sec, 1);
+    EXPECT_EQ(d.tv_usec, 100200);
+    const timeval e = media::TimevalDiff(timeval{5, 700}, timeval{2, 300});
+    EXPECT_EQ(e.tv_sec, 3);
+    EXPECT_EQ(e.tv_usec, 400);
 }
 
 TEST(PtrList, PushPopUnlinkAndClear) {

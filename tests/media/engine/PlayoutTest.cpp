@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "media/engine/AudioOutputDevice.h"
 #include "media/engine/EngineClock.h"
@@ -43,8 +44,8 @@ TEST_P(MixerArithmetic, MixesWithSaturation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MixerArithmetic,
-    ::testing::Values(MixCase{{16384, 16384}, 24576},   // 0.5 + 0.5 - 0.25
-                      MixCase{{32767, 32767}, 32767},   // stays below 1.0, limited
+    ::testing::Values(MixCase{{16384, 16384}, 24576},  // 0.5 + 0.5 - 0.25
+                      MixCase{{32767, 32767}, 32767},  // stays below 1.0, limited
                       MixCase{{0, 12345}, 12345}, MixCase{{8192, 0, 8192}, 14336},
                       MixCase{{-32768, -32768}, -32767},  // -3.0: saturates
                       MixCase{{-16384, -16384}, -32767},  // -0.5 - 0.5 - 0.25 = -1.25
@@ -126,7 +127,9 @@ struct VideoRig {
         EXPECT_EQ(channel.Open(kMediaVideo, params), 1);
         EXPECT_EQ(channel.Start(), 1);
     }
-    CVideoOutputDevice& device() { return *static_cast<CVideoOutputDevice*>(channel.OutputDevice()); }
+    CVideoOutputDevice& device() {
+        return *static_cast<CVideoOutputDevice*>(channel.OutputDevice());
+    }
     void feed(const AccessUnit& au, uint32_t ts) {
         for (auto& p : packetiser.frame(au.bytes, ts, au.key)) ASSERT_EQ(channel.Insert(*p), 1);
     }
@@ -138,7 +141,8 @@ struct VideoRig {
 };
 
 Bytes framesOf(const Bytes& yuv, size_t frameBytes, size_t index) {
-    return Bytes(yuv.begin() + long(index * frameBytes), yuv.begin() + long((index + 1) * frameBytes));
+    return Bytes(yuv.begin() + long(index * frameBytes),
+                 yuv.begin() + long((index + 1) * frameBytes));
 }
 
 TEST(VideoOutput, PacketisedStreamDecodesToTheReference) {
@@ -225,7 +229,7 @@ struct BlockSink {
     std::vector<Bytes> blocks;
     static int Callback(void* context, STRU_AUDIO_BLOCK* block) {
         static_cast<BlockSink*>(context)->blocks.emplace_back(block->mpData,
-                                                             block->mpData + block->miLength);
+                                                              block->mpData + block->miLength);
         return 0;
     }
     Bytes all() const {
@@ -251,14 +255,17 @@ struct AudioRig {
         EXPECT_EQ(channel.Open(kMediaAudio, params), 1);
         EXPECT_EQ(channel.Start(), 1);
     }
-    CAudioOutputDevice& device() { return *static_cast<CAudioOutputDevice*>(channel.OutputDevice()); }
+    CAudioOutputDevice& device() {
+        return *static_cast<CAudioOutputDevice*>(channel.OutputDevice());
+    }
     BlockSink sink;
     CRecvChannel channel;
 };
 
 std::vector<Bytes> rawFrames() {
     std::vector<Bytes> frames;
-    for (auto& f : splitAdts(readFixture("aac_48000.aac"))) frames.push_back(lgFrame(adtsPayload(f)));
+    for (auto& f : splitAdts(readFixture("aac_48000.aac")))
+        frames.push_back(lgFrame(adtsPayload(f)));
     return frames;
 }
 
@@ -289,10 +296,10 @@ TEST(AudioOutput, MixerPullsTheStreamThroughTheChannel) {
     for (uint32_t elapsed = 0; elapsed < 8000 && rig.sink.blocks.size() < frames.size();
          elapsed += 20) {
         while (sent < frames.size() && offset(sent) <= elapsed + 100) {
-            ASSERT_EQ(rig.channel.Insert(*makePacket(uint16_t(sent), 5000 + offset(sent),
-                                                     frames[sent].data(),
-                                                     uint32_t(frames[sent].size()))),
-                      1);
+            ASSERT_EQ(
+                rig.channel.Insert(*makePacket(uint16_t(sent), 5000 + offset(sent),
+                                               frames[sent].data(), uint32_t(frames[sent].size()))),
+                1);
             ++sent;
         }
         const uint32_t before = mixer.MixCount();
@@ -334,7 +341,8 @@ TEST(AudioOutput, TwoChannelsMixIntoSlotZero) {
     mixer.AddChannel(&a.channel);
     mixer.AddChannel(&b.channel);
     for (size_t i = 0; i < 20; ++i) {
-        auto p = makePacket(uint16_t(i), uint32_t(5000 + i * 21), frames[i].data(), uint32_t(frames[i].size()));
+        auto p = makePacket(uint16_t(i), uint32_t(5000 + i * 21), frames[i].data(),
+                            uint32_t(frames[i].size()));
         ASSERT_EQ(a.channel.Insert(*p), 1);
         ASSERT_EQ(b.channel.Insert(*p), 1);
     }
@@ -369,9 +377,13 @@ TEST(AudioOutput, LostFramesRepeatTheLastBlockEachTimeQuieter) {
     AudioRig rig(clock);
     // Slots: [0] [hole] [middle piece without its first] [hole] [4].
     const uint32_t ts = 5000;  // one timestamp: every frame due at once
-    ASSERT_EQ(rig.channel.Insert(*makePacket(0, ts, frames[10].data(), uint32_t(frames[10].size()))), 1);
-    ASSERT_EQ(rig.channel.Insert(*makePacket(2, ts, frames[12].data(), uint32_t(frames[12].size()), false, 0)), 1);
-    ASSERT_EQ(rig.channel.Insert(*makePacket(4, ts, frames[14].data(), uint32_t(frames[14].size()))), 1);
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(0, ts, frames[10].data(), uint32_t(frames[10].size()))), 1);
+    ASSERT_EQ(rig.channel.Insert(
+                  *makePacket(2, ts, frames[12].data(), uint32_t(frames[12].size()), false, 0)),
+              1);
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(4, ts, frames[14].data(), uint32_t(frames[14].size()))), 1);
     clock.advance(200);
     Bytes buffer(60000);
     uint32_t delivered = 0;
@@ -393,7 +405,8 @@ TEST(AudioOutput, StopFlagStopsReading) {
     const auto frames = rawFrames();
     platform::ManualClock clock;
     AudioRig rig(clock);
-    ASSERT_EQ(rig.channel.Insert(*makePacket(0, 5000, frames[0].data(), uint32_t(frames[0].size()))), 1);
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(0, 5000, frames[0].data(), uint32_t(frames[0].size()))), 1);
     clock.advance(200);
     rig.channel.SetOutputStop(1);
     Bytes buffer(3840);
@@ -407,8 +420,8 @@ TEST(Mixer, ThreadRunsOnTheClockAndClosesInBoundedTime) {
     platform::ManualClock clock;
     AudioRig rig(clock);
     for (size_t i = 0; i < 30; ++i) {
-        ASSERT_EQ(rig.channel.Insert(*makePacket(uint16_t(i), uint32_t(5000 + i * 21), frames[i].data(),
-                                                 uint32_t(frames[i].size()))),
+        ASSERT_EQ(rig.channel.Insert(*makePacket(uint16_t(i), uint32_t(5000 + i * 21),
+                                                 frames[i].data(), uint32_t(frames[i].size()))),
                   1);
     }
     CWaveMixPlay mixer(clock);
@@ -421,6 +434,33 @@ TEST(Mixer, ThreadRunsOnTheClockAndClosesInBoundedTime) {
     mixer.CloseDevice();
     EXPECT_FALSE(mixer.IsRunning());
     EXPECT_EQ(mixer.ChannelCount(), 0);
+}
+
+TEST(Mixer, ReadsWhileAnotherThreadInsertsAndTheClockRuns) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(3840);
+    ASSERT_EQ(mixer.Start(), 1);
+    mixer.AddChannel(&rig.channel);
+    // The transfer's thread files packets while the mixer's thread reads.
+    std::thread feeder([&] {
+        for (size_t i = 0; i < 60; ++i) {
+            auto p = makePacket(uint16_t(i), uint32_t(5000 + i * 1024 * 1000 / 48000),
+                                frames[i].data(), uint32_t(frames[i].size()));
+            ASSERT_EQ(rig.channel.Insert(*p), 1);
+        }
+    });
+    for (int step = 0; step < 150; ++step) {
+        const uint64_t calls = mixer.Calls();
+        clock.advance(20);
+        ASSERT_TRUE(rctest::waitUntil([&] { return mixer.Calls() > calls; })) << step;
+    }
+    feeder.join();
+    mixer.CloseDevice();
+    EXPECT_EQ(rig.sink.blocks.size(), 60u);
+    EXPECT_EQ(rig.channel.CumulativeLost(), 0u);
 }
 
 }  // namespace

@@ -106,6 +106,11 @@ TEST(EngineJoinTimeout, NoAnswerReportsZeroAfterThreeSeconds) {
 
 class ThreeMics : public EngineEndToEnd {
 protected:
+    // The sinks go before the engine does: close it first.
+    void TearDown() override {
+        streamer.stop();
+        engine.Close();
+    }
     void OpenMics(int width, int height) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         reference = referenceFrames(fixture("h264_" + size + ".yuv"), size_t(width) * height * 3 / 2);

@@ -25,7 +25,7 @@ namespace omgtest {
 constexpr const char* kKey = "Tk7pQ2zM";
 
 class Receiver : public IOMGProcess, public IOBaseProcess {
-public:
+  public:
     Receiver(platform::RunLoop& loop, rctest::EventLog& log) : loop_(loop), log_(log) {}
 
     void Bind(IOMGKernel* kernel) { kernel_->store(kernel); }
@@ -46,14 +46,16 @@ public:
             " reason=" + ls::utf8(reason) + " new=" + std::to_string(isNew));
     }
     void OnUserInfo(int64_t userId, const char* name, uint16_t photo, uint8_t sex, uint32_t online,
-                    uint16_t year, uint8_t month, uint8_t day, uint8_t country, const char* province,
-                    const char* city, const char* intro, const char* mood, const char* blood) override {
+                    uint16_t year, uint8_t month, uint8_t day, uint8_t country,
+                    const char* province, const char* city, const char* intro, const char* mood,
+                    const char* blood) override {
         Add("OnUserInfo user=" + std::to_string(userId) + " name=" + ls::utf8(name) +
             " photo=" + std::to_string(photo) + " sex=" + std::to_string(sex) +
             " online=" + std::to_string(online) + " birthday=" + std::to_string(year) + "-" +
-            std::to_string(month) + "-" + std::to_string(day) + " country=" + std::to_string(country) +
-            " province=" + ls::utf8(province) + " city=" + ls::utf8(city) + " intro=" + ls::utf8(intro) +
-            " mood=" + ls::utf8(mood) + " blood=" + ls::utf8(blood));
+            std::to_string(month) + "-" + std::to_string(day) +
+            " country=" + std::to_string(country) + " province=" + ls::utf8(province) +
+            " city=" + ls::utf8(city) + " intro=" + ls::utf8(intro) + " mood=" + ls::utf8(mood) +
+            " blood=" + ls::utf8(blood));
     }
     void OnChgUserInfo(int result, int option, int64_t userId) override {
         Add("OnChgUserInfo result=" + std::to_string(result) + " option=" + std::to_string(option) +
@@ -62,15 +64,17 @@ public:
     void OnStoreRoomList(const StoreRoomEntry* entries, int count) override {
         std::string line = "OnStoreRoomList count=" + std::to_string(count);
         for (int i = 0; i < count; ++i)
-            line += " " + std::to_string(entries[i].miRoomId) + ":" + ls::utf8(entries[i].mpRoomName);
+            line +=
+                " " + std::to_string(entries[i].miRoomId) + ":" + ls::utf8(entries[i].mpRoomName);
         Add(line);
     }
     void OnUserValue(int64_t userId, int sum, const UserValueEntry* entries, int count) override {
-        std::string line = "OnUserValue user=" + std::to_string(userId) + " sum=" + std::to_string(sum) +
-                           " count=" + std::to_string(count);
+        std::string line = "OnUserValue user=" + std::to_string(userId) +
+                           " sum=" + std::to_string(sum) + " count=" + std::to_string(count);
         for (int i = 0; i < count; ++i)
             line += " " + std::to_string(entries[i].mbyServiceType) + "/" +
-                    std::to_string(entries[i].mbyUserLevel) + "/" + std::to_string(entries[i].miGrowValue);
+                    std::to_string(entries[i].mbyUserLevel) + "/" +
+                    std::to_string(entries[i].miGrowValue);
         Add(line);
     }
     void OnStoreRoom(int64_t userId, int roomId, uint8_t op, const char* name) override {
@@ -83,18 +87,19 @@ public:
 
     std::thread::id mainThread;
 
-private:
+  private:
     void Add(std::string line) {
         if (std::this_thread::get_id() != mainThread) line += " OFF-MAIN";
         log_.add(std::move(line));
     }
     platform::RunLoop& loop_;
     rctest::EventLog& log_;
-    std::shared_ptr<std::atomic<IOMGKernel*>> kernel_ = std::make_shared<std::atomic<IOMGKernel*>>(nullptr);
+    std::shared_ptr<std::atomic<IOMGKernel*>> kernel_ =
+        std::make_shared<std::atomic<IOMGKernel*>>(nullptr);
 };
 
 class AccountTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { receiver.mainThread = std::this_thread::get_id(); }
     void TearDown() override {
         receiver.Unbind();
@@ -102,7 +107,8 @@ protected:
     }
 
     // Hosts: default, first alternate, second alternate.
-    void MakeKernel(const std::string& h0, const std::string& h1, const std::string& h2, uint16_t port) {
+    void MakeKernel(const std::string& h0, const std::string& h1, const std::string& h2,
+                    uint16_t port) {
         settings.set("/account/hosts", nlohmann::json::array({h0, h1, h2}));
         settings.set("/account/port", port);
         settings.set("/crypto/sharedKey", kKey);

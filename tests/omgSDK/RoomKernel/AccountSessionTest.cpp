@@ -120,6 +120,41 @@ TEST_F(AccountTest, FavouriteRoomsWithAnotherResultGiveNoCallback) {
     EXPECT_EQ(log.count("OnStoreRoomList"), 0u);
 }
 
+TEST_F(AccountTest, EmptyFavouriteListStillCallsBack) {
+    StartOne();
+    server->setRooms(1, {});
+    ASSERT_TRUE(LoggedIn());
+    base->GetStoreRoomList();
+    ASSERT_TRUE(UntilEvent("OnStoreRoomList"));
+    EXPECT_EQ(log.events().back(), "OnStoreRoomList count=0");
+}
+
+TEST_F(AccountTest, LoginTextsAreCutToTheirFields) {
+    StartOne();
+    const std::string name(60, 'n'), device(90, 'd'), version(25, 'v'), channel(25, 'c');
+    base->Login(name.c_str(), "pw1", version.c_str(), device.c_str(), channel.c_str(), 19);
+    ASSERT_TRUE(server->waitFor(102, 1));
+    auto seen = server->lastLogin();
+    EXPECT_EQ(seen->name, std::string(50, 'n'));
+    EXPECT_EQ(seen->deviceId, std::string(80, 'd'));
+    EXPECT_EQ(seen->version, std::string(20, 'v'));
+    EXPECT_EQ(seen->channel, std::string(20, 'c'));
+    EXPECT_EQ(seen->deviceIdAgain, std::vector<std::string>(5, std::string(80, 'd')));
+}
+
+TEST_F(AccountTest, LoginAnswerOutsideALoginIsIgnored) {
+    StartOne();
+    ASSERT_TRUE(LoggedIn());
+    ls::Writer w;  // a second answer, as if for another login
+    w.u16(103).u8(3).i64(5).u32(9).text16("late").u8(0);
+    ASSERT_TRUE(server->sendRaw(server->datagram(w.bytes(), 4321, 1, 0, 5)));
+    base->GetUserInfo(10001);  // marker
+    ASSERT_TRUE(UntilEvent("OnUserInfo"));
+    EXPECT_EQ(log.count("OnLoginRet"), 1u);
+    EXPECT_EQ(kernel->GetLoginState(), COMGKernel::kLoggedIn);
+    EXPECT_EQ(kernel->GetToken(), 0x5A5A1234u);
+}
+
 TEST_F(AccountTest, RequestsBeforeAUserIdIsKnownAreNotSent) {
     StartOne();
     server->setReply(ls::AccountServer::Reply::Silent);

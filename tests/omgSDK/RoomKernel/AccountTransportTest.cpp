@@ -24,7 +24,9 @@ std::string PlainOf(const ls::Bytes& datagram, size_t expectedSize) {
     return plain ? ls::hex(*plain) : "undecipherable";
 }
 
-std::string H(const std::string& text) { return ls::hex(ls::unhex(text)); }
+std::string H(const std::string& text) {
+    return ls::hex(ls::unhex(text));
+}
 std::string A(const std::string& ascii) {
     return ls::hex(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size());
 }
@@ -39,9 +41,10 @@ TEST_F(AccountTest, LoginDatagramBytes) {
     // 0 | L = 101 | payload | sequence 0x1233 | type 0 | need-reply 1 | user id 0.
     // 116 plain bytes -> 120 enciphered -> 2 + 120 + 4 = 126 bytes.
     EXPECT_EQ(PlainOf(server->last(102)->datagram, 126),
-              H("00 | 65 00 | 66 00 | 05 00 " + A("alice") + " | 18 | 18 00 " + A("5ebe2294ecd0e0f08eab7690") +
-                " | " + dev + " | 09 00 " + A("3.0.911.0") + " | 00 00 | 03 00 " + A("7,8") + " | 00 | 13 00 00 00 | " +
-                dev + dev + dev + dev + dev + " | 33 12 | 00 | 01 | 00 00 00 00 00 00 00 00"));
+              H("00 | 65 00 | 66 00 | 05 00 " + A("alice") + " | 18 | 18 00 " +
+                A("5ebe2294ecd0e0f08eab7690") + " | " + dev + " | 09 00 " + A("3.0.911.0") +
+                " | 00 00 | 03 00 " + A("7,8") + " | 00 | 13 00 00 00 | " + dev + dev + dev + dev +
+                dev + " | 33 12 | 00 | 01 | 00 00 00 00 00 00 00 00"));
 }
 
 TEST_F(AccountTest, HeartbeatDatagramBytes) {
@@ -56,6 +59,32 @@ TEST_F(AccountTest, HeartbeatDatagramBytes) {
               H("00 | 0e 00 | f4 01 | 11 27 00 00 00 00 00 00 | 34 12 5a 5a | 01 20 | 00 | 01 |"
                 " 11 27 00 00 00 00 00 00"));
     EXPECT_EQ(ls::hex(server->last(500)->datagram).substr(0, 5), "24 00");
+}
+
+TEST_F(AccountTest, DatagramSizeFollowsThePayload) {
+    StartOne();
+    server->setReply(ls::AccountServer::Reply::Silent);
+    ASSERT_TRUE(kernel->Start());
+    struct Case {
+        size_t payload;
+        size_t datagram;  // 2 + 8 * ceil((L + 17) / 8) + 4; 0: not sent
+    } cases[] = {{0, 30}, {2, 30}, {7, 30}, {8, 38}, {999, 1022}, {1000, 0}, {1500, 0}};
+    for (const Case& c : cases) {
+        std::vector<char> payload(c.payload + 1, 0);  // never empty, so data() is a pointer
+        payload.pop_back();
+        if (c.payload >= 2) payload[0] = 0x77;  // message 0x0077, unknown to the server
+        kernel->SendData(2, payload.data(), static_cast<int>(payload.size()), 0, 0, 5, 0);
+        const char marker[2] = {0x78, 0x00};  // queued behind it, in order
+        kernel->SendData(2, marker, 2, 0, 0, 5, 0);
+        ASSERT_TRUE(server->waitFor(0x78, 1));
+        auto packets = server->packets();
+        ASSERT_EQ(packets.size(), c.datagram ? 2u : 1u) << c.payload;
+        if (c.datagram) {
+            EXPECT_EQ(packets[0].datagram.size(), c.datagram) << c.payload;
+            EXPECT_EQ(packets[0].payload.size(), c.payload);
+        }
+        server->clear();
+    }
 }
 
 TEST_F(AccountTest, SequenceAfter65535IsOne) {
@@ -271,8 +300,8 @@ bool SendFrom(const std::string& ip, const ls::Bytes& bytes, const sockaddr_in& 
     a.sin_family = AF_INET;
     inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
     bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-              sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-                  static_cast<ssize_t>(bytes.size());
+              sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to) == static_cast<ssize_t>(bytes.size());
     close(fd);
     return ok;
 }

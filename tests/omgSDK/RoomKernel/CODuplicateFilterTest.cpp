@@ -1,6 +1,6 @@
-#include "omgSDK/RoomKernel/CODuplicateFilter.h"
-
 #include <gtest/gtest.h>
+
+#include "omgSDK/RoomKernel/CODuplicateFilter.h"
 
 namespace {
 

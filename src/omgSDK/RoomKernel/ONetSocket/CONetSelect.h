@@ -12,7 +12,7 @@
 #include "omgSDK/RoomKernel/ONetSocket/CONetSocket.h"
 
 class CONetSelect {
-public:
+  public:
     CONetSelect();
     ~CONetSelect();
     CONetSelect(const CONetSelect&) = delete;
@@ -31,7 +31,7 @@ public:
 
     void Wake();
 
-private:
+  private:
     std::atomic<CONetSocket*> m_pSocket{nullptr};
     int m_wakeFd = -1;
     short m_revents = 0;  // network thread only

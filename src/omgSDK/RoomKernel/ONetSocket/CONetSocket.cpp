@@ -1,11 +1,12 @@
 #include "omgSDK/RoomKernel/ONetSocket/CONetSocket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "omgSDK/RoomKernel/base/OLog.h"
 
@@ -27,7 +28,9 @@ std::string Dotted(uint32_t address) {
 
 CONetSocket::CONetSocket() = default;
 
-CONetSocket::~CONetSocket() { Close(2); }
+CONetSocket::~CONetSocket() {
+    Close(2);
+}
 
 int CONetSocket::Open() {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -134,7 +137,8 @@ bool CONetSocket::Resolve(const std::string& host, uint32_t* address) {
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_DGRAM;
         addrinfo* found = nullptr;
-        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+            return false;
         *address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
         freeaddrinfo(found);
     }
@@ -177,8 +181,8 @@ int CONetSocket::Receive() {
     uint8_t buffer[kBufferSize];
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC,
-                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+    ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+                           &fromLength);
     if (n < 0) return 1;  // nothing there (or interrupted)
     if (n == 0) return 0;
     if (n > kBufferSize) {
@@ -204,7 +208,8 @@ int CONetSocket::RecvData(char* buffer, int capacity, int* length, uint32_t* add
         if (!m_recvQueue.PopFront(&item)) return 0;
     }
     if (item.mData.size() > static_cast<size_t>(capacity)) {
-        OMG_LOG(Warn, "drops a datagram of %zu bytes from %s:%u: longer than the receive buffer of %d",
+        OMG_LOG(Warn,
+                "drops a datagram of %zu bytes from %s:%u: longer than the receive buffer of %d",
                 item.mData.size(), Dotted(item.miAddress).c_str(), ntohs(item.musPort), capacity);
         return -1;
     }

@@ -30,12 +30,13 @@ struct STRU_ONET_DATA_INFO {
     std::vector<uint8_t> mData;
     uint32_t miAddress = 0;  // source IPv4 in network order (received); 0 (sent)
     std::string mstrHost;    // destination host (sent); empty (received)
-    uint16_t musPort = 0;    // destination port, host order (sent); source port, network order (received)
+    uint16_t musPort =
+        0;  // destination port, host order (sent); source port, network order (received)
 };
 
 // What the socket tells its owner.
 class IONetSocketOwner {
-public:
+  public:
     virtual ~IONetSocketOwner() = default;
     // A host name was resolved through the host lookup to this dotted address.
     virtual void OnHostResolved(const std::string& dotted) = 0;
@@ -44,7 +45,7 @@ public:
 };
 
 class CONetSocket {
-public:
+  public:
     static constexpr int kBufferSize = 10240;
 
     CONetSocket();
@@ -84,7 +85,7 @@ public:
     using Resolver = std::function<uint32_t(const std::string&)>;
     void SetResolverForTest(Resolver resolver);
 
-private:
+  private:
     // -2 socket gone, -1 failed (dropped), 0 interrupted/would block (dropped), else bytes.
     int SendOne(const STRU_ONET_DATA_INFO& item);
     bool Resolve(const std::string& host, uint32_t* address);

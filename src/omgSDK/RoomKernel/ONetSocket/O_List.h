@@ -6,7 +6,7 @@
 
 template <class T>
 class O_List {
-public:
+  public:
     int PushBack(T element) {
         m_items.push_back(std::move(element));
         return 1;
@@ -22,6 +22,6 @@ public:
     size_t Size() const { return m_items.size(); }
     void Clear() { m_items.clear(); }
 
-private:
+  private:
     std::deque<T> m_items;
 };

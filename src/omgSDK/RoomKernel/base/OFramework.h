@@ -18,12 +18,12 @@ using COAutoLock = CAutoLock;
 using COCommon = CCommon;
 
 class COEvent : public CEvent {
-public:
+  public:
     explicit COEvent(Mode mode) : CEvent(mode) {}
 };
 
 class COThreadGroup : public CThreadGroup {
-public:
+  public:
     COThreadGroup() : CThreadGroup(CThreadGroup::Joinable) {}
     // The name is not kept (the records carry none). Failures are logged,
     // not retried.

@@ -11,7 +11,9 @@ bool Text(COPackStream& s, char* field, int cap) {
     return r >= 0 || !s.IsWriting();
 }
 
-int64_t Left(COPackStream& s) { return static_cast<int64_t>(s.Length()) - s.Position(); }
+int64_t Left(COPackStream& s) {
+    return static_cast<int64_t>(s.Length()) - s.Position();
+}
 
 // Reading a list: the count must be backed by at least minElement bytes per
 // element before anything is allocated.

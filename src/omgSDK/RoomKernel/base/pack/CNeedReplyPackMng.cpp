@@ -12,9 +12,13 @@ constexpr int kPassMs = 100;
 CNeedReplyPackMng::CNeedReplyPackMng(IOKernelService* service, platform::Clock& clock)
     : m_pService(service), m_clock(clock) {}
 
-CNeedReplyPackMng::~CNeedReplyPackMng() { Stop(); }
+CNeedReplyPackMng::~CNeedReplyPackMng() {
+    Stop();
+}
 
-int64_t CNeedReplyPackMng::NowSeconds() const { return m_clock.nowMs() / 1000; }
+int64_t CNeedReplyPackMng::NowSeconds() const {
+    return m_clock.nowMs() / 1000;
+}
 
 bool CNeedReplyPackMng::StopRequested() const {
     COAutoLock lock(&m_mainLock);

@@ -21,7 +21,7 @@
 #include "platform/foundation/Clock.h"
 
 class CNeedReplyPackMng {
-public:
+  public:
     CNeedReplyPackMng(IOKernelService* service, platform::Clock& clock);
     ~CNeedReplyPackMng();
     CNeedReplyPackMng(const CNeedReplyPackMng&) = delete;
@@ -43,7 +43,7 @@ public:
     size_t ResendQueueLength() const;
     bool IsStarted() const;
 
-private:
+  private:
     void CheckPackThreadFunc();
     void ReSendPackThreadFunc();
     bool StopRequested() const;
@@ -52,7 +52,7 @@ private:
     IOKernelService* const m_pService;
     platform::Clock& m_clock;
 
-    mutable COMutex m_mapLock;   // may be held while taking the list lock, never the reverse
+    mutable COMutex m_mapLock;  // may be held while taking the list lock, never the reverse
     std::map<uint16_t, CSendPack> m_tracked GUARDED_BY(m_mapLock);
     mutable COMutex m_listLock;
     std::deque<CSendPack> m_resend GUARDED_BY(m_listLock);

@@ -7,7 +7,7 @@
 struct CSendPack;
 
 class IOKernelService {
-public:
+  public:
     virtual ~IOKernelService() = default;
     // Sends one request to the account server (kind 2). A sequence of 0 takes
     // the next number. Any thread.

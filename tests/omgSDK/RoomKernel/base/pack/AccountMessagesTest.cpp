@@ -1,13 +1,12 @@
 // The account records against bytes written by hand from the field tables:
 // scalars little-endian, texts as a u16 count and the bytes.
-#include "omgSDK/RoomKernel/base/pack/AccountMessages.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "localservice/common/Bytes.h"
+#include "omgSDK/RoomKernel/base/pack/AccountMessages.h"
 
 namespace {
 
@@ -23,10 +22,13 @@ template <class T>
 int Unpacked(T& record, const std::string& hexText) {
     std::memset(&record, 0, sizeof record);
     ls::Bytes b = ls::unhex(hexText);
-    return OUnpackMessage(record, reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
+    return OUnpackMessage(record, reinterpret_cast<const char*>(b.data()),
+                          static_cast<int>(b.size()));
 }
 
-std::string H(const std::string& text) { return ls::hex(ls::unhex(text)); }
+std::string H(const std::string& text) {
+    return ls::hex(ls::unhex(text));
+}
 std::string A(const std::string& ascii) {
     return ls::hex(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size());
 }
@@ -44,16 +46,18 @@ TEST(AccountMessages, LoginRequest) {
     r.miProductId = 19;
     for (auto& d : r.mszDeviceIdAgain) OCopyText(d, sizeof d, "dev-1", 80);
     const std::string dev = "05 00 " + A("dev-1");
-    EXPECT_EQ(Packed(r), H("66 00 | 05 00 " + A("alice") + " | 18 | 18 00 " + A("5ebe2294ecd0e0f08eab7690") +
-                           " | " + dev + " | 09 00 " + A("3.0.911.0") + " | 00 00 | 03 00 " + A("7,8") +
-                           " | 00 | 13 00 00 00 | " + dev + dev + dev + dev + dev));
+    EXPECT_EQ(Packed(r),
+              H("66 00 | 05 00 " + A("alice") + " | 18 | 18 00 " + A("5ebe2294ecd0e0f08eab7690") +
+                " | " + dev + " | 09 00 " + A("3.0.911.0") + " | 00 00 | 03 00 " + A("7,8") +
+                " | 00 | 13 00 00 00 | " + dev + dev + dev + dev + dev));
 }
 
 TEST(AccountMessages, LoginRequestOfAnOlderLayoutLeavesOutTheLaterFields) {
     STRU_RX_CL_ACS_LGI_RQ r;
     std::memset(&r, 0, sizeof r);
     r.mbyLayoutVersion = 20;
-    EXPECT_EQ(Packed(r), H("66 00 | 00 00 | 14 | 00 00 | 00 00 | 00 00 | 00 00 00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(Packed(r),
+              H("66 00 | 00 00 | 14 | 00 00 | 00 00 | 00 00 | 00 00 00 00 00 00 00 00 00 00"));
 }
 
 TEST(AccountMessages, Requests) {
@@ -75,7 +79,9 @@ TEST(AccountMessages, Requests) {
     store.mbyOperation = 1;
     store.miRoomId = 1001;
     OCopyText(store.mszRoomName, sizeof store.mszRoomName, "abc", 40);
-    EXPECT_EQ(Packed(store), H("85 03 | 07 00 00 00 | 11 27 00 00 00 00 00 00 | 01 | e9 03 00 00 | 03 00 61 62 63"));
+    EXPECT_EQ(
+        Packed(store),
+        H("85 03 | 07 00 00 00 | 11 27 00 00 00 00 00 00 | 01 | e9 03 00 00 | 03 00 61 62 63"));
 
     STRU_RX_CL_ACS_CHG_STATUS_CM status{10001, 2, 1, 7};
     EXPECT_EQ(Packed(status), H("91 01 | 11 27 00 00 00 00 00 00 | 02 | 01 | 07 00 00 00"));
@@ -87,13 +93,16 @@ TEST(AccountMessages, ProfileChange) {
     OCopyText(items[0].mszValue, sizeof items[0].mszValue, "hi", 200);
     items[1].mbyField = 9;
     STRU_RX_CL_ACS_CHG_SELF_INFO_ID_390 r{10001, 7, 2, items, 8};
-    EXPECT_EQ(Packed(r), H("87 03 | 11 27 00 00 00 00 00 00 | 07 00 00 00 | 02 | 03 02 00 68 69 | 09 00 00 | 08"));
+    EXPECT_EQ(
+        Packed(r),
+        H("87 03 | 11 27 00 00 00 00 00 00 | 07 00 00 00 | 02 | 03 02 00 68 69 | 09 00 00 | 08"));
 }
 
 TEST(AccountMessages, LoginAnswer) {
     STRU_RX_ACS_CL_LGI_RS r;
     // result | user id | token | reason text | new-user flag
-    ASSERT_EQ(Unpacked(r, "67 00 | 01 | 11 27 00 00 00 00 00 00 | 34 12 5a 5a | 02 00 6f 6b | 01"), 1);
+    ASSERT_EQ(Unpacked(r, "67 00 | 01 | 11 27 00 00 00 00 00 00 | 34 12 5a 5a | 02 00 6f 6b | 01"),
+              1);
     EXPECT_EQ(r.mbyResult, 1);
     EXPECT_EQ(r.miUserId, 10001);
     EXPECT_EQ(r.miToken, 0x5A5A1234u);
@@ -103,9 +112,11 @@ TEST(AccountMessages, LoginAnswer) {
 
 TEST(AccountMessages, UserInfoAnswer) {
     STRU_RX_ACS_CL_GETUSERINFO_RS r;
-    ASSERT_EQ(Unpacked(r, "5e 02 | 11 27 00 00 00 00 00 00 | 03 00 62 6f 62 | 07 00 | 01 | 10 0e 00 00 |"
-                          " c6 07 | 05 | 11 | 56 | 01 00 70 | 01 00 63 | 01 00 69 | 01 00 6d | 02 00 41 42"),
-              1);
+    ASSERT_EQ(
+        Unpacked(r,
+                 "5e 02 | 11 27 00 00 00 00 00 00 | 03 00 62 6f 62 | 07 00 | 01 | 10 0e 00 00 |"
+                 " c6 07 | 05 | 11 | 56 | 01 00 70 | 01 00 63 | 01 00 69 | 01 00 6d | 02 00 41 42"),
+        1);
     EXPECT_EQ(r.miUserId, 10001);
     EXPECT_STREQ(r.mszName, "bob");
     EXPECT_EQ(r.musPhoto, 7);
@@ -147,7 +158,8 @@ TEST(AccountMessages, Redirect) {
 TEST(AccountMessages, FavouriteRooms) {
     STRU_RX_ACS_CL_DOWN_HALLROOM_RS r;
     // result | count | {name text, room id}
-    ASSERT_EQ(Unpacked(r, "22 03 | 01 | 02 | 01 00 61 | e9 03 00 00 | 02 00 62 63 | ea 03 00 00"), 1);
+    ASSERT_EQ(Unpacked(r, "22 03 | 01 | 02 | 01 00 61 | e9 03 00 00 | 02 00 62 63 | ea 03 00 00"),
+              1);
     EXPECT_EQ(r.mbyResult, 1);
     ASSERT_EQ(r.mbyCount, 2);
     EXPECT_STREQ(r.mpItems[0].mszRoomName, "a");
@@ -171,15 +183,18 @@ TEST(AccountMessages, ListsThatRunPastTheEndAreRefused) {
     rooms.Clean();
 
     STRU_RX_ACS_CL_GETUSERVALUEINFO_RS value;
-    EXPECT_EQ(Unpacked(value, "5c 02 | 11 27 00 00 00 00 00 00 | d2 04 00 00 | ff ff | 01 03 f4 01 00 00"), -1);
+    EXPECT_EQ(Unpacked(value,
+                       "5c 02 | 11 27 00 00 00 00 00 00 | d2 04 00 00 | ff ff | 01 03 f4 01 00 00"),
+              -1);
     value.Clean();
 }
 
 TEST(AccountMessages, UserValue) {
     STRU_RX_ACS_CL_GETUSERVALUEINFO_RS r;
     // user id | sum | u16 count | {service, level, grow}
-    ASSERT_EQ(Unpacked(r, "5c 02 | 11 27 00 00 00 00 00 00 | d2 04 00 00 | 02 00 | 01 03 f4 01 00 00 |"
-                          " 02 04 58 02 00 00"),
+    ASSERT_EQ(Unpacked(r,
+                       "5c 02 | 11 27 00 00 00 00 00 00 | d2 04 00 00 | 02 00 | 01 03 f4 01 00 00 |"
+                       " 02 04 58 02 00 00"),
               1);
     EXPECT_EQ(r.miValueSum, 1234u);
     ASSERT_EQ(r.musCount, 2);
@@ -198,7 +213,10 @@ TEST(AccountMessages, ProfileChangeAnswerStoreRoomAndStatus) {
     EXPECT_EQ(chg.mbyOption, 3);
 
     STRU_RX_CL_ACS_STORE_ROOM_ID store;
-    ASSERT_EQ(Unpacked(store, "85 03 | 07 00 00 00 | 11 27 00 00 00 00 00 00 | 0b | e9 03 00 00 | 01 00 61"), 1);
+    ASSERT_EQ(
+        Unpacked(store,
+                 "85 03 | 07 00 00 00 | 11 27 00 00 00 00 00 00 | 0b | e9 03 00 00 | 01 00 61"),
+        1);
     EXPECT_EQ(store.mbyOperation, 11);
     EXPECT_EQ(store.miRoomId, 1001u);
     EXPECT_STREQ(store.mszRoomName, "a");

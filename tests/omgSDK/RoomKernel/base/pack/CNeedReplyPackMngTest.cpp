@@ -1,22 +1,23 @@
 // The reply tracker on a manual clock: a tracked request is resent when more
 // than its time-out (in whole seconds) has passed, at most its retries times,
 // then forgotten; a removed one is never resent; Stop joins its threads.
-#include "omgSDK/RoomKernel/base/pack/CNeedReplyPackMng.h"
-
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <vector>
 
+#include "omgSDK/RoomKernel/base/pack/CNeedReplyPackMng.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/Wait.h"
 
 namespace {
 
 class RecordingService : public IOKernelService {
-public:
+  public:
     void SendData(int64_t, const char*, int, int, unsigned, int, uint16_t) override {}
-    void SendPack(CSendPack* pack) override { log.add("resend " + std::to_string(pack->musSequence)); }
+    void SendPack(CSendPack* pack) override {
+        log.add("resend " + std::to_string(pack->musSequence));
+    }
     int Start() override { return 1; }
     int Stop() override { return 0; }
     rctest::EventLog log;
@@ -40,9 +41,7 @@ struct TrackerTest : testing::Test {
     ~TrackerTest() override { clock.removeListener(listener); }
 
     // Moves the clock and waits until the tracker has looked at it.
-    void Advance(int64_t ms) {
-        clock.advance(ms);
-    }
+    void Advance(int64_t ms) { clock.advance(ms); }
 };
 
 TEST_F(TrackerTest, ResendsTwiceThenGivesUp) {

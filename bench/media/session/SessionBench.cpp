@@ -1,0 +1,296 @@
+// Three mics end to end against the in-process media stand-in on loopback,
+// beside bare decoding of the same streams:
+// - BareDecode: the H.264 and AAC fixture streams decoded three times with
+//   the engine's decoders and nothing else; CPU per mic as a share of one
+//   core over the media's own duration;
+// - ThreeMics: the whole receive path (transfer, resend, reordering, channels,
+//   decoders, callbacks) for RC_BENCH_SECONDS (default 6) of real time, with
+//   no loss and with 10% loss plus reordering; CPU of the engine's threads
+//   per mic, and the packet-to-callback latency of the video frames (send
+//   time of a frame at the stand-in to its decoded picture in the callback;
+//   it includes the playout delay the engine keeps on purpose);
+// - Soak: resident memory at a fifth of RC_BENCH_SOAK_SECONDS (default 20)
+//   and at its end; run with 300 to compare 1 and 5 minutes.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RoomKernel/base/pack/MicRecords.h"
+#include "localservice/media/MediaService.h"
+#include "localservice/media/session/FixtureStreamer.h"
+#include "localservice/media/session/MediaSessionScript.h"
+#include "media/engine/AacDecoder.h"
+#include "media/engine/CChatRoomVideo.h"
+#include "media/engine/H264Decoder.h"
+#include "platform/foundation/Log.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(RC_MEDIA_FIXTURES) + "/" + name; }
+
+int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::atoi(v) : fallback;
+}
+
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of every thread of the process, by thread id.
+std::map<int, double> ThreadCpu() {
+    std::map<int, double> out;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/stat");
+            std::string line;
+            std::getline(in, line);
+            const auto close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            std::string field;
+            std::vector<std::string> f;
+            while (rest >> field) f.push_back(field);
+            if (f.size() > 12) out[std::atoi(e->d_name)] = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / tick;
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+long RssKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[size_t(std::min<double>(double(v.size() - 1), std::floor(p * double(v.size()))))];
+}
+
+void BareDecode(benchmark::State& state) {
+    const std::string size = state.range(0) == 0 ? "352x288" : "576x432";
+    const auto units = ls::ReadH264AccessUnits(Fixture("h264_" + size + ".h264"));
+    const auto frames = ls::ReadAdtsFrames(Fixture("aac_44100.aac"));
+    const double mediaSeconds = double(units.size()) / 15.0;
+    std::vector<uint8_t> picture(576 * 432 * 3 / 2 + 64), pcm(44100);
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuSeconds();
+        for (int mic = 0; mic < 3; ++mic) {
+            CH264Decoder video;
+            video.Create();
+            video.Open();
+            for (const auto& u : units) {
+                std::vector<uint8_t> in(u.first);
+                in.resize(in.size() + 64, 0);
+                int out = 0;
+                video.Decode(in.data(), int(u.first.size()), picture.data(), int(picture.size()), &out);
+            }
+            video.Close();
+            CAacDecoder audio;
+            audio.SetParameters(128000, 44100, 2, 16);
+            audio.Open();
+            for (const auto& f : frames) {
+                int out = 0;
+                audio.Decode(f.data(), int(f.size()), pcm.data(), int(pcm.size()), &out, 1);
+            }
+            audio.Close();
+        }
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        state.counters["cpu_per_mic_pct"] = cpu / (3 * mediaSeconds) * 100.0;
+    }
+}
+BENCHMARK(BareDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct Sink {
+    std::mutex mutex;
+    std::map<std::string, int> referenceIndex;  // picture -> frame index in the file
+    std::vector<std::pair<int, int64_t>> frames;  // (index, callback ms)
+    uint64_t blocks = 0;
+    static int Video(void* ctx, STRU_VIDEO_FRAME* f) {
+        if (!f) return 0;
+        auto* s = static_cast<Sink*>(ctx);
+        const int64_t now = platform::steadyClock().nowMs();
+        std::lock_guard<std::mutex> lock(s->mutex);
+        auto it = s->referenceIndex.find(std::string(reinterpret_cast<char*>(f->mpData), f->miSize));
+        s->frames.push_back({it == s->referenceIndex.end() ? -1 : it->second, now});
+        return 0;
+    }
+    static int Audio(void* ctx, const uint8_t* pcm, uint32_t) {
+        if (!pcm) return 0;
+        auto* s = static_cast<Sink*>(ctx);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        ++s->blocks;
+        return 0;
+    }
+};
+
+struct Run {
+    double cpuPerMicPct = 0, p50 = 0, p99 = 0, matchedPct = 0;
+    long rssEarlyKb = 0, rssEndKb = 0;
+    uint64_t frames = 0, resends = 0;
+};
+
+Run RunThreeMics(const std::string& size, int lossPercent, int seconds, bool soak) {
+    Run result;
+    int width = 352, height = 288;
+    std::sscanf(size.c_str(), "%dx%d", &width, &height);
+    ls::MediaService server;
+    ls::MediaSessionScript script{server};
+    ls::FixtureStreamer streamer{server};
+    Sink sinks[4];
+    std::map<std::string, int> reference;
+    {
+        std::ifstream in(Fixture("h264_" + size + ".yuv"), std::ios::binary);
+        const size_t frame = size_t(width) * height * 3 / 2;
+        std::string buffer(frame, '\0');
+        for (int i = 0; in.read(&buffer[0], long(frame)); ++i) reference.emplace(buffer, i);
+    }
+    for (int mic = 1; mic <= 3; ++mic) {
+        sinks[mic].referenceIndex = reference;
+        ls::StreamMic s;
+        s.mic = mic;
+        s.audioChannel = 0x10000u + uint32_t(mic);
+        s.videoChannel = 0x20000u + uint32_t(mic);
+        s.aacPath = Fixture("aac_44100.aac");
+        s.h264Path = Fixture("h264_" + size + ".h264");
+        streamer.addMic(s);
+    }
+    if (lossPercent > 0) {
+        ls::LossPlan plan;
+        plan.seed = 11;
+        plan.lossPercent = lossPercent;
+        plan.reorderPercent = lossPercent;
+        streamer.setLossPlan(plan);
+    }
+    const auto before = ThreadCpu();
+    {
+        CChatRoomVideo engine;
+        engine.Open();
+        engine.SetToken(42);
+        engine.ConnMediaServer(1001, "127.0.0.1", server.port(), nullptr, 1, 7);
+        for (int mic = 1; mic <= 3; ++mic) {
+            STRU_AUDIO_INFO a;
+            a.codecId = 4;
+            a.samplesPerSecond = 44100;
+            a.bitRateKbps = 128;
+            a.channels = 2;
+            a.bitsPerSample = 16;
+            a.channelId = 0x10000u + uint32_t(mic);
+            STRU_VIDEO_INFO v;
+            v.codecId = 7;
+            v.framesPerSecond = 15;
+            v.width = uint16_t(width);
+            v.height = uint16_t(height);
+            v.bitCount = 24;
+            v.channelId = 0x20000u + uint32_t(mic);
+            engine.CreateMic(uint32_t(mic));
+            engine.SetMicAudioInfo(uint32_t(mic), a);
+            engine.SetMicVideoInfo(uint32_t(mic), v);
+            engine.OpenMic(uint32_t(mic), &Sink::Video, &sinks[mic], &Sink::Audio, &sinks[mic]);
+        }
+        streamer.start();
+        const auto start = std::chrono::steady_clock::now();
+        const auto early = start + std::chrono::milliseconds(seconds * 1000 / 5);
+        bool tookEarly = false;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (soak && !tookEarly && std::chrono::steady_clock::now() >= early) {
+                result.rssEarlyKb = RssKb();
+                tookEarly = true;
+            }
+        }
+        result.rssEndKb = RssKb();
+        const auto after = ThreadCpu();
+        double engineCpu = 0;
+        for (const auto& [tid, cpu] : after)
+            if (!before.count(tid) && tid != int(gettid())) engineCpu += cpu;
+        result.cpuPerMicPct = engineCpu / (3.0 * seconds) * 100.0;
+        engine.Close();
+        streamer.stop();
+    }
+    // Latency: the latest send of the same frame of the file before the callback.
+    const auto units = ls::ReadH264AccessUnits(Fixture("h264_" + size + ".h264"));
+    const int n = int(units.size());
+    std::vector<double> latencies;
+    uint64_t matched = 0, frames = 0;
+    for (int mic = 1; mic <= 3; ++mic) {
+        for (const auto& [index, at] : sinks[mic].frames) {
+            ++frames;
+            if (index < 0) continue;
+            ++matched;
+            int64_t best = -1;
+            for (int loop = 0; loop < 10000; ++loop) {
+                const uint64_t k = uint64_t(loop) * uint64_t(n) + uint64_t(index);
+                const uint32_t ts = uint32_t(std::llround(double(k) * 1000.0 / 15.0) + 1000);
+                const int64_t sent = streamer.sentAtMs(0x20000u + uint32_t(mic), ts);
+                if (sent < 0 || sent > at) break;
+                best = sent;
+            }
+            if (best >= 0) latencies.push_back(double(at - best));
+        }
+    }
+    result.p50 = Percentile(latencies, 0.50);
+    result.p99 = Percentile(latencies, 0.99);
+    result.frames = frames;
+    result.matchedPct = frames ? 100.0 * double(matched) / double(frames) : 0;
+    result.resends = streamer.resendsAnswered();
+    return result;
+}
+
+void ThreeMics(benchmark::State& state) {
+    const std::string size = state.range(0) == 0 ? "352x288" : "576x432";
+    const int loss = int(state.range(1));
+    const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
+    for (auto _ : state) {
+        const Run r = RunThreeMics(size, loss, seconds, false);
+        state.counters["cpu_per_mic_pct"] = r.cpuPerMicPct;
+        state.counters["latency_p50_ms"] = r.p50;
+        state.counters["latency_p99_ms"] = r.p99;
+        state.counters["frames"] = double(r.frames);
+        state.counters["frames_matching_pct"] = r.matchedPct;
+        state.counters["resends"] = double(r.resends);
+    }
+}
+BENCHMARK(ThreeMics)
+    ->Args({0, 0})->Args({0, 10})->Args({1, 0})->Args({1, 10})
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Soak(benchmark::State& state) {
+    const int seconds = EnvInt("RC_BENCH_SOAK_SECONDS", 20);
+    for (auto _ : state) {
+        const Run r = RunThreeMics("352x288", 10, seconds, true);
+        state.counters["rss_at_fifth_kb"] = double(r.rssEarlyKb);
+        state.counters["rss_at_end_kb"] = double(r.rssEndKb);
+        state.counters["rss_growth_kb"] = double(r.rssEndKb - r.rssEarlyKb);
+    }
+}
+BENCHMARK(Soak)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,390 @@
+// driver media: opens the engine, joins a media server, opens mics and shows
+// what they deliver: the engine's events as they come, once a second the
+// frames and PCM blocks of each mic, and at the end each mic's last picture
+// as PPM and its audio as WAV. The mics' channel ids come from the server's
+// mic notice. --loss puts an in-process lossy relay (loss plus reordering)
+// between the engine and the server; --serve DIR runs the media stand-in
+// with the fixture streams of DIR in this process.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RoomKernel/base/pack/MicRecords.h"
+#include "localservice/media/MediaService.h"
+#include "localservice/media/session/FixtureStreamer.h"
+#include "localservice/media/session/MediaSessionScript.h"
+#include "media/engine/AvsFacade.h"
+#include "platform/foundation/Log.h"
+#include "tools/driver/Command.h"
+
+namespace {
+
+struct MicState {
+    int mic = 0;
+    std::mutex mutex;
+    uint64_t frames = 0, blocks = 0;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> lastFrame;
+    std::vector<uint8_t> pcm;  // at most a minute kept
+    uint32_t audioChannel = 0, videoChannel = 0;
+    bool opened = false;
+};
+
+MicState g_mics[4];
+std::mutex g_eventMutex;
+std::vector<std::string> g_events;
+std::atomic<bool> g_joined{false};
+std::atomic<int> g_joinResult{-1};
+std::atomic<bool> g_notice{false};
+
+int OnVideo(void* ctx, STRU_VIDEO_FRAME* f) {
+    auto* m = static_cast<MicState*>(ctx);
+    if (!f) return 0;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    ++m->frames;
+    m->width = f->miWidth;
+    m->height = f->miHeight;
+    m->lastFrame.assign(f->mpData, f->mpData + f->miSize);
+    return 0;
+}
+
+int OnAudio(void* ctx, const uint8_t* pcm, uint32_t size) {
+    auto* m = static_cast<MicState*>(ctx);
+    if (!pcm) return 0;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    ++m->blocks;
+    if (m->pcm.size() + size <= 44100u * 4 * 60) m->pcm.insert(m->pcm.end(), pcm, pcm + size);
+    return 0;
+}
+
+int OnEvent(void*, uint32_t type, void* data) {
+    std::ostringstream line;
+    line << "event " << type;
+    switch (type) {
+        case kAvsConnMediaServerDone: {
+            const int r = static_cast<STRU_CONN_MEDIA_SERVER_DONE*>(data)->result;
+            line << " ConnMediaServerDone result=" << r;
+            g_joinResult = r;
+            if (r == 1) g_joined = true;
+            break;
+        }
+        case kAvsChannelNetState: {
+            auto* s = static_cast<STRU_CHANNEL_NET_STATE*>(data);
+            line << " ChannelNetState channel=" << s->channelId << " loss=" << s->lossFraction
+                 << " peer=" << s->smoothedPeerLoss;
+            break;
+        }
+        case kAvsMicNotify: {
+            auto* n = static_cast<STRU_MIC_NOTIFY*>(data);
+            STRU_MIC_NOTIFY_ENTRY e[3];
+            const int k = ReadMicNotify(*n, e, 3);
+            line << " MicNotify mics=" << k;
+            for (int i = 0; i < k; ++i) {
+                std::lock_guard<std::mutex> lock(g_mics[i + 1].mutex);
+                g_mics[i + 1].audioChannel = e[i].audioChannelId;
+                g_mics[i + 1].videoChannel = e[i].videoChannelId;
+                line << " [" << i + 1 << ": user " << e[i].userId << " a" << e[i].audioChannelId
+                     << " v" << e[i].videoChannelId << "]";
+            }
+            g_notice = true;
+            break;
+        }
+        case kAvsRecvStatistics:
+            return 0;  // seven a second: too many to print
+        default:
+            break;
+    }
+    std::lock_guard<std::mutex> lock(g_eventMutex);
+    g_events.push_back(line.str());
+    return 0;
+}
+
+// Forwards datagrams between the engine and the server, losing and
+// reordering the server's by a seeded schedule.
+class LossyRelay {
+public:
+    LossyRelay(const std::string& host, uint16_t port, int lossPercent)
+        : loss_(lossPercent), rng_(7) {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+        server_.sin_family = AF_INET;
+        server_.sin_port = htons(port);
+        inet_pton(AF_INET, host.c_str(), &server_.sin_addr);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~LossyRelay() {
+        running_ = false;
+        thread_.join();
+        close(fd_);
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    void Run() {
+        std::vector<uint8_t> held;
+        uint8_t buffer[2048];
+        while (running_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            sockaddr_in from{};
+            socklen_t n = sizeof from;
+            const ssize_t len = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &n);
+            if (len <= 0) continue;
+            const bool fromServer = from.sin_addr.s_addr == server_.sin_addr.s_addr && from.sin_port == server_.sin_port;
+            if (!fromServer) {
+                client_ = from;
+                haveClient_ = true;
+                sendto(fd_, buffer, size_t(len), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&server_), sizeof server_);
+                continue;
+            }
+            if (!haveClient_) continue;
+            const int roll = int(rng_() % 100);
+            if (roll < loss_) continue;
+            if (roll < 2 * loss_ && held.empty()) {  // held back: goes after the next one
+                held.assign(buffer, buffer + len);
+                continue;
+            }
+            sendto(fd_, buffer, size_t(len), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&client_), sizeof client_);
+            if (!held.empty()) {
+                sendto(fd_, held.data(), held.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&client_), sizeof client_);
+                held.clear();
+            }
+        }
+    }
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    int loss_;
+    std::mt19937 rng_;
+    sockaddr_in server_{};
+    sockaddr_in client_{};
+    bool haveClient_ = false;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
+void WritePpm(const std::string& path, const MicState& m) {
+    const uint32_t w = m.width, h = m.height;
+    if (w == 0 || h == 0 || m.lastFrame.size() < size_t(w) * h * 3 / 2) return;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%u %u\n255\n", w, h);
+    const uint8_t* y = m.lastFrame.data();
+    const uint8_t* u = y + size_t(w) * h;
+    const uint8_t* v = u + size_t(w / 2) * (h / 2);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    auto clamp = [](int x) { return uint8_t(x < 0 ? 0 : x > 255 ? 255 : x); };
+    for (uint32_t r = 0; r < h; ++r) {
+        for (uint32_t c = 0; c < w; ++c) {
+            const int Y = 76309 * (y[size_t(r) * w + c] - 16);
+            const int U = u[size_t(r / 2) * (w / 2) + c / 2] - 128;
+            const int V = v[size_t(r / 2) * (w / 2) + c / 2] - 128;
+            row[3 * c] = clamp((Y + 104597 * V) >> 16);
+            row[3 * c + 1] = clamp((Y - 25675 * U - 53279 * V) >> 16);
+            row[3 * c + 2] = clamp((Y + 132201 * U) >> 16);
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    std::fclose(f);
+}
+
+void WriteWav(const std::string& path, const std::vector<uint8_t>& pcm) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    std::fwrite("RIFF", 1, 4, f);
+    u32(uint32_t(36 + pcm.size()));
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(uint32_t(pcm.size()));
+    std::fwrite(pcm.data(), 1, pcm.size(), f);
+    std::fclose(f);
+}
+
+void PrintEvents() {
+    std::vector<std::string> events;
+    {
+        std::lock_guard<std::mutex> lock(g_eventMutex);
+        events.swap(g_events);
+    }
+    for (auto& e : events) std::printf("%s\n", e.c_str());
+}
+
+int Run(const std::vector<std::string>& args) {
+    const std::string server = driver::option(args, "--server");
+    const std::string serveDir = driver::option(args, "--serve");
+    const int64_t user = std::atoll(driver::option(args, "--user", "1001").c_str());
+    const int64_t room = std::atoll(driver::option(args, "--room", "1").c_str());
+    const uint32_t token = uint32_t(std::strtoul(driver::option(args, "--token", "0").c_str(), nullptr, 10));
+    const int seconds = std::atoi(driver::option(args, "--seconds", "10").c_str());
+    const int loss = std::atoi(driver::option(args, "--loss", "0").c_str());
+    const std::string size = driver::option(args, "--size", "352x288");
+    std::vector<int> mics;
+    {
+        std::stringstream list(driver::option(args, "--mics", "1,2,3"));
+        std::string item;
+        while (std::getline(list, item, ','))
+            if (int m = std::atoi(item.c_str()); m >= 1 && m <= 3) mics.push_back(m);
+    }
+    int width = 352, height = 288;
+    std::sscanf(size.c_str(), "%dx%d", &width, &height);
+    platform::registerSecret(std::to_string(token));
+
+    // Optional in-process stand-in.
+    std::unique_ptr<ls::MediaService> standIn;
+    std::unique_ptr<ls::MediaSessionScript> script;
+    std::unique_ptr<ls::FixtureStreamer> streamer;
+    std::string host = "127.0.0.1";
+    uint16_t port = 0;
+    if (!serveDir.empty()) {
+        standIn = std::make_unique<ls::MediaService>();
+        script = std::make_unique<ls::MediaSessionScript>(*standIn);
+        streamer = std::make_unique<ls::FixtureStreamer>(*standIn);
+        for (int m = 1; m <= 3; ++m) {
+            ls::StreamMic s;
+            s.mic = m;
+            s.audioChannel = 0x10000u + uint32_t(m);
+            s.videoChannel = 0x20000u + uint32_t(m);
+            s.aacPath = serveDir + "/aac_44100.aac";
+            s.h264Path = serveDir + "/h264_" + size + ".h264";
+            if (!streamer->addMic(s)) {
+                std::fprintf(stderr, "driver media: cannot read the streams in %s\n", serveDir.c_str());
+                return 1;
+            }
+        }
+        ls::FixtureStreamer* st = streamer.get();
+        script->onRecvState([st](const ls::RecvStateSeen& s) { st->setSending(int(s.mic), int(s.mediaType), s.state != 0); });
+        port = standIn->port();
+    } else {
+        const auto colon = server.rfind(':');
+        if (colon == std::string::npos) {
+            std::fprintf(stderr, "driver media: --server HOST:PORT or --serve DIR is needed\n");
+            return 2;
+        }
+        host = server.substr(0, colon);
+        port = uint16_t(std::atoi(server.c_str() + colon + 1));
+    }
+    std::unique_ptr<LossyRelay> relay;
+    if (loss > 0) {
+        relay = std::make_unique<LossyRelay>(host, port, loss);
+        host = "127.0.0.1";
+        port = relay->port();
+    }
+
+    if (OpenAvsMedia() != 1) {
+        std::fprintf(stderr, "driver media: the engine cannot be opened\n");
+        return 1;
+    }
+    SetAvsToken(token);
+    SetAvsMsgBus(&OnEvent, nullptr);
+    if (ConnAvsMediaServer(user, host.c_str(), port, nullptr, 1, room) != 1) {
+        std::fprintf(stderr, "driver media: the join request could not be sent\n");
+        CloseAvsMedia();
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool streaming = false;
+    for (int tick = 0;; ++tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PrintEvents();
+        if (g_joinResult >= 0 && g_joinResult != 1) break;
+        if (g_joined && script && !streaming) {
+            std::vector<ls::MicNoticeEntry> entries;
+            for (int m = 1; m <= 3; ++m) entries.push_back({9000 + m, 0x10000u + uint32_t(m), 0x20000u + uint32_t(m)});
+            script->sendMicNotice(2, entries);
+            streamer->start();
+            streaming = true;
+        }
+        if (g_joined && g_notice) {
+            for (int m : mics) {
+                if (g_mics[m].opened) continue;
+                g_mics[m].mic = m;
+                STRU_AUDIO_INFO a;
+                a.codecId = 4;
+                a.samplesPerSecond = 44100;
+                a.bitRateKbps = 128;
+                a.channels = 2;
+                a.bitsPerSample = 16;
+                STRU_VIDEO_INFO v;
+                v.codecId = 7;
+                v.framesPerSecond = 15;
+                v.width = uint16_t(width);
+                v.height = uint16_t(height);
+                v.bitCount = 24;
+                {
+                    std::lock_guard<std::mutex> lock(g_mics[m].mutex);
+                    a.channelId = g_mics[m].audioChannel;
+                    v.channelId = g_mics[m].videoChannel;
+                }
+                CreateAvsMic(uint32_t(m));
+                SetAvsMicAudioInfo(uint32_t(m), a);
+                SetAvsMicVideoInfo(uint32_t(m), v);
+                const int r = OpenAvsMic(uint32_t(m), &OnVideo, &g_mics[m], &OnAudio, &g_mics[m]);
+                std::printf("mic %d opened: %d\n", m, r);
+                g_mics[m].opened = true;
+            }
+        }
+        if (tick % 10 == 9) {
+            for (int m : mics) {
+                std::lock_guard<std::mutex> lock(g_mics[m].mutex);
+                std::printf("mic %d: frames %llu (%ux%u), pcm blocks %llu\n", m,
+                            (unsigned long long)g_mics[m].frames, g_mics[m].width, g_mics[m].height,
+                            (unsigned long long)g_mics[m].blocks);
+            }
+            std::fflush(stdout);
+        }
+        if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds)) break;
+    }
+    CloseAvsMedia();
+    if (streamer) streamer->stop();
+    PrintEvents();
+    for (int m : mics) {
+        std::lock_guard<std::mutex> lock(g_mics[m].mutex);
+        const std::string base = "mic" + std::to_string(m);
+        WritePpm(base + ".ppm", g_mics[m]);
+        WriteWav(base + ".wav", g_mics[m].pcm);
+        std::printf("mic %d: %llu frames, %llu pcm blocks; wrote %s.ppm and %s.wav\n", m,
+                    (unsigned long long)g_mics[m].frames, (unsigned long long)g_mics[m].blocks,
+                    base.c_str(), base.c_str());
+    }
+    if (script) std::printf("server saw %zu joins, %zu leaves\n", script->joins().size(), script->leaves());
+    return g_joined ? 0 : 1;
+}
+
+driver::DriverCommandRegistration g_media({
+    "media",
+    "--server H:P | --serve FIXTURE_DIR  --user ID --room ID --token T --mics 1,2,3 "
+    "[--seconds N] [--loss P] [--size WxH]",
+    "joins a media server, opens the mics named by its mic notice, prints the engine's events "
+    "and once a second each mic's frames and PCM blocks; writes micN.ppm and micN.wav.",
+    Run,
+});
+
+}  // namespace
