@@ -21,7 +21,8 @@ constexpr size_t kMaxBody = 2560;
 
 uint32_t nowSeconds() {
     using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+    return static_cast<uint32_t>(
+        duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
 }
 
 // Checks the 40-byte login request field by field.
@@ -51,7 +52,9 @@ PushLogin parseLogin(const Bytes& body) {
 
 PushServer::PushServer() = default;
 
-PushServer::~PushServer() { stop(); }
+PushServer::~PushServer() {
+    stop();
+}
 
 bool PushServer::start(uint16_t port) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -19,16 +19,16 @@
 namespace ls {
 
 struct PushLogin {
-    Bytes body;           // the whole body as received
+    Bytes body;               // the whole body as received
     bool wellFormed = false;  // every fixed field as the protocol fixes it
-    std::string problem;  // what was wrong when not well formed
+    std::string problem;      // what was wrong when not well formed
     uint32_t time = 0;
     int64_t userId = 0;
     uint16_t clientType = 0;
 };
 
 class PushServer {
-public:
+  public:
     // Login answer results the server can give.
     enum Result : uint16_t { Ok = 0, Redirect = 1, StayClosed = 2 };
 
@@ -70,7 +70,7 @@ public:
     static Bytes loginAnswer(uint16_t result, const Bytes& data, uint32_t time);
     static Bytes pushMessage(uint8_t charset, const std::string& text, uint32_t time);
 
-private:
+  private:
     struct Client {
         int fd = -1;
         Bytes in;

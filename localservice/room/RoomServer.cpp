@@ -105,10 +105,15 @@ void RoomSession::handle(const Bytes& message) {
     Reader r(message.data() + 2, message.size() - 2);
     try {
         Handler h;
-        if (server_->handlerFor(id, &h))
+        if (server_->handlerFor(id, &h)) {
             h(*this, r, message);
-        else
+        } else {
             handleDefault(id, r);
+            if (server_->afterHandlerFor(id, &h)) {
+                Reader again(message.data() + 2, message.size() - 2);
+                h(*this, again, message);
+            }
+        }
     } catch (const Short&) {
         server_->events_.add("short " + std::to_string(id));
     }
@@ -263,6 +268,24 @@ void RoomServer::on(uint16_t id, Handler handler) {
     handlers_[id] = std::move(handler);
 }
 
+void RoomServer::after(uint16_t id, Handler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    afterHandlers_[id] = std::move(handler);
+}
+
+void RoomServer::onClosed(std::function<void(RoomSession&)> handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closedHandler_ = std::move(handler);
+}
+
+bool RoomServer::afterHandlerFor(uint16_t id, Handler* out) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = afterHandlers_.find(id);
+    if (it == afterHandlers_.end()) return false;
+    *out = it->second;
+    return true;
+}
+
 bool RoomServer::handlerFor(uint16_t id, Handler* out) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = handlers_.find(id);
@@ -350,13 +373,18 @@ void RoomServer::run() {
                     std::lock_guard<std::mutex> lock(s->mutex_);
                     s->closed_ = true;
                 }
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
-                    if (*it == s) {
-                        sessions_.erase(it);
-                        break;
-                    }
+                std::function<void(RoomSession&)> closed;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+                        if (*it == s) {
+                            sessions_.erase(it);
+                            break;
+                        }
+                    closed = closedHandler_;
+                }
                 events_.add("closed " + std::to_string(s->id_));
+                if (closed) closed(*s);
             }
         }
     }

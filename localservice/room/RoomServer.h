@@ -113,6 +113,11 @@ public:
     void setScript(RoomScript script);
     RoomScript script() const;
     void on(uint16_t id, Handler handler);
+    // Runs after the built-in handling of a message (the login answer, the
+    // key steps), on the server thread.
+    void after(uint16_t id, Handler handler);
+    // Runs on the server thread when a session has closed.
+    void onClosed(std::function<void(RoomSession& session)> handler);
 
     RoomEvents& events() { return events_; }
     // The newest open session, or null.
@@ -127,6 +132,7 @@ private:
     friend class RoomSession;
     void run();
     bool handlerFor(uint16_t id, Handler* out) const;
+    bool afterHandlerFor(uint16_t id, Handler* out) const;
 
     ReferenceBlowfish cipher_;
     RoomEvents events_;
@@ -138,6 +144,8 @@ private:
     mutable std::mutex mutex_;
     RoomScript script_;
     std::map<uint16_t, Handler> handlers_;
+    std::map<uint16_t, Handler> afterHandlers_;
+    std::function<void(RoomSession&)> closedHandler_;
     std::vector<std::shared_ptr<RoomSession>> sessions_;
     int nextId_ = 1;
 };

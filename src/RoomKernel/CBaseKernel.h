@@ -24,6 +24,19 @@ public:
     int LoginRoom(uint32_t roomId, const char* host, unsigned short port, const char* roomPassword,
                   const char* deviceId) override;
     void LogoutRoom(uint32_t roomId) override;
+    int SendFlowers(int64_t receiver, uint32_t flowerIndex) override;
+    int SendChat(uint8_t chatType, int64_t receiver, const char* mood, const char* control,
+                 const char* content) override;
+    int ChangeHermitState(bool hidden) override;
+    int OperateOnUser(int64_t target, uint8_t operation, uint32_t value, const char* reason) override;
+    int QueryBlackList() override;
+    int QueryBlackIPList() override;
+    int ChangeHallState(uint16_t propertyType, uint32_t value) override;
+    int SendBroadcast(const char* text) override;
+    int ChangeRoomProperty(uint8_t locked, const char* password, const char* topic,
+                           const char* salutatory) override;
+    int SendGeneralPack(int64_t target, uint16_t kind) override;
+    int ChangeUserInfo(const UserInfoChangeItem* items, int count) override;
 
     // The room connection is open for the current room (or a visitor id was
     // just assigned): without a user id, ask for a visitor id; otherwise send

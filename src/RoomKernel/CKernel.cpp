@@ -31,7 +31,9 @@ CKernel::CKernel(platform::Clock& clock)
     m_threadGroup.Start(&CKernel::NetWorkThread, this, 1, "NetWorkThread", 0);
 }
 
-CKernel::~CKernel() { Stop(); }
+CKernel::~CKernel() {
+    Stop();
+}
 
 void CKernel::Stop() {
     std::call_once(m_stopOnce, [this] {
@@ -62,16 +64,18 @@ void CKernel::Loop() {
     while (!m_stop) {
         // Nothing to watch and no reconnect to make: wait for a connect.
         if (m_select.GetFdCount() == 0 && m_mpsKernel.NextTimerMs() < 0) {
-            m_parked = true;
             ++m_parkCount;
+            m_parked = true;
             m_wakeEvent.Wait(-1);
             m_parked = false;
             ++m_loopPasses;
             continue;
         }
+        m_parked = false;
         int64_t now = m_clock.nowMs();
         int64_t timeout = CNetSelect::SELECT_TIMEOUT_MS;
-        timeout = std::min(timeout, std::max<int64_t>(0, m_lastKeepAliveMs + KEEP_ALIVE_INTERVAL_MS + 1 - now));
+        timeout = std::min(
+            timeout, std::max<int64_t>(0, m_lastKeepAliveMs + KEEP_ALIVE_INTERVAL_MS + 1 - now));
         const int64_t retryDue = m_mpsKernel.NextTimerMs();
         if (retryDue >= 0) timeout = std::min(timeout, std::max<int64_t>(0, retryDue - now));
 
@@ -93,7 +97,9 @@ void CKernel::Loop() {
 
 // --- IKernelService ----------------------------------------------------------
 
-void CKernel::SetLastError(unsigned int code) { m_lastError = code; }
+void CKernel::SetLastError(unsigned int code) {
+    m_lastError = code;
+}
 
 KernelUserInfo CKernel::GetUserInfo() {
     CAutoLock lock(&m_userMutex);
@@ -211,7 +217,9 @@ void CKernel::OnSocketReceived(void* context, CNetSocket* socket, char* data, in
 
 // --- ISdkKernel ----------------------------------------------------------------
 
-unsigned int CKernel::GetLastError() { return m_lastError; }
+unsigned int CKernel::GetLastError() {
+    return m_lastError;
+}
 
 bool CKernel::QueryKernel(int serviceId, void** out) {
     if (!out) return false;
@@ -228,7 +236,9 @@ void CKernel::SetProcess(ISdkProcess* process) {
     m_mpsKernel.SetProcess(process);
 }
 
-void CKernel::RunTasks() { m_taskQueue.Run(); }
+void CKernel::RunTasks() {
+    m_taskQueue.Run();
+}
 
 void CKernel::SetUserInfo(int64_t userId, const char* name, const char* password,
                           unsigned short photoNum) {

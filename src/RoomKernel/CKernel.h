@@ -29,7 +29,7 @@
 #include "platform/foundation/Clock.h"
 
 class CKernel : public IKernelService, public ISdkKernel {
-public:
+  public:
     static constexpr int64_t KEEP_ALIVE_INTERVAL_MS = 30000;
 
     explicit CKernel(platform::Clock& clock = platform::steadyClock());
@@ -72,7 +72,7 @@ public:
     int RoomSocketState() const { return m_crsSocket.GetState(); }
     int PushSocketState() const { return m_mpsSocket.GetState(); }
 
-private:
+  private:
     static void NetWorkThread(STRU_THREAD_CONTEXT* context);
     void Loop();
     int OpenSocket(CNetSocket& socket, const char* host, unsigned short port);
@@ -107,8 +107,8 @@ private:
     std::atomic<bool> m_stop{false};
     TaskQueue m_taskQueue;
     CThreadGroup m_threadGroup{CThreadGroup::Joinable};
-    std::atomic<bool> m_parked{true};
-    int64_t m_lastKeepAliveMs;  // network thread (set before it starts)
+    std::atomic<bool> m_parked{false};  // the thread waits on the wake event now
+    int64_t m_lastKeepAliveMs;          // network thread (set before it starts)
 
     std::atomic<uint64_t> m_loopPasses{0};
     std::atomic<uint64_t> m_parkCount{0};

@@ -17,7 +17,9 @@
 CMpsKernel::CMpsKernel(platform::Clock& clock, std::function<void()> wake)
     : m_clock(clock), m_wake(std::move(wake)), m_resolver(&CMpsKernel::DefaultResolve) {}
 
-CMpsKernel::~CMpsKernel() { m_factory.RevokeAll(); }
+CMpsKernel::~CMpsKernel() {
+    m_factory.RevokeAll();
+}
 
 bool CMpsKernel::QueryKernel(int serviceId, void** out) {
     if (!out) return false;
@@ -101,7 +103,9 @@ void CMpsKernel::SetClientType(unsigned short clientType) {
     miClientType = clientType;
 }
 
-void CMpsKernel::OnConnected() { SendLogin(); }
+void CMpsKernel::OnConnected() {
+    SendLogin();
+}
 
 void CMpsKernel::SendLogin() {
     if (!m_pService) return;
@@ -187,8 +191,9 @@ void CMpsKernel::DealMpsPack(char* data, unsigned short length) {
     if (type == MPS_PKG_PUSH_MSG) {
         STRU_CL_TCP_MPS_PKG_PUSH_MSG msg;
         if (msg.Unpack(data, length) != 1) {
-            RC_LOGW("CMpsKernel::DealMpsPack push message of %u bytes dropped: text runs past the end",
-                    length);
+            RC_LOGW(
+                "CMpsKernel::DealMpsPack push message of %u bytes dropped: text runs past the end",
+                length);
             return;
         }
         IMpsProcess* receiver = m_pProcess.load();
@@ -215,8 +220,8 @@ void CMpsKernel::OnLoginAck(uint16_t result, const char* data, uint16_t length) 
         // the client's native (little-endian) order.
         in_addr addr{};
         std::memcpy(&addr.s_addr, data, 4);
-        const unsigned short port = static_cast<unsigned short>(
-            static_cast<uint8_t>(data[4]) | static_cast<uint8_t>(data[5]) << 8);
+        const unsigned short port = static_cast<unsigned short>(static_cast<uint8_t>(data[4]) |
+                                                                static_cast<uint8_t>(data[5]) << 8);
         char text[INET_ADDRSTRLEN] = {};
         if (port != 0 && addr.s_addr != 0 && ::inet_ntop(AF_INET, &addr, text, sizeof text)) {
             {

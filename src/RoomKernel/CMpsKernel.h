@@ -24,7 +24,7 @@ class IMpsProcess;
 class ISdkProcess;
 
 class CMpsKernel : public IMpsKernel {
-public:
+  public:
     static constexpr uint16_t DEFAULT_CLIENT_TYPE = 26;
     // Reconnect delays after a failed attempt: 1 s, doubling up to 30 s. The
     // first reconnect after a working connection drops goes out at once.
@@ -65,7 +65,7 @@ public:
     std::string HostForTest();
     unsigned short PortForTest();
 
-private:
+  private:
     void SendLogin();
     void OnLoginAck(uint16_t result, const char* data, uint16_t length);
     // Closes and connects again to the stored target after the back-off.
@@ -82,9 +82,9 @@ private:
     std::string mstrHost GUARDED_BY(m_mutex);
     unsigned short miPort GUARDED_BY(m_mutex) = 0;
     unsigned short miClientType GUARDED_BY(m_mutex) = DEFAULT_CLIENT_TYPE;
-    bool mbWantOpen GUARDED_BY(m_mutex) = false;      // Connect called, not closed since
-    int64_t miRetryDueMs GUARDED_BY(m_mutex) = -1;    // reconnect timer
-    int64_t miNextDelayMs GUARDED_BY(m_mutex) = 0;    // delay of the next reconnect
+    bool mbWantOpen GUARDED_BY(m_mutex) = false;    // Connect called, not closed since
+    int64_t miRetryDueMs GUARDED_BY(m_mutex) = -1;  // reconnect timer
+    int64_t miNextDelayMs GUARDED_BY(m_mutex) = 0;  // delay of the next reconnect
     Resolver m_resolver GUARDED_BY(m_mutex);
 
     std::atomic<int> m_connectAttempts{0};

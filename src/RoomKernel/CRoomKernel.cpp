@@ -16,6 +16,8 @@
 
 CRoomKernel::CRoomKernel() {
     m_baseKernel.SetRoomKernelService(this);
+    m_mediaKernel.SetRoomKernelService(this);
+    m_valueAddedKernel.SetRoomKernelService(this);
     m_keyThread.Start(&CRoomKernel::KeyThread, this, 1, "NetWorkThread", 0);
 }
 
@@ -48,6 +50,8 @@ bool CRoomKernel::QueryKernel(int serviceId, void** out) {
     void* service = nullptr;
     switch (serviceId) {
         case 100: service = static_cast<IBaseKernel*>(&m_baseKernel); break;
+        case 200: service = static_cast<IMediaKernel*>(&m_mediaKernel); break;
+        case 300: service = static_cast<IValueAddedKernel*>(&m_valueAddedKernel); break;
         default: break;
     }
     if (out) *out = service;
@@ -270,7 +274,7 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     }
     // B as 16 bytes; a shorter number is completed with zeros.
     uint8_t b[CSessionCrypt::kBytes] = {};
-    std::memcpy(b, message.mpNumber, std::min<size_t>(message.miByteCount, sizeof(b)));
+    if (message.mpNumber) std::memcpy(b, message.mpNumber, std::min<size_t>(message.miByteCount, sizeof(b)));
     message.Clean();
     RoomKeyMessage answer{};
     answer.miKind = 2;
@@ -282,6 +286,17 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     char buffer[64];
     const int n = answer.PackMessage(buffer, sizeof(buffer));
     if (n > 0) SendData(buffer, static_cast<unsigned short>(n));
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> lock(m_observerMutex);
+        observer = m_keyAgreedObserver;
+    }
+    if (observer) observer();
+}
+
+void CRoomKernel::SetKeyAgreedObserver(std::function<void()> observer) {
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    m_keyAgreedObserver = std::move(observer);
 }
 
 void CRoomKernel::OnCipherMessage(const char* data, int length, bool nested) {

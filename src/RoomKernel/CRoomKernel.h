@@ -14,9 +14,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "RoomKernel/CBaseKernel.h"
+#include "RoomKernel/CMediaKernel.h"
+#include "RoomKernel/CValueAddedKernel.h"
 #include "RoomKernel/IRoomKernel.h"
 #include "RoomKernel/IRoomKernelService.h"
 #include "RoomKernel/base/CThreadGroup.h"
@@ -66,11 +69,15 @@ public:
     void StoreValue2(uint32_t value, uint32_t* out) override;
 
     CBaseKernel& BaseKernel() { return m_baseKernel; }
+    CMediaKernel& MediaKernel() { return m_mediaKernel; }
+    CValueAddedKernel& ValueAddedKernel() { return m_valueAddedKernel; }
     // Waits until the key thread has made the prime modulus; 1 when it is
     // there, 0 when making it failed.
     int WaitKeyMaterial();
     // Task thread (tests): the session crypto, e.g. to fix the exponent.
     CSessionCrypt& SessionCrypt() { return m_sessionCrypt; }
+    // Told on the task thread each time a key was agreed (tools, tests).
+    void SetKeyAgreedObserver(std::function<void()> observer);
 
 private:
     static void KeyThread(STRU_THREAD_CONTEXT* context);
@@ -78,6 +85,9 @@ private:
     // One inner message (its own u16 id first). nested: it came out of an
     // enciphered message, which may not hold another one.
     void DealInner(const char* data, int length, bool nested);
+    // The "to me" filter of messages addressed to one user: true when the
+    // record's user id is the client's own.
+    bool IsToMe(int64_t userId) { return userId == GetUserInfo().miUserId; }
     // Ids of the message catalogue beyond the login phase (other files).
     // False when the id is not one of them.
     bool RouteCatalogue(uint16_t id, const char* data, int length);
@@ -109,8 +119,12 @@ private:
     int64_t m_iKeyUserId = 0;
     bool m_bAwaitingKey = false;
     CThreadGroup m_keyThread{CThreadGroup::Joinable};
+    std::mutex m_observerMutex;
+    std::function<void()> m_keyAgreedObserver;  // under m_observerMutex
 
     CBaseKernel m_baseKernel;
+    CMediaKernel m_mediaKernel;
+    CValueAddedKernel m_valueAddedKernel;
 
     std::atomic<IBaseProcess*> m_pBaseProcess{nullptr};
     std::atomic<IMediaProcess*> m_pMediaProcess{nullptr};

@@ -9,7 +9,7 @@
 class Task;
 
 class IKernelService {
-public:
+  public:
     virtual ~IKernelService() = default;
 
     virtual void SetLastError(unsigned int code) = 0;

@@ -2,7 +2,7 @@
 #pragma once
 
 class IMpsKernel {
-public:
+  public:
     virtual ~IMpsKernel() = default;
     // Stores host and port (a host name is resolved to its first IPv4
     // address) and connects when the client's user id is not 0. Returns 0

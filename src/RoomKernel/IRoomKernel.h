@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "RoomKernel/IRoomKernelService.h"
+#include "RoomKernel/base/pack/DpCoder.h"
 
 class IRoomKernel {
 public:
@@ -26,6 +27,23 @@ public:
         if (!m_pRoomKernelService) return 0;
         return m_pRoomKernelService->SendData(buffer, static_cast<unsigned short>(n));
     }
+
+    // The Dp-coded form: the record writes itself; nothing is sent when the
+    // written size taken as u16 is 0 or no session is bound. 1 queued, 0 not.
+    template <class T>
+    int AutoSendPackEx(const T& record) {
+        Dp::Writer writer;
+        record.Write(writer);
+        const size_t n = writer.size();
+        if (n == 0 || n > 0xFFFF || !m_pRoomKernelService) return 0;
+        return m_pRoomKernelService->SendData(reinterpret_cast<const char*>(writer.data()),
+                                              static_cast<unsigned short>(n));
+    }
+
+    // The client's own user id ("self"), 0 without a session.
+    int64_t SelfId() const { return m_pRoomKernelService ? m_pRoomKernelService->GetUserInfo().miUserId : 0; }
+    // The current room, 0 without a session.
+    uint32_t CurrentRoom() const { return m_pRoomKernelService ? m_pRoomKernelService->GetCurrRoomID() : 0; }
 
 protected:
     IRoomKernelService* m_pRoomKernelService = nullptr;

@@ -6,7 +6,7 @@
 class ISdkProcess;
 
 class ISdkKernel {
-public:
+  public:
     virtual ~ISdkKernel() = default;
 
     virtual unsigned int GetLastError() = 0;

@@ -8,8 +8,12 @@
 
 namespace {
 
-uint16_t Swap(uint16_t v) { return __builtin_bswap16(v); }
-uint32_t Swap(uint32_t v) { return __builtin_bswap32(v); }
+uint16_t Swap(uint16_t v) {
+    return __builtin_bswap16(v);
+}
+uint32_t Swap(uint32_t v) {
+    return __builtin_bswap32(v);
+}
 int64_t Swap(int64_t v) {
     return static_cast<int64_t>(CCommon::HostToNet64(static_cast<uint64_t>(v)));
 }

@@ -39,7 +39,8 @@ struct STRU_CL_TCP_MPS_PKG_LOGIN_RQ : STRU_CL_TCP_MPS_PKG_BASE {
     uint32_t miVersion = kVersion;
     uint8_t mszBlock[16] = {1, 1};
 
-    explicit STRU_CL_TCP_MPS_PKG_LOGIN_RQ(uint32_t time) : STRU_CL_TCP_MPS_PKG_BASE(MPS_PKG_LOGIN_RQ, time) {}
+    explicit STRU_CL_TCP_MPS_PKG_LOGIN_RQ(uint32_t time)
+        : STRU_CL_TCP_MPS_PKG_BASE(MPS_PKG_LOGIN_RQ, time) {}
     int Serialize(CPackStream& stream) override;
 };
 

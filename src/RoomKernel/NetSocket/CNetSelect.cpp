@@ -8,7 +8,9 @@
 #include "RoomKernel/NetSocket/CNetSocket.h"
 #include "platform/foundation/Log.h"
 
-CNetSelect::CNetSelect() { m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+CNetSelect::CNetSelect() {
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 CNetSelect::~CNetSelect() {
     if (m_wakeFd >= 0) ::close(m_wakeFd);
@@ -112,8 +114,7 @@ int CNetSelect::Select(int timeoutMs) {
 }
 
 bool CNetSelect::StillServes(const Entry& e) {
-    return IsRegistered(e.socket) && e.socket->Serial() == e.serial &&
-           e.socket->GetSocket() >= 0;
+    return IsRegistered(e.socket) && e.socket->Serial() == e.serial && e.socket->GetSocket() >= 0;
 }
 
 void CNetSelect::DealEvents(int result) {

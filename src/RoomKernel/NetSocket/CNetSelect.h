@@ -23,7 +23,7 @@
 class CNetSocket;
 
 class CNetSelect {
-public:
+  public:
     static constexpr int DEF_FD_SIZE = 2;
     static constexpr int SELECT_TIMEOUT_MS = 3000;
 
@@ -59,7 +59,7 @@ public:
     // Any thread: ends the current or next Select at once.
     void Wakeup();
 
-private:
+  private:
     struct Entry {
         CNetSocket* socket;
         uint32_t serial;

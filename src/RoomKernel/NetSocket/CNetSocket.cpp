@@ -17,7 +17,9 @@
 namespace {
 // The socket tries to cut a frame only when its cache holds more than the
 // framer's header length.
-int HeaderLength(CNetPack* pack) { return pack->HeaderLength(); }
+int HeaderLength(CNetPack* pack) {
+    return pack->HeaderLength();
+}
 }  // namespace
 
 CNetSocket::CNetSocket() {
@@ -25,7 +27,9 @@ CNetSocket::CNetSocket() {
     std::memset(m_szRecvCache, 0, sizeof m_szRecvCache);
 }
 
-CNetSocket::~CNetSocket() { Close(2); }
+CNetSocket::~CNetSocket() {
+    Close(2);
+}
 
 int CNetSocket::Create() {
     CAutoLock io(&m_ioMutex);
@@ -178,7 +182,8 @@ int CNetSocket::SendData() {
         m_backlog.PopFront(taken);
         assert(info.length == taken.length);
         assert(info.buffer == taken.buffer);
-        std::memcpy(m_szSendCache + miResendLength, taken.buffer, static_cast<size_t>(taken.length));
+        std::memcpy(m_szSendCache + miResendLength, taken.buffer,
+                    static_cast<size_t>(taken.length));
         miResendLength += taken.length;
         m_szSendCache[miResendLength] = 0;
         delete[] taken.buffer;

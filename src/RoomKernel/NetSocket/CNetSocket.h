@@ -19,8 +19,13 @@
 class CNetPack;
 
 class CNetSocket {
-public:
-    enum State { STATE_CONNECTED_ALT = 4, STATE_CONNECTING = 5, STATE_CONNECTED = 6, STATE_CLOSED = 7 };
+  public:
+    enum State {
+        STATE_CONNECTED_ALT = 4,
+        STATE_CONNECTING = 5,
+        STATE_CONNECTED = 6,
+        STATE_CLOSED = 7
+    };
     static constexpr int SEND_CACHE_LEN = 10240;
     static constexpr int RECV_CATCH_LEN = 13241;
     static constexpr int READ_LEN = 10240;
@@ -84,9 +89,9 @@ public:
     int ReceivedCountForTest();
     int RecvCacheLengthForTest();
 
-private:
-    void ClearSendLocked();
-    void ClearRecvLocked();
+  private:
+    void ClearSendLocked() REQUIRES(m_sendMutex);
+    void ClearRecvLocked() REQUIRES(m_recvMutex);
 
     std::atomic<int> m_iState{STATE_CLOSED};
     std::atomic<int> m_hSocket{-1};

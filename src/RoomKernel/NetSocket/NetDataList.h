@@ -9,7 +9,7 @@ struct STRU_NET_DATA_INFO {
 
 template <class T>
 class _List {
-public:
+  public:
     _List() = default;
     ~_List() { Clear(); }
     _List(const _List&) = delete;
@@ -52,7 +52,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Node {
         T value;
         Node* next;

@@ -32,4 +32,6 @@ uint64_t CCommon::HostToNet64(uint64_t value) {
     return value;
 }
 
-uint64_t CCommon::NetToHost64(uint64_t value) { return HostToNet64(value); }
+uint64_t CCommon::NetToHost64(uint64_t value) {
+    return HostToNet64(value);
+}

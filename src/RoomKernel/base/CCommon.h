@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CCommon {
-public:
+  public:
     // MD5 of len bytes; writes 32 lower-case hexadecimal digits and a zero
     // (33 bytes) to out. Returns 1, or 0 (writing nothing) when out is null,
     // len is negative or data is null with len above 0.

@@ -1,22 +1,24 @@
 #include "RoomKernel/base/CEvent.h"
 
+using platform::MutexLock;
+
 CEvent::CEvent(Mode mode) : m_mode(mode) {}
 
 CEvent::~CEvent() = default;
 
 int CEvent::Init() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_initialised = true;
     return 1;
 }
 
 void CEvent::Destroy() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_initialised = false;
 }
 
 bool CEvent::IsInitialised() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_initialised;
 }
 
@@ -24,46 +26,44 @@ void CEvent::ConsumeLocked() {
     if (m_mode == AutoReset) m_pending = false;
 }
 
+bool CEvent::WokenLocked(uint64_t seen) const {
+    return m_generation != seen || (m_mode == ManualReset && m_pending);
+}
+
 int CEvent::Wait(int ms) {
-    if (ms < 0) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_pending) {
-            ConsumeLocked();
-            return 0;
-        }
+    if (ms >= 0)
+        return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+    MutexLock lock(m_mutex);
+    if (!m_pending) {
         const uint64_t seen = m_generation;
-        m_cond.wait(lock, [&] { return m_generation != seen || (m_mode == ManualReset && m_pending); });
-        ConsumeLocked();
-        return 0;
+        m_cond.wait(m_mutex, [&]() REQUIRES(m_mutex) { return WokenLocked(seen); });
     }
-    return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+    ConsumeLocked();
+    return 0;
 }
 
 int CEvent::WaitUntil(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_pending) {
-        ConsumeLocked();
-        return 0;
+    MutexLock lock(m_mutex);
+    if (!m_pending) {
+        const uint64_t seen = m_generation;
+        if (!m_cond.waitUntil(m_mutex, deadline,
+                              [&]() REQUIRES(m_mutex) { return WokenLocked(seen); }))
+            return -1;
     }
-    const uint64_t seen = m_generation;
-    const bool woken = m_cond.wait_until(lock, deadline, [&] {
-        return m_generation != seen || (m_mode == ManualReset && m_pending);
-    });
-    if (!woken) return -1;
     ConsumeLocked();
     return 0;
 }
 
 void CEvent::Set() {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_pending = true;
         ++m_generation;
     }
-    m_cond.notify_all();
+    m_cond.notifyAll();
 }
 
 void CEvent::Reset() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_pending = false;
 }

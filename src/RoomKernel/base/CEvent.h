@@ -12,13 +12,12 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
+#include "platform/foundation/Mutex.h"
 
 class CEvent {
-public:
+  public:
     enum Mode { AutoReset, ManualReset };
 
     explicit CEvent(Mode mode = AutoReset);
@@ -42,14 +41,14 @@ public:
     // ManualReset: clears the signal. AutoReset: drops a pending Set.
     void Reset();
 
-private:
-    void ConsumeLocked();
+  private:
+    void ConsumeLocked() REQUIRES(m_mutex);
+    bool WokenLocked(uint64_t seen) const REQUIRES(m_mutex);
 
     const Mode m_mode;
-    // The fields below are under m_mutex (std::mutex carries no lock annotations).
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cond;
-    bool m_initialised = false;
-    bool m_pending = false;     // a Set not yet consumed (or the manual-reset signal)
-    uint64_t m_generation = 0;  // counts Sets, so every thread waiting at a Set wakes
+    mutable platform::Mutex m_mutex;
+    platform::CondVar m_cond;
+    bool m_initialised GUARDED_BY(m_mutex) = false;
+    bool m_pending GUARDED_BY(m_mutex) = false;  // a Set not yet consumed (or the manual signal)
+    uint64_t m_generation GUARDED_BY(m_mutex) = 0;  // counts Sets: every thread waiting at a Set wakes
 };

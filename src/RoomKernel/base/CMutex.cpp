@@ -12,10 +12,18 @@ CMutex::CMutex() {
     pthread_mutexattr_destroy(&attr);
 }
 
-CMutex::~CMutex() { pthread_mutex_destroy(&m_mutex); }
+CMutex::~CMutex() {
+    pthread_mutex_destroy(&m_mutex);
+}
 
-void CMutex::Lock() { pthread_mutex_lock(&m_mutex); }
+void CMutex::Lock() {
+    pthread_mutex_lock(&m_mutex);
+}
 
-void CMutex::Unlock() { pthread_mutex_unlock(&m_mutex); }
+void CMutex::Unlock() {
+    pthread_mutex_unlock(&m_mutex);
+}
 
-int CMutex::TryLock() { return pthread_mutex_trylock(&m_mutex) == 0 ? 1 : 0; }
+int CMutex::TryLock() {
+    return pthread_mutex_trylock(&m_mutex) == 0 ? 1 : 0;
+}

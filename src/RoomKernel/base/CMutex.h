@@ -7,7 +7,7 @@
 #include "platform/foundation/ThreadAnnotations.h"
 
 class CAPABILITY("mutex") CMutex {
-public:
+  public:
     CMutex();
     ~CMutex();
     CMutex(const CMutex&) = delete;
@@ -18,14 +18,14 @@ public:
     // 1 when the lock was taken, 0 when another thread holds it.
     int TryLock() RC_THREAD_ANNOTATION(try_acquire_capability(1));
 
-private:
+  private:
     pthread_mutex_t m_mutex;
 };
 
 // Holds a CMutex for the lifetime of the guard. A null mutex is allowed and
 // guards nothing.
 class SCOPED_CAPABILITY CAutoLock {
-public:
+  public:
     explicit CAutoLock(CMutex* mutex) ACQUIRE(mutex) : m_mutex(mutex) {
         if (m_mutex) m_mutex->Lock();
     }
@@ -35,6 +35,6 @@ public:
     CAutoLock(const CAutoLock&) = delete;
     CAutoLock& operator=(const CAutoLock&) = delete;
 
-private:
+  private:
     CMutex* m_mutex;
 };

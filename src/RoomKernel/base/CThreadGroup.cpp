@@ -46,8 +46,7 @@ void* CThreadGroup::ThreadMain(void* arg) {
     // OS thread names hold at most 15 bytes: use "<index>:<name>" in ASCII.
     char osName[16];
     const char* name = std::strstr(self->context.mszThreadName, kNumberSign);
-    std::snprintf(osName, sizeof osName, "%d:%s", self->context.miIndex,
-                  name ? name + 2 : "");
+    std::snprintf(osName, sizeof osName, "%d:%s", self->context.miIndex, name ? name + 2 : "");
     pthread_setname_np(pthread_self(), osName);
 
     self->func(&self->context);
@@ -70,8 +69,8 @@ int CThreadGroup::Start(THREAD_FUNC apThreadFunc, void* apData, int aiCount, con
                  aiExtra);
 }
 
-int CThreadGroup::Start(std::function<void(STRU_THREAD_CONTEXT*)> aFunc, void* apData,
-                        int aiCount, const char* apName, int aiExtra) {
+int CThreadGroup::Start(std::function<void(STRU_THREAD_CONTEXT*)> aFunc, void* apData, int aiCount,
+                        const char* apName, int aiExtra) {
     assert(aFunc && "Start: apThreadFunc");
     if (!aFunc) return 0;
     CAutoLock lock(&m_mutex);
@@ -101,8 +100,8 @@ int CThreadGroup::Start(std::function<void(STRU_THREAD_CONTEXT*)> aFunc, void* a
         pthread_attr_t attr;
         pthread_attr_init(&attr);
         pthread_attr_setstacksize(&attr, kStackSize);
-        pthread_attr_setdetachstate(&attr, m_mode == Joinable ? PTHREAD_CREATE_JOINABLE
-                                                              : PTHREAD_CREATE_DETACHED);
+        pthread_attr_setdetachstate(
+            &attr, m_mode == Joinable ? PTHREAD_CREATE_JOINABLE : PTHREAD_CREATE_DETACHED);
         const int64_t wall = CCommon::GetWallMilliseconds();
         thread->context.miStartSecond = wall / 1000;
         thread->context.miStartMillisecond = static_cast<int>(wall % 1000);

@@ -26,16 +26,16 @@ class CThreadGroup;
 struct STRU_THREAD_CONTEXT {
     void* mpData;                 // the caller's data pointer
     CThreadGroup* mpThreadGroup;  // the group that started the thread
-    char mszThreadName[72];       // "<index>号<name>" in GB 18030, zero-terminated; empty without a name
-    int miIndex;                  // index within its start call, from 0
-    int miExtra;                  // the caller's extra integer
-    int64_t miStartSecond;        // wall clock at the start: seconds
-    int miStartMillisecond;       //   and the milliseconds part
-    pthread_t mThreadId;          // the thread's identity
+    char mszThreadName[72];  // "<index>号<name>" in GB 18030, zero-terminated; empty without a name
+    int miIndex;             // index within its start call, from 0
+    int miExtra;             // the caller's extra integer
+    int64_t miStartSecond;   // wall clock at the start: seconds
+    int miStartMillisecond;  //   and the milliseconds part
+    pthread_t mThreadId;     // the thread's identity
 };
 
 class CThreadGroup {
-public:
+  public:
     typedef void (*THREAD_FUNC)(STRU_THREAD_CONTEXT* apContext);
     enum Mode { Detached, Joinable };
 
@@ -70,7 +70,7 @@ public:
     // predicate answers true for the index.
     void SetCreateFailureForTest(std::function<bool(int)> fails);
 
-private:
+  private:
     struct Shared;
     struct Thread;
     static void* ThreadMain(void* arg);

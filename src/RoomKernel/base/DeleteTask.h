@@ -7,7 +7,7 @@
 
 template <class T>
 class DeleteTask : public CancelableTask {
-public:
+  public:
     explicit DeleteTask(T* buffer) : m_buffer(buffer) {}
     // A task destroyed without running frees its buffer too, so a queue torn
     // down with it still queued loses nothing and leaks nothing.
@@ -19,6 +19,6 @@ public:
     // Forgets the buffer: a later Run frees nothing.
     void Cancel() override { m_buffer = nullptr; }
 
-private:
+  private:
     T* m_buffer;
 };

@@ -31,13 +31,13 @@ using Tuple4 = std::tuple<A, B, C, D>;
 
 template <class T>
 class ScopedRunnableMethodFactory {
-public:
+  public:
     // The cell all tasks of one factory read their object from; null once revoked.
     using Target = std::atomic<T*>;
 
     template <class Method, class Params>
     class RunnableMethod : public CancelableTask {
-    public:
+      public:
         // Bound directly to an object (no revocation other than a null object).
         RunnableMethod(T* object, Method method, Params params)
             : m_target(std::make_shared<Target>(object)),
@@ -54,7 +54,7 @@ public:
         // Nothing to undo: the arguments are plain copies.
         void Cancel() override {}
 
-    private:
+      private:
         std::shared_ptr<Target> m_target;
         Method m_method;
         Params m_params;
@@ -68,7 +68,7 @@ public:
     // A new task (owned by the caller until pushed) calling method with copies of args.
     template <class Method, class... Args>
     RunnableMethod<Method, std::tuple<std::decay_t<Args>...>>* NewRunnableMethod(Method method,
-                                                                                Args&&... args) {
+                                                                                 Args&&... args) {
         using Params = std::tuple<std::decay_t<Args>...>;
         return new RunnableMethod<Method, Params>(m_target, method,
                                                   Params(std::forward<Args>(args)...));
@@ -81,7 +81,7 @@ public:
     }
     bool IsRevoked() const { return m_revoked; }
 
-private:
+  private:
     std::shared_ptr<Target> m_target;
     bool m_revoked = false;
 };

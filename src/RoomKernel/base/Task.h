@@ -2,12 +2,12 @@
 #pragma once
 
 class Task {
-public:
+  public:
     virtual ~Task() = default;
     virtual void Run() = 0;
 };
 
 class CancelableTask : public Task {
-public:
+  public:
     virtual void Cancel() = 0;
 };

@@ -9,7 +9,7 @@
 #include "RoomKernel/base/Task.h"
 
 class TaskQueue : public Task {
-public:
+  public:
     TaskQueue() = default;
     // Destroys every queued task without running it.
     ~TaskQueue() override;
@@ -25,7 +25,7 @@ public:
     bool IsEmpty() const;
     size_t Size() const;
 
-private:
+  private:
     mutable CMutex m_mutex;
     std::deque<Task*> m_queue GUARDED_BY(m_mutex);
 };

@@ -248,15 +248,76 @@ int MyCryptLib::BNModMult(uint32_t* a, const uint32_t* x, const uint32_t* y, con
     return BNDivide(nullptr, a, prod, 2 * n, m, n);
 }
 
+namespace {
+
+// -m^-1 mod 2^32 for an odd m0 (Newton's iteration doubles the correct bits).
+uint32_t montgomeryInverse(uint32_t m0) {
+    uint32_t x = m0;
+    for (int i = 0; i < 5; ++i) x *= 2 - m0 * x;
+    return 0u - x;
+}
+
+// r = a * b / R mod m (R = 2^(32n)), a and b below m, m odd.
+void montgomeryMultiply(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, uint32_t minv,
+                        size_t n) {
+    uint32_t t[kMax + 2] = {};
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t c = 0;
+        const uint64_t bi = b[i];
+        for (size_t j = 0; j < n; ++j) {
+            uint64_t s = static_cast<uint64_t>(t[j]) + a[j] * bi + c;
+            t[j] = static_cast<uint32_t>(s);
+            c = s >> 32;
+        }
+        uint64_t s = static_cast<uint64_t>(t[n]) + c;
+        t[n] = static_cast<uint32_t>(s);
+        t[n + 1] = static_cast<uint32_t>(s >> 32);
+        const uint64_t u = static_cast<uint32_t>(t[0] * minv);
+        s = static_cast<uint64_t>(t[0]) + u * m[0];
+        c = s >> 32;
+        for (size_t j = 1; j < n; ++j) {
+            s = static_cast<uint64_t>(t[j]) + u * m[j] + c;
+            t[j - 1] = static_cast<uint32_t>(s);
+            c = s >> 32;
+        }
+        s = static_cast<uint64_t>(t[n]) + c;
+        t[n - 1] = static_cast<uint32_t>(s);
+        t[n] = t[n + 1] + static_cast<uint32_t>(s >> 32);
+    }
+    if (t[n] || MyCryptLib::BNCompare(t, m, n) >= 0) MyCryptLib::BNSubtract(t, t, m, n);
+    MyCryptLib::BNSetEqual(r, t, n);
+}
+
+}  // namespace
+
 int MyCryptLib::BNModExp(uint32_t* y, const uint32_t* x, const uint32_t* e, const uint32_t* m, size_t n) {
     if (n == 0 || n > kMax || BNIsZero(m, n)) return -1;
+    const size_t bits = BNBitLength(e, n);
+    if (m[0] & 1) {
+        // Montgomery form for odd moduli: no division per step.
+        const uint32_t minv = montgomeryInverse(m[0]);
+        uint32_t wide[2 * kMax] = {};
+        uint32_t base[kMax], acc[kMax];
+        BNDivide(nullptr, base, x, n, m, n);
+        BNSetEqual(wide + n, base, n);
+        BNDivide(nullptr, base, wide, 2 * n, m, n);  // x R mod m
+        BNSetZero(wide, 2 * n);
+        wide[n] = 1;
+        BNDivide(nullptr, acc, wide, n + 1, m, n);  // R mod m: one
+        for (size_t i = bits; i-- > 0;) {
+            montgomeryMultiply(acc, acc, acc, m, minv, n);
+            if ((e[i / 32] >> (i % 32)) & 1) montgomeryMultiply(acc, acc, base, m, minv, n);
+        }
+        uint32_t one[kMax] = {1};
+        montgomeryMultiply(y, acc, one, m, minv, n);
+        return 0;
+    }
     uint32_t base[kMax];
     uint32_t acc[kMax];
     uint32_t wide[2 * kMax];
     BNDivide(nullptr, base, x, n, m, n);  // the base may be larger than m
     BNSetEqualdw(acc, 1, n);
     if (BNIsEqualdw(m, 1, n)) BNSetZero(acc, n);
-    const size_t bits = BNBitLength(e, n);
     for (size_t i = bits; i-- > 0;) {
         BNSquare(wide, acc, n);
         BNDivide(nullptr, acc, wide, 2 * n, m, n);

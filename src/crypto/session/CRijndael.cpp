@@ -20,13 +20,6 @@ constexpr uint8_t gmul(uint8_t a, uint8_t b) {
     return r;
 }
 
-constexpr uint8_t ginv(uint8_t a) {
-    if (a == 0) return 0;
-    for (int b = 1; b < 256; ++b)
-        if (gmul(a, static_cast<uint8_t>(b)) == 1) return static_cast<uint8_t>(b);
-    return 0;
-}
-
 constexpr uint8_t rotl8(uint8_t x, int n) { return static_cast<uint8_t>((x << n) | (x >> (8 - n))); }
 
 struct Tables {
@@ -41,8 +34,16 @@ constexpr uint32_t ror(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 constexpr Tables makeTables() {
     Tables t{};
+    // Inverses through powers of the generator 3: inv(3^k) = 3^(255 - k).
+    uint8_t exp[256] = {}, log[256] = {};
+    uint8_t g = 1;
+    for (int k = 0; k < 255; ++k) {
+        exp[k] = g;
+        log[g] = static_cast<uint8_t>(k);
+        g = static_cast<uint8_t>(g ^ xtime(g));  // g * 3
+    }
     for (int x = 0; x < 256; ++x) {
-        uint8_t b = ginv(static_cast<uint8_t>(x));
+        uint8_t b = x == 0 ? 0 : exp[(255 - log[x]) % 255];
         uint8_t s = static_cast<uint8_t>(b ^ rotl8(b, 1) ^ rotl8(b, 2) ^ rotl8(b, 3) ^ rotl8(b, 4) ^ 0x63);
         t.s[x] = s;
         t.si[s] = static_cast<uint8_t>(x);
@@ -137,6 +138,57 @@ void decryptBlock(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* ou
     }
 }
 
+// The AES block (4 columns) written out, the common case.
+void encryptBlock4(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
+    uint32_t s0 = load(in) ^ rk[0], s1 = load(in + 4) ^ rk[1], s2 = load(in + 8) ^ rk[2], s3 = load(in + 12) ^ rk[3];
+    for (int r = 1; r < rounds; ++r) {
+        rk += 4;
+        const uint32_t t0 = T.te[0][s0 >> 24] ^ T.te[1][(s1 >> 16) & 0xFF] ^ T.te[2][(s2 >> 8) & 0xFF] ^
+                            T.te[3][s3 & 0xFF] ^ rk[0];
+        const uint32_t t1 = T.te[0][s1 >> 24] ^ T.te[1][(s2 >> 16) & 0xFF] ^ T.te[2][(s3 >> 8) & 0xFF] ^
+                            T.te[3][s0 & 0xFF] ^ rk[1];
+        const uint32_t t2 = T.te[0][s2 >> 24] ^ T.te[1][(s3 >> 16) & 0xFF] ^ T.te[2][(s0 >> 8) & 0xFF] ^
+                            T.te[3][s1 & 0xFF] ^ rk[2];
+        const uint32_t t3 = T.te[0][s3 >> 24] ^ T.te[1][(s0 >> 16) & 0xFF] ^ T.te[2][(s1 >> 8) & 0xFF] ^
+                            T.te[3][s2 & 0xFF] ^ rk[3];
+        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+    }
+    rk += 4;
+    auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        return (uint32_t(T.s[a >> 24]) << 24) | (uint32_t(T.s[(b >> 16) & 0xFF]) << 16) |
+               (uint32_t(T.s[(c >> 8) & 0xFF]) << 8) | T.s[d & 0xFF];
+    };
+    store(out, last(s0, s1, s2, s3) ^ rk[0]);
+    store(out + 4, last(s1, s2, s3, s0) ^ rk[1]);
+    store(out + 8, last(s2, s3, s0, s1) ^ rk[2]);
+    store(out + 12, last(s3, s0, s1, s2) ^ rk[3]);
+}
+
+void decryptBlock4(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
+    uint32_t s0 = load(in) ^ rk[0], s1 = load(in + 4) ^ rk[1], s2 = load(in + 8) ^ rk[2], s3 = load(in + 12) ^ rk[3];
+    for (int r = 1; r < rounds; ++r) {
+        rk += 4;
+        const uint32_t t0 = T.td[0][s0 >> 24] ^ T.td[1][(s3 >> 16) & 0xFF] ^ T.td[2][(s2 >> 8) & 0xFF] ^
+                            T.td[3][s1 & 0xFF] ^ rk[0];
+        const uint32_t t1 = T.td[0][s1 >> 24] ^ T.td[1][(s0 >> 16) & 0xFF] ^ T.td[2][(s3 >> 8) & 0xFF] ^
+                            T.td[3][s2 & 0xFF] ^ rk[1];
+        const uint32_t t2 = T.td[0][s2 >> 24] ^ T.td[1][(s1 >> 16) & 0xFF] ^ T.td[2][(s0 >> 8) & 0xFF] ^
+                            T.td[3][s3 & 0xFF] ^ rk[2];
+        const uint32_t t3 = T.td[0][s3 >> 24] ^ T.td[1][(s2 >> 16) & 0xFF] ^ T.td[2][(s1 >> 8) & 0xFF] ^
+                            T.td[3][s0 & 0xFF] ^ rk[3];
+        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+    }
+    rk += 4;
+    auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        return (uint32_t(T.si[a >> 24]) << 24) | (uint32_t(T.si[(b >> 16) & 0xFF]) << 16) |
+               (uint32_t(T.si[(c >> 8) & 0xFF]) << 8) | T.si[d & 0xFF];
+    };
+    store(out, last(s0, s3, s2, s1) ^ rk[0]);
+    store(out + 4, last(s1, s0, s3, s2) ^ rk[1]);
+    store(out + 8, last(s2, s1, s0, s3) ^ rk[2]);
+    store(out + 12, last(s3, s2, s1, s0) ^ rk[3]);
+}
+
 bool validLength(int n) { return n == 16 || n == 24 || n == 32; }
 
 }  // namespace
@@ -191,7 +243,7 @@ void CRijndael::ResetChain() { std::memcpy(chain_, chain0_, sizeof(chain_)); }
 int CRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const {
     if (!keySet_) return 0;
     switch (blockWords_) {
-        case 4: encryptBlock<4>(ek_, rounds_, in, out); break;
+        case 4: encryptBlock4(ek_, rounds_, in, out); break;
         case 6: encryptBlock<6>(ek_, rounds_, in, out); break;
         default: encryptBlock<8>(ek_, rounds_, in, out); break;
     }
@@ -201,7 +253,7 @@ int CRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const {
 int CRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) const {
     if (!keySet_) return 0;
     switch (blockWords_) {
-        case 4: decryptBlock<4>(dk_, rounds_, in, out); break;
+        case 4: decryptBlock4(dk_, rounds_, in, out); break;
         case 6: decryptBlock<6>(dk_, rounds_, in, out); break;
         default: decryptBlock<8>(dk_, rounds_, in, out); break;
     }

@@ -8,7 +8,9 @@
 
 CAACCodec::CAACCodec() = default;
 
-CAACCodec::~CAACCodec() { Close(); }
+CAACCodec::~CAACCodec() {
+    Close();
+}
 
 int CAACCodec::Open(int mode) {
     mode_ = mode;

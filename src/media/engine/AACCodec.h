@@ -13,7 +13,7 @@
 class CAacDecoder;
 
 class CAACCodec : public CAudioCodec {
-public:
+  public:
     static constexpr uint16_t kFrameMagic = 0x676C;  // bytes 6C 67: "lg"
     static constexpr int kFrameHeaderBytes = 8;
 
@@ -33,7 +33,7 @@ public:
     CAacDecoder* Decoder() { return decoder_.get(); }
     int BitRate() const { return bitRate_; }
 
-private:
+  private:
     int mode_ = kDecoder;
     std::unique_ptr<CAacDecoder> decoder_;
     int bitRate_ = 20000;

@@ -7,7 +7,7 @@ constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                           22050, 16000, 12000, 11025, 8000,  7350};
 
 class BitWriter {
-public:
+  public:
     void put(uint32_t value, int bits) {
         for (int i = bits - 1; i >= 0; --i) {
             if (used_ % 8 == 0) bytes_.push_back(0);
@@ -17,7 +17,7 @@ public:
     }
     std::vector<uint8_t> take() { return std::move(bytes_); }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     int used_ = 0;
 };

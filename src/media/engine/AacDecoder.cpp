@@ -14,16 +14,22 @@ extern "C" {
 
 namespace {
 
-int16_t toS16(float x) {
-    const long v = std::lrintf(x * 32768.0f);
-    return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+// Round to nearest (ties to even, as lrintf), then limit to 16 bits.
+inline int16_t toS16(float x) {
+    float v = __builtin_rintf(x * 32768.0f);
+    v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+    return int16_t(v);
 }
 
 }  // namespace
 
-CAacDecoder::CAacDecoder() { media::silenceLibavLog(); }
+CAacDecoder::CAacDecoder() {
+    media::silenceLibavLog();
+}
 
-CAacDecoder::~CAacDecoder() { Close(); }
+CAacDecoder::~CAacDecoder() {
+    Close();
+}
 
 int CAacDecoder::SetParameters(int bitRate, int sampleRate, int channels, int bits) {
     bitRate_ = bitRate;
@@ -74,7 +80,9 @@ int CAacDecoder::OpenContext(bool adts) {
     return 1;
 }
 
-int CAacDecoder::Open() { return OpenContext(false); }
+int CAacDecoder::Open() {
+    return OpenContext(false);
+}
 
 void CAacDecoder::Close() {
     if (context_) avcodec_free_context(&context_);
@@ -91,39 +99,45 @@ int CAacDecoder::Receive(uint8_t* pcm, int capacity, int* pcmBytes) {
         av_frame_unref(frame_);
         return 0;
     }
-    auto* out = reinterpret_cast<int16_t*>(pcm);
-    const auto format = AVSampleFormat(frame_->format);
-    for (int s = 0; s < samples; ++s) {
-        for (int c = 0; c < channels; ++c) {
-            int16_t v = 0;
-            switch (format) {
-            case AV_SAMPLE_FMT_FLTP:
-                v = toS16(reinterpret_cast<const float*>(frame_->extended_data[c])[s]);
-                break;
-            case AV_SAMPLE_FMT_FLT:
-                v = toS16(reinterpret_cast<const float*>(frame_->data[0])[s * channels + c]);
-                break;
-            case AV_SAMPLE_FMT_S16P:
-                v = reinterpret_cast<const int16_t*>(frame_->extended_data[c])[s];
-                break;
-            case AV_SAMPLE_FMT_S16:
-                v = reinterpret_cast<const int16_t*>(frame_->data[0])[s * channels + c];
-                break;
-            default:
-                av_frame_unref(frame_);
-                return 0;
+    // Interleave into a local array first: pcm need not be 2-byte aligned.
+    int16_t* out = reinterpret_cast<int16_t*>(pcm);
+    const bool aligned = (reinterpret_cast<uintptr_t>(pcm) % alignof(int16_t)) == 0;
+    if (!aligned) scratch_.resize(size_t(samples) * channels);
+    int16_t* to = aligned ? out : scratch_.data();
+    switch (AVSampleFormat(frame_->format)) {
+        case AV_SAMPLE_FMT_FLTP:
+            for (int c = 0; c < channels; ++c) {
+                const auto* from = reinterpret_cast<const float*>(frame_->extended_data[c]);
+                for (int s = 0; s < samples; ++s) to[size_t(s) * channels + c] = toS16(from[s]);
             }
-            std::memcpy(out + size_t(s) * channels + c, &v, 2);
+            break;
+        case AV_SAMPLE_FMT_FLT: {
+            const auto* from = reinterpret_cast<const float*>(frame_->data[0]);
+            for (int i = 0; i < samples * channels; ++i) to[i] = toS16(from[i]);
+            break;
         }
+        case AV_SAMPLE_FMT_S16P:
+            for (int c = 0; c < channels; ++c) {
+                const auto* from = reinterpret_cast<const int16_t*>(frame_->extended_data[c]);
+                for (int s = 0; s < samples; ++s) to[size_t(s) * channels + c] = from[s];
+            }
+            break;
+        case AV_SAMPLE_FMT_S16:
+            std::memcpy(to, frame_->data[0], size_t(bytes));
+            break;
+        default:
+            av_frame_unref(frame_);
+            return 0;
     }
+    if (!aligned) std::memcpy(pcm, scratch_.data(), size_t(bytes));
     av_frame_unref(frame_);
     *pcmBytes = int(bytes);
     lastFrameBytes_ = int(bytes);
     return 1;
 }
 
-int CAacDecoder::Decode(const uint8_t* data, int length, uint8_t* pcm, int capacity,
-                        int* pcmBytes, int fill) {
+int CAacDecoder::Decode(const uint8_t* data, int length, uint8_t* pcm, int capacity, int* pcmBytes,
+                        int fill) {
     if (!pcmBytes) return 0;
     *pcmBytes = 0;
     if (fill && data && length >= 2 && data[0] == 0xFF && data[1] >= 0xF0 && !adts_) {

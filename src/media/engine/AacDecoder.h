@@ -14,7 +14,7 @@ struct AVFrame;
 struct AVPacket;
 
 class CAacDecoder {
-public:
+  public:
     CAacDecoder();
     ~CAacDecoder();
     CAacDecoder(const CAacDecoder&) = delete;
@@ -36,7 +36,7 @@ public:
     bool IsAdts() const { return adts_; }
     int ObjectType() const { return objectType_; }
 
-private:
+  private:
     int OpenContext(bool adts);
     int Receive(uint8_t* pcm, int capacity, int* pcmBytes);
 
@@ -45,6 +45,7 @@ private:
     AVPacket* packet_ = nullptr;
     std::vector<uint8_t> input_;  // the access unit with libavcodec's padding
     std::vector<uint8_t> asc_;
+    std::vector<int16_t> scratch_;
     bool adts_ = false;
     int objectType_ = 0;
     int bitRate_ = 20000;

@@ -13,7 +13,9 @@ constexpr int kMaxReadsPerRequest = 64;  // bound on frames read for one request
 CAudioOutputDevice::CAudioOutputDevice()
     : pcm_(kPcmBytes, 0), frame_(kFrameBytes, 0), tail_(2, 0) {}
 
-CAudioOutputDevice::~CAudioOutputDevice() { Close(); }
+CAudioOutputDevice::~CAudioOutputDevice() {
+    Close();
+}
 
 int CAudioOutputDevice::Open() {
     decoded_ = remaining_ = lastBlock_ = 0;

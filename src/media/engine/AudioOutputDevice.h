@@ -16,7 +16,7 @@
 #include "media/engine/OutputDevice.h"
 
 class CAudioOutputDevice : public COutputDevice {
-public:
+  public:
     static constexpr uint32_t kPcmBytes = 44100;
     static constexpr uint32_t kFrameBytes = 2048;
     static constexpr float kConcealGain = 0.616581f;
@@ -38,19 +38,19 @@ public:
 
     bool Concealing() const { return concealing_; }
 
-private:
+  private:
     void Deliver(const uint8_t* pcm, uint32_t length);
 
     AudioBlockCallback callback_ = nullptr;
     void* context_ = nullptr;
-    std::vector<uint8_t> pcm_;     // the decoder's output
-    std::vector<uint8_t> frame_;   // one compressed frame
-    std::vector<int16_t> tail_;    // the last samples handed out, for the fade
-    uint32_t decoded_ = 0;         // bytes decoded into pcm_
-    uint32_t remaining_ = 0;       // bytes of pcm_ not yet handed out
-    uint32_t lastBlock_ = 0;       // length of the last block
+    std::vector<uint8_t> pcm_;    // the decoder's output
+    std::vector<uint8_t> frame_;  // one compressed frame
+    std::vector<int16_t> tail_;   // the last samples handed out, for the fade
+    uint32_t decoded_ = 0;        // bytes decoded into pcm_
+    uint32_t remaining_ = 0;      // bytes of pcm_ not yet handed out
+    uint32_t lastBlock_ = 0;      // length of the last block
     bool concealing_ = false;
-    bool fadePending_ = false;     // the next copy starts at a seam
+    bool fadePending_ = false;  // the next copy starts at a seam
     STRU_AUDIO_BLOCK block_ = {};
     uint16_t channels_ = 2;
     uint16_t bits_ = 16;

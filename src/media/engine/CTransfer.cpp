@@ -4,6 +4,10 @@
 
 #include "media/engine/CUDP.h"
 #include "media/engine/CreateSocketByName.h"
+#include "media/engine/SocketErrors.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "media/engine/RtpPacketBuffer.h"
 #include "media/engine/TransferPacket.h"
 
 CTransfer::CTransfer(platform::Clock& clock) : clock_(clock) {}
@@ -19,6 +23,28 @@ void CTransfer::SetProxyInfo(uint8_t type, const char* host, uint16_t port, cons
     if (password) proxyPassword_ = std::string(password).substr(0, 49);
 }
 
+// The engine setting that carries the media through the relay or a proxy;
+// direct UDP unless it says otherwise.
+void CTransfer::ApplyTransportSetting() {
+    auto& s = platform::Settings::instance();
+    const std::string via = s.getString("/mediaTransport/via", "direct");
+    if (via == "relay") {
+        proxyType_ = kProxyTcpRelay;
+    } else if (via == "http") {
+        proxyType_ = kProxyHttpRelay;
+    } else if (via == "socks5") {
+        proxyType_ = kProxySocks5;
+    } else {
+        if (via != "direct") RC_LOGW("CTransfer::Open unknown transport \"%s\"", via.c_str());
+        return;
+    }
+    proxyHost_ = s.getString("/mediaTransport/proxyHost", "127.0.0.1");
+    proxyPort_ = uint16_t(s.getInt("/mediaTransport/proxyPort", via == "socks5" ? 1080 : 8080));
+    proxyUser_ = s.getString("/mediaTransport/proxyUser", "");
+    proxyPassword_ = s.getString("/mediaTransport/proxyPassword", "");
+    if (!proxyPassword_.empty()) platform::registerSecret(proxyPassword_);
+}
+
 void CTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
     dataCallback_ = fn;
     dataContext_ = context;
@@ -29,6 +55,7 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
     void* made = nullptr;
     if (!CreateSocketByName("UDP", &made) || !made) return 0;
     IUDP* socket = static_cast<IUDP*>(made);
+    if (proxyType_ == kProxyNone) ApplyTransportSetting();
     if (!socket->SetProxyType(proxyType_) ||
         !socket->SetProxyInfo(proxyHost_.c_str(), proxyPort_, proxyUser_.c_str(),
                               proxyPassword_.c_str()) ||
@@ -91,6 +118,12 @@ int CTransfer::SendRtpPacket(const char* address, uint16_t port, uint16_t direct
         return 0;
     if ((packet[1] & 0x7f) <= 98) core_->Manager().StoreSentPacket(packet, length);
     return core_->DataTransfer()->SendRaw(packet, length, address, port, direct);
+}
+
+int CTransfer::SendRtpPacket(const char* address, uint16_t port, uint16_t direct,
+                             const RtpPacketBuffer& packet) {
+    return SendRtpPacket(address, port, direct, packet.GetBuffer(),
+                         static_cast<int>(packet.GetPacketSize()));
 }
 
 int CTransfer::SendControl(const char* address, uint16_t port, uint16_t direct, const void* data,

@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.h"
 
 class IUDP;
+class RtpPacketBuffer;
 
 class ITransfer {
 public:
@@ -69,6 +70,9 @@ public:
     void SetEventCallback(TransferEventCallback fn, void* context) override;
     uint16_t GetSocketPort() override;
 
+    int SendRtpPacket(const char* address, uint16_t port, uint16_t direct,
+                      const RtpPacketBuffer& packet);
+
     // Before open. User and password only when given.
     void SetProxyInfo(uint8_t type, const char* host, uint16_t port, const char* user,
                       const char* password);
@@ -100,6 +104,7 @@ private:
     void* dataContext_ = nullptr;
     TransferEventCallback eventCallback_ = nullptr;
     void* eventContext_ = nullptr;
+    void ApplyTransportSetting();
     uint8_t proxyType_ = 0;
     std::string proxyHost_;
     uint16_t proxyPort_ = 0;

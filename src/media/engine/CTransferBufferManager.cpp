@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "media/engine/RtpPacketBuffer.h"
 #include "media/engine/TransferPacket.h"
 
 CTransferBufferManager::CTransferBufferManager(platform::Clock& clock) : clock_(clock) {
@@ -229,4 +230,12 @@ CRTPTransferBuffer* CTransferBufferManager::ReceiveBufferForTest(uint32_t channe
     std::lock_guard<std::mutex> lock(receiveMapMutex_);
     auto it = receiveBuffers_.find(channelId);
     return it == receiveBuffers_.end() ? nullptr : it->second.get();
+}
+
+int CTransferBufferManager::ReceiveCheck(const RtpPacketBuffer& packet) {
+    return ReceiveCheck(packet.GetBuffer(), static_cast<int>(packet.GetPacketSize()));
+}
+
+int CTransferBufferManager::StoreSentPacket(const RtpPacketBuffer& packet) {
+    return StoreSentPacket(packet.GetBuffer(), static_cast<int>(packet.GetPacketSize()));
 }

@@ -17,6 +17,7 @@
 #include "platform/foundation/ThreadAnnotations.h"
 
 class ISendPacket;
+class RtpPacketBuffer;
 
 class CTransferBufferManager {
 public:
@@ -42,6 +43,8 @@ public:
     // 1 when the packet is new on a channel that delivers.
     int ReceiveCheck(const uint8_t* packet, int length);
     int StoreSentPacket(const uint8_t* packet, int length);
+    int ReceiveCheck(const RtpPacketBuffer& packet);
+    int StoreSentPacket(const RtpPacketBuffer& packet);
     // kind 1: from the send buffers, else the receive buffers. Audio twice.
     int Resend(int kind, uint32_t channelId, uint16_t sequence, const char* address,
                uint16_t port, uint16_t direct);

@@ -1,5 +1,8 @@
 #include "media/engine/CUDP.h"
 
+#include "media/engine/CSocks5.h"
+#include "media/engine/CUdpSocketByTcp.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -50,18 +53,25 @@ int CUDP::Create() {
         return 0;
     }
     switch (proxyType_) {
-        case kProxySocks5:
+        case kProxySocks5: {
+            auto s = std::make_unique<CSocks5Udp>();
+            socks5_ = s.get();
+            socket_ = std::move(s);
+            break;
+        }
         case kProxyHttpRelay:
+            socket_ = std::make_unique<CUdpByHttpProxy>();
+            break;
         case kProxyTcpRelay:
-            // The relay and proxy transports are not part of this build.
-            error_ = kSocketOptionFailed;
-            return 0;
+            socket_ = std::make_unique<CUdpSocketByTcp>();
+            break;
         default:
             socket_ = std::make_unique<CUDPSocket>();
             break;
     }
     if (!socket_->Create()) {
         socket_.reset();
+        socks5_ = nullptr;
         error_ = kSocketOptionFailed;
         return 0;
     }
@@ -103,8 +113,11 @@ int CUDP::Bind(const char* address, unsigned short port) {
         return 0;
     }
     uint16_t p = port;
-    if (!socket_->Bind(address, &p)) return 0;
-    bindAddress_ = address ? address : "";
+    if (!socket_->Bind(address, &p)) {
+        if (socks5_ && socks5_->Socks().Error()) error_ = socks5_->Socks().Error();
+        return 0;
+    }
+    bindAddress_ = socks5_ ? socks5_->BoundAddress() : (address ? address : "");
     bindPort_ = p;
     proxyPort_ = p;
     error_ = kSocketOk;
@@ -118,23 +131,39 @@ bool CUDP::NeedsBound() {
     return false;
 }
 
+// A failed send through the SOCKS5 relay unbinds the object.
+int CUDP::SocksSent(int result) {
+    if (result > 0) return 1;
+    error_ = kSocks5RelaySendFailed;
+    bound_ = false;
+    return 0;
+}
+
 int CUDP::SendTo(const void* data, int length, const char* host, unsigned short port) {
     if (!NeedsBound()) return 0;
-    return socket_->SendTo(host, port, data, length) > 0 ? 1 : 0;
+    int n = socket_->SendTo(host, port, data, length);
+    return socks5_ ? SocksSent(n) : (n > 0 ? 1 : 0);
 }
 
 int CUDP::SendTo(const void* data, int length, uint32_t address, unsigned short port) {
     if (!NeedsBound()) return 0;
-    return socket_->SendTo(address, port, data, length) > 0 ? 1 : 0;
+    int n = socket_->SendTo(address, port, data, length);
+    return socks5_ ? SocksSent(n) : (n > 0 ? 1 : 0);
 }
 
 int CUDP::SendToDirect(const void* data, int length, const char* host, unsigned short port) {
-    return SendTo(data, length, host, port);
+    if (!socks5_) return SendTo(data, length, host, port);
+    if (!NeedsBound()) return 0;
+    return socks5_->SendDirect(host, port, data, length) > 0 ? 1 : 0;
 }
 
 int CUDP::SendToDirect(const void* data, int length, uint32_t address, unsigned short port) {
-    return SendTo(data, length, address, port);
+    if (!socks5_) return SendTo(data, length, address, port);
+    if (!NeedsBound()) return 0;
+    return socks5_->SendDirect(address, port, data, length) > 0 ? 1 : 0;
 }
+
+int CUDP::IsSocks5Alive() { return socks5_ && socks5_->IsAlive() ? 1 : 0; }
 
 int CUDP::RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
                    unsigned short* direct) {
@@ -145,7 +174,9 @@ int CUDP::RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
     }
     char text[16] = {};
     uint16_t p = 0;
-    int n = socket_->RecvFrom(text, &p, buffer, *size);
+    uint16_t viaDirect = 0;
+    int n = socks5_ ? socks5_->Receive(text, &p, buffer, *size, &viaDirect)
+                    : socket_->RecvFrom(text, &p, buffer, *size);
     if (n <= 0) return 0;
     *size = n;
     if (address) {
@@ -154,7 +185,7 @@ int CUDP::RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
         peerPort_ = p;
     }
     if (port) *port = p;
-    if (direct) *direct = 0;
+    if (direct) *direct = viaDirect;
     return 1;
 }
 
@@ -167,7 +198,9 @@ int CUDP::RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* p
     }
     uint32_t a = 0;
     uint16_t p = 0;
-    int n = socket_->RecvFrom(&a, &p, buffer, *size);
+    uint16_t viaDirect = 0;
+    int n = socks5_ ? socks5_->Receive(&a, &p, buffer, *size, &viaDirect)
+                    : socket_->RecvFrom(&a, &p, buffer, *size);
     if (n <= 0) return 0;
     *size = n;
     if (address) {
@@ -178,7 +211,7 @@ int CUDP::RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* p
         peerPort_ = p;
     }
     if (port) *port = p;
-    if (direct) *direct = 0;
+    if (direct) *direct = viaDirect;
     return 1;
 }
 
@@ -200,7 +233,10 @@ int CUDP::Close() {
         return 1;
     }
     bound_ = false;
-    if (socket_) socket_->Close();
+    if (socks5_)
+        socks5_->CloseAll();
+    else if (socket_)
+        socket_->Close();
     error_ = kSocketOk;
     return 1;
 }
@@ -211,6 +247,7 @@ int CUDP::Destroy() {
         return 1;
     }
     socket_.reset();
+    socks5_ = nullptr;
     created_ = false;
     bound_ = false;
     return 1;

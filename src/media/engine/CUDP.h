@@ -59,6 +59,8 @@ protected:
     virtual ~IUDP() = default;
 };
 
+class CSocks5Udp;
+
 class CUDP final : public IUDP {
 public:
     CUDP();
@@ -96,7 +98,7 @@ public:
     const char* GetHostName() override { return hostName_.c_str(); }
     const char* GetLocalAddressText() override { return localAddress_.c_str(); }
     unsigned short GetBindPort() override { return bindPort_; }
-    int IsSocks5Alive() override { return 0; }
+    int IsSocks5Alive() override;
     int Reserved2() override;
     int HasSocket() override;
     void WakeUp() override;
@@ -104,6 +106,7 @@ public:
 private:
     ~CUDP() override;
     bool NeedsBound();
+    int SocksSent(int result);
     void ReadHostAddresses();
 
     std::atomic<int> refs_{1};
@@ -117,6 +120,7 @@ private:
     std::string proxyPassword_;
     int timeoutMs_ = 2000;
     std::unique_ptr<CUDPSocket> socket_;
+    CSocks5Udp* socks5_ = nullptr;  // socket_ itself for proxy type 2
     std::string bindAddress_;
     // Written by the receiving thread only.
     char peerAddress_[16] = {};

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class CCodec {
-public:
+  public:
     enum Mode { kDecoder = 0, kEncoder = 1 };
     // Capability flags.
     static constexpr uint32_t kRepeatsFrames = 1u << 0;    // the older H.264 path
@@ -30,12 +30,12 @@ public:
 
     uint32_t GetCapability() const { return capability_; }
 
-protected:
+  protected:
     uint32_t capability_ = 0;
 };
 
 class CAudioCodec : public CCodec {
-public:
+  public:
     // Stream description; does nothing here.
     virtual int SetParameters(int bitRate, int sampleRate, int channels, int bits) { return 0; }
 };

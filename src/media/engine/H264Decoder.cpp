@@ -9,9 +9,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-CH264Decoder::CH264Decoder() { media::silenceLibavLog(); }
+CH264Decoder::CH264Decoder() {
+    media::silenceLibavLog();
+}
 
-CH264Decoder::~CH264Decoder() { Close(); }
+CH264Decoder::~CH264Decoder() {
+    Close();
+}
 
 int CH264Decoder::Create() {
     Close();

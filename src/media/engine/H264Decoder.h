@@ -13,7 +13,7 @@ struct AVFrame;
 struct AVPacket;
 
 class CH264Decoder {
-public:
+  public:
     static constexpr int kPictureTooLarge = -2;
 
     CH264Decoder();
@@ -31,8 +31,7 @@ public:
     // decode to a picture. kPictureTooLarge: the picture needs more than
     // capacity bytes (*outputLength says how many); it is kept and
     // CopyPicture can deliver it into a larger buffer.
-    int Decode(const uint8_t* input, int length, uint8_t* output, int capacity,
-               int* outputLength);
+    int Decode(const uint8_t* input, int length, uint8_t* output, int capacity, int* outputLength);
     // Copies the last decoded picture; same results as Decode.
     int CopyPicture(uint8_t* output, int capacity, int* outputLength) const;
 
@@ -41,7 +40,7 @@ public:
     // I420 bytes of the current picture size.
     int64_t PictureBytes() const { return int64_t(planeSize_[0]) + planeSize_[1] + planeSize_[2]; }
 
-private:
+  private:
     void SetPictureSize(int width, int height);
 
     AVCodecContext* context_ = nullptr;

@@ -15,7 +15,7 @@ struct NameNumber {
     int number;
 };
 const NameNumber kAudioNumbers[] = {{"mp3", 2}, {"g7221", 6}, {"aac", 11}, {"opus", 13}};
-const NameNumber kVideoNumbers[] = {{"mpeg4", 1}, {"h263", 3}, {"vcm", 4}, {"divx", 5},
+const NameNumber kVideoNumbers[] = {{"mpeg4", 1}, {"h263", 3}, {"vcm", 4},  {"divx", 5},
                                     {"h264", 10}, {"vp8", 12}, {"x264", 29}};
 
 template <size_t N>
@@ -44,10 +44,18 @@ const char* AudioCodecName(int codecId) {
 const char* VideoCodecName(int codecId) {
     return codecId >= 1 && codecId <= 7 ? kVideoNames[codecId - 1] : "";
 }
-int AudioCodecId(const char* name) { return idOf(kAudioNames, name); }
-int VideoCodecId(const char* name) { return idOf(kVideoNames, name); }
-int AudioCodecNumber(const char* name) { return numberOf(kAudioNumbers, name); }
-int VideoCodecNumber(const char* name) { return numberOf(kVideoNumbers, name); }
+int AudioCodecId(const char* name) {
+    return idOf(kAudioNames, name);
+}
+int VideoCodecId(const char* name) {
+    return idOf(kVideoNames, name);
+}
+int AudioCodecNumber(const char* name) {
+    return numberOf(kAudioNumbers, name);
+}
+int VideoCodecNumber(const char* name) {
+    return numberOf(kVideoNumbers, name);
+}
 
 int VideoSizeClass(int width, int height) {
     if (width == 128 && height == 96) return 1;
@@ -75,8 +83,8 @@ STRU_AUDIO_INFO_EX AudioInfoEx(uint8_t codecId, uint32_t sampleRate, uint16_t bi
     return info;
 }
 
-STRU_VIDEO_INFO_EX VideoInfoEx(uint8_t codecId, uint8_t frameRate, uint16_t width,
-                               uint16_t height, uint16_t bitCount, uint32_t channelId) {
+STRU_VIDEO_INFO_EX VideoInfoEx(uint8_t codecId, uint8_t frameRate, uint16_t width, uint16_t height,
+                               uint16_t bitCount, uint32_t channelId) {
     STRU_VIDEO_INFO_EX info;
     info.miWidth = width;
     info.miHeight = height;

@@ -69,8 +69,16 @@ namespace media {
 
 // Channel codec numbers.
 enum CodecNumber : uint8_t {
-    kCodecMpeg4 = 1, kCodecMp3 = 2, kCodecH263 = 3, kCodecVcm = 4, kCodecDivx = 5,
-    kCodecG7221 = 6, kCodecH264 = 10, kCodecAac = 11, kCodecVp8 = 12, kCodecOpus = 13,
+    kCodecMpeg4 = 1,
+    kCodecMp3 = 2,
+    kCodecH263 = 3,
+    kCodecVcm = 4,
+    kCodecDivx = 5,
+    kCodecG7221 = 6,
+    kCodecH264 = 10,
+    kCodecAac = 11,
+    kCodecVp8 = 12,
+    kCodecOpus = 13,
     kCodecX264 = 29,
 };
 
@@ -90,8 +98,8 @@ int VideoSizeClass(int width, int height);
 STRU_AUDIO_INFO_EX AudioInfoEx(uint8_t codecId, uint32_t sampleRate, uint16_t bitRateKbps,
                                uint8_t channels, uint8_t bitsPerSample, uint32_t channelId);
 // bitCount replaces the preset 24.
-STRU_VIDEO_INFO_EX VideoInfoEx(uint8_t codecId, uint8_t frameRate, uint16_t width,
-                               uint16_t height, uint16_t bitCount, uint32_t channelId);
+STRU_VIDEO_INFO_EX VideoInfoEx(uint8_t codecId, uint8_t frameRate, uint16_t width, uint16_t height,
+                               uint16_t bitCount, uint32_t channelId);
 
 // 1, or 0 for a codec name outside the table (out left as it was).
 int AudioSummary(const STRU_AUDIO_CONFIG_EX& config, STRU_AUDIO_SUMMARY* out);

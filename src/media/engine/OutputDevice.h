@@ -13,7 +13,7 @@ class CCodec;
 class CRecvChannel;
 
 class COutputDevice {
-public:
+  public:
     virtual ~COutputDevice() = default;
     virtual int Open() = 0;
     virtual int Close() = 0;
@@ -26,7 +26,7 @@ public:
     void SetStopFlag(uint8_t value) { stop_.store(value); }
     uint8_t StopFlag() const { return stop_.load(); }
 
-protected:
+  protected:
     CCodec* codec_ = nullptr;
     CRecvChannel* channel_ = nullptr;
     uint32_t channelId_ = 0;

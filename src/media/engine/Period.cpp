@@ -2,9 +2,13 @@
 
 #include "platform/foundation/Log.h"
 
-CPeriod::CPeriod(platform::Clock& clock) : clock_(clock) { wake_.Init(); }
+CPeriod::CPeriod(platform::Clock& clock) : clock_(clock), wake_(std::make_shared<CEvent>()) {
+    wake_->Init();
+}
 
-CPeriod::~CPeriod() { DeleteThreadPeriod(); }
+CPeriod::~CPeriod() {
+    DeleteThreadPeriod();
+}
 
 void CPeriod::SetCallback(Callback callback, void* context) {
     context_.store(context);
@@ -24,8 +28,8 @@ int CPeriod::CreateThreadPeriod(int periodMs) {
     exit_.store(false);
     calls_.store(0);
     startMs_ = clock_.nowMs();
-    wake_.Reset();
-    listener_ = clock_.addListener([this] { wake_.Set(); });
+    wake_->Reset();
+    listener_ = clock_.addListener([wake = wake_] { wake->Set(); });
     thread_ = std::make_unique<CThreadGroup>(CThreadGroup::Joinable);
     if (thread_->Start([this](STRU_THREAD_CONTEXT*) { Run(); }, this, 1, "CPeriod", 0) != 1) {
         clock_.removeListener(listener_);
@@ -39,7 +43,7 @@ void CPeriod::Run() {
     const int step = StepFor(periodMs_);
     int64_t k = 0;
     while (!exit_.load()) {
-        wake_.Wait(step);
+        wake_->Wait(step);
         if (exit_.load()) break;
         if (clock_.nowMs() - startMs_ >= k * periodMs_) {
             ++k;
@@ -55,7 +59,7 @@ void CPeriod::Run() {
 void CPeriod::DeleteThreadPeriod() {
     if (!thread_) return;
     exit_.store(true);
-    wake_.Set();
+    wake_->Set();
     if (thread_->Join() != 1) RC_LOGE("CPeriod::DeleteThreadPeriod mhThread 线程退出失败");
     clock_.removeListener(listener_);
     thread_.reset();

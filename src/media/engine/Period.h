@@ -17,7 +17,7 @@
 #include "platform/foundation/Clock.h"
 
 class CPeriod {
-public:
+  public:
     using Callback = void (*)(void* context);
 
     explicit CPeriod(platform::Clock& clock = platform::steadyClock());
@@ -40,13 +40,12 @@ public:
     uint64_t Calls() const { return calls_.load(); }
     static int StepFor(int periodMs);
 
-protected:
+  protected:
     platform::Clock& clock_;
 
-private:
+  private:
     void Run();
 
-    int state_ = 1;
     int periodMs_ = 1;
     std::atomic<Callback> callback_{nullptr};
     std::atomic<void*> context_{nullptr};
@@ -54,7 +53,9 @@ private:
     std::atomic<bool> exit_{false};
     std::atomic<uint64_t> calls_{0};
     int64_t startMs_ = 0;
-    CEvent wake_;
+    // Shared with the clock listener, which may still run while the period
+    // is being deleted.
+    std::shared_ptr<CEvent> wake_;
     platform::Clock::ListenerId listener_ = 0;
     std::unique_ptr<CThreadGroup> thread_;
 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CPtrList {
-public:
+  public:
     struct Node {
         Node* prev;
         Node* next;
@@ -14,6 +14,7 @@ public:
     };
 
     explicit CPtrList(int blockSize = 10) : blockSize_(blockSize) {}
+    int BlockSize() const { return blockSize_; }
     ~CPtrList() { Clear(); }
     CPtrList(const CPtrList&) = delete;
     CPtrList& operator=(const CPtrList&) = delete;
@@ -30,9 +31,9 @@ public:
     Node* Tail() const { return tail_; }
     int Count() const { return count_; }
 
-private:
+  private:
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     int count_ = 0;
-    int blockSize_;  // kept for callers that size by it; unused here
+    int blockSize_;  // given at creation; the operations do not use it
 };

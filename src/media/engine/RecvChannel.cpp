@@ -18,18 +18,26 @@ using media::MsDiff;
 
 namespace {
 
-uint16_t seqDiff(uint16_t a, uint16_t b) { return uint16_t(a - b); }
+uint16_t seqDiff(uint16_t a, uint16_t b) {
+    return uint16_t(a - b);
+}
 
-const char* mediaName(uint8_t type) { return type == kMediaVideo ? "Video" : "Audio"; }
+const char* mediaName(uint8_t type) {
+    return type == kMediaVideo ? "Video" : "Audio";
+}
 
 }  // namespace
 
 CRecvChannel::CRecvChannel(int64_t terminalId, platform::Clock& clock)
     : clock_(clock), terminalId_(terminalId) {}
 
-CRecvChannel::~CRecvChannel() { Close(); }
+CRecvChannel::~CRecvChannel() {
+    Close();
+}
 
-uint32_t CRecvChannel::Now() const { return media::MsNow(clock_); }
+uint32_t CRecvChannel::Now() const {
+    return media::MsNow(clock_);
+}
 
 void CRecvChannel::SetAudioReference(STRU_TERMINAL_AUDIO_REF* reference) {
     reference_ = reference ? reference : &ownReference_;
@@ -84,7 +92,8 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
             return 0;
         }
         slots_.clear();
-        for (int i = 0; i < slots; ++i) slots_.push_back(std::make_unique<RtpPacketBuffer>(kSlotPayload));
+        for (int i = 0; i < slots; ++i)
+            slots_.push_back(std::make_unique<RtpPacketBuffer>(kSlotPayload));
         states_.assign(size_t(slots), 0);
     } catch (const std::bad_alloc&) {
         Close();
@@ -132,7 +141,8 @@ int CRecvChannel::Start() {
 }
 
 void CRecvChannel::Stop() {
-    if (mediaType_ == kMediaVideo && device_) static_cast<CVideoOutputDevice*>(device_.get())->Stop();
+    if (mediaType_ == kMediaVideo && device_)
+        static_cast<CVideoOutputDevice*>(device_.get())->Stop();
 }
 
 void CRecvChannel::Close() {
@@ -158,7 +168,9 @@ void CRecvChannel::Store(int position, const RtpPacketBuffer& packet) {
     states_[size_t(position)] = 1;
 }
 
-void CRecvChannel::ClearSlot(int position) { states_[size_t(position)] = 0; }
+void CRecvChannel::ClearSlot(int position) {
+    states_[size_t(position)] = 0;
+}
 
 int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
     CAutoLock lock(&lock_);
@@ -202,7 +214,8 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
     RC_LOGD(
         "CRecvChannel::InsertRtpFrame: Channel: %u, 序号不对, 扔掉数据包, %s, 包序号:%d. "
         "队头序号:%d, 队尾序号:%d.,liTailPos:%d,miQueueHeadPos:%d",
-        channelId_, mediaName(mediaType_), int(seq), int(slots_[size_t(head_)]->GetSequenceNumber()),
+        channelId_, mediaName(mediaType_), int(seq),
+        int(slots_[size_t(head_)]->GetSequenceNumber()),
         int(slots_[size_t(last)]->GetSequenceNumber()), last, head_);
     return 0;
 }
@@ -211,7 +224,8 @@ void CRecvChannel::UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) {
     const uint16_t s = packet.GetSequenceNumber();
     const uint32_t ts = packet.GetTimestamp();
     if (started_) {
-        const double d = double(MsDiff(now, prevArrival_)) / 1000.0 - double(MsDiff(ts, prevTimestamp_));
+        const double d =
+            double(MsDiff(now, prevArrival_)) / 1000.0 - double(MsDiff(ts, prevTimestamp_));
         jitter_ += (std::fabs(d) - jitter_) / 16.0;
         jitterInt_ = uint32_t(jitter_);
         prevArrival_ = now;
@@ -250,8 +264,9 @@ int CRecvChannel::FrameDue() {
     const uint32_t now = Now();
     const int32_t e = MsDiff(now, lastReadTime_);
     const int first = FirstFilled();
-    auto finalRule = [&] {
-        return (int64_t(e) * 5 >= int64_t(frameInterval_) * 2 || e > 200) ? kRepeatDue : kNothing;
+    const int32_t interval = frameInterval_;
+    auto finalRule = [e, interval] {
+        return (int64_t(e) * 5 >= int64_t(interval) * 2 || e > 200) ? kRepeatDue : kNothing;
     };
     if (first < 0) {
         if (lastFrameTimestamp_ == 0 || mediaType_ == kMediaAudio) return kNothing;
@@ -303,8 +318,10 @@ int CRecvChannel::ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length
         int skipped = 0;
         while (head_ != tail_ && !states_[size_t(head_)]) {
             ++expected_;
-            RC_LOGD("CRecvChannel::ReadRtpFrame:数据包没收到! 设备类型:%d,包序号:%d,位置:%d,接收状态:%d.",
-                    int(mediaType_), int(expected_), head_, int(states_[size_t(head_)]));
+            RC_LOGD(
+                "CRecvChannel::ReadRtpFrame:数据包没收到! "
+                "设备类型:%d,包序号:%d,位置:%d,接收状态:%d.",
+                int(mediaType_), int(expected_), head_, int(states_[size_t(head_)]));
             ClearSlot(head_);
             head_ = (head_ + 1) % slotCount_;
             ++skipped;
@@ -358,15 +375,19 @@ int CRecvChannel::ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length
                 ++intervalReceived_;
                 expected_ = p.GetSequenceNumber();
             } else {
-                RC_LOGD("CRecvChannel::ReadFrame:存储空间不够!auBuffLen = %u,auReadLen =%u,PayloadSize=%u.",
-                        capacity, out, size);
+                RC_LOGD(
+                    "CRecvChannel::ReadFrame:存储空间不够!auBuffLen = %u,auReadLen "
+                    "=%u,PayloadSize=%u.",
+                    capacity, out, size);
                 expected_ = p.GetSequenceNumber();
                 ++missing;
             }
         } else {
             ++expected_;
-            RC_LOGD("CRecvChannel::ReadFrame lnLostFrameCount 数据包不完整,丢弃! 设备类型:%d,位置:%d,序号:%d,接收状态:%d。",
-                    int(mediaType_), head_, int(expected_), int(states_[size_t(head_)]));
+            RC_LOGD(
+                "CRecvChannel::ReadFrame lnLostFrameCount 数据包不完整,丢弃! "
+                "设备类型:%d,位置:%d,序号:%d,接收状态:%d。",
+                int(mediaType_), head_, int(expected_), int(states_[size_t(head_)]));
             ++missing;
         }
         expectedValid_ = true;
@@ -380,8 +401,9 @@ int CRecvChannel::ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length
         intervalLost_ += uint32_t(missing);
         if (length) *length = 0;
         if (visited == 0) return kNothing;
-        RC_LOGD("CRecvChannel::ReadFrame (lnReadCount:%d),lnPacketTotal:%d, lnLostFrameCount:%d end",
-                visited, n, missing);
+        RC_LOGD(
+            "CRecvChannel::ReadFrame (lnReadCount:%d),lnPacketTotal:%d, lnLostFrameCount:%d end",
+            visited, n, missing);
         return kLoss;
     }
     packetsRead_ += uint32_t(n);
@@ -417,7 +439,8 @@ void CRecvChannel::Flush() {
         for (int i = 0; i < 20; ++i) {
             uint32_t length = 0;
             bool marker = false;
-            if (ReadFrame(scratch.data(), uint32_t(scratch.size()), &length, &marker) == kNothing) break;
+            if (ReadFrame(scratch.data(), uint32_t(scratch.size()), &length, &marker) == kNothing)
+                break;
         }
     }
 }

@@ -23,7 +23,7 @@ class CCodec;
 class COutputDevice;
 
 class CRecvChannel {
-public:
+  public:
     static constexpr uint32_t kSlotPayload = 1024;
     static constexpr int kNearAhead = 29;  // furthest jump ahead kept in order
 
@@ -105,14 +105,14 @@ public:
     bool SlotFilled(int index);
     uint16_t SlotSequence(int index);
 
-private:
-    int FrameDue();  // with the lock held
-    void UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now);
-    void Store(int position, const RtpPacketBuffer& packet);
-    void ClearSlot(int position);
-    int Span() const { return (tail_ - head_ + slotCount_) % slotCount_; }
-    int Last() const { return (tail_ - 1 + slotCount_) % slotCount_; }
-    int FirstFilled() const;
+  private:
+    int FrameDue() REQUIRES(lock_);
+    void UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
+    void Store(int position, const RtpPacketBuffer& packet) REQUIRES(lock_);
+    void ClearSlot(int position) REQUIRES(lock_);
+    int Span() const REQUIRES(lock_) { return (tail_ - head_ + slotCount_) % slotCount_; }
+    int Last() const REQUIRES(lock_) { return (tail_ - 1 + slotCount_) % slotCount_; }
+    int FirstFilled() const REQUIRES(lock_);
     uint32_t Now() const;
     void FreeAll();
 

@@ -65,8 +65,7 @@ const std::string* CRoomMicConfig::GroupOf(int micIndex) const {
         // "{m" then the list up to the first ";".
         if (g.size() < 2 || g[1] != 'm') continue;
         const size_t semi = g.find(';');
-        const std::string list =
-            g.substr(2, (semi == std::string::npos ? g.size() - 1 : semi) - 2);
+        const std::string list = g.substr(2, (semi == std::string::npos ? g.size() - 1 : semi) - 2);
         size_t from = 0;
         while (from <= list.size()) {
             size_t comma = list.find(',', from);
@@ -93,7 +92,9 @@ bool CRoomMicConfig::ReadValue(const std::string& group, const char* key, std::s
 
 namespace {
 
-int number(const std::string& text) { return int(std::strtol(text.c_str(), nullptr, 10)); }
+int number(const std::string& text) {
+    return int(std::strtol(text.c_str(), nullptr, 10));
+}
 
 }  // namespace
 

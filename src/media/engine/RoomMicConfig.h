@@ -14,7 +14,7 @@
 #include "media/engine/MicConfigRecords.h"
 
 class CRoomMicConfig {
-public:
+  public:
     static constexpr size_t kMaxText = 1024;
     static constexpr int kMaxMicIndex = 16;
 
@@ -36,7 +36,7 @@ public:
     // at most 15 characters. False when the key is absent.
     static bool ReadValue(const std::string& group, const char* key, std::string* value);
 
-private:
+  private:
     std::string text_;  // from the first "{m" on, blanks removed
     std::vector<std::string> groups_;
     int micTotal_ = 0;

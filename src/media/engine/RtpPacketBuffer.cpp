@@ -15,8 +15,12 @@ uint32_t load32(const uint8_t* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void store16(uint8_t* p, uint16_t v) {
+    std::memcpy(p, &v, 2);
+}
+void store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 // Header length of the bytes [p, p + available): the extension's length field
 // is read only when it lies inside.
@@ -42,7 +46,9 @@ RtpPacketBuffer::RtpPacketBuffer(uint32_t payloadCapacity) {
     data_[0] = 0x80;
 }
 
-RtpPacketBuffer::~RtpPacketBuffer() { std::free(data_); }
+RtpPacketBuffer::~RtpPacketBuffer() {
+    std::free(data_);
+}
 
 int RtpPacketBuffer::Reserve(uint32_t bytes) {
     if (bytes <= capacity_) return 1;
@@ -65,12 +71,24 @@ int RtpPacketBuffer::SetPayloadSize(uint32_t size) {
     return 1;
 }
 
-uint16_t RtpPacketBuffer::GetSequenceNumber() const { return load16(data_ + 2); }
-void RtpPacketBuffer::SetSequenceNumber(uint16_t sequence) { store16(data_ + 2, sequence); }
-uint32_t RtpPacketBuffer::GetTimestamp() const { return load32(data_ + 4); }
-void RtpPacketBuffer::SetTimestamp(uint32_t timestamp) { store32(data_ + 4, timestamp); }
-uint32_t RtpPacketBuffer::GetSSRC() const { return load32(data_ + 8); }
-void RtpPacketBuffer::SetSSRC(uint32_t ssrc) { store32(data_ + 8, ssrc); }
+uint16_t RtpPacketBuffer::GetSequenceNumber() const {
+    return load16(data_ + 2);
+}
+void RtpPacketBuffer::SetSequenceNumber(uint16_t sequence) {
+    store16(data_ + 2, sequence);
+}
+uint32_t RtpPacketBuffer::GetTimestamp() const {
+    return load32(data_ + 4);
+}
+void RtpPacketBuffer::SetTimestamp(uint32_t timestamp) {
+    store32(data_ + 4, timestamp);
+}
+uint32_t RtpPacketBuffer::GetSSRC() const {
+    return load32(data_ + 8);
+}
+void RtpPacketBuffer::SetSSRC(uint32_t ssrc) {
+    store32(data_ + 8, ssrc);
+}
 
 void RtpPacketBuffer::SetMarker(bool on) {
     data_[1] = uint8_t(on ? (data_[1] | 0x80) : (data_[1] & 0x7F));

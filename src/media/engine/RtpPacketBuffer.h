@@ -13,7 +13,7 @@
 #include <cstdint>
 
 class RtpPacketBuffer {
-public:
+  public:
     static constexpr uint32_t kFixedHeaderBytes = 12;
 
     // A buffer with room for payloadCapacity payload bytes behind a fixed
@@ -80,7 +80,7 @@ public:
     // bytes or than the header it claims.
     static uint32_t CheckedHeaderLength(const uint8_t* datagram, uint32_t length);
 
-private:
+  private:
     int Reserve(uint32_t bytes);
     uint32_t ExtensionOffset() const { return kFixedHeaderBytes + 4u * GetCsrcCount(); }
 

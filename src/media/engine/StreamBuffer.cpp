@@ -12,7 +12,9 @@ CStreamBuffer::CStreamBuffer(uint32_t capacity)
     startValue_ = uint32_t(generator());
 }
 
-CStreamBuffer::~CStreamBuffer() { std::free(data_); }
+CStreamBuffer::~CStreamBuffer() {
+    std::free(data_);
+}
 
 int CStreamBuffer::Append(const void* bytes, uint32_t length) {
     if (uint64_t(filled_) + length > capacity_) return 0;

@@ -7,7 +7,7 @@
 #include "RoomKernel/base/CMutex.h"
 
 class CStreamBuffer {
-public:
+  public:
     explicit CStreamBuffer(uint32_t capacity);
     ~CStreamBuffer();
     CStreamBuffer(const CStreamBuffer&) = delete;
@@ -23,7 +23,7 @@ public:
     uint32_t StartValue() const { return startValue_; }
     CMutex& Lock() { return lock_; }
 
-private:
+  private:
     uint8_t* data_;
     uint32_t capacity_;
     uint32_t filled_ = 0;

@@ -14,7 +14,9 @@ constexpr size_t kInputPadding = 64;
 
 CVideoOutputDevice::CVideoOutputDevice(platform::Clock& clock) : period_(clock) {}
 
-CVideoOutputDevice::~CVideoOutputDevice() { Close(); }
+CVideoOutputDevice::~CVideoOutputDevice() {
+    Close();
+}
 
 void CVideoOutputDevice::SetFrameInfo(int width, int height, int bitCount) {
     if (width_ != 0) return;
@@ -31,6 +33,7 @@ void CVideoOutputDevice::SetCallback(VideoFrameCallback callback, void* context)
 }
 
 int CVideoOutputDevice::SetFrameSize(bool runThread) {
+    Stop();  // a reopen replaces the buffers the old thread reads
     const int64_t bytes = std::llabs(int64_t(width_) * height_ * int16_t(bitCount_)) / 8;
     frameBytes_ = uint32_t(bytes);
     if (frameBytes_ == 0) {
@@ -74,21 +77,22 @@ void CVideoOutputDevice::FrameTick() {
     try {
         uint32_t length = 0;
         bool marker = false;
-        const int r = channel_->ReadFrame(compressed_.data(), CompressedCapacity(), &length,
-                                          &marker);
+        const int r =
+            channel_->ReadFrame(compressed_.data(), CompressedCapacity(), &length, &marker);
         switch (r) {
-        case CRecvChannel::kLoss:
-            synced_ = false;
-            break;
-        case CRecvChannel::kRepeatDue:
-            if (codec_ && (codec_->GetCapability() & CCodec::kRepeatsFrames)) WriteFrame(nullptr, 0);
-            break;
-        case CRecvChannel::kFrame:
-            if (marker) synced_ = true;
-            if (synced_) WriteFrame(compressed_.data(), int(length));
-            break;
-        default:
-            break;
+            case CRecvChannel::kLoss:
+                synced_ = false;
+                break;
+            case CRecvChannel::kRepeatDue:
+                if (codec_ && (codec_->GetCapability() & CCodec::kRepeatsFrames))
+                    WriteFrame(nullptr, 0);
+                break;
+            case CRecvChannel::kFrame:
+                if (marker) synced_ = true;
+                if (synced_) WriteFrame(compressed_.data(), int(length));
+                break;
+            default:
+                break;
         }
     } catch (...) {
         // A failed tick ends only this tick.
@@ -105,7 +109,7 @@ int CVideoOutputDevice::WriteFrame(const uint8_t* data, int length) {
             // The stream is larger than configured: follow it.
             picture_.resize(size_t(out) + 10);
             r = static_cast<CX264CodecNew*>(codec_)->CopyPicture(picture_.data(),
-                                                                  int(picture_.size()), &out);
+                                                                 int(picture_.size()), &out);
         }
         if (r != 1) {
             RC_LOGD("CVideoOutputDevice::WriteFrame: DeCodec Video Data Failed! ");

@@ -16,7 +16,7 @@
 #include "media/engine/Period.h"
 
 class CVideoOutputDevice : public COutputDevice {
-public:
+  public:
     static constexpr int kPeriodMs = 30;
     static constexpr int64_t kMaxPictureBytes = 1920 * 1088 * 3 / 2;
 
@@ -47,7 +47,7 @@ public:
     bool Synced() const { return synced_; }
     CPeriod& Period() { return period_; }
 
-private:
+  private:
     static void TickThunk(void* self) { static_cast<CVideoOutputDevice*>(self)->FrameTick(); }
 
     CPeriod period_;

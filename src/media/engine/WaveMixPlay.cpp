@@ -11,7 +11,9 @@
 CWaveMixPlay::CWaveMixPlay(platform::Clock& clock)
     : CPeriod(clock), slots_(kSlots, std::vector<int16_t>(kSlotSamples, 0)) {}
 
-CWaveMixPlay::~CWaveMixPlay() { CloseDevice(); }
+CWaveMixPlay::~CWaveMixPlay() {
+    CloseDevice();
+}
 
 int CWaveMixPlay::Start() {
     CloseDevice();

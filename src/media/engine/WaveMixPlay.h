@@ -7,6 +7,7 @@
 // on the mixer's period thread. The channel list is under its own lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,7 @@
 class CRecvChannel;
 
 class CWaveMixPlay : public CPeriod {
-public:
+  public:
     static constexpr int kPeriodMs = 20;
     static constexpr int kSlots = 16;
     static constexpr uint32_t kSlotSamples = 22050;
@@ -40,11 +41,11 @@ public:
     void SetParameters(int first, int second);
     // At most one slot (44100 bytes).
     void SetBlockBytes(uint32_t bytes);
-    uint32_t BlockBytes() const { return blockBytes_; }
+    uint32_t BlockBytes() const { return blockBytes_.load(); }
 
     // One mixing pass.
     void DealMixSound();
-    uint32_t MixCount() const { return mixCount_; }
+    uint32_t MixCount() const { return mixCount_.load(); }
     // Slot 0 after a pass: the mix (or the one channel's block).
     const int16_t* Mixed() const { return slots_[0].data(); }
     const int16_t* Slot(int k) const { return slots_[size_t(k)].data(); }
@@ -52,12 +53,12 @@ public:
     // The mix of k blocks of samples into out (exposed for its arithmetic).
     static void Mix(const int16_t* const* blocks, int k, uint32_t samples, int16_t* out);
 
-private:
+  private:
     static void Thunk(void* self) { static_cast<CWaveMixPlay*>(self)->DealMixSound(); }
 
     bool running_ = false;
-    uint32_t mixCount_ = 0;
-    uint32_t blockBytes_ = 480;
+    std::atomic<uint32_t> mixCount_{0};
+    std::atomic<uint32_t> blockBytes_{480};
     int parameters_[2] = {0, 0};
     CMutex listLock_;
     CPtrList channels_ GUARDED_BY(listLock_);

@@ -7,7 +7,9 @@ CX264Codec::CX264Codec(int width, int height, int bitCount)
     capability_ |= kRepeatsFrames;
 }
 
-CX264Codec::~CX264Codec() { Close(); }
+CX264Codec::~CX264Codec() {
+    Close();
+}
 
 int CX264Codec::Open(int mode) {
     openMode_ = mode;

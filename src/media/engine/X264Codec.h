@@ -9,7 +9,7 @@
 #include "media/engine/Codec.h"
 
 class CX264Codec : public CCodec {
-public:
+  public:
     CX264Codec(int width, int height, int bitCount);
     ~CX264Codec() override;
 
@@ -21,7 +21,7 @@ public:
                int* outValue) override;
     int GetPictureInfo(int* width, int* height, int* bitCount) override;
 
-private:
+  private:
     uint16_t width_;
     uint16_t height_;
     uint16_t bitCount_;

@@ -7,7 +7,9 @@ CX264CodecNew::CX264CodecNew(int width, int height, int bitCount)
     capability_ |= kSendReceiveH264;
 }
 
-CX264CodecNew::~CX264CodecNew() { Close(); }
+CX264CodecNew::~CX264CodecNew() {
+    Close();
+}
 
 int CX264CodecNew::Open(int mode) {
     if (mode != kDecoder) return 0;

@@ -14,7 +14,7 @@
 #include "media/engine/H264Decoder.h"
 
 class CX264CodecNew : public CCodec {
-public:
+  public:
     using SizeCallback = void (*)(void* context, int width, int height, int bitCount, int bytes);
     static constexpr int kPictureTooLarge = CH264Decoder::kPictureTooLarge;
 
@@ -37,7 +37,7 @@ public:
     void SetSize(int width, int height, int bitCount);
     void SetSizeCallback(SizeCallback callback, void* context);
 
-private:
+  private:
     std::unique_ptr<CH264Decoder> decoder_;
     int width_;
     int height_;

@@ -6,21 +6,21 @@
 namespace platform {
 
 Clock::ListenerId Clock::addListener(std::function<void()> onAdvance) {
-    std::lock_guard<std::mutex> lock(listenersMutex_);
+    MutexLock lock(listenersMutex_);
     ListenerId id = nextListener_++;
     listeners_.emplace(id, std::move(onAdvance));
     return id;
 }
 
 void Clock::removeListener(ListenerId id) {
-    std::lock_guard<std::mutex> lock(listenersMutex_);
+    MutexLock lock(listenersMutex_);
     listeners_.erase(id);
 }
 
 void Clock::notifyListeners() {
     std::vector<std::function<void()>> copy;
     {
-        std::lock_guard<std::mutex> lock(listenersMutex_);
+        MutexLock lock(listenersMutex_);
         for (auto& [id, fn] : listeners_) copy.push_back(fn);
     }
     for (auto& fn : copy) fn();
@@ -40,18 +40,18 @@ ManualClock::ManualClock(int64_t startMs, int64_t wallStartMs)
     : now_(startMs), wallOffset_(wallStartMs - startMs) {}
 
 int64_t ManualClock::nowMs() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return now_;
 }
 
 int64_t ManualClock::wallMs() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return now_ + wallOffset_;
 }
 
 void ManualClock::advance(int64_t ms) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         now_ += ms;
     }
     notifyListeners();
@@ -59,7 +59,7 @@ void ManualClock::advance(int64_t ms) {
 
 void ManualClock::set(int64_t nowMs) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         now_ = nowMs;
     }
     notifyListeners();

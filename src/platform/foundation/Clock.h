@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
-
-#include "platform/foundation/ThreadAnnotations.h"
+#include "platform/foundation/Mutex.h"
 
 namespace platform {
 
@@ -32,7 +30,7 @@ protected:
     void notifyListeners();
 
 private:
-    mutable std::mutex listenersMutex_;
+    mutable Mutex listenersMutex_;
     std::map<ListenerId, std::function<void()>> listeners_ GUARDED_BY(listenersMutex_);
     ListenerId nextListener_ GUARDED_BY(listenersMutex_) = 1;
 };
@@ -53,7 +51,7 @@ public:
     void set(int64_t nowMs);
 
 private:
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
     int64_t now_ GUARDED_BY(mutex_);
     int64_t wallOffset_ GUARDED_BY(mutex_);
 };

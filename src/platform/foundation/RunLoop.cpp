@@ -11,10 +11,10 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock) {
     // A manual clock that jumps must wake a loop waiting for its next timer.
     clockListener_ = clock_.addListener([this] {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            MutexLock lock(mutex_);
             ++clockTicks_;
         }
-        wake_.notify_all();
+        wake_.notifyAll();
     });
 }
 
@@ -27,10 +27,10 @@ RunLoop& RunLoop::main() {
 
 void RunLoop::post(Task task) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         posted_.push_back(std::move(task));
     }
-    wake_.notify_all();
+    wake_.notifyAll();
 }
 
 RunLoop::TimerId RunLoop::addTimerLocked(int64_t delayMs, int64_t interval, Task task,
@@ -58,10 +58,10 @@ void RunLoop::removeTimerLocked(TimerId id) {
 RunLoop::TimerId RunLoop::addTimer(int64_t delayMs, Task task) {
     TimerId id;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         id = addTimerLocked(delayMs, 0, std::move(task), nullptr, {});
     }
-    wake_.notify_all();
+    wake_.notifyAll();
     return id;
 }
 
@@ -69,15 +69,15 @@ RunLoop::TimerId RunLoop::addRepeatingTimer(int64_t intervalMs, Task task) {
     if (intervalMs < 1) intervalMs = 1;
     TimerId id;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         id = addTimerLocked(intervalMs, intervalMs, std::move(task), nullptr, {});
     }
-    wake_.notify_all();
+    wake_.notifyAll();
     return id;
 }
 
 void RunLoop::cancelTimer(TimerId id) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     removeTimerLocked(id);
 }
 
@@ -85,15 +85,15 @@ RunLoop::TimerId RunLoop::performAfter(const void* owner, const std::string& key
                                        Task task) {
     TimerId id;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         id = addTimerLocked(delayMs, 0, std::move(task), owner, key);
     }
-    wake_.notify_all();
+    wake_.notifyAll();
     return id;
 }
 
 void RunLoop::cancelPerform(const void* owner, const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<TimerId> doomed;
     for (auto& [id, t] : timers_)
         if (t.owner == owner && owner != nullptr && t.key == key) doomed.push_back(id);
@@ -101,7 +101,7 @@ void RunLoop::cancelPerform(const void* owner, const std::string& key) {
 }
 
 void RunLoop::cancelAllPerforms(const void* owner) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<TimerId> doomed;
     for (auto& [id, t] : timers_)
         if (t.owner == owner && owner != nullptr) doomed.push_back(id);
@@ -109,7 +109,7 @@ void RunLoop::cancelAllPerforms(const void* owner) {
 }
 
 size_t RunLoop::pendingTimers() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return timers_.size();
 }
 
@@ -131,7 +131,7 @@ size_t RunLoop::runOnce() {
     size_t ran = 0;
     std::deque<Task> batch;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         batch.swap(posted_);
     }
     for (auto& task : batch) {
@@ -143,7 +143,7 @@ size_t RunLoop::runOnce() {
     int64_t now = clock_.nowMs();
     std::vector<TimerId> due;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         for (auto& s : schedule_) {
             if (std::get<0>(s) > now) break;
             due.push_back(std::get<2>(s));
@@ -152,7 +152,7 @@ size_t RunLoop::runOnce() {
     for (TimerId id : due) {
         Task task;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            MutexLock lock(mutex_);
             auto it = timers_.find(id);
             if (it == timers_.end()) continue;  // cancelled by an earlier timer
             task = it->second.task;
@@ -200,7 +200,7 @@ void RunLoop::advance(int64_t ms) {
     for (;;) {
         int64_t next = INT64_MAX;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            MutexLock lock(mutex_);
             if (!schedule_.empty()) next = std::get<0>(*schedule_.begin());
         }
         if (next > target) break;
@@ -215,29 +215,31 @@ void RunLoop::run() {
     markLoopThread();
     for (;;) {
         runUntilIdle();
-        std::unique_lock<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         if (quit_) {
             quit_ = false;
             return;
         }
         if (!posted_.empty()) continue;
         uint64_t ticks = clockTicks_;
-        auto ready = [&] { return quit_ || !posted_.empty() || clockTicks_ != ticks; };
+        auto ready = [&]() REQUIRES(mutex_) {
+            return quit_ || !posted_.empty() || clockTicks_ != ticks;
+        };
         if (schedule_.empty()) {
-            wake_.wait(lock, ready);
+            wake_.wait(mutex_, ready);
         } else {
             int64_t wait = std::get<0>(*schedule_.begin()) - clock_.nowMs();
-            if (wait > 0) wake_.wait_for(lock, std::chrono::milliseconds(wait), ready);
+            if (wait > 0) wake_.waitFor(mutex_, std::chrono::milliseconds(wait), ready);
         }
     }
 }
 
 void RunLoop::quit() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         quit_ = true;
     }
-    wake_.notify_all();
+    wake_.notifyAll();
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, int64_t realTimeoutMs) {
@@ -246,7 +248,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, int64_t realTimeoutMs)
     for (;;) {
         runUntilIdle();
         if (done()) return true;
-        std::unique_lock<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         if (std::chrono::steady_clock::now() >= deadline) break;
         if (!posted_.empty()) continue;
         // Wake for posts, clock jumps, or the next timer; never past the deadline.
@@ -261,7 +263,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, int64_t realTimeoutMs)
         // again at least every few milliseconds.
         auto cap = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
         if (cap < until) until = cap;
-        wake_.wait_until(lock, until, [&] { return !posted_.empty() || clockTicks_ != ticks; });
+        wake_.waitUntil(mutex_, until,
+                        [&]() REQUIRES(mutex_) { return !posted_.empty() || clockTicks_ != ticks; });
     }
     runUntilIdle();
     return done();

@@ -19,7 +19,7 @@
 #include <tuple>
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/ThreadAnnotations.h"
+#include "platform/foundation/Mutex.h"
 
 namespace platform {
 
@@ -90,8 +90,8 @@ private:
 
     Clock& clock_;
     Clock::ListenerId clockListener_ = 0;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    mutable Mutex mutex_;
+    CondVar wake_;
     std::deque<Task> posted_ GUARDED_BY(mutex_);
     std::map<TimerId, Timer> timers_ GUARDED_BY(mutex_);
     Schedule schedule_ GUARDED_BY(mutex_);

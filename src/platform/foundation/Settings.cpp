@@ -104,17 +104,17 @@ bool Settings::loadFile(const std::string& path, std::string* error) {
 }
 
 void Settings::merge(const nlohmann::json& values) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     values_.merge_patch(values);
 }
 
 void Settings::set(const std::string& pointer, nlohmann::json value) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     values_[nlohmann::json::json_pointer(pointer)] = std::move(value);
 }
 
 std::optional<nlohmann::json> Settings::get(const std::string& pointer) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     try {
         nlohmann::json::json_pointer p(pointer);
         if (!values_.contains(p)) return std::nullopt;

@@ -8,14 +8,13 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/ThreadAnnotations.h"
+#include "platform/foundation/Mutex.h"
 
 namespace platform {
 
@@ -47,7 +46,7 @@ public:
     static std::string defaultsPath();
 
 private:
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
     nlohmann::json values_ GUARDED_BY(mutex_);
 };
 

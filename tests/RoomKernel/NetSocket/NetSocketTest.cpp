@@ -2,6 +2,7 @@
 // plays the network thread (Select + DealEvents); the far end is a plain
 // socket the test writes hand-made frames into.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "RoomKernel/NetSocket/CNetSelect.h"
 #include "RoomKernel/NetSocket/CNetSocket.h"
@@ -42,7 +41,9 @@ ls::Bytes roomFrame(const ls::Bytes& message, uint16_t seq = 0, int trailerDelta
     return w.take();
 }
 
-ls::Bytes text(const std::string& s) { return ls::Bytes(s.begin(), s.end()); }
+ls::Bytes text(const std::string& s) {
+    return ls::Bytes(s.begin(), s.end());
+}
 
 ls::Bytes cat(std::initializer_list<ls::Bytes> parts) {
     ls::Bytes out;
@@ -63,7 +64,7 @@ uint16_t freePort() {
 }
 
 class NetSocketTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -206,8 +207,10 @@ TEST_F(NetSocketTest, FrameSplitAtEveryPositionIsDeliveredOnceWhenComplete) {
     for (size_t cut = 1; cut < frame.size(); ++cut) {
         messages_.clear();
         peerWrite(ls::Bytes(frame.begin(), frame.begin() + cut));
-        ASSERT_TRUE(pumpUntil([&] { return socket_.RecvCacheLengthForTest() == static_cast<int>(cut); }))
-            << "cut " << cut;
+        ASSERT_TRUE(pumpUntil([&] {
+            return socket_.RecvCacheLengthForTest() == static_cast<int>(cut);
+        })) << "cut "
+            << cut;
         EXPECT_TRUE(messages_.empty()) << "cut " << cut;
         peerWrite(ls::Bytes(frame.begin() + cut, frame.end()));
         ASSERT_TRUE(pumpUntil([&] { return messages_.size() == 1; })) << "cut " << cut;
@@ -223,7 +226,8 @@ TEST_F(NetSocketTest, RoomFrameSplitAtEveryPositionIsDeliveredOnce) {
     for (size_t cut = 1; cut < frame.size(); ++cut) {
         messages_.clear();
         peerWrite(ls::Bytes(frame.begin(), frame.begin() + cut));
-        ASSERT_TRUE(pumpUntil([&] { return socket_.RecvCacheLengthForTest() == static_cast<int>(cut); }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return socket_.RecvCacheLengthForTest() == static_cast<int>(cut); }));
         EXPECT_TRUE(messages_.empty()) << "cut " << cut;
         peerWrite(ls::Bytes(frame.begin() + cut, frame.end()));
         ASSERT_TRUE(pumpUntil([&] { return messages_.size() == 1; })) << "cut " << cut;
@@ -264,7 +268,8 @@ class BadStreamTest : public NetSocketTest, public ::testing::WithParamInterface
 TEST_P(BadStreamTest, WholeFramesBeforeABadOneAreDeliveredThenTheConnectionDrops) {
     const BadStream& c = GetParam();
     open(c.room ? static_cast<CNetPack*>(&roomPack_) : &pushPack_);
-    const ls::Bytes good = c.room ? roomFrame(text("good message")) : pushFrame(text("good message"));
+    const ls::Bytes good =
+        c.room ? roomFrame(text("good message")) : pushFrame(text("good message"));
     peerWrite(cat({good, c.bytes}));
     ASSERT_TRUE(pumpUntil([&] { return count("closed") == 1; })) << c.name;
     ASSERT_EQ(1u, messages_.size()) << c.name;
@@ -274,13 +279,16 @@ TEST_P(BadStreamTest, WholeFramesBeforeABadOneAreDeliveredThenTheConnectionDrops
 INSTANTIATE_TEST_SUITE_P(
     Frames, BadStreamTest,
     ::testing::Values(
-        BadStream{"push_bad_start", false, ls::unhex("04 00 10 00 00 01 02 03 04 05 06 07 08 09 0a 07")},
-        BadStream{"push_bad_end", false, ls::unhex("03 00 10 00 00 01 02 03 04 05 06 07 08 09 0a 08")},
+        BadStream{"push_bad_start", false,
+                  ls::unhex("04 00 10 00 00 01 02 03 04 05 06 07 08 09 0a 07")},
+        BadStream{"push_bad_end", false,
+                  ls::unhex("03 00 10 00 00 01 02 03 04 05 06 07 08 09 0a 08")},
         BadStream{"push_length_below_frame", false,
                   ls::unhex("03 00 05 00 00 01 02 03 04 05 06 07 08 09 0a 07")},
         BadStream{"push_length_over_limit", false,
                   ls::unhex("03 0a 07 00 00 01 02 03 04 05 06 07 08 09 0a 07")},
-        BadStream{"room_bad_start", true, ls::unhex("01 02 04 08 00 01 00 00 00 00 00 00 00 00 00 00 04 05 06 08 00")},
+        BadStream{"room_bad_start", true,
+                  ls::unhex("01 02 04 08 00 01 00 00 00 00 00 00 00 00 00 00 04 05 06 08 00")},
         BadStream{"room_lengths_disagree", true, roomFrame(text("x"), 1, 8)},
         BadStream{"room_body_not_a_cipher_block", true,
                   ls::unhex("01 02 03 05 00 01 00 00 | 01 02 03 04 05 | 04 05 06 05 00")}),
@@ -318,7 +326,8 @@ TEST_F(NetSocketTest, QueuedFramesGoOutInOrderThroughCacheAndBacklog) {
     // Four 2500-byte frames fill 10000 bytes of the cache.
     for (int i = 0; i < 4; ++i) {
         ls::Bytes body(2494, static_cast<uint8_t>('a' + i));
-        ASSERT_EQ(1, socket_.SendData(reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size())));
+        ASSERT_EQ(1, socket_.SendData(reinterpret_cast<const char*>(body.data()),
+                                      static_cast<int>(body.size())));
         auto f = pushFrame(body);
         expected.insert(expected.end(), f.begin(), f.end());
     }
@@ -355,7 +364,8 @@ TEST_F(NetSocketTest, CloseFreesBacklogAndUndeliveredMessages) {
     EXPECT_GT(socket_.BacklogCountForTest(), 0);
     onMessage_ = nullptr;
     peerWrite(cat({pushFrame(text("kept")), pushFrame(text("kept too"))}));
-    ASSERT_TRUE(pumpUntil([&] { return socket_.RecvCacheLengthForTest() == 0 && !messages_.empty(); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return socket_.RecvCacheLengthForTest() == 0 && !messages_.empty(); }));
     socket_.Close(2);
     EXPECT_EQ(0, socket_.BacklogCountForTest());
     EXPECT_EQ(0, socket_.WaitingBytesForTest());

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <set>
 
-#include "RoomKernel/base/CThreadGroup.h"
 #include "RoomKernel/base/CEvent.h"
+#include "RoomKernel/base/CThreadGroup.h"
 #include "platform/foundation/TextCodec.h"
 
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RoomKernel/base/DeleteTask.h"
@@ -9,11 +11,9 @@
 
 namespace {
 
-struct Recorder;
-
 // Records its name when run; may push a follower into the queue while running.
 class NamedTask : public Task {
-public:
+  public:
     NamedTask(std::vector<std::string>* log, std::string name, TaskQueue* pushInto = nullptr,
               int* destroyed = nullptr)
         : m_log(log), m_name(std::move(name)), m_pushInto(pushInto), m_destroyed(destroyed) {}
@@ -25,7 +25,7 @@ public:
         if (m_pushInto) m_pushInto->Push(new NamedTask(m_log, m_name + "+next"));
     }
 
-private:
+  private:
     std::vector<std::string>* m_log;
     std::string m_name;
     TaskQueue* m_pushInto;
@@ -65,6 +65,41 @@ TEST(TaskQueue, DestroysRunTasksAndQueuedTasksWithoutRunningThem) {
     }
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(log, (std::vector<std::string>{"ran"}));
+}
+
+// Appends (thread, n) to a log that only the running thread touches.
+class OrderTask : public Task {
+  public:
+    OrderTask(std::vector<std::vector<int>>* log, int thread, int n)
+        : m_log(log), m_thread(thread), m_n(n) {}
+    void Run() override { (*m_log)[m_thread].push_back(m_n); }
+
+  private:
+    std::vector<std::vector<int>>* m_log;
+    int m_thread;
+    int m_n;
+};
+
+TEST(TaskQueue, PushesFromManyThreadsKeepEachThreadsOrder) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2000;
+    TaskQueue queue;
+    std::vector<std::vector<int>> log(kThreads);
+    std::atomic<int> done{0};
+    std::vector<std::thread> pushers;
+    for (int t = 0; t < kThreads; ++t)
+        pushers.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) queue.Push(new OrderTask(&log, t, i));
+            ++done;
+        });
+    // Run while the pushers push; then once more for what came last.
+    while (done.load() < kThreads) queue.Run();
+    for (auto& p : pushers) p.join();
+    queue.Run();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(log[t].size(), static_cast<size_t>(kPerThread));
+        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(log[t][i], i);
+    }
 }
 
 // A buffer whose destruction is counted, to see what DeleteTask frees.
@@ -109,7 +144,7 @@ TEST(DeleteTask, QueuedBehindAReaderFreesAfterTheReaderRan) {
 }
 
 class Target {
-public:
+  public:
     virtual ~Target() = default;
     virtual void Notify() { log.push_back("base"); }
     void Take(int const& id, char* data, unsigned short len) {
@@ -123,7 +158,7 @@ public:
 };
 
 class Derived : public Target {
-public:
+  public:
     void Notify() override { log.push_back("derived"); }
 };
 
@@ -132,8 +167,8 @@ TEST(RunnableMethod, CallsWithCopiedArgumentsAndThroughTheVirtualTable) {
     ScopedRunnableMethodFactory<Target> factory(&target);
     char text[] = "xy";
     int id = 7;
-    CancelableTask* take = factory.NewRunnableMethod(&Target::Take, id, text,
-                                                     static_cast<unsigned short>(2));
+    CancelableTask* take =
+        factory.NewRunnableMethod(&Target::Take, id, text, static_cast<unsigned short>(2));
     id = 8;  // copied when the task was made
     take->Run();
     delete take;

@@ -244,6 +244,13 @@ TEST_F(RoomSessionTest, KeyAnswerWithAHugeLengthIsDroppedWithALogLine) {
     EXPECT_TRUE(capture.contains("CRoomKernel::OnKeyMessage dropped"));
 }
 
+TEST_F(RoomSessionTest, KeyAnswerWithoutANumberCountsAsZero) {
+    Enter();
+    ReceiveInner(room::loginAnswer(room::LoginAnswer{}));
+    ReceiveInner(room::keyAnswer(1, 90001, Bytes{}));  // n = 0: B is all zeros
+    EXPECT_EQ(service.SentWithId(room::kKeyClient).size(), 2u);
+}
+
 TEST_F(RoomSessionTest, CipherCountOfTwentyIsDecipheredAsThirtyTwoBytes) {
     room::RoomKeyAgreement server;
     Bytes key = AgreeKey(server);

@@ -32,6 +32,11 @@ public:
             line += " B:" + std::string(m->mpListB[i].mszName) + "=" + m->mpListB[i].mszText;
         log_.add(line);
     }
+    void OnChatMessage(uint8_t chatType, int64_t sender, int64_t receiver, const char* mood, const char* control,
+                       const char* content) override {
+        log_.add("chat " + std::to_string(chatType) + " " + std::to_string(sender) + " " + std::to_string(receiver) +
+                 " [" + mood + "] [" + control + "] [" + content + "]");
+    }
     void OnMessage5533(int64_t a, uint32_t b) override {
         log_.add("5533 " + std::to_string(a) + " " + std::to_string(b));
     }

@@ -29,24 +29,23 @@ TEST_P(AudioSpecificConfig, MatchesHandWrittenBits) {
     EXPECT_EQ(aac::BuildAudioSpecificConfig(c.objectType, c.rate, c.channels), c.golden);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Iso14496, AudioSpecificConfig,
-    ::testing::Values(
-        // 00010 0100 0010 000
-        AscCase{2, 44100, 2, {0x12, 0x10}},
-        // 00010 0011 0010 000
-        AscCase{2, 48000, 2, {0x11, 0x90}},
-        // 00010 1011 0001 000
-        AscCase{2, 8000, 1, {0x15, 0x88}},
-        // 00101 0111(22050) 0010 0100(44100) 00010 000
-        AscCase{5, 44100, 2, {0x2B, 0x92, 0x08, 0x00}},
-        // 00101 0110(24000) 0010 0011(48000) 00010 000
-        AscCase{5, 48000, 2, {0x2B, 0x11, 0x88, 0x00}},
-        // 11101 0111 0001(mono core) 0100 00010 000
-        AscCase{29, 44100, 2, {0xEB, 0x8A, 0x08, 0x00}},
-        // 00010 1111 000000001100001101010000(50000) 0010 000
-        AscCase{2, 50000, 2, {0x17, 0x80, 0x61, 0xA8, 0x10}},
-        AscCase{2, 44100, 0, {}}, AscCase{2, 44100, 7, {}}));
+INSTANTIATE_TEST_SUITE_P(Iso14496, AudioSpecificConfig,
+                         ::testing::Values(
+                             // 00010 0100 0010 000
+                             AscCase{2, 44100, 2, {0x12, 0x10}},
+                             // 00010 0011 0010 000
+                             AscCase{2, 48000, 2, {0x11, 0x90}},
+                             // 00010 1011 0001 000
+                             AscCase{2, 8000, 1, {0x15, 0x88}},
+                             // 00101 0111(22050) 0010 0100(44100) 00010 000
+                             AscCase{5, 44100, 2, {0x2B, 0x92, 0x08, 0x00}},
+                             // 00101 0110(24000) 0010 0011(48000) 00010 000
+                             AscCase{5, 48000, 2, {0x2B, 0x11, 0x88, 0x00}},
+                             // 11101 0111 0001(mono core) 0100 00010 000
+                             AscCase{29, 44100, 2, {0xEB, 0x8A, 0x08, 0x00}},
+                             // 00010 1111 000000001100001101010000(50000) 0010 000
+                             AscCase{2, 50000, 2, {0x17, 0x80, 0x61, 0xA8, 0x10}},
+                             AscCase{2, 44100, 0, {}}, AscCase{2, 44100, 7, {}}));
 
 struct AotCase {
     int rate, channels, bitRate, objectType;

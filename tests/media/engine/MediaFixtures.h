@@ -22,7 +22,9 @@ inline Bytes readFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline Bytes readFixture(const std::string& name) { return readFile(fixturePath(name)); }
+inline Bytes readFixture(const std::string& name) {
+    return readFile(fixturePath(name));
+}
 
 struct AccessUnit {
     Bytes bytes;
@@ -57,8 +59,8 @@ inline std::vector<Bytes> splitAdts(const Bytes& s) {
     std::vector<Bytes> frames;
     size_t i = 0;
     while (i + 7 <= s.size() && s[i] == 0xFF && (s[i + 1] & 0xF0) == 0xF0) {
-        const size_t len = (size_t(s[i + 3] & 0x03) << 11) | (size_t(s[i + 4]) << 3) |
-                           (s[i + 5] >> 5);
+        const size_t len =
+            (size_t(s[i + 3] & 0x03) << 11) | (size_t(s[i + 4]) << 3) | (s[i + 5] >> 5);
         if (len < 7 || i + len > s.size()) break;
         frames.emplace_back(s.begin() + long(i), s.begin() + long(i + len));
         i += len;

@@ -31,19 +31,19 @@ TEST_P(MicConfigParse, CountsMicsAndReadsTheBigFlag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MicConfigParse,
-    ::testing::Values(
-        ParseCase{"oneGroup", kOneGroup, 1, 2, 1},
-        ParseCase{"blanks",
-                  " { m1 , 2 ; w = 320 ; h=240;f=15;cv=x264;bv=300;abr=0;s=44;b=16;ch=2;"
-                  "ca=aac;ba=64;cbr = 0 }\t\n",
-                  1, 2, 1},
-        ParseCase{"bigOff", "big=0{m1,2;w=320;h=240}", 1, 2, 0},
-        ParseCase{"bigOffAfter", "{m0;w=176}big = 0", 1, 1, 0},
-        ParseCase{"noGroup", "big=1;w=320", 0, 0, 0},
-        ParseCase{"twoGroups", "{m0;w=176}{m1,2,3;w=352}", 1, 4, 1},
-        ParseCase{"unclosed", "{m0;w=176", 0, 0, 1},
-        ParseCase{"crossed", "{m0;w=176{m1}}", 0, 0, 1},
-        ParseCase{"closeFirst", "{m0;w=1}}{", 0, 0, 1}),
+    ::testing::Values(ParseCase{"oneGroup", kOneGroup, 1, 2, 1},
+                      ParseCase{
+                          "blanks",
+                          " { m1 , 2 ; w = 320 ; h=240;f=15;cv=x264;bv=300;abr=0;s=44;b=16;ch=2;"
+                          "ca=aac;ba=64;cbr = 0 }\t\n",
+                          1, 2, 1},
+                      ParseCase{"bigOff", "big=0{m1,2;w=320;h=240}", 1, 2, 0},
+                      ParseCase{"bigOffAfter", "{m0;w=176}big = 0", 1, 1, 0},
+                      ParseCase{"noGroup", "big=1;w=320", 0, 0, 0},
+                      ParseCase{"twoGroups", "{m0;w=176}{m1,2,3;w=352}", 1, 4, 1},
+                      ParseCase{"unclosed", "{m0;w=176", 0, 0, 1},
+                      ParseCase{"crossed", "{m0;w=176{m1}}", 0, 0, 1},
+                      ParseCase{"closeFirst", "{m0;w=1}}{", 0, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MicConfigParse, NoTextLeavesTheOutputsAlone) {
@@ -157,13 +157,14 @@ TEST_P(CodecTables, NamesOfIds) {
     EXPECT_STREQ(media::VideoCodecName(GetParam().id), GetParam().video);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ids, CodecTables,
-    ::testing::Values(CodecIdCase{0, "", ""}, CodecIdCase{1, "mp3", "mpeg4"},
-                      CodecIdCase{2, "g7231", "h263"}, CodecIdCase{3, "g7221", "vcm"},
-                      CodecIdCase{4, "aac", "divx"}, CodecIdCase{5, "opus", "h264"},
-                      CodecIdCase{6, "", "vp8"}, CodecIdCase{7, "", "x264"},
-                      CodecIdCase{8, "", ""}));
+INSTANTIATE_TEST_SUITE_P(Ids, CodecTables,
+                         ::testing::Values(CodecIdCase{0, "", ""}, CodecIdCase{1, "mp3", "mpeg4"},
+                                           CodecIdCase{2, "g7231", "h263"},
+                                           CodecIdCase{3, "g7221", "vcm"},
+                                           CodecIdCase{4, "aac", "divx"},
+                                           CodecIdCase{5, "opus", "h264"},
+                                           CodecIdCase{6, "", "vp8"}, CodecIdCase{7, "", "x264"},
+                                           CodecIdCase{8, "", ""}));
 
 TEST(CodecTables, ChannelNumbersIgnoreCase) {
     EXPECT_EQ(media::AudioCodecNumber("AAC"), 11);

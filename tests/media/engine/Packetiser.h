@@ -19,8 +19,7 @@ using Packet = std::unique_ptr<RtpPacketBuffer>;
 constexpr int kNoExtension = INT32_MIN;
 
 inline Packet makePacket(uint16_t seq, uint32_t ts, const uint8_t* payload, uint32_t size,
-                         bool marker = false, int extension = kNoExtension,
-                         uint32_t ssrc = 7) {
+                         bool marker = false, int extension = kNoExtension, uint32_t ssrc = 7) {
     auto p = std::make_unique<RtpPacketBuffer>(size + 16);
     p->SetPayloadType(29);
     p->SetSequenceNumber(seq);
@@ -37,7 +36,7 @@ inline Packet makePacket(uint16_t seq, uint32_t ts, const uint8_t* payload, uint
 }
 
 class Packetiser {
-public:
+  public:
     explicit Packetiser(uint16_t firstSeq = 0, uint32_t ssrc = 7) : seq_(firstSeq), ssrc_(ssrc) {}
 
     std::vector<Packet> frame(const std::vector<uint8_t>& bytes, uint32_t ts, bool key) {
@@ -47,14 +46,14 @@ public:
             const size_t from = i * 960;
             const size_t size = std::min<size_t>(960, bytes.size() - from);
             const int ext = n > 1 ? (i == 0 ? int(n) : 0) : kNoExtension;
-            out.push_back(makePacket(seq_++, ts, bytes.data() + from, uint32_t(size), key, ext,
-                                     ssrc_));
+            out.push_back(
+                makePacket(seq_++, ts, bytes.data() + from, uint32_t(size), key, ext, ssrc_));
         }
         return out;
     }
     uint16_t nextSequence() const { return seq_; }
 
-private:
+  private:
     uint16_t seq_;
     uint32_t ssrc_;
 };

@@ -117,15 +117,18 @@ TEST_P(RecvChannelInsert, PlacesPacketsBySequence) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecvChannelInsert,
     ::testing::Values(
-        InsertCase{"wrap", {65534, 65535, 0, 1}, {1, 1, 1, 1},
-                   {{0, 65534}, {1, 65535}, {2, 0}, {3, 1}}, 4},
+        InsertCase{"wrap",
+                   {65534, 65535, 0, 1},
+                   {1, 1, 1, 1},
+                   {{0, 65534}, {1, 65535}, {2, 0}, {3, 1}},
+                   4},
         InsertCase{"holeFilledLate", {10, 12, 11}, {1, 1, 1}, {{0, 10}, {1, 11}, {2, 12}}, 3},
         InsertCase{"holeAcrossWrap", {65535, 1, 0}, {1, 1, 1}, {{0, 65535}, {1, 0}, {2, 1}}, 3},
         InsertCase{"farestAhead", {10, 39}, {1, 1}, {{0, 10}, {29, 39}}, 30},
         InsertCase{"thirtyAheadIsLateAndDropped", {10, 40}, {1, 0}, {{0, 10}}, 1},
         InsertCase{"duplicateOfNewest", {10, 11, 11}, {1, 1, 1}, {{0, 10}, {1, 11}}, 2},
-        InsertCase{"duplicateInSpan", {10, 11, 12, 10}, {1, 1, 1, 1},
-                   {{0, 10}, {1, 11}, {2, 12}}, 3},
+        InsertCase{
+            "duplicateInSpan", {10, 11, 12, 10}, {1, 1, 1, 1}, {{0, 10}, {1, 11}, {2, 12}}, 3},
         InsertCase{"lateBeforeSpan", {10, 11, 5}, {1, 1, 0}, {{0, 10}, {1, 11}}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -259,12 +262,11 @@ TEST_P(RecvChannelAudioDue, FollowsTheFirstFrameReference) {
     EXPECT_EQ(h.read(), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RecvChannelAudioDue,
-    ::testing::Values(AudioDueCase{23, 23, 1}, AudioDueCase{8, 23, 0}, AudioDueCase{9, 23, 1},
-                      AudioDueCase{0, 23, 0}, AudioDueCase{0, 500, 0},
-                      AudioDueCase{0, 600, 0}, AudioDueCase{0, 601, 1},
-                      AudioDueCase{100, 23, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, RecvChannelAudioDue,
+                         ::testing::Values(AudioDueCase{23, 23, 1}, AudioDueCase{8, 23, 0},
+                                           AudioDueCase{9, 23, 1}, AudioDueCase{0, 23, 0},
+                                           AudioDueCase{0, 500, 0}, AudioDueCase{0, 600, 0},
+                                           AudioDueCase{0, 601, 1}, AudioDueCase{100, 23, 1}));
 
 // Video due rules with no audio: the playout delay, or a queue that spans it.
 TEST(RecvChannelDue, VideoWithoutAudioWaitsThePlayoutDelay) {
@@ -329,10 +331,10 @@ TEST(RecvChannelDue, VideoWithNothingQueuedRepeatsAfterHalfAnInterval) {
 // Video released against the same terminal's audio.
 struct VideoDueCase {
     const char* name;
-    uint32_t audioTs;       // latest audio timestamp read
-    int32_t audioAgeMs;     // how long ago it was read
-    uint32_t videoTs;       // first queued video frame
-    int32_t sinceReadMs;    // since the video channel last read
+    uint32_t audioTs;     // latest audio timestamp read
+    int32_t audioAgeMs;   // how long ago it was read
+    uint32_t videoTs;     // first queued video frame
+    int32_t sinceReadMs;  // since the video channel last read
     int result;
 };
 
@@ -351,15 +353,14 @@ TEST_P(RecvChannelVideoDue, FollowsTheAudio) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecvChannelVideoDue,
-    ::testing::Values(
-        VideoDueCase{"behindAudio", 5000, 0, 4990, 0, 1},
-        VideoDueCase{"sameAsAudio", 5000, 0, 5000, 0, 1},
-        VideoDueCase{"behindAcrossWrap", 0x10, 0, 0xFFFFFFF0u, 0, 1},
-        VideoDueCase{"aheadAcrossWrap", 0xFFFFFFF0u, 0, 0x40, 0, 0},
-        VideoDueCase{"slightlyAheadAudioAged", 5000, 20, 5040, 11, 1},
-        VideoDueCase{"slightlyAheadJustRead", 5000, 20, 5040, 10, 0},
-        VideoDueCase{"farAhead", 5000, 0, 5100, 11, 0},
-        VideoDueCase{"farAheadFinalRule", 5000, 0, 5100, 201, 2}),
+    ::testing::Values(VideoDueCase{"behindAudio", 5000, 0, 4990, 0, 1},
+                      VideoDueCase{"sameAsAudio", 5000, 0, 5000, 0, 1},
+                      VideoDueCase{"behindAcrossWrap", 0x10, 0, 0xFFFFFFF0u, 0, 1},
+                      VideoDueCase{"aheadAcrossWrap", 0xFFFFFFF0u, 0, 0x40, 0, 0},
+                      VideoDueCase{"slightlyAheadAudioAged", 5000, 20, 5040, 11, 1},
+                      VideoDueCase{"slightlyAheadJustRead", 5000, 20, 5040, 10, 0},
+                      VideoDueCase{"farAhead", 5000, 0, 5100, 11, 0},
+                      VideoDueCase{"farAheadFinalRule", 5000, 0, 5100, 201, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecvChannelFlush, DropsABacklogLongerThanTheMaximumDelay) {
@@ -392,9 +393,9 @@ TEST(RecvChannelStats, LossFractionsAndPeerReports) {
     EXPECT_FLOAT_EQ(h.channel.SmoothedLoss(), 1.0f / 6.0f);
     // Receiver report, sender SSRC 0 (native), one block for SSRC 7
     // (network order) with fraction lost 64.
-    std::vector<uint8_t> rr = {0x81, 201, 0x00, 0x07, 0, 0, 0, 0,
-                               0x00, 0x00, 0x00, 0x07, 64, 0, 0, 3, 0, 0, 0, 0,
-                               0,    0,    0,    0,    0,  0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> rr = {0x81, 201, 0x00, 0x07, 0, 0, 0, 0, 0x00, 0x00, 0x00,
+                               0x07, 64,  0,    0,    3, 0, 0, 0, 0,    0,    0,
+                               0,    0,   0,    0,    0, 0, 0, 0, 0,    0};
     EXPECT_EQ(h.channel.TakeRtcp(rr.data(), uint32_t(rr.size())), 1);
     EXPECT_FLOAT_EQ(h.channel.PeerLoss(), 0.25f);
     EXPECT_FLOAT_EQ(h.channel.SmoothedPeerLoss(), 0.125f);

@@ -1,8 +1,8 @@
-#include "media/engine/RtpPacketBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "media/engine/RtpPacketBuffer.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(RtpPacketBuffer, FieldsAreLittleEndianAtTheirOffsets) {
     p.SetMarker(true);
     // byte 0 V=2 | byte 1 M+PT | seq LE | timestamp LE | SSRC LE
     const std::vector<uint8_t> golden = {0x80, 0x80 | 29, 0x34, 0x12, 0xD4, 0xC3,
-                                         0xB2, 0xA1, 0x04, 0x03, 0x02, 0x01};
+                                         0xB2, 0xA1,      0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(std::vector<uint8_t>(p.GetBuffer(), p.GetBuffer() + 12), golden);
     EXPECT_EQ(p.GetSequenceNumber(), 0x1234);
     EXPECT_EQ(p.GetTimestamp(), 0xA1B2C3D4u);
@@ -130,20 +130,19 @@ std::vector<uint8_t> datagram(uint8_t b0, size_t size, uint16_t extLen = 0, size
     return d;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RtpDatagram,
-    ::testing::Values(
-        DatagramCase{"runt", std::vector<uint8_t>(11, 0x80), 0},
-        DatagramCase{"bare", datagram(0x80, 12), 12},
-        DatagramCase{"payload", datagram(0x80, 40), 12},
-        DatagramCase{"csrcsPastEnd", datagram(0x8F, 40), 0},
-        DatagramCase{"csrcsFit", datagram(0x8F, 72), 72},
-        DatagramCase{"extHeaderCut", datagram(0x90, 14), 0},
-        DatagramCase{"extEmpty", datagram(0x90, 16), 16},
-        DatagramCase{"extBytes", datagram(0x90, 30, 10), 26},
-        DatagramCase{"extPastEnd", datagram(0x90, 30, 15), 0},
-        DatagramCase{"extHuge", datagram(0x90, 1152, 0xFFFF), 0},
-        DatagramCase{"csrcAndExt", datagram(0x92, 30, 2, 20), 26}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RtpDatagram,
+                         ::testing::Values(DatagramCase{"runt", std::vector<uint8_t>(11, 0x80), 0},
+                                           DatagramCase{"bare", datagram(0x80, 12), 12},
+                                           DatagramCase{"payload", datagram(0x80, 40), 12},
+                                           DatagramCase{"csrcsPastEnd", datagram(0x8F, 40), 0},
+                                           DatagramCase{"csrcsFit", datagram(0x8F, 72), 72},
+                                           DatagramCase{"extHeaderCut", datagram(0x90, 14), 0},
+                                           DatagramCase{"extEmpty", datagram(0x90, 16), 16},
+                                           DatagramCase{"extBytes", datagram(0x90, 30, 10), 26},
+                                           DatagramCase{"extPastEnd", datagram(0x90, 30, 15), 0},
+                                           DatagramCase{"extHuge", datagram(0x90, 1152, 0xFFFF), 0},
+                                           DatagramCase{"csrcAndExt", datagram(0x92, 30, 2, 20),
+                                                        26}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "media/engine/CTransferBuffer.h"
 #include "media/engine/CTransferBufferManager.h"
 #include "media/engine/ISendPacket.h"
+#include "media/engine/RtpPacketBuffer.h"
 #include "platform/foundation/Clock.h"
 
 namespace {
@@ -239,6 +240,22 @@ TEST_F(Manager, ScansEvery40MsAndRemovingTheTerminalDropsItsBuffers) {
     EXPECT_EQ(0, m_.CountReceiveBuffers(1));
     m_.Stop();
     EXPECT_EQ(0, m_.AddTerminal(4));
+}
+
+TEST_F(Manager, TakesTheEnginesPacketBuffer) {
+    ASSERT_EQ(1, m_.CreateReceiveBuffer(3, 42, 1, 512, true));
+    RtpPacketBuffer p(100);
+    p.SetSSRC(42);
+    p.SetSequenceNumber(7);
+    p.SetPayloadType(29);
+    ASSERT_EQ(1, p.SetPayloadSize(100));
+    EXPECT_EQ(1, m_.ReceiveCheck(p));
+    EXPECT_EQ(0, m_.ReceiveCheck(p));
+    ASSERT_EQ(1, m_.CreateSendBuffer(42, 1, 512));
+    EXPECT_EQ(1, m_.StoreSentPacket(p));
+    EXPECT_EQ(1, m_.Resend(1, 42, 7, "127.0.0.1", 9, 0));
+    ASSERT_EQ(1u, s_.sent.size());
+    EXPECT_EQ(112u, s_.sent[0].bytes.size());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ enum {
 };
 
 class CNetPack {
-public:
+  public:
     CNetPack(int headerLength, int maxBody) : m_headerLength(headerLength), m_maxBody(maxBody) {}
     virtual ~CNetPack() = default;
 
@@ -39,14 +39,13 @@ public:
     virtual int Pack(const char* message, int length, char* out, int* capacity) = 0;
     // outRoom: room of out on entry, the message length on success; consumed:
     // the frame length. Returns 1 (a frame), 0 (more bytes needed) or a negative code.
-    virtual int Unpack(const char* data, int available, char* out, int* outRoom,
-                       int* consumed) = 0;
+    virtual int Unpack(const char* data, int available, char* out, int* outRoom, int* consumed) = 0;
 
     // The socket tries to take a frame only when it holds more than this.
     int HeaderLength() const { return m_headerLength; }
     int MaxBody() const { return m_maxBody; }
 
-protected:
+  protected:
     const int m_headerLength;
     const int m_maxBody;
 };
@@ -55,12 +54,12 @@ protected:
 // 04 05 06 | N u16, little-endian. Pack may be called from any sending thread;
 // Unpack runs on the network thread.
 class CNetPackCRS : public CNetPack {
-public:
+  public:
     static constexpr int kFrameOverhead = 13;
 
     struct Options {
         int maxBody = DEF_MAX_BUFFER_LEN;  // largest message and enciphered body
-        uint16_t firstSequence = 0;         // sequence number of the first frame
+        uint16_t firstSequence = 0;        // sequence number of the first frame
     };
 
     // Keyed with the shared key of the settings.
@@ -77,7 +76,7 @@ public:
     // The number the next frame will carry.
     uint16_t NextSequence() const;
 
-private:
+  private:
     mutable CMutex m_mutex;
     uint16_t m_sequence GUARDED_BY(m_mutex);
     std::unique_ptr<CBlowfish> m_blowfish;
@@ -85,7 +84,7 @@ private:
 
 // Push-server frames: 03 | L + 6 u16 big-endian | 00 00 | body | 07, in the clear.
 class CNetPackMPS : public CNetPack {
-public:
+  public:
     static constexpr int kFrameOverhead = 6;
 
     explicit CNetPackMPS(int maxBody = DEF_MAX_BUFFER_LEN);

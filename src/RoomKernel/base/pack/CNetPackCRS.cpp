@@ -11,7 +11,9 @@ constexpr unsigned char kEnd[3] = {0x04, 0x05, 0x06};
 // The cipher counts in 16 bits: keep every body it sees below that.
 constexpr int kLargestBody = 65520;
 
-int ClampBody(int maxBody) { return std::clamp(maxBody, 0, kLargestBody); }
+int ClampBody(int maxBody) {
+    return std::clamp(maxBody, 0, kLargestBody);
+}
 
 void PutU16(char* p, uint16_t v) {
     p[0] = static_cast<char>(v & 0xFF);

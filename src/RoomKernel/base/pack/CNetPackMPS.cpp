@@ -10,8 +10,7 @@ constexpr unsigned char kEnd = 0x07;
 constexpr int kLargestBody = 0xFFFF - CNetPackMPS::kFrameOverhead;
 }  // namespace
 
-CNetPackMPS::CNetPackMPS(int maxBody)
-    : CNetPack(13, std::clamp(maxBody, 0, kLargestBody)) {}
+CNetPackMPS::CNetPackMPS(int maxBody) : CNetPack(13, std::clamp(maxBody, 0, kLargestBody)) {}
 
 int CNetPackMPS::Pack(const char* message, int length, char* out, int* capacity) {
     if (!capacity || !out || length < 0 || (!message && length > 0)) return NETPACK_TOO_LONG;
@@ -36,8 +35,8 @@ int CNetPackMPS::Unpack(const char* data, int available, char* out, int* outRoom
     if (available < 3) return NETPACK_NEED_MORE;
     if (!out || !outRoom || !consumed) return NETPACK_BAD_LENGTH;
 
-    const int64_t frame = (static_cast<unsigned char>(data[1]) << 8) |
-                          static_cast<unsigned char>(data[2]);
+    const int64_t frame =
+        (static_cast<unsigned char>(data[1]) << 8) | static_cast<unsigned char>(data[2]);
     const int64_t body = frame - kFrameOverhead;
     if (frame < kFrameOverhead || body > m_maxBody || body > *outRoom) return NETPACK_BAD_LENGTH;
     if (frame > available) return NETPACK_NEED_MORE;

@@ -11,7 +11,8 @@ int CPackStream::TextField(char* text, int capacity) {
     if (static_cast<int64_t>(m_position) + 2 > m_length) return -1;
     if (m_writing) {
         // The array holds at most capacity bytes: never look past it.
-        const int64_t n = (text && capacity > 0) ? static_cast<int64_t>(strnlen(text, capacity)) : 0;
+        const int64_t n =
+            (text && capacity > 0) ? static_cast<int64_t>(strnlen(text, capacity)) : 0;
         if (n >= capacity || n > 0xFFFF || static_cast<int64_t>(m_position) + 2 + n > m_length)
             return -1;
         const uint16_t count = static_cast<uint16_t>(n);

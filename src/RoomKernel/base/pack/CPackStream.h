@@ -39,9 +39,9 @@
 // then returns -1 when Serialize does.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -49,7 +49,7 @@
 #include <vector>
 
 class CPackStream {
-public:
+  public:
     // writing nonzero: fields go into buffer (length = room); zero: fields are
     // read from buffer (length = bytes received).
     CPackStream(char* buffer, int length, int writing);
@@ -88,8 +88,7 @@ public:
         if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
             Scalar(value);
             return 1;
-        } else if constexpr (std::is_array_v<T> &&
-                             std::is_same_v<std::remove_extent_t<T>, char>) {
+        } else if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>) {
             return TextField(value, static_cast<int>(std::extent_v<T>));
         } else {
             return value.Serialize(*this);
@@ -159,7 +158,7 @@ public:
         items = nullptr;
     }
 
-private:
+  private:
     char* m_buffer;
     int m_length;
     int m_position = 0;
@@ -185,13 +184,13 @@ int UnpackMessage(R& record, const char* data, int length) {
     return 1;
 }
 
-#define RC_MESSAGE_ID_IMPL(id, strict)                                       \
-    static constexpr uint16_t kMessageId = (id);                             \
-    int PackMessage(char* out, int capacity) {                               \
-        return ::PackMessage(*this, kMessageId, out, capacity, (strict));    \
-    }                                                                        \
-    int UnpackMessage(const char* data, int length) {                        \
-        return ::UnpackMessage(*this, data, length);                         \
+#define RC_MESSAGE_ID_IMPL(id, strict)                                    \
+    static constexpr uint16_t kMessageId = (id);                          \
+    int PackMessage(char* out, int capacity) {                            \
+        return ::PackMessage(*this, kMessageId, out, capacity, (strict)); \
+    }                                                                     \
+    int UnpackMessage(const char* data, int length) {                     \
+        return ::UnpackMessage(*this, data, length);                      \
     }
 
 // Inside a record struct: its message id and PackMessage/UnpackMessage members.

@@ -1,5 +1,7 @@
 #include "RoomKernel/base/pack/DpMessages.h"
 
+#include <algorithm>
+
 namespace {
 
 bool ReadId(Dp::Reader& r) {
@@ -80,6 +82,7 @@ uint32_t raw_load_some<STRU_RX_CRS_CL_USER_EXTRA_DATA, 100>(Reader& r,
     uint32_t count = 0;
     r >> count;
     if (count == 0) return 0;
+    out.reserve(out.size() + (count < 100 ? count : 100));
     uint32_t read = 0;
     for (; read < count && read < 100; ++read) {
         STRU_RX_CRS_CL_USER_EXTRA_DATA e;
@@ -118,6 +121,8 @@ bool load_some<150>(Reader& r, std::vector<STRU_RX_CRS_CL_USER_DATA>& out) {
     r >> count >> schema;
     if (!r.Good()) return false;
     if (count == 0) return true;
+    // Each element takes at least 20 bytes, so the bytes left bound the reserve too.
+    out.reserve(std::min<size_t>({count, 150, (r.Length() - r.Position()) / 20}));
     return LoadUsers(r, schema, count, out, 150);
 }
 }  // namespace Dp

@@ -46,7 +46,9 @@ int PackInto(CNetPackCRS& framer, const ls::Bytes& msg, std::vector<char>& out, 
     return rc;
 }
 
-ls::Bytes Bytes(const std::vector<char>& v) { return ls::Bytes(v.begin(), v.end()); }
+ls::Bytes Bytes(const std::vector<char>& v) {
+    return ls::Bytes(v.begin(), v.end());
+}
 
 TEST(CNetPackCRS, TenByteMessagePacksIntoATwentyNineByteFrame) {
     CNetPackCRS framer(kKey);
@@ -137,16 +139,16 @@ TEST_P(CrsPack, ResultFollowsLengthAndRoom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CrsPack,
-    ::testing::Values(PackCase{"Empty", 0, 64, 21},                 // N = 8
-                      PackCase{"Six", 6, 64, 21},                   // N = 8
-                      PackCase{"Seven", 7, 64, 29},                 // N = 16
-                      PackCase{"Largest", 2558, 2573, 2573},        // N = 2560
-                      PackCase{"LargestNoRoom", 2558, 2572, -2},    // frame does not fit
-                      PackCase{"BodyTooLong", 2559, 4000, -1},      // N would be 2568
-                      PackCase{"AtLimit", 2560, 4000, -1},          // N would be 2568
-                      PackCase{"AboveLimit", 2561, 4000, -1},       // message above 2560
-                      PackCase{"RoomBelowMessage", 20, 19, -1},     // capacity below the length
-                      PackCase{"RoomBelowFrame", 20, 30, -2},       // N = 24 -> 37 bytes
+    ::testing::Values(PackCase{"Empty", 0, 64, 21},               // N = 8
+                      PackCase{"Six", 6, 64, 21},                 // N = 8
+                      PackCase{"Seven", 7, 64, 29},               // N = 16
+                      PackCase{"Largest", 2558, 2573, 2573},      // N = 2560
+                      PackCase{"LargestNoRoom", 2558, 2572, -2},  // frame does not fit
+                      PackCase{"BodyTooLong", 2559, 4000, -1},    // N would be 2568
+                      PackCase{"AtLimit", 2560, 4000, -1},        // N would be 2568
+                      PackCase{"AboveLimit", 2561, 4000, -1},     // message above 2560
+                      PackCase{"RoomBelowMessage", 20, 19, -1},   // capacity below the length
+                      PackCase{"RoomBelowFrame", 20, 30, -2},     // N = 24 -> 37 bytes
                       PackCase{"NegativeLength", -1, 64, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -209,8 +211,8 @@ ls::Bytes WithByte(ls::Bytes a, size_t at, uint8_t v) {
 
 std::vector<UnpackCase> UnpackCases() {
     ls::ReferenceBlowfish ref(kKey);
-    const ls::Bytes ten = ref.encrypt(Message(10));   // 16 bytes
-    const ls::Bytes good = Frame(ten, 9);             // 29 bytes
+    const ls::Bytes ten = ref.encrypt(Message(10));  // 16 bytes
+    const ls::Bytes good = Frame(ten, 9);            // 29 bytes
     // A body whose length field says 7 in an 8-byte envelope: only 6 fit.
     uint8_t plain[8] = {7, 0, 1, 2, 3, 4, 5, 6};
     uint8_t bad[8];

@@ -22,8 +22,8 @@ TEST(CNetPackMPS, TwentyByteBodyPacksWithItsBigEndianLength) {
     ASSERT_EQ(framer.Pack(reinterpret_cast<const char*>(body.data()), 20, out, &capacity), 26);
     EXPECT_EQ(capacity, 26);
     // 03 | 00 1a | 00 00 | body | 07
-    const ls::Bytes expected = ls::Writer().raw(ls::unhex("03 | 00 1a | 00 00")).raw(body)
-                                   .raw(ls::unhex("07")).take();
+    const ls::Bytes expected =
+        ls::Writer().raw(ls::unhex("03 | 00 1a | 00 00")).raw(body).raw(ls::unhex("07")).take();
     EXPECT_EQ(ls::hex(reinterpret_cast<uint8_t*>(out), 26), ls::hex(expected));
     EXPECT_EQ(framer.HeaderLength(), 13);
     EXPECT_EQ(framer.CheckPack(), 1);
@@ -44,9 +44,9 @@ TEST_P(MpsPack, ResultFollowsLengthAndRoom) {
     const ls::Bytes body = Body(c.length > 0 ? static_cast<size_t>(c.length) : 0);
     std::vector<char> out(static_cast<size_t>(c.room) + 1);
     int capacity = c.room;
-    EXPECT_EQ(framer.Pack(reinterpret_cast<const char*>(body.data()), c.length, out.data(),
-                          &capacity),
-              c.result);
+    EXPECT_EQ(
+        framer.Pack(reinterpret_cast<const char*>(body.data()), c.length, out.data(), &capacity),
+        c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MpsPack,
@@ -90,19 +90,19 @@ TEST_P(MpsUnpack, TakesOneFrameOrReportsWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MpsUnpack,
-    ::testing::Values(
-        UnpackCase{"Complete", "03 00 09 00 00 aa bb cc 07", 2560, 1, "aa bb cc", 9},
-        UnpackCase{"EmptyBody", "03 00 06 00 00 07", 2560, 1, "", 6},
-        UnpackCase{"NextFrameBehind", "03 00 07 00 00 aa 07 03 00", 2560, 1, "aa", 7},
-        UnpackCase{"NoBytes", "", 2560, 0, "", 0},
-        UnpackCase{"OneByte", "03", 2560, 0, "", 0},
-        UnpackCase{"Incomplete", "03 00 09 00 00 aa bb", 2560, 0, "", 0},
-        UnpackCase{"BadStart", "04 00 09 00 00 aa bb cc 07", 2560, -3, "", 0},
-        UnpackCase{"BadEnd", "03 00 09 00 00 aa bb cc 08", 2560, -5, "", 0},
-        UnpackCase{"LengthFiveRejectedAtOnce", "03 00 05", 2560, -4, "", 0},
-        UnpackCase{"LengthZero", "03 00 00 00 00", 2560, -4, "", 0},
-        UnpackCase{"LengthAboveLimit", "03 0a 07", 4000, -4, "", 0},  // 2567: body 2561
-        UnpackCase{"LengthAboveRoom", "03 00 09 00 00 aa bb cc 07", 2, -4, "", 0}),
+    ::testing::Values(UnpackCase{"Complete", "03 00 09 00 00 aa bb cc 07", 2560, 1, "aa bb cc", 9},
+                      UnpackCase{"EmptyBody", "03 00 06 00 00 07", 2560, 1, "", 6},
+                      UnpackCase{"NextFrameBehind", "03 00 07 00 00 aa 07 03 00", 2560, 1, "aa", 7},
+                      UnpackCase{"NoBytes", "", 2560, 0, "", 0},
+                      UnpackCase{"OneByte", "03", 2560, 0, "", 0},
+                      UnpackCase{"Incomplete", "03 00 09 00 00 aa bb", 2560, 0, "", 0},
+                      UnpackCase{"BadStart", "04 00 09 00 00 aa bb cc 07", 2560, -3, "", 0},
+                      UnpackCase{"BadEnd", "03 00 09 00 00 aa bb cc 08", 2560, -5, "", 0},
+                      UnpackCase{"LengthFiveRejectedAtOnce", "03 00 05", 2560, -4, "", 0},
+                      UnpackCase{"LengthZero", "03 00 00 00 00", 2560, -4, "", 0},
+                      UnpackCase{"LengthAboveLimit", "03 0a 07", 4000, -4, "",
+                                 0},  // 2567: body 2561
+                      UnpackCase{"LengthAboveRoom", "03 00 09 00 00 aa bb cc 07", 2, -4, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CNetPackMPS, LargestFrameUnpacks) {
@@ -110,9 +110,9 @@ TEST(CNetPackMPS, LargestFrameUnpacks) {
     const ls::Bytes body = Body(2560);
     std::vector<char> frame(2566);
     int capacity = 2566;
-    ASSERT_EQ(framer.Pack(reinterpret_cast<const char*>(body.data()), 2560, frame.data(),
-                          &capacity),
-              2566);
+    ASSERT_EQ(
+        framer.Pack(reinterpret_cast<const char*>(body.data()), 2560, frame.data(), &capacity),
+        2566);
     EXPECT_EQ(ls::hex(reinterpret_cast<uint8_t*>(frame.data()), 3), "03 0a 06");
     std::vector<char> out(2560);
     int room = 2560;

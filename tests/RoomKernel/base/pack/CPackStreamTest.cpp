@@ -13,7 +13,9 @@ std::string Hex(const char* p, int n) {
     return ls::hex(reinterpret_cast<const uint8_t*>(p), static_cast<size_t>(n));
 }
 
-std::vector<char> Chars(const ls::Bytes& b) { return std::vector<char>(b.begin(), b.end()); }
+std::vector<char> Chars(const ls::Bytes& b) {
+    return std::vector<char>(b.begin(), b.end());
+}
 
 TEST(CPackStream, ScalarsAreLittleEndianWithoutGaps) {
     char buf[32];
@@ -72,9 +74,9 @@ struct TextWriteCase {
     const char* name;
     std::string text;  // placed into the array (not terminated when it fills it)
     int capacity;
-    int room;            // output room
+    int room;  // output room
     int result;
-    std::string wire;    // hex of what was written ("" when nothing)
+    std::string wire;  // hex of what was written ("" when nothing)
 };
 
 class TextWrite : public ::testing::TestWithParam<TextWriteCase> {};
@@ -98,15 +100,15 @@ TEST_P(TextWrite, PacksOrWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextWrite,
-    ::testing::Values(
-        TextWriteCase{"AtCapMinusOne", "abcdefg", 8, 32, 1, "07 00 61 62 63 64 65 66 67"},
-        TextWriteCase{"AtCap", "abcdefgh", 8, 32, -1, ""},
-        TextWriteCase{"LongerThanCap", "abcdefghijk", 8, 32, -1, ""},
-        TextWriteCase{"Empty", "", 8, 32, 1, "00 00"},
-        TextWriteCase{"NoRoomForBytes", "abc", 8, 4, -1, ""},
-        TextWriteCase{"ExactRoom", "abc", 8, 5, 1, "03 00 61 62 63"},
-        TextWriteCase{"NoRoomForCount", "", 8, 1, -1, ""},
-        TextWriteCase{"ZeroCapacity", "", 0, 32, -1, ""}),
+    ::testing::Values(TextWriteCase{"AtCapMinusOne", "abcdefg", 8, 32, 1,
+                                    "07 00 61 62 63 64 65 66 67"},
+                      TextWriteCase{"AtCap", "abcdefgh", 8, 32, -1, ""},
+                      TextWriteCase{"LongerThanCap", "abcdefghijk", 8, 32, -1, ""},
+                      TextWriteCase{"Empty", "", 8, 32, 1, "00 00"},
+                      TextWriteCase{"NoRoomForBytes", "abc", 8, 4, -1, ""},
+                      TextWriteCase{"ExactRoom", "abc", 8, 5, 1, "03 00 61 62 63"},
+                      TextWriteCase{"NoRoomForCount", "", 8, 1, -1, ""},
+                      TextWriteCase{"ZeroCapacity", "", 0, 32, -1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TextReadCase {
@@ -114,7 +116,7 @@ struct TextReadCase {
     std::string input;  // hex
     int capacity;
     int result;
-    std::string text;   // what the array holds after ("" = untouched, zero-filled)
+    std::string text;  // what the array holds after ("" = untouched, zero-filled)
     int position;
 };
 
@@ -133,14 +135,14 @@ TEST_P(TextRead, ReadsOrLeavesEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextRead,
-    ::testing::Values(
-        TextReadCase{"Fits", "03 00 61 62 63 ff", 8, 1, "abc", 5},
-        TextReadCase{"AtCapMinusOne", "07 00 61 62 63 64 65 66 67", 8, 1, "abcdefg", 9},
-        TextReadCase{"AtCap", "08 00 61 62 63 64 65 66 67 68", 8, -1, "", 2},
-        TextReadCase{"CountFFFF", "ff ff 61 62", 8, -1, "", 2},
-        TextReadCase{"RunsPastTheEnd", "05 00 61 62", 8, -1, "", 2},
-        TextReadCase{"Empty", "00 00", 8, 1, "", 2},
-        TextReadCase{"NoCount", "05", 8, -1, "", 0}),
+    ::testing::Values(TextReadCase{"Fits", "03 00 61 62 63 ff", 8, 1, "abc", 5},
+                      TextReadCase{"AtCapMinusOne", "07 00 61 62 63 64 65 66 67", 8, 1, "abcdefg",
+                                   9},
+                      TextReadCase{"AtCap", "08 00 61 62 63 64 65 66 67 68", 8, -1, "", 2},
+                      TextReadCase{"CountFFFF", "ff ff 61 62", 8, -1, "", 2},
+                      TextReadCase{"RunsPastTheEnd", "05 00 61 62", 8, -1, "", 2},
+                      TextReadCase{"Empty", "00 00", 8, 1, "", 2},
+                      TextReadCase{"NoCount", "05", 8, -1, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CPackStream, AfterABadTextReadingGoesOnFromTheTextsBytes) {

@@ -48,7 +48,9 @@ struct STRU_TEST_VECTOR {
     int Serialize(CPackStream& s) { return s.List(miCount, mEntries); }
 };
 
-std::vector<char> Chars(const ls::Bytes& b) { return std::vector<char>(b.begin(), b.end()); }
+std::vector<char> Chars(const ls::Bytes& b) {
+    return std::vector<char>(b.begin(), b.end());
+}
 
 TEST(RecordHelper, PacksIdAndFieldsInOrder) {
     STRU_TEST_RECORD rec{};
@@ -107,8 +109,8 @@ TEST(RecordHelper, OnlyTheIdGivesZerosAndResultOne) {
 
 TEST(RecordHelper, ListElementsPastTheEndStayZero) {
     // count 3 but only the first element is there.
-    const auto in = Chars(ls::Writer().u16(5372).i64(1).u8(0).text16("").u16(0).u8(3).u32(77)
-                              .text16("z").take());
+    const auto in = Chars(
+        ls::Writer().u16(5372).i64(1).u8(0).text16("").u16(0).u8(3).u32(77).text16("z").take());
     STRU_TEST_RECORD rec{};
     EXPECT_EQ(rec.UnpackMessage(in.data(), static_cast<int>(in.size())), 1);
     ASSERT_EQ(rec.mbyCount, 3);

@@ -1,0 +1,37 @@
+// The HTTP CONNECT tunnel through which the relay transports reach the
+// relay: connect to the proxy, send the CONNECT request with basic
+// authorisation, read the status. Each step runs on the caller's thread
+// with bounded waits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct STRU_HTTP_PROXY {
+    char host[64] = {};
+    uint16_t port = 0;
+    char user[128] = {};
+    char password[128] = {};
+};
+
+void SetHttpProxy(STRU_HTTP_PROXY* record, const char* host, uint16_t port, const char* user,
+                  const char* password);
+
+// Standard Base64 on one line (a header value must not break).
+std::string Base64Encode(const std::string& data);
+// The request text exactly as sent.
+std::string HttpConnectRequest(const STRU_HTTP_PROXY& record, const char* host, uint16_t port);
+
+// A blocking TCP connection to host:port, waited for at most waitMs; -1 on failure.
+int ConnectTcp(const char* host, uint16_t port, int waitMs);
+// 1 when connected; *fd receives the descriptor.
+int HttpProxyConnect(const STRU_HTTP_PROXY& record, int* fd);
+// 1 when the whole request was sent.
+int HttpProxySendConnect(const STRU_HTTP_PROXY& record, int fd, const char* host, uint16_t port);
+// The status code of the answer, 0 when nothing usable arrived within 5 s.
+int HttpProxyReadAnswer(int fd);
+
+// Where the relay is: "IP" and "Port" of section "Server" in the relay
+// configuration file (the setting "/mediaTransport/relayIni", by default
+// "./RXSocket.ini"), else the configured relay host and defaultPort.
+void ReadRelayAddress(uint16_t defaultPort, std::string* host, uint16_t* port);

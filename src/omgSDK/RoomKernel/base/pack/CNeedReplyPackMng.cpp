@@ -1,0 +1,159 @@
+#include "omgSDK/RoomKernel/base/pack/CNeedReplyPackMng.h"
+
+#include <exception>
+#include <vector>
+
+#include "omgSDK/RoomKernel/base/OLog.h"
+
+namespace {
+constexpr int kPassMs = 100;
+}
+
+CNeedReplyPackMng::CNeedReplyPackMng(IOKernelService* service, platform::Clock& clock)
+    : m_pService(service), m_clock(clock) {}
+
+CNeedReplyPackMng::~CNeedReplyPackMng() {
+    Stop();
+}
+
+int64_t CNeedReplyPackMng::NowSeconds() const {
+    return m_clock.nowMs() / 1000;
+}
+
+bool CNeedReplyPackMng::StopRequested() const {
+    COAutoLock lock(&m_mainLock);
+    return m_bStopRequest;
+}
+
+bool CNeedReplyPackMng::IsStarted() const {
+    COAutoLock lock(&m_mainLock);
+    return m_bStarted;
+}
+
+void CNeedReplyPackMng::Start() {
+    {
+        COAutoLock lock(&m_mainLock);
+        if (m_bStarted) return;
+        m_bStopRequest = false;
+        m_bStarted = true;
+    }
+    m_checkEvent.Init();
+    m_resendEvent.Init();
+    m_checkEvent.Reset();
+    m_resendEvent.Reset();
+    m_checkThread = std::make_unique<COThreadGroup>();
+    m_resendThread = std::make_unique<COThreadGroup>();
+    m_checkThread->Start([this](STRU_THREAD_CONTEXT*) { CheckPackThreadFunc(); }, this, 1,
+                         "CheckPackThreadFunc", 0);
+    m_resendThread->Start([this](STRU_THREAD_CONTEXT*) { ReSendPackThreadFunc(); }, this, 1,
+                          "ReSendPackThreadFunc", 0);
+}
+
+// The threads are joined rather than waited for through an event, so that
+// Stop cannot miss the end of a thread that finished before it looked.
+void CNeedReplyPackMng::Stop() {
+    {
+        COAutoLock lock(&m_mainLock);
+        if (!m_bStarted) return;
+        m_bStopRequest = true;
+    }
+    m_checkEvent.Set();
+    m_resendEvent.Set();
+    if (m_checkThread) m_checkThread->Join();
+    if (m_resendThread) m_resendThread->Join();
+    m_checkThread.reset();
+    m_resendThread.reset();
+    {
+        COAutoLock lock(&m_mapLock);
+        m_tracked.clear();
+    }
+    {
+        COAutoLock lock(&m_listLock);
+        m_resend.clear();
+    }
+    COAutoLock lock(&m_mainLock);
+    m_bStarted = false;
+}
+
+void CNeedReplyPackMng::Wake() {
+    m_checkEvent.Set();
+    m_resendEvent.Set();
+}
+
+void CNeedReplyPackMng::AddNeedReplyPack(const CSendPack* pack) {
+    if (pack == nullptr) return;
+    CSendPack copy = *pack;
+    copy.miSendTime = NowSeconds();
+    COAutoLock lock(&m_mapLock);
+    m_tracked[copy.musSequence] = std::move(copy);
+}
+
+void CNeedReplyPackMng::RemoveNeedReplyPack(uint16_t sequence) {
+    COAutoLock lock(&m_mapLock);
+    m_tracked.erase(sequence);
+}
+
+size_t CNeedReplyPackMng::TrackedCount() const {
+    COAutoLock lock(&m_mapLock);
+    return m_tracked.size();
+}
+
+size_t CNeedReplyPackMng::ResendQueueLength() const {
+    COAutoLock lock(&m_listLock);
+    return m_resend.size();
+}
+
+void CNeedReplyPackMng::CheckPackThreadFunc() {
+    while (!StopRequested()) {
+        try {
+            bool queued = false;
+            const int64_t now = NowSeconds();
+            {
+                COAutoLock mapLock(&m_mapLock);
+                for (auto it = m_tracked.begin(); it != m_tracked.end();) {
+                    CSendPack& pack = it->second;
+                    if (now - pack.miSendTime > pack.miTimeout) {
+                        if (pack.miRetriesLeft > 0) {
+                            {
+                                COAutoLock listLock(&m_listLock);
+                                m_resend.push_back(pack);
+                            }
+                            --pack.miRetriesLeft;
+                            pack.miSendTime = now;
+                            queued = true;
+                        } else {
+                            it = m_tracked.erase(it);  // given up, without a report
+                            continue;
+                        }
+                    }
+                    ++it;
+                }
+            }
+            if (queued) m_resendEvent.Set();
+        } catch (const std::exception& e) {
+            OMG_LOG(Error, "drops a failed pass: %s", e.what());
+        }
+        m_checkEvent.Wait(kPassMs);
+    }
+}
+
+void CNeedReplyPackMng::ReSendPackThreadFunc() {
+    while (!StopRequested()) {
+        try {
+            bool have = false;
+            CSendPack pack;
+            {
+                COAutoLock listLock(&m_listLock);
+                if (!m_resend.empty()) {
+                    pack = std::move(m_resend.front());
+                    m_resend.pop_front();
+                    have = true;
+                }
+            }
+            if (have && m_pService != nullptr) m_pService->SendPack(&pack);
+        } catch (const std::exception& e) {
+            OMG_LOG(Error, "drops a failed pass: %s", e.what());
+        }
+        m_resendEvent.Wait(kPassMs);
+    }
+}

@@ -1,0 +1,149 @@
+// The media stand-in on its own, driven by a plain socket with hand-made
+// datagrams, so that its reading of the wire is checked apart from the
+// client's.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "localservice/common/Bytes.h"
+#include "localservice/media/LossSchedule.h"
+#include "localservice/media/MediaService.h"
+
+namespace {
+
+class Peer {
+public:
+    Peer() {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t len = sizeof sa;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+    }
+    ~Peer() { ::close(fd_); }
+    uint16_t port() const { return port_; }
+    void send(uint16_t to, const ls::Bytes& b) {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(to);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(fd_, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+    // The next datagram within 5 s, or nothing.
+    ls::Bytes receive() {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) return {};
+        uint8_t buf[2048];
+        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        return n > 0 ? ls::Bytes(buf, buf + n) : ls::Bytes{};
+    }
+
+private:
+    int fd_;
+    uint16_t port_;
+};
+
+TEST(LossSchedule, IsTheSameForTheSameSeed) {
+    ls::LossPlan plan;
+    plan.seed = 42;
+    plan.lossPercent = 10;
+    plan.duplicatePercent = 5;
+    plan.reorderPercent = 5;
+    ls::LossSchedule a(plan), b(plan);
+    int drops = 0;
+    for (uint16_t i = 0; i < 1000; ++i) {
+        auto fa = a.next(i);
+        EXPECT_EQ(fa, b.next(i));
+        drops += fa == ls::LossSchedule::Fate::Drop;
+    }
+    EXPECT_GT(drops, 50);
+    EXPECT_LT(drops, 150);
+    plan.dropFirst = {7};
+    ls::LossSchedule c(plan);
+    for (uint16_t i = 0; i < 7; ++i) c.next(i);
+    EXPECT_EQ(ls::LossSchedule::Fate::Drop, c.next(7));
+}
+
+TEST(MediaService, AcknowledgesAskingRecordsAndHandsEachOnOnce) {
+    ls::MediaService s;
+    Peer client;
+    std::vector<uint16_t> handled;
+    std::mutex m;
+    s.onControl(11, [&](const ls::ControlRecord& r) {
+        std::lock_guard<std::mutex> lock(m);
+        handled.push_back(r.sequence);
+    });
+    // PT 104, extension bit with value 0, marker, sequence 0x0102, pack 11.
+    ls::Bytes record = ls::unhex("90 e8 02 01 | 00 00 00 00 | 00 00 00 00 | 00 00 00 00 | 0b 00 ff");
+    client.send(s.port(), record);
+    client.send(s.port(), record);
+    EXPECT_EQ(ls::unhex("90 6e 02 01 | 00 00 00 00 | 00 00 00 00 | 01 00 00 00 | 45 43 48 4f"),
+              client.receive());
+    ASSERT_TRUE(s.waitUntil([&] { return s.copiesOf(0x0102) == 2; }));
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(std::vector<uint16_t>{0x0102}, handled);
+}
+
+TEST(MediaService, AnswersResendRequestsFromItsWindow) {
+    ls::MediaService s;
+    Peer client;
+    s.setClient("127.0.0.1", client.port());
+    ls::LossPlan plan;
+    plan.dropFirst = {5};
+    s.setLossPlan(plan);
+    s.sendMedia(0xabcd, 29, 4, 100, ls::Bytes{1});
+    s.sendMedia(0xabcd, 29, 5, 140, ls::Bytes{2});
+    s.sendMedia(0xabcd, 29, 6, 180, ls::Bytes{3});
+    ls::Bytes first = client.receive();
+    ls::Bytes second = client.receive();
+    EXPECT_EQ(ls::unhex("80 1d 04 00 | 64 00 00 00 | cd ab 00 00 | 01"), first);
+    EXPECT_EQ(6, second[2]);
+    // Request for 5: PT 105, payload channel id, sequence, two zeros.
+    client.send(s.port(), ls::unhex("80 69 00 00 | 00 00 00 00 | cd ab 00 00 | cd ab 00 00 | 05 00 | 00 00"));
+    EXPECT_EQ(ls::unhex("80 1d 05 00 | 8c 00 00 00 | cd ab 00 00 | 02"), client.receive());
+    ASSERT_TRUE(s.waitUntil([&] { return s.resendRequests().size() == 1; }));
+    EXPECT_EQ((std::pair<uint32_t, uint16_t>{0xabcd, 5}), s.resendRequests()[0]);
+}
+
+TEST(MediaService, ChecksTheClientsReceiverReport) {
+    ls::MediaService s;
+    Peer client;
+    // RR with one block, SSRC 1 in host order, then SDES "0@1.2.3.4" (20 bytes).
+    client.send(s.port(), ls::unhex("81 c9 00 07 | 01 00 00 00"
+                                    "| 00 00 00 2a 10 00 00 02 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00"
+                                    "| 81 ca 00 04 | 00 00 00 00 | 01 09 | 30 40 31 2e 32 2e 33 2e 34 | 00"));
+    ASSERT_TRUE(s.waitUntil([&] { return s.clientReports().size() == 1; }));
+    auto r = s.clientReports()[0];
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(1u, r.senderSsrcHostOrder);
+    ASSERT_EQ(1u, r.blocks.size());
+    EXPECT_EQ(42u, r.blocks[0].ssrc);
+    EXPECT_EQ(2u, r.blocks[0].cumulativeLost);
+    EXPECT_EQ("0@1.2.3.4", r.cname);
+    // No padding byte at all: found.
+    client.send(s.port(), ls::unhex("80 c9 00 01 | 00 00 00 00 | 81 ca 00 03 | 00 00 00 00 | 01 02 | 30 40"));
+    ASSERT_TRUE(s.waitUntil([&] { return s.clientReports().size() == 2; }));
+    EXPECT_FALSE(s.clientReports()[1].problems.empty());
+}
+
+TEST(MediaService, ProbePortsEchoTheMiddleBits) {
+    ls::MediaService s;
+    Peer client;
+    const uint16_t a = s.addProbePort();
+    const uint16_t b = s.addProbePort();
+    EXPECT_NE(a, b);
+    client.send(b, ls::unhex("80 c8 00 06 | 00 00 00 00 | ec de 41 c0 | 1f 7c ed 91 | 00 00 00 00 00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(ls::unhex("81 c9 00 07 | 00 00 00 00 | 00 00 00 00 | 00 | 00 00 00 | 00 00 00 00 | 00 00 00 00"
+                        "| 41 c0 1f 7c | 00 00 00 00"),
+              client.receive());
+}
+
+}  // namespace

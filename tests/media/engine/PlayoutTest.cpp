@@ -1,0 +1,466 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "media/engine/AudioOutputDevice.h"
+#include "media/engine/EngineClock.h"
+#include "media/engine/MicConfigRecords.h"
+#include "media/engine/Period.h"
+#include "media/engine/RecvChannel.h"
+#include "media/engine/VideoOutputDevice.h"
+#include "media/engine/WaveMixPlay.h"
+#include "platform/foundation/Clock.h"
+#include "tests/media/engine/MediaFixtures.h"
+#include "tests/media/engine/Packetiser.h"
+#include "tests/support/Wait.h"
+
+using namespace mediatest;
+
+namespace {
+
+// ---- mixer arithmetic ---------------------------------------------------
+
+struct MixCase {
+    std::vector<int16_t> inputs;  // one sample per channel
+    int16_t mixed;
+};
+
+class MixerArithmetic : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(MixerArithmetic, MixesWithSaturation) {
+    const MixCase& c = GetParam();
+    std::vector<std::vector<int16_t>> blocks;
+    std::vector<const int16_t*> pointers;
+    for (int16_t v : c.inputs) blocks.push_back(std::vector<int16_t>(4, v));
+    for (auto& b : blocks) pointers.push_back(b.data());
+    std::vector<int16_t> out(4, 1);
+    CWaveMixPlay::Mix(pointers.data(), int(pointers.size()), 4, out.data());
+    for (int16_t v : out) EXPECT_EQ(v, c.mixed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerArithmetic,
+    ::testing::Values(MixCase{{16384, 16384}, 24576},  // 0.5 + 0.5 - 0.25
+                      MixCase{{32767, 32767}, 32767},  // stays below 1.0, limited
+                      MixCase{{0, 12345}, 12345}, MixCase{{8192, 0, 8192}, 14336},
+                      MixCase{{-32768, -32768}, -32767},  // -3.0: saturates
+                      MixCase{{-16384, -16384}, -32767},  // -0.5 - 0.5 - 0.25 = -1.25
+                      MixCase{{16384, -16384}, 8192}));
+
+// ---- periodic thread ----------------------------------------------------
+
+TEST(Period, StepIsTheLargestDivisorUpToNine) {
+    EXPECT_EQ(CPeriod::StepFor(20), 5);
+    EXPECT_EQ(CPeriod::StepFor(30), 6);
+    EXPECT_EQ(CPeriod::StepFor(18), 9);
+    EXPECT_EQ(CPeriod::StepFor(7), 7);
+    EXPECT_EQ(CPeriod::StepFor(11), 1);
+}
+
+TEST(Period, TicksOnTheClockAndStopsInBoundedTime) {
+    platform::ManualClock clock;
+    std::atomic<int> calls{0};
+    CPeriod period(clock);
+    period.SetCallback([](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &calls);
+    ASSERT_EQ(period.CreateThreadPeriod(20), 1);
+    EXPECT_EQ(period.CreateThreadPeriod(20), -1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == 1; }));  // the call at 0
+    clock.advance(20);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == 2; }));
+    // A late thread catches up one call per step.
+    clock.advance(100);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == 7; }));
+    period.Pause();
+    clock.advance(100);
+    period.Resume();
+    clock.advance(20);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() >= 8; }));
+    period.DeleteThreadPeriod();
+    EXPECT_FALSE(period.HasThread());
+    const int after = calls.load();
+    clock.advance(1000);
+    EXPECT_EQ(calls.load(), after);
+    // A deleted period can be created again.
+    ASSERT_EQ(period.CreateThreadPeriod(30), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == after + 1; }));
+    period.DeleteThreadPeriod();
+}
+
+// ---- video output ---------------------------------------------------------
+
+struct FrameSink {
+    std::mutex mutex;
+    std::vector<Bytes> frames;
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    static int Callback(void* context, STRU_VIDEO_FRAME* frame) {
+        auto* self = static_cast<FrameSink*>(context);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->frames.emplace_back(frame->mpData, frame->mpData + frame->miSize);
+        self->sizes.emplace_back(frame->miWidth, frame->miHeight);
+        return 0;
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames.size();
+    }
+};
+
+struct VideoRig {
+    VideoRig(int w, int h, bool thread) : channel(3, clock) {
+        STRU_CHANNEL_PARAMS params;
+        params.mbyVideo = 1;
+        params.mbyCodec = media::kCodecX264;
+        params.miWidth = int16_t(w);
+        params.miHeight = int16_t(h);
+        params.miBitCount = 24;
+        params.mpVideoCallback = &FrameSink::Callback;
+        params.mpVideoContext = &sink;
+        channel.SetRunDeviceThread(thread);
+        channel.SetChannelId(7);
+        channel.SetAudioReference(&audio);
+        // Audio far ahead: every queued picture is due at once.
+        audio.SetLatest(100'000'000, media::MsNow(clock));
+        EXPECT_EQ(channel.Open(kMediaVideo, params), 1);
+        EXPECT_EQ(channel.Start(), 1);
+    }
+    CVideoOutputDevice& device() {
+        return *static_cast<CVideoOutputDevice*>(channel.OutputDevice());
+    }
+    void feed(const AccessUnit& au, uint32_t ts) {
+        for (auto& p : packetiser.frame(au.bytes, ts, au.key)) ASSERT_EQ(channel.Insert(*p), 1);
+    }
+    platform::ManualClock clock;
+    STRU_TERMINAL_AUDIO_REF audio;
+    FrameSink sink;
+    Packetiser packetiser{100};
+    CRecvChannel channel;
+};
+
+Bytes framesOf(const Bytes& yuv, size_t frameBytes, size_t index) {
+    return Bytes(yuv.begin() + long(index * frameBytes),
+                 yuv.begin() + long((index + 1) * frameBytes));
+}
+
+TEST(VideoOutput, PacketisedStreamDecodesToTheReference) {
+    const auto units = splitAccessUnits(readFixture("h264_320x240.h264"));
+    const Bytes reference = readFixture("h264_320x240.yuv");
+    VideoRig rig(320, 240, false);
+    for (size_t i = 0; i < units.size(); ++i) rig.feed(units[i], uint32_t(1000 + 66 * i));
+    for (size_t i = 0; i < units.size(); ++i) rig.device().FrameTick();
+    ASSERT_EQ(rig.sink.frames.size(), units.size());
+    Bytes all;
+    for (auto& f : rig.sink.frames) all.insert(all.end(), f.begin(), f.end());
+    EXPECT_TRUE(all == reference);
+    EXPECT_EQ(rig.sink.sizes.front(), std::make_pair(320u, 240u));
+    EXPECT_EQ(rig.channel.Lost(), 0u);
+}
+
+TEST(VideoOutput, AfterALossWaitsForTheNextMarkedFrame) {
+    const auto units = splitAccessUnits(readFixture("h264_176x144.h264"));
+    const Bytes reference = readFixture("h264_176x144.yuv");
+    const size_t frameBytes = 176 * 144 * 3 / 2;
+    ASSERT_TRUE(units[15].key);
+    VideoRig rig(176, 144, false);
+    for (size_t i = 0; i < 17; ++i) {
+        auto packets = rig.packetiser.frame(units[i].bytes, uint32_t(1000 + 66 * i), units[i].key);
+        if (i == 2) continue;  // lost on the way
+        for (auto& p : packets) ASSERT_EQ(rig.channel.Insert(*p), 1);
+    }
+    for (int t = 0; t < 20; ++t) rig.device().FrameTick();
+    // 0 and 1, then nothing until the key frame 15, then 16.
+    ASSERT_EQ(rig.sink.frames.size(), 4u);
+    EXPECT_TRUE(rig.sink.frames[0] == framesOf(reference, frameBytes, 0));
+    EXPECT_TRUE(rig.sink.frames[1] == framesOf(reference, frameBytes, 1));
+    EXPECT_TRUE(rig.sink.frames[2] == framesOf(reference, frameBytes, 15));
+    EXPECT_TRUE(rig.sink.frames[3] == framesOf(reference, frameBytes, 16));
+    EXPECT_GT(rig.channel.CumulativeLost(), 0u);
+}
+
+TEST(VideoOutput, FollowsAStreamLargerThanConfigured) {
+    const auto units = splitAccessUnits(readFixture("h264_change.h264"));
+    VideoRig rig(176, 144, false);
+    const size_t configured = rig.device().PictureCapacity();
+    for (size_t i = 0; i < units.size(); ++i) {
+        rig.feed(units[i], uint32_t(1000 + 66 * i));
+        rig.device().FrameTick();
+    }
+    ASSERT_EQ(rig.sink.frames.size(), units.size());
+    EXPECT_EQ(rig.sink.sizes[59], std::make_pair(176u, 144u));
+    EXPECT_EQ(rig.sink.sizes[60], std::make_pair(352u, 288u));
+    EXPECT_EQ(rig.sink.frames[60].size(), size_t(352 * 288 * 3 / 2));
+    EXPECT_GT(rig.device().PictureCapacity(), configured);
+    const Bytes second = readFixture("h264_352x288.yuv");
+    EXPECT_TRUE(rig.sink.frames[119] == framesOf(second, 352 * 288 * 3 / 2, 59));
+}
+
+TEST(VideoOutput, StopFlagHoldsPictures) {
+    const auto units = splitAccessUnits(readFixture("h264_176x144.h264"));
+    VideoRig rig(176, 144, false);
+    rig.feed(units[0], 1000);
+    rig.channel.SetOutputStop(1);
+    rig.device().FrameTick();
+    EXPECT_EQ(rig.sink.frames.size(), 0u);
+}
+
+TEST(VideoOutput, OwnThreadTicksEveryThirtyMilliseconds) {
+    const auto units = splitAccessUnits(readFixture("h264_176x144.h264"));
+    const Bytes reference = readFixture("h264_176x144.yuv");
+    VideoRig rig(176, 144, true);
+    for (size_t i = 0; i < 10; ++i) rig.feed(units[i], uint32_t(1000 + 66 * i));
+    ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.count() >= 1; }));  // the tick at 0
+    for (size_t n = 2; n <= 10; ++n) {
+        rig.clock.advance(30);
+        ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.count() >= n; })) << n;
+    }
+    rig.channel.Stop();
+    std::lock_guard<std::mutex> lock(rig.sink.mutex);
+    Bytes all;
+    for (auto& f : rig.sink.frames) all.insert(all.end(), f.begin(), f.end());
+    EXPECT_TRUE(all == Bytes(reference.begin(), reference.begin() + long(all.size())));
+}
+
+// ---- audio output and the mixer -------------------------------------------
+
+struct BlockSink {
+    std::vector<Bytes> blocks;
+    static int Callback(void* context, STRU_AUDIO_BLOCK* block) {
+        static_cast<BlockSink*>(context)->blocks.emplace_back(block->mpData,
+                                                              block->mpData + block->miLength);
+        return 0;
+    }
+    Bytes all() const {
+        Bytes out;
+        for (auto& b : blocks) out.insert(out.end(), b.begin(), b.end());
+        return out;
+    }
+};
+
+struct AudioRig {
+    explicit AudioRig(platform::ManualClock& clock, uint32_t id = 9) : channel(4, clock) {
+        STRU_CHANNEL_PARAMS params;
+        params.mbyVideo = 0;
+        params.mbyCodec = media::kCodecAac;
+        params.miPlayoutDelay = 200;
+        params.miBitRate = 320;  // 48000 Hz stereo at 320 kbit/s: AAC-LC
+        params.miSampleRate = 48000;
+        params.miChannels = 2;
+        params.miBitsPerSample = 16;
+        params.mpAudioCallback = &BlockSink::Callback;
+        params.mpAudioContext = &sink;
+        channel.SetChannelId(id);
+        EXPECT_EQ(channel.Open(kMediaAudio, params), 1);
+        EXPECT_EQ(channel.Start(), 1);
+    }
+    CAudioOutputDevice& device() {
+        return *static_cast<CAudioOutputDevice*>(channel.OutputDevice());
+    }
+    BlockSink sink;
+    CRecvChannel channel;
+};
+
+std::vector<Bytes> rawFrames() {
+    std::vector<Bytes> frames;
+    for (auto& f : splitAdts(readFixture("aac_48000.aac")))
+        frames.push_back(lgFrame(adtsPayload(f)));
+    return frames;
+}
+
+int maxStep(const Bytes& a, const Bytes& b) {
+    int worst = 0;
+    for (size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
+        int16_t x, y;
+        std::memcpy(&x, &a[i], 2);
+        std::memcpy(&y, &b[i], 2);
+        worst = std::max(worst, std::abs(int(x) - int(y)));
+    }
+    return worst;
+}
+
+TEST(AudioOutput, MixerPullsTheStreamThroughTheChannel) {
+    const auto frames = rawFrames();
+    const Bytes reference = readFixture("aac_48000.pcm");
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(rig.device().BlockBytes());
+    ASSERT_EQ(mixer.BlockBytes(), 3840u);  // 20 ms of 48 kHz stereo
+    ASSERT_EQ(mixer.AddChannel(&rig.channel), 1);
+    // Frames arrive as they are sent, in real time, 100 ms ahead of playout.
+    size_t sent = 0;
+    auto offset = [](size_t i) { return uint32_t(i * 1024 * 1000 / 48000); };
+    Bytes mixed;
+    for (uint32_t elapsed = 0; elapsed < 8000 && rig.sink.blocks.size() < frames.size();
+         elapsed += 20) {
+        while (sent < frames.size() && offset(sent) <= elapsed + 100) {
+            ASSERT_EQ(
+                rig.channel.Insert(*makePacket(uint16_t(sent), 5000 + offset(sent),
+                                               frames[sent].data(), uint32_t(frames[sent].size()))),
+                1);
+            ++sent;
+        }
+        const uint32_t before = mixer.MixCount();
+        mixer.DealMixSound();
+        if (mixer.MixCount() != before) {
+            const auto* p = reinterpret_cast<const uint8_t*>(mixer.Mixed());
+            mixed.insert(mixed.end(), p, p + mixer.BlockBytes());
+        }
+        clock.advance(20);
+    }
+    EXPECT_EQ(rig.channel.HeadIndex(), rig.channel.TailIndex());
+    ASSERT_EQ(rig.sink.blocks.size(), frames.size());
+    const Bytes pcm = rig.sink.all();
+    ASSERT_EQ(pcm.size(), reference.size());
+    EXPECT_LE(maxStep(pcm, reference), 1);
+    // One channel: every mixed block is the channel's PCM unchanged, then
+    // zeros where the channel had no frame due yet.
+    size_t position = 0;
+    const size_t block = mixer.BlockBytes();
+    for (size_t b = 0; b + block <= mixed.size(); b += block) {
+        size_t n = 0;
+        while (n < block && position + n < pcm.size() && mixed[b + n] == pcm[position + n]) ++n;
+        n &= ~size_t(1);
+        for (size_t z = n; z < block; ++z) ASSERT_EQ(mixed[b + z], 0) << b << " " << z;
+        position += n;
+    }
+    EXPECT_GT(position, pcm.size() * 9 / 10);
+    EXPECT_EQ(rig.channel.Lost(), 0u);
+    EXPECT_EQ(mixer.RemoveChannel(9), 1);
+    EXPECT_EQ(mixer.RemoveChannel(9), 0);
+}
+
+TEST(AudioOutput, TwoChannelsMixIntoSlotZero) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig a(clock, 9), b(clock, 10);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(3840);
+    mixer.AddChannel(&a.channel);
+    mixer.AddChannel(&b.channel);
+    for (size_t i = 0; i < 20; ++i) {
+        auto p = makePacket(uint16_t(i), uint32_t(5000 + i * 21), frames[i].data(),
+                            uint32_t(frames[i].size()));
+        ASSERT_EQ(a.channel.Insert(*p), 1);
+        ASSERT_EQ(b.channel.Insert(*p), 1);
+    }
+    clock.advance(200);
+    mixer.DealMixSound();
+    ASSERT_EQ(mixer.MixCount(), 1u);
+    ASSERT_FALSE(a.sink.blocks.empty());
+    const Bytes& block = a.sink.blocks[0];
+    std::vector<int16_t> samples(1920);
+    std::memcpy(samples.data(), block.data(), 3840);
+    const int16_t* both[2] = {samples.data(), samples.data()};
+    std::vector<int16_t> expected(1920);
+    CWaveMixPlay::Mix(both, 2, 1920, expected.data());
+    EXPECT_EQ(std::memcmp(mixer.Mixed(), expected.data(), 3840), 0);
+}
+
+// Scales 16-bit samples by the concealment gain, truncating toward zero.
+Bytes quieter(const Bytes& in) {
+    Bytes out = in;
+    for (size_t i = 0; i + 1 < out.size(); i += 2) {
+        int16_t s;
+        std::memcpy(&s, &out[i], 2);
+        s = int16_t(float(s) * CAudioOutputDevice::kConcealGain);
+        std::memcpy(&out[i], &s, 2);
+    }
+    return out;
+}
+
+TEST(AudioOutput, LostFramesRepeatTheLastBlockEachTimeQuieter) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    // Slots: [0] [hole] [middle piece without its first] [hole] [4].
+    const uint32_t ts = 5000;  // one timestamp: every frame due at once
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(0, ts, frames[10].data(), uint32_t(frames[10].size()))), 1);
+    ASSERT_EQ(rig.channel.Insert(
+                  *makePacket(2, ts, frames[12].data(), uint32_t(frames[12].size()), false, 0)),
+              1);
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(4, ts, frames[14].data(), uint32_t(frames[14].size()))), 1);
+    clock.advance(200);
+    Bytes buffer(60000);
+    uint32_t delivered = 0;
+    ASSERT_EQ(rig.device().ReadPcm(buffer.data(), uint32_t(buffer.size()), &delivered), 1);
+    ASSERT_EQ(rig.sink.blocks.size(), 5u);
+    const Bytes& heard = rig.sink.blocks[0];
+    EXPECT_TRUE(rig.sink.blocks[1] == heard);
+    EXPECT_TRUE(rig.sink.blocks[2] == quieter(heard));
+    EXPECT_TRUE(rig.sink.blocks[3] == quieter(quieter(heard)));
+    EXPECT_FALSE(rig.device().Concealing());
+    EXPECT_EQ(delivered, 5u * 4096u);
+    EXPECT_EQ(rig.channel.CumulativeLost(), 3u);
+    // The seams are ramped in what the mixer gets, not in the blocks.
+    EXPECT_NE(std::memcmp(buffer.data() + 4096, heard.data(), 256), 0);
+    EXPECT_EQ(std::memcmp(buffer.data() + 4096 + 1024, heard.data() + 1024, 3072), 0);
+}
+
+TEST(AudioOutput, StopFlagStopsReading) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(0, 5000, frames[0].data(), uint32_t(frames[0].size()))), 1);
+    clock.advance(200);
+    rig.channel.SetOutputStop(1);
+    Bytes buffer(3840);
+    uint32_t delivered = 0;
+    EXPECT_EQ(rig.device().ReadPcm(buffer.data(), 3840, &delivered), 0);
+    EXPECT_TRUE(rig.sink.blocks.empty());
+}
+
+TEST(Mixer, ThreadRunsOnTheClockAndClosesInBoundedTime) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    for (size_t i = 0; i < 30; ++i) {
+        ASSERT_EQ(rig.channel.Insert(*makePacket(uint16_t(i), uint32_t(5000 + i * 21),
+                                                 frames[i].data(), uint32_t(frames[i].size()))),
+                  1);
+    }
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(3840);
+    ASSERT_EQ(mixer.Start(), 1);  // starting empties the list
+    mixer.AddChannel(&rig.channel);
+    EXPECT_TRUE(mixer.IsRunning());
+    clock.advance(200);
+    ASSERT_TRUE(rctest::waitUntil([&] { return mixer.MixCount() >= 1; }));
+    mixer.CloseDevice();
+    EXPECT_FALSE(mixer.IsRunning());
+    EXPECT_EQ(mixer.ChannelCount(), 0);
+}
+
+TEST(Mixer, ReadsWhileAnotherThreadInsertsAndTheClockRuns) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(3840);
+    ASSERT_EQ(mixer.Start(), 1);
+    mixer.AddChannel(&rig.channel);
+    // The transfer's thread files packets while the mixer's thread reads.
+    std::thread feeder([&] {
+        for (size_t i = 0; i < 60; ++i) {
+            auto p = makePacket(uint16_t(i), uint32_t(5000 + i * 1024 * 1000 / 48000),
+                                frames[i].data(), uint32_t(frames[i].size()));
+            ASSERT_EQ(rig.channel.Insert(*p), 1);
+        }
+    });
+    for (int step = 0; step < 150; ++step) {
+        const uint64_t calls = mixer.Calls();
+        clock.advance(20);
+        ASSERT_TRUE(rctest::waitUntil([&] { return mixer.Calls() > calls; })) << step;
+    }
+    feeder.join();
+    mixer.CloseDevice();
+    EXPECT_EQ(rig.sink.blocks.size(), 60u);
+    EXPECT_EQ(rig.channel.CumulativeLost(), 0u);
+}
+
+}  // namespace

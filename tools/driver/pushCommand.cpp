@@ -1,0 +1,103 @@
+// driver push: logs in to a push server and prints every pushed text.
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "RoomKernel/IMpsKernel.h"
+#include "RoomKernel/IMpsProcess.h"
+#include "RoomKernel/ISdkKernel.h"
+#include "RoomKernel/ISdkProcess.h"
+#include "RoomKernel/MpsPackets.h"
+#include "platform/foundation/Settings.h"
+#include "tools/driver/Command.h"
+
+namespace {
+
+// Runs the room client's tasks at once on its network thread, as the
+// application does, and prints each pushed text as one UTF-8 line.
+class PrintingReceiver : public ISdkProcess, public IMpsProcess {
+  public:
+    ISdkKernel* kernel = nullptr;
+    bool QueryInterface(int serviceId, void** out) override {
+        *out = serviceId == 400 ? static_cast<IMpsProcess*>(this) : nullptr;
+        return *out != nullptr;
+    }
+    void OnTaskReady() override { kernel->RunTasks(); }
+    void OnMpsNotify(unsigned char charset, const char* text) override {
+        std::printf("push charset %u: %s\n", charset, MpsTextToUtf8(charset, text).c_str());
+        std::fflush(stdout);
+    }
+};
+
+int runPush(const std::vector<std::string>& args) {
+    auto& settings = platform::Settings::instance();
+    const std::string host =
+        driver::option(args, "--host", settings.getString("/push/host", "127.0.0.1"));
+    const int port = std::atoi(
+        driver::option(args, "--port", std::to_string(settings.getInt("/push/port", 5000)))
+            .c_str());
+    const long long user = std::atoll(driver::option(args, "--user", "0").c_str());
+    const int seconds = std::atoi(driver::option(args, "--seconds", "0").c_str());
+    if (port <= 0 || port > 65535) {
+        std::fprintf(stderr, "driver push: --port must be 1 to 65535\n");
+        return 2;
+    }
+    if (user == 0) std::fprintf(stderr, "driver push: user id 0 never connects (give --user ID)\n");
+
+    static PrintingReceiver receiver;
+    ISdkKernel* kernel = nullptr;
+    CreateSdkKernel(&kernel);
+    receiver.kernel = kernel;
+    kernel->SetProcess(&receiver);
+    kernel->SetUserInfo(user, "", "", 0);
+    void* service = nullptr;
+    if (!kernel->QueryKernel(400, &service)) return 1;
+    auto* mps = static_cast<IMpsKernel*>(service);
+    mps->SetClientType(33);
+    if (!mps->Connect(host.c_str(), static_cast<unsigned short>(port))) {
+        std::fprintf(stderr, "driver push: cannot connect to %s:%d\n", host.c_str(), port);
+        return 1;
+    }
+    std::printf("push client for user %lld on %s:%d; end with end of input%s\n", user, host.c_str(),
+                port, seconds > 0 ? " or after --seconds" : "");
+    std::fflush(stdout);
+    // Wait for end of input (or the time limit) without handling signals.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool input = true;
+    for (;;) {
+        int wait = -1;
+        if (seconds > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            end - std::chrono::steady_clock::now())
+                            .count();
+            if (left <= 0) break;
+            wait = static_cast<int>(left);
+        }
+        pollfd in{input ? 0 : -1, POLLIN, 0};
+        int r = ::poll(&in, 1, wait);
+        if (r < 0) break;
+        if (r == 1) {
+            char buf[256];
+            if (::read(0, buf, sizeof buf) <= 0) {
+                if (seconds <= 0) break;
+                input = false;  // no input to watch: run for the time given
+            }
+        }
+    }
+    mps->Close();
+    return 0;
+}
+
+driver::DriverCommandRegistration registration({
+    "push",
+    "[--host H] [--port P] --user ID [--seconds N]",
+    "Logs in to the push server (settings /push/host, /push/port by default) and prints every "
+    "pushed text as UTF-8 until end of input or N seconds.",
+    runPush,
+});
+
+}  // namespace
