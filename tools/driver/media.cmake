@@ -1,2 +1,2 @@
 target_sources(driver PRIVATE ${CMAKE_CURRENT_LIST_DIR}/mediaCommand.cpp)
-target_link_libraries(driver PRIVATE media_engine localservice_media_session localservice_media)
+target_link_libraries(driver PRIVATE media_engine localservice_media_session localservice_media localservice_relay)

@@ -6,6 +6,7 @@
 // between the engine and the server; --serve DIR runs the media stand-in
 // with the fixture streams of DIR in this process.
 #include <arpa/inet.h>
+#include <stdlib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,8 +28,10 @@
 #include "localservice/media/MediaService.h"
 #include "localservice/media/session/FixtureStreamer.h"
 #include "localservice/media/session/MediaSessionScript.h"
+#include "localservice/relay/RelayService.h"
 #include "media/engine/AvsFacade.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
 #include "tools/driver/Command.h"
 
 namespace {
@@ -224,7 +227,7 @@ void WriteWav(const std::string& path, const std::vector<uint8_t>& pcm) {
     u16(16);
     std::fwrite("data", 1, 4, f);
     u32(uint32_t(pcm.size()));
-    std::fwrite(pcm.data(), 1, pcm.size(), f);
+    if (!pcm.empty()) std::fwrite(pcm.data(), 1, pcm.size(), f);
     std::fclose(f);
 }
 
@@ -246,6 +249,11 @@ int Run(const std::vector<std::string>& args) {
     const int seconds = std::atoi(driver::option(args, "--seconds", "10").c_str());
     const int loss = std::atoi(driver::option(args, "--loss", "0").c_str());
     const std::string size = driver::option(args, "--size", "352x288");
+    const std::string via = driver::option(args, "--via", "direct");
+    const std::string proxy = driver::option(args, "--proxy");
+    const std::string proxyUser = driver::option(args, "--proxy-user");
+    const std::string proxyPassword = driver::option(args, "--proxy-password");
+    const std::string relayAddress = driver::option(args, "--relay");
     std::vector<int> mics;
     {
         std::stringstream list(driver::option(args, "--mics", "1,2,3"));
@@ -291,6 +299,50 @@ int Run(const std::vector<std::string>& args) {
         host = server.substr(0, colon);
         port = uint16_t(std::atoi(server.c_str() + colon + 1));
     }
+    // --via: the transport of the media datagrams, chosen before the engine opens.
+    std::unique_ptr<ls::RelayService> relayStandIn;
+    std::string relayIni;
+    if (via != "direct") {
+        auto& settings = platform::Settings::instance();
+        if (via != "relay" && via != "http" && via != "socks5") {
+            std::fprintf(stderr, "driver media: --via direct|relay|http|socks5\n");
+            return 2;
+        }
+        settings.set("/mediaTransport/via", via);
+        if (via == "http" || via == "socks5") {
+            const auto colon = proxy.rfind(':');
+            if (colon == std::string::npos) {
+                std::fprintf(stderr, "driver media: --via %s needs --proxy HOST:PORT\n", via.c_str());
+                return 2;
+            }
+            settings.set("/mediaTransport/proxyHost", proxy.substr(0, colon));
+            settings.set("/mediaTransport/proxyPort", std::atoi(proxy.c_str() + colon + 1));
+            settings.set("/mediaTransport/proxyUser", proxyUser);
+            settings.set("/mediaTransport/proxyPassword", proxyPassword);
+            if (!proxyPassword.empty()) platform::registerSecret(proxyPassword);
+        }
+        if (via == "relay" || via == "http") {
+            std::string relayAt = relayAddress;
+            if (relayAt.empty()) {
+                relayStandIn = std::make_unique<ls::RelayService>(settings.getString("/crypto/sharedKey"));
+                relayAt = "127.0.0.1:" + std::to_string(relayStandIn->port());
+                std::printf("relay stand-in on %s\n", relayAt.c_str());
+            }
+            const auto colon = relayAt.rfind(':');
+            char path[] = "/tmp/rxsocket-XXXXXX";
+            int fd = mkstemp(path);
+            if (fd < 0 || colon == std::string::npos) {
+                std::fprintf(stderr, "driver media: --relay HOST:PORT\n");
+                return 2;
+            }
+            std::string ini = "[Server]\nIP=" + relayAt.substr(0, colon) + "\nPort=" + relayAt.substr(colon + 1) + "\n";
+            (void)!write(fd, ini.data(), ini.size());
+            close(fd);
+            relayIni = path;
+            settings.set("/mediaTransport/relayIni", relayIni);
+        }
+    }
+
     std::unique_ptr<LossyRelay> relay;
     if (loss > 0) {
         relay = std::make_unique<LossyRelay>(host, port, loss);
@@ -363,6 +415,7 @@ int Run(const std::vector<std::string>& args) {
         if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds)) break;
     }
     CloseAvsMedia();
+    if (!relayIni.empty()) unlink(relayIni.c_str());
     if (streamer) streamer->stop();
     PrintEvents();
     for (int m : mics) {
@@ -381,7 +434,8 @@ int Run(const std::vector<std::string>& args) {
 driver::DriverCommandRegistration g_media({
     "media",
     "--server H:P | --serve FIXTURE_DIR  --user ID --room ID --token T --mics 1,2,3 "
-    "[--seconds N] [--loss P] [--size WxH]",
+    "[--seconds N] [--loss P] [--size WxH] [--via direct|relay|http|socks5 [--relay H:P] "
+    "[--proxy H:P --proxy-user U --proxy-password P]]",
     "joins a media server, opens the mics named by its mic notice, prints the engine's events "
     "and once a second each mic's frames and PCM blocks; writes micN.ppm and micN.wav.",
     Run,

@@ -115,7 +115,12 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
 
 void MediaSessionScript::answer(const JoinSeen& join, uint16_t result, uint32_t token) {
     Writer w;
-    switch (form_) {
+    JoinAnswerForm form;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        form = form_;
+    }
+    switch (form) {
         case JoinAnswerForm::Pack20:
             w.u16(20).i64(join.userId).u16(result);
             break;
@@ -124,7 +129,7 @@ void MediaSessionScript::answer(const JoinSeen& join, uint16_t result, uint32_t 
             break;
         case JoinAnswerForm::Pack21:
         case JoinAnswerForm::Pack102: {
-            const uint16_t type = form_ == JoinAnswerForm::Pack21 ? 21 : 102;
+            const uint16_t type = form == JoinAnswerForm::Pack21 ? 21 : 102;
             if (join.packType == 103)
                 w.u16(type).i64(join.userId).u16(0).u32(0).fixed(join.strToken, 64).u32(result);
             else

@@ -52,9 +52,14 @@ struct MicNoticeEntry {
 class MediaSessionScript {
 public:
     explicit MediaSessionScript(MediaService& service);
+    // The handlers live here: the service's thread stops first.
+    ~MediaSessionScript() { service_.stop(); }
 
     void setJoinPolicy(JoinPolicy policy, uint16_t refuseCode = 5, uint32_t otherToken = 0);
-    void setAnswerForm(JoinAnswerForm form) { form_ = form; }
+    void setAnswerForm(JoinAnswerForm form) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        form_ = form;
+    }
     void setAnswerAlive(bool on);
     // Called for every receive-state change taken (first copy only).
     void onRecvState(std::function<void(const RecvStateSeen&)> fn);

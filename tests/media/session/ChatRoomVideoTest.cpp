@@ -17,8 +17,8 @@ namespace {
 class ChatRoomVideoTest : public ::testing::Test {
 protected:
     platform::ManualClock clock;
+    EventSink events;  // outlives the engine's threads
     CChatRoomVideo engine{clock};
-    EventSink events;
 };
 
 TEST_F(ChatRoomVideoTest, OpenTwiceOpensOneEndpoint) {

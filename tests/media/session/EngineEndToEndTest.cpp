@@ -27,10 +27,10 @@ protected:
         ASSERT_TRUE(events.log.waitFor("3:", 1, 10s));
     }
 
+    EventSink events;  // outlives the engine's threads
     ls::MediaService server;
     ls::MediaSessionScript script{server};
     CChatRoomVideo engine;
-    EventSink events;
 };
 
 TEST_F(EngineEndToEnd, JoinAnswerFormsAllJoin) {
@@ -86,8 +86,8 @@ TEST(EngineJoinTimeout, NoAnswerReportsZeroAfterThreeSeconds) {
     ls::MediaService server;
     ls::MediaSessionScript script{server};
     script.setJoinPolicy(ls::JoinPolicy::Silence);
-    CChatRoomVideo engine(clock);
     EventSink events;
+    CChatRoomVideo engine(clock);
     ASSERT_EQ(engine.Open(), 1);
     engine.SetMsgBus(&EventSink::Bus, &events);
     engine.SetToken(9);
@@ -205,6 +205,23 @@ TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     const uint64_t blocksAtOn = sinks[1].Blocks();
     ASSERT_TRUE(rctest::waitUntil([&] { return sinks[1].Blocks() > blocksAtOn + 10; }, 20s));
     streamer.stop();
+}
+
+TEST_F(ThreeMics, LossAndReorderingAreRepairedOrHidden) {
+    ls::LossPlan plan;
+    plan.seed = 3;
+    plan.lossPercent = 10;
+    plan.reorderPercent = 10;
+    streamer.setLossPlan(plan);
+    Join();
+    OpenMics(176, 144);
+    ASSERT_TRUE(AllMicsHave(20, 60));
+    EXPECT_GT(streamer.resendsAnswered(), 0u);
+    for (int mic = 1; mic <= 3; ++mic) {
+        std::lock_guard<std::mutex> lock(sinks[mic].mutex);
+        SCOPED_TRACE(mic);
+        EXPECT_EQ(sinks[mic].matched, sinks[mic].frames);  // no damaged picture is shown
+    }
 }
 
 TEST(EngineThreads, CloseEndsEveryEngineThread) {
