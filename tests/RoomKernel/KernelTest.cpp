@@ -106,8 +106,12 @@ TEST_F(KernelTest, RoomConnectionClosedByTheServerIsUnregistered) {
     ASSERT_TRUE(rctest::waitUntil(
         [&] { return kernel->RoomSocketState() == CNetSocket::STATE_CONNECTED; }));
     server.closePeer();
-    ASSERT_TRUE(rctest::waitUntil([&] { return kernel->RegisteredSockets() == 0; }));
-    EXPECT_EQ(CNetSocket::STATE_CLOSED, kernel->RoomSocketState());
+    // The network thread unregisters the socket first and closes it right
+    // after, so both are waited for.
+    ASSERT_TRUE(rctest::waitUntil([&] {
+        return kernel->RegisteredSockets() == 0 &&
+               kernel->RoomSocketState() == CNetSocket::STATE_CLOSED;
+    }));
     ASSERT_TRUE(rctest::waitUntil([&] { return kernel->IsParked(); }));
 }
 
