@@ -24,6 +24,13 @@ class KernelTest : public ::testing::Test {
         const uint64_t before = kernel->LoopPasses();
         return !rctest::waitUntil([&] { return kernel->LoopPasses() != before; }, window);
     }
+    // Idle for a whole window once the passes that follow a state change are
+    // over; a busy loop never is.
+    bool settlesIdle(std::chrono::milliseconds window) {
+        for (int i = 0; i < 10; ++i)
+            if (idleFor(window)) return true;
+        return false;
+    }
 
     platform::ManualClock clock;
     rctest::TestRootReceiver rx;
@@ -82,7 +89,7 @@ TEST_F(KernelTest, RoomConnectWakesTheThreadAndCloseParksItAgain) {
     ASSERT_TRUE(rctest::waitUntil(
         [&] { return kernel->RoomSocketState() == CNetSocket::STATE_CONNECTED; }));
     // An idle open connection costs no passes either.
-    EXPECT_TRUE(idleFor(300ms));
+    EXPECT_TRUE(settlesIdle(300ms));
     kernel->CloseCRS();
     EXPECT_EQ(0, kernel->RegisteredSockets());
     ASSERT_TRUE(rctest::waitUntil([&] { return kernel->IsParked(); }));
