@@ -54,8 +54,10 @@ int CVideoOutputDevice::SetFrameSize(bool runThread) {
     synced_ = false;
     period_.SetCallback(&CVideoOutputDevice::TickThunk, this);
     if (runThread) {
-        if (period_.CreateThreadPeriod(kPeriodMs) != 1) return 0;
+        // Resumed before the thread starts: a thread that saw the pause left
+        // by Stop() would skip its first tick.
         period_.Resume();
+        if (period_.CreateThreadPeriod(kPeriodMs) != 1) return 0;
     }
     return 1;
 }

@@ -19,11 +19,12 @@ int CWaveMixPlay::Start() {
     CloseDevice();
     running_ = true;
     SetCallback(&CWaveMixPlay::Thunk, this);
+    // Resumed before the thread starts, so its first tick is not skipped.
+    Resume();
     if (CreateThreadPeriod(kPeriodMs) != 1) {
         running_ = false;
         return 0;
     }
-    Resume();
     return 1;
 }
 

@@ -210,9 +210,14 @@ TEST(VideoOutput, OwnThreadTicksEveryThirtyMilliseconds) {
     const auto units = splitAccessUnits(readFixture("h264_176x144.h264"));
     const Bytes reference = readFixture("h264_176x144.yuv");
     VideoRig rig(176, 144, true);
+    // The thread starts with the channel and ticks once at clock 0, on an
+    // empty channel; it then waits for the clock. Feeding only after that
+    // tick keeps it from racing the packets (a tick over a half-filled frame
+    // drops the frame as lost).
+    ASSERT_TRUE(rctest::waitUntil([&] { return rig.device().Period().Calls() >= 1; }));
+    EXPECT_EQ(rig.sink.count(), 0u);
     for (size_t i = 0; i < 10; ++i) rig.feed(units[i], uint32_t(1000 + 66 * i));
-    ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.count() >= 1; }));  // the tick at 0
-    for (size_t n = 2; n <= 10; ++n) {
+    for (size_t n = 1; n <= 10; ++n) {
         rig.clock.advance(30);
         ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.count() >= n; })) << n;
     }
