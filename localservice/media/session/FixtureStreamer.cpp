@@ -64,21 +64,21 @@ FixtureStreamer::~FixtureStreamer() {
     clock_.removeListener(listener_);
 }
 
-bool FixtureStreamer::addMic(const StreamMic& spec) {
+bool FixtureStreamer::addMic(const StreamMic& wanted) {
     Mic m;
-    m.mic = spec.mic;
-    m.audio.channel = spec.audioChannel;
+    m.mic = wanted.mic;
+    m.audio.channel = wanted.audioChannel;
     m.audio.payloadType = kAudioPayloadType;
-    for (auto& f : ReadAdtsFrames(spec.aacPath)) m.audio.frames.push_back({std::move(f), false});
-    m.audio.frameMs = 1024.0 * 1000.0 / spec.sampleRate;
-    m.video.channel = spec.videoChannel;
+    for (auto& f : ReadAdtsFrames(wanted.aacPath)) m.audio.frames.push_back({std::move(f), false});
+    m.audio.frameMs = 1024.0 * 1000.0 / wanted.sampleRate;
+    m.video.channel = wanted.videoChannel;
     m.video.payloadType = kVideoPayloadType;
-    for (auto& u : ReadH264AccessUnits(spec.h264Path)) m.video.frames.push_back({std::move(u.first), u.second});
-    m.video.frameMs = 1000.0 / spec.fps;
+    for (auto& u : ReadH264AccessUnits(wanted.h264Path)) m.video.frames.push_back({std::move(u.first), u.second});
+    m.video.frameMs = 1000.0 / wanted.fps;
     if (m.audio.frames.empty() || m.video.frames.empty()) return false;
     // Sequence numbers start apart per channel, near the wrap for one.
-    m.audio.sequence = uint16_t(65500 + 7 * spec.mic);
-    m.video.sequence = uint16_t(100 * spec.mic);
+    m.audio.sequence = uint16_t(65500 + 7 * wanted.mic);
+    m.video.sequence = uint16_t(100 * wanted.mic);
     std::lock_guard<std::mutex> lock(mutex_);
     mics_.push_back(std::move(m));
     return true;
