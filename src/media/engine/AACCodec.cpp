@@ -4,6 +4,7 @@
 #include <new>
 
 #include "media/engine/AacDecoder.h"
+#include "media/engine/AacEncoder.h"
 #include "platform/foundation/Log.h"
 
 CAACCodec::CAACCodec() = default;
@@ -15,8 +16,12 @@ CAACCodec::~CAACCodec() {
 int CAACCodec::Open(int mode) {
     mode_ = mode;
     if (mode == kEncoder) {
-        RC_LOGE("Unable to open encoder");
-        return 0;
+        if (!encoder_) {
+            encoder_.reset(new (std::nothrow) CAacEncoder());
+            if (!encoder_) return 0;
+        }
+        if (!encoder_->SetParameters(bitRate_, sampleRate_, channels_, bits_)) return 0;
+        return encoder_->Open();
     }
     if (!decoder_) {
         decoder_.reset(new (std::nothrow) CAacDecoder());
@@ -28,6 +33,7 @@ int CAACCodec::Open(int mode) {
 
 int CAACCodec::Close() {
     decoder_.reset();
+    encoder_.reset();
     return 1;
 }
 
@@ -46,9 +52,29 @@ int CAACCodec::Decode(const uint8_t* input, int inputLength, uint8_t* output, in
     return decoder_->Decode(input, inputLength, output, capacity, outputLength, flag);
 }
 
-int CAACCodec::Encode(const uint8_t*, int, uint8_t*, int, int* outputLength, int*) {
-    if (outputLength) *outputLength = 0;
-    return 0;
+int CAACCodec::Encode(const uint8_t* input, int length, uint8_t* output, int, int* outputLength,
+                      int* outValue) {
+    if (!outputLength) return 0;
+    const int capacity = *outputLength;
+    *outputLength = 0;
+    if (outValue) *outValue = 0;
+    if (!encoder_ || !encoder_->IsOpen() || !output) return 0;
+    if (input && length > 0 && !encoder_->Push(input, length)) return 0;
+    if (encoder_->Ready() > 0) {
+        int bytes = 0;
+        if (capacity <= kFrameHeaderBytes ||
+            !encoder_->Pop(output + kFrameHeaderBytes, capacity - kFrameHeaderBytes, &bytes))
+            return 0;
+        const uint16_t magic = kFrameMagic;
+        const uint16_t size = uint16_t(bytes);
+        const uint32_t zero = 0;
+        std::memcpy(output, &magic, 2);
+        std::memcpy(output + 2, &size, 2);
+        std::memcpy(output + 4, &zero, 4);
+        *outputLength = bytes + kFrameHeaderBytes;
+    }
+    if (outValue) *outValue = int(encoder_->Ready());
+    return 1;
 }
 
 int CAACCodec::SetParameters(int bitRate, int sampleRate, int channels, int bits) {
@@ -57,5 +83,6 @@ int CAACCodec::SetParameters(int bitRate, int sampleRate, int channels, int bits
     channels_ = uint16_t(channels);
     bits_ = uint16_t(bits);
     if (decoder_) decoder_->SetParameters(bitRate_, sampleRate_, channels_, bits_);
+    if (encoder_) encoder_->SetParameters(bitRate_, sampleRate_, channels_, bits_);
     return 1;
 }

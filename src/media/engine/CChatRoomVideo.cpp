@@ -49,10 +49,10 @@ int CChatRoomVideo::Open() {
         session_.SetEventCallback(&CChatRoomVideo::OnEngineEvent, this);
         endpoint_->SetRtcpPeerFilter(
             [this](const char* address, uint16_t p) { return probes_.HasProbeFor(address, p); });
-        // What the send devices do when they attach: the first free terminal
-        // entry (the room's, once joined) may receive every media type, so
-        // the RTCP reports reach the media server.
-        endpoint_->SetTerminalMask(0, 0xFFFFFFFFu);
+        // Attaching lets the first free terminal entry (the room's, once
+        // joined) take every media type, so the RTCP reports and any sent
+        // media reach the media server.
+        for (auto& device : sendDevices_) device.Attach(endpoint_.get());
         return 1;
     }
     Close();
@@ -68,6 +68,7 @@ void CChatRoomVideo::Close() {
         if (endpoint_) endpoint_->Stop();
         session_.Close();
         probes_.Clear();
+        for (auto& device : sendDevices_) device.Close();
         for (auto& mic : mics_)
             if (mic) mic->Detach();
         if (endpoint_) {
@@ -133,7 +134,10 @@ int CChatRoomVideo::DeleteMic(uint32_t index) {
     CAutoLock lock(&lock_);
     if (!SlotExists(index)) return 0;
     holders_[index].reset();
-    if (int(index) == sendingMicIndex_) sendingMicIndex_ = -1;
+    if (int(index) == sendingMicIndex_) {
+        sendingMicIndex_ = -1;
+        sendDevices_[0].Close();
+    }
     mics_[index].reset();  // detaches it from the endpoint
     return 1;
 }
@@ -163,7 +167,7 @@ int CChatRoomVideo::OpenMic(uint32_t index, AvsVideoCallback video, void* videoC
     mic->SetVideoCallback(video, videoContext);
     const int attached = mic->AddEndPoint(endpoint_.get());
     if (index != 0 && attached == 1) {
-        if (openedRemoteMics_ > 0) firstSendMixMode_ = 2;
+        if (openedRemoteMics_ > 0) sendDevices_[0].SetMixMode(2);
         ++openedRemoteMics_;
     }
     return attached;
@@ -175,11 +179,14 @@ int CChatRoomVideo::CloseMic(uint32_t index) {
         RC_LOGW("CChatRoomVideo::CloseMic 指定的麦:%u 不存在。", index);
         return 0;
     }
-    if (int(index) == sendingMicIndex_) sendingMicIndex_ = -1;
+    if (int(index) == sendingMicIndex_) {
+        sendingMicIndex_ = -1;
+        sendDevices_[0].Close();
+    }
     mics_[index]->Detach();
     if (index != 0 && openedRemoteMics_ > 0) {
         --openedRemoteMics_;
-        if (openedRemoteMics_ <= 1) firstSendMixMode_ = 0;
+        if (openedRemoteMics_ <= 1) sendDevices_[0].SetMixMode(0);
     }
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "media/engine/CEndPoint.h"
 #include "media/engine/CMicrophone.h"
 #include "media/engine/CRtpCommunication.h"
+#include "media/engine/CSendDevice.h"
 #include "media/engine/MediaServer.h"
 #include "media/engine/MicConfigRecords.h"
 #include "media/engine/RoomMicConfig.h"
@@ -73,7 +74,8 @@ public:
     CEndPoint* EndPoint() { return endpoint_.get(); }
     CRtpCommunication& Session() { return session_; }
     CMicrophone* Mic(uint32_t index);
-    int FirstSendMixMode() const { return firstSendMixMode_; }
+    int FirstSendMixMode() const { return sendDevices_[0].MixMode(); }
+    CSendDevice& SendDevice(int index) { return sendDevices_[index & (kMicSlots - 1)]; }
     int OpenedRemoteMics() const { return openedRemoteMics_; }
     // Ports to try in place of the random draw (tests); empty: random.
     void SetPortChooser(std::function<int()> choose) { choosePort_ = std::move(choose); }
@@ -91,7 +93,7 @@ private:
     CRtpCommunication session_;
     int sendingMicIndex_ = -1;
     int openedRemoteMics_ = 0;
-    int firstSendMixMode_ = 0;  // the send side's mix mode (the send path is never used)
+    CSendDevice sendDevices_[kMicSlots];
     MediaServerList probes_;
     CRoomMicConfig micConfig_;
     uint8_t micConfigUsed_ = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "media/engine/CAudioInputDevice.h"
+#include "media/engine/CVideoInputDevice.h"
 #include "platform/foundation/Log.h"
 
 CEndPoint::CEndPoint(platform::Clock& clock)
@@ -101,12 +103,14 @@ void CEndPoint::Thread() {
 int CEndPoint::AddTerminal(int64_t id) {
     if (!running_ || session_->AddTerminal(id) != 1) return 0;
     transfer_->AddTerminal(id);
+    session_->UpdateSendStates();
     return 1;
 }
 
 int CEndPoint::SetTerminalMask(int64_t id, uint32_t mask) {
-    if (!running_) return 0;
-    return session_->SetTerminalMask(id, mask);
+    if (!running_ || session_->SetTerminalMask(id, mask) != 1) return 0;
+    session_->UpdateSendStates();
+    return 1;
 }
 
 int CEndPoint::GetTerminalMask(int64_t id, uint32_t* mask) {
@@ -218,4 +222,144 @@ void CEndPoint::Raise(uint32_t code, void* data) {
         context = sinkContext_;
     }
     if (fn) fn(context, code, data);
+}
+
+int CEndPoint::CreateSendChannelByType(uint8_t mediaType, const STRU_SEND_CHANNEL_PARAMS& params,
+                                       uint32_t* id) {
+    if (!running_ || !session_) return 0;
+    const uint32_t made = session_->CreateSendChannelByType(mediaType, params);
+    if (made == 0) return 0;
+    captureType_ = uint8_t(session_->CaptureType());
+    if (id) *id = made;
+    return 1;
+}
+
+int CEndPoint::CreateSendChannel(uint32_t id, uint8_t mediaType,
+                                 const STRU_SEND_CHANNEL_PARAMS& params) {
+    if (!running_ || !session_) return 0;
+    const int r = session_->CreateSendChannel(id, mediaType, params);
+    if (r == 1) captureType_ = uint8_t(session_->CaptureType());
+    return r;
+}
+
+int CEndPoint::RemoveSendChannel(uint32_t id) {
+    if (!session_) return 0;
+    return session_->RemoveSendChannel(id);
+}
+
+namespace {
+
+CVideoInputDevice* videoDevice(CSendChannel& c) {
+    return c.MediaType() == kMediaVideo ? static_cast<CVideoInputDevice*>(c.CaptureDevice())
+                                        : nullptr;
+}
+CAudioInputDevice* audioDevice(CSendChannel& c) {
+    return c.MediaType() == kMediaAudio ? static_cast<CAudioInputDevice*>(c.CaptureDevice())
+                                        : nullptr;
+}
+
+}  // namespace
+
+int CEndPoint::SetVideoCaptureValues(int width, int height, int bitCount) {
+    if (!session_) return 0;
+    return SetVideoCaptureValues(session_->VideoSendChannelId(), width, height, bitCount);
+}
+
+int CEndPoint::SetVideoCaptureValues(uint32_t id, int width, int height, int bitCount) {
+    if (!session_) return 0;
+    return session_->WithSendChannel(id, [&](CSendChannel& c) {
+        CVideoInputDevice* d = videoDevice(c);
+        return d ? d->SetSize(width, height, bitCount) : 0;
+    });
+}
+
+int CEndPoint::GetVideoCaptureValues(int* width, int* height, int* bitCount) {
+    if (!session_) return 0;
+    return GetVideoCaptureValues(session_->VideoSendChannelId(), width, height, bitCount);
+}
+
+int CEndPoint::GetVideoCaptureValues(uint32_t id, int* width, int* height, int* bitCount) {
+    if (!session_) return 0;
+    return session_->WithSendChannel(id, [&](CSendChannel& c) {
+        CVideoInputDevice* d = videoDevice(c);
+        return d ? d->GetSize(width, height, bitCount) : 0;
+    });
+}
+
+int CEndPoint::SendAudioFrame(uint32_t id, const uint8_t* data, int length, int) {
+    if (!session_) return 0;
+    const uint32_t current = session_->AudioSendChannelId();
+    if (current == 0) return 0;
+    if (id != current) {
+        RC_LOGW("CSendDevice::SendAudioFrame 通道ID不匹配 传入ID：%lu,当前ID：%lu",
+                static_cast<unsigned long>(id), static_cast<unsigned long>(current));
+        return 0;
+    }
+    return session_->WithSendChannel(id, [&](CSendChannel& c) {
+        CAudioInputDevice* d = audioDevice(c);
+        return d ? d->SendAudioFrame(data, length) : 0;
+    });
+}
+
+int CEndPoint::SendVideoFrame(uint32_t id, const uint8_t* data, int length, int) {
+    RC_LOGD("CEndPoint::SendVideoFrame 发送视频数据 auiChannelID:%u", id);
+    if (!session_) return 0;
+    const uint32_t current = session_->VideoSendChannelId();
+    if (current == 0) {
+        RC_LOGW("CEndPoint::SendVideoFrame 发送视频数据 没有找到发送通道");
+        return 0;
+    }
+    if (id != current) {
+        RC_LOGW("CSendDevice::SendAudioFrame 通道ID不匹配 传入ID：%lu,当前ID：%lu",
+                static_cast<unsigned long>(id), static_cast<unsigned long>(current));
+        return 0;
+    }
+    return session_->WithSendChannel(id, [&](CSendChannel& c) {
+        CVideoInputDevice* d = videoDevice(c);
+        return d ? d->SendFrame(data, length) : 0;
+    });
+}
+
+int CEndPoint::AudioCaptureQuery(int* silent) {
+    if (!session_) return 0;
+    return session_->WithSendChannel(session_->AudioSendChannelId(), [&](CSendChannel& c) {
+        CAudioInputDevice* d = audioDevice(c);
+        if (!d) return 0;
+        if (silent) *silent = d->Analyser().State();
+        return 1;
+    });
+}
+
+int CEndPoint::SetAudioFramesPerPacket(uint32_t id, int frames, const uint16_t* processing) {
+    if (!session_) return 0;
+    return session_->WithSendChannel(id, [&](CSendChannel& c) {
+        CAudioInputDevice* d = audioDevice(c);
+        return d ? d->SetFramesPerPacket(frames, processing) : 0;
+    });
+}
+
+int CEndPoint::SetAudioFormat(uint32_t id, int channels, int sampleRate, int bits) {
+    if (!session_) return 0;
+    return session_->WithSendChannel(id, [&](CSendChannel& c) {
+        CAudioInputDevice* d = audioDevice(c);
+        return d ? d->SetFormat(channels, sampleRate, bits) : 0;
+    });
+}
+
+int CEndPoint::SetAudioNoiseReduse(uint32_t id, int value) {
+    if (!session_) return 0;
+    return session_->WithSendChannel(id, [&](CSendChannel& c) {
+        CAudioInputDevice* d = audioDevice(c);
+        return d ? d->SetNoiseReduse(value) : 0;
+    });
+}
+
+int CEndPoint::SetAudioMute(uint32_t id, uint8_t mute) {
+    if (!session_) return 0;
+    return session_->WithSendChannel(id, [&](CSendChannel& c) {
+        CAudioInputDevice* d = audioDevice(c);
+        if (!d) return 0;
+        d->SetMute(mute);
+        return 1;
+    });
 }

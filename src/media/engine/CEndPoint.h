@@ -68,6 +68,36 @@ public:
     // RTCP from servers outside the terminal table (a probe's server).
     void SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> filter);
 
+    // The send side. Creation needs a running endpoint.
+    // Slot 10: a channel with a random id, written to *id.
+    int CreateSendChannelByType(uint8_t mediaType, const STRU_SEND_CHANNEL_PARAMS& params,
+                                uint32_t* id);
+    // Slots 11 and 47.
+    int CreateSendChannel(uint32_t id, uint8_t mediaType, const STRU_SEND_CHANNEL_PARAMS& params);
+    // Slot 12.
+    int RemoveSendChannel(uint32_t id);
+    // Slots 13 and 14: the picture size (width, height, bit count) of the
+    // video send channel's capture device, or of the channel with this id.
+    int SetVideoCaptureValues(int width, int height, int bitCount);
+    int SetVideoCaptureValues(uint32_t id, int width, int height, int bitCount);
+    // Slots 15 and 16: the same values read back.
+    int GetVideoCaptureValues(int* width, int* height, int* bitCount);
+    int GetVideoCaptureValues(uint32_t id, int* width, int* height, int* bitCount);
+    // Slot 32: one PCM block for the audio send channel with this id.
+    int SendAudioFrame(uint32_t id, const uint8_t* data, int length, int value);
+    // Slot 33: one captured picture for the video send channel with this id.
+    int SendVideoFrame(uint32_t id, const uint8_t* data, int length, int value);
+    // Slot 38: 1 when an audio send channel exists; *silent (when given) is
+    // its voice-activity state (1 silent, 0 speaking).
+    int AudioCaptureQuery(int* silent);
+    // Slots 43 to 46: audio capture settings of the send channel with this id.
+    int SetAudioFramesPerPacket(uint32_t id, int frames, const uint16_t* processing);
+    int SetAudioFormat(uint32_t id, int channels, int sampleRate, int bits);
+    int SetAudioNoiseReduse(uint32_t id, int value);
+    int SetAudioMute(uint32_t id, uint8_t mute);
+    // Slot 49.
+    uint8_t GetCaptureDeviceType() const { return captureType_; }
+
     CRtpSession* Session() { return session_.get(); }
     CTransfer* Transfer() { return transfer_.get(); }
     uint64_t Ticks() const { return ticks_; }
@@ -82,6 +112,7 @@ private:
     std::unique_ptr<CTransfer> transfer_;
     std::unique_ptr<CRtpSession> session_;
     std::atomic<bool> running_{false};
+    std::atomic<uint8_t> captureType_{0};
     std::thread thread_;
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;

@@ -9,6 +9,8 @@
 #include "media/engine/MediaServer.h"
 #include "media/engine/RtcpPackets.h"
 #include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/SendRandom.h"
+#include "media/engine/TransferPacket.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -35,6 +37,13 @@ int CRtpSession::Start(CTransfer* transfer) {
     datagrams_ = 0;
     std::fill(std::begin(terminalPackets_), std::end(terminalPackets_), 0);
     {
+        CAutoLock lock(&sendLock_);
+        for (CSendChannel* c : sendChannels_) DestroySendChannel(c);
+        sendChannels_.clear();
+        audioSendId_ = 0;
+        videoSendId_ = 0;
+    }
+    {
         CAutoLock lock(&recvLock_);
         for (CRecvChannel* c : recvChannels_) DestroyChannel(c);
         recvChannels_.clear();
@@ -51,6 +60,13 @@ void CRtpSession::Stop() {
 }
 
 void CRtpSession::CloseAll() {
+    {
+        CAutoLock lock(&sendLock_);
+        for (CSendChannel* c : sendChannels_) DestroySendChannel(c);
+        sendChannels_.clear();
+        audioSendId_ = 0;
+        videoSendId_ = 0;
+    }
     {
         CAutoLock lock(&recvLock_);
         if (mixer_) mixer_->CloseDevice();
@@ -165,6 +181,11 @@ void CRtpSession::HandleRtcp(const uint8_t* data, int length, const char* addres
                         c->TakeRtcp(data, uint32_t(length));
                         c->LossFraction();  // one more smoothing step
                     }
+            }
+            {
+                CAutoLock lock(&sendLock_);
+                for (CSendChannel* c : sendChannels_)
+                    if (c->DeviceId() == block.ssrc) c->TakeRtcp(block);
             }
             STRU_RTT_RESULT record;
             record.address = address;
@@ -335,6 +356,7 @@ int CRtpSession::RemoveTerminal(int64_t id) {
         --terminalCount_;
     }
     if (transfer_ != nullptr) transfer_->RemoveTerminal(id);
+    UpdateSendStates();
     CAutoLock lock(&recvLock_);
     for (auto it = recvChannels_.begin(); it != recvChannels_.end();) {
         if ((*it)->TerminalId() == id) {
@@ -399,6 +421,18 @@ void CRtpSession::StatisticsTick(int elapsedMs) {
         state.smoothedPeerLoss = c->SmoothedPeerLoss();
         Raise(kAvsChannelNetState, &state);
     }
+    {
+        CAutoLock sendLock(&sendLock_);
+        for (CSendChannel* c : sendChannels_) {
+            STRU_CHANNEL_NET_STATE state;
+            state.channelId = c->DeviceId();
+            state.lossFraction = -1.0f;
+            state.smoothedLoss = -1.0f;
+            state.peerLoss = c->PeerLoss();
+            state.smoothedPeerLoss = c->SmoothedPeerLoss();
+            Raise(kAvsChannelNetState, &state);
+        }
+    }
     for (CRecvChannel* c : recvChannels_) {
         if (c->MediaType() == kMediaVideo) {
             videoReceived += c->Received();
@@ -414,38 +448,198 @@ void CRtpSession::StatisticsTick(int elapsedMs) {
     if (transfer_ != nullptr) transfer_->SetStoredValues(int(audioLost & 0xff), int(videoLost & 0xff));
 }
 
+std::vector<RtcpReportBlock> CRtpSession::ReportBlocks(uint8_t media) {
+    std::vector<RtcpReportBlock> blocks;
+    CAutoLock lock(&recvLock_);
+    for (CRecvChannel* c : recvChannels_) {
+        if (c->MediaType() != media) continue;
+        RtcpReportBlock b;
+        const auto figures = c->Rtcp();
+        b.ssrc = c->ChannelId();
+        b.fractionLost = RtcpFractionLost(c->Received(), c->Lost());
+        b.cumulativeLost = c->CumulativeLost() & 0xFFFFFF;
+        b.extendedHighest = figures.cycles + figures.highest;
+        b.jitter = figures.jitterInt;
+        blocks.push_back(b);
+    }
+    return blocks;
+}
+
+uint32_t CRtpSession::FirstSendChannelId() {
+    CAutoLock lock(&sendLock_);
+    return sendChannels_.empty() ? 0 : sendChannels_.front()->DeviceId();
+}
+
+bool CRtpSession::SendSenderReport(uint8_t media) {
+    uint8_t out[kRtcpReportCapacity] = {};
+    {
+        CAutoLock lock(&sendLock_);
+        CSendChannel* channel = nullptr;
+        for (CSendChannel* c : sendChannels_)
+            if (c->MediaType() == media) {
+                channel = c;
+                break;
+            }
+        if (channel == nullptr) return false;
+        channel->SenderReport(out);
+    }
+    std::vector<RtcpReportBlock> blocks = ReportBlocks(media);
+    const size_t room = (sizeof out - CSendChannel::kSenderReportBytes - 268) / kRtcpBlockBytes;
+    if (blocks.size() > 31) blocks.resize(31);
+    if (blocks.size() > room) blocks.resize(room);
+    size_t at = CSendChannel::kSenderReportBytes;
+    for (const auto& b : blocks) {
+        RtcpWriteBlock(out + at, b);
+        at += kRtcpBlockBytes;
+    }
+    out[0] = uint8_t((out[0] & 0xE0) | ((out[0] + blocks.size()) & 0x1F));
+    transfer::StoreBe16(out + 2, uint16_t(at / 4 - 1));
+    const size_t sdes = RtcpBuildSdes(out + at, sizeof out - at, FirstSendChannelId(), userId_,
+                                      transfer_ ? transfer_->GetLocalAddress() : "");
+    if (sdes == 0) return false;
+    return SendRtcpToAllTerminals(out, int(at + sdes)) > 0;
+}
+
 void CRtpSession::SendReports() {
     if (transfer_ == nullptr) return;
+    SendSenderReport(kMediaVideo);
+    if (SendSenderReport(kMediaAudio)) return;
+    const uint32_t sdesSsrc = FirstSendChannelId();
     for (uint8_t media : {uint8_t(kMediaVideo), uint8_t(kMediaAudio)}) {
-        std::vector<RtcpReportBlock> blocks;
-        {
-            CAutoLock lock(&recvLock_);
-            for (CRecvChannel* c : recvChannels_) {
-                if (c->MediaType() != media) continue;
-                RtcpReportBlock b;
-                const auto figures = c->Rtcp();
-                b.ssrc = c->ChannelId();
-                b.fractionLost = RtcpFractionLost(c->Received(), c->Lost());
-                b.cumulativeLost = c->CumulativeLost() & 0xFFFFFF;
-                b.extendedHighest = figures.cycles + figures.highest;
-                b.jitter = figures.jitterInt;
-                blocks.push_back(b);
-            }
-        }
+        std::vector<RtcpReportBlock> blocks = ReportBlocks(media);
+        const uint32_t ssrc = media == kMediaVideo ? videoSendId_.load() : audioSendId_.load();
         uint8_t out[kRtcpReportCapacity];
-        const size_t n = RtcpBuildReceiverReport(out, sizeof out, 0, blocks.data(), blocks.size(),
-                                                 0, userId_, transfer_->GetLocalAddress());
+        const size_t n = RtcpBuildReceiverReport(out, sizeof out, ssrc, blocks.data(),
+                                                 blocks.size(), sdesSsrc, userId_,
+                                                 transfer_->GetLocalAddress());
         if (n == 0) continue;
-        CAutoLock lock(&tableLock_);
-        int seen = 0;
-        for (auto& t : table_) {
-            if (seen >= terminalCount_) break;
-            if (t.id == 0) continue;
-            ++seen;
-            if (t.port != 0 && t.mask != 0)
-                transfer_->SendRaw(out, int(n), t.address, t.port, uint16_t(t.direct));
-        }
+        SendRtcpToAllTerminals(out, int(n));
     }
+}
+
+int CRtpSession::SendRtcpToAllTerminals(const uint8_t* data, int length) {
+    if (transfer_ == nullptr) return 0;
+    CAutoLock lock(&tableLock_);
+    int seen = 0, sent = 0;
+    for (auto& t : table_) {
+        if (seen >= terminalCount_) break;
+        if (t.id == 0) continue;
+        ++seen;
+        if (t.port != 0 && t.mask != 0 &&
+            transfer_->SendRaw(data, length, t.address, t.port, uint16_t(t.direct)) > 0)
+            ++sent;
+    }
+    return sent;
+}
+
+int CRtpSession::SendToAllTerminals(const RtpPacketBuffer& packet, uint8_t mediaType) {
+    if (transfer_ == nullptr) return 0;
+    const bool control = packet.GetPayloadType() >= 100;
+    const uint32_t bit = mediaType < 32 ? 1u << mediaType : 0;
+    CAutoLock lock(&tableLock_);
+    int seen = 0, sent = 0;
+    for (auto& t : table_) {
+        if (seen >= terminalCount_) break;
+        if (t.id == 0) continue;
+        ++seen;
+        if (t.port == 0 || !(control || (t.mask & bit))) continue;
+        if (transfer_->SendRtpPacket(t.address, t.port, uint16_t(t.direct), packet) > 0) ++sent;
+    }
+    return sent;
+}
+
+void CRtpSession::UpdateSendStates() {
+    const uint32_t mask = SendMask();
+    CAutoLock lock(&sendLock_);
+    for (CSendChannel* c : sendChannels_) {
+        const uint8_t media = c->MediaType();
+        if (c->CaptureDevice())
+            c->CaptureDevice()->ChgSendState(media < 32 && (mask & (1u << media)) ? 1 : 0);
+    }
+}
+
+void CRtpSession::DestroySendChannel(CSendChannel* channel) {
+    if (transfer_ != nullptr) transfer_->DeleteSendBuffer(channel->DeviceId());
+    channel->Close();
+    delete channel;
+}
+
+int CRtpSession::CreateSendChannel(uint32_t id, uint8_t mediaType,
+                                   const STRU_SEND_CHANNEL_PARAMS& params) {
+    if (mediaType != kMediaAudio && mediaType != kMediaVideo) {
+        RC_LOGW("CRtpSession::CreateSendChannel AddSendChannel失败");
+        return 0;
+    }
+    {
+        // One SSRC, one channel: a second channel with an id in use would
+        // interleave two streams under one sequence space.
+        CAutoLock lock(&sendLock_);
+        for (CSendChannel* c : sendChannels_)
+            if (c->DeviceId() == id) {
+                RC_LOGW("CRtpSession::CreateSendChannel AddSendChannel失败");
+                return 0;
+            }
+    }
+    std::unique_ptr<CSendChannel> channel(new (std::nothrow) CSendChannel(this, clock_));
+    if (!channel) {
+        RC_LOGE("CSendChannel::CreateChannel: Malloc Memory failed!");
+        return 0;
+    }
+    if (channel->CreateChannel(mediaType, params) != 1) {
+        RC_LOGW("CRtpSession::CreateSendChannel CreateChannel失败");
+        return 0;
+    }
+    captureType_ = channel->CaptureType();
+    channel->SetDeviceId(id);
+    if (channel->Open() != 1) {
+        RC_LOGW("CRtpSession::CreateSendChannel OpenChannel失败");
+        return 0;
+    }
+    // The first ids are taken only by channels that opened, so a failed
+    // creation leaves no id behind that names no channel.
+    if (mediaType == kMediaAudio && audioSendId_ == 0) audioSendId_ = id;
+    if (mediaType == kMediaVideo && videoSendId_ == 0) videoSendId_ = id;
+    {
+        CAutoLock lock(&sendLock_);
+        sendChannels_.push_back(channel.release());
+    }
+    if (transfer_ != nullptr)
+        transfer_->CreateSendBuffer(id, mediaType, mediaType == kMediaVideo ? 1024 : 128);
+    return 1;
+}
+
+uint32_t CRtpSession::CreateSendChannelByType(uint8_t mediaType,
+                                              const STRU_SEND_CHANNEL_PARAMS& params) {
+    if ((mediaType == kMediaAudio && audioSendId_ != 0) ||
+        (mediaType == kMediaVideo && videoSendId_ != 0))
+        return 0;
+    uint32_t id = 0;
+    for (int tries = 0; tries < 16 && id == 0; ++tries) {
+        id = media::RandomChannelId();
+        CAutoLock lock(&sendLock_);
+        for (CSendChannel* c : sendChannels_)
+            if (c->DeviceId() == id) id = 0;
+    }
+    if (id == 0) return 0;
+    return CreateSendChannel(id, mediaType, params) == 1 ? id : 0;
+}
+
+int CRtpSession::RemoveSendChannel(uint32_t id) {
+    CAutoLock lock(&sendLock_);
+    auto it = std::find_if(sendChannels_.begin(), sendChannels_.end(),
+                           [&](CSendChannel* c) { return c->DeviceId() == id; });
+    if (it == sendChannels_.end()) return 0;
+    CSendChannel* channel = *it;
+    sendChannels_.erase(it);
+    if (audioSendId_ == id) audioSendId_ = 0;
+    if (videoSendId_ == id) videoSendId_ = 0;
+    DestroySendChannel(channel);
+    return 1;
+}
+
+int CRtpSession::SendChannelCount() {
+    CAutoLock lock(&sendLock_);
+    return int(sendChannels_.size());
 }
 
 void CRtpSession::SetControlCallback(MediaControlCallback fn, void* context) {

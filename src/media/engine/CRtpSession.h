@@ -1,12 +1,14 @@
-// The peers the endpoint talks to (terminals), its receive channels with the
-// audio mixer, and the sorting of every datagram the transfer receives: RTCP
-// to the report handling, media to its receive channel by SSRC, control
-// packets to the media-server session.
+// The peers the endpoint talks to (terminals), its send channels, its
+// receive channels with the audio mixer, and the sorting of every datagram
+// the transfer receives: RTCP to the report handling, media to its receive
+// channel by SSRC, control packets to the media-server session.
 //
 // Threads: the controlling thread (engine lock held) creates and removes
 // channels and terminals; RecvData runs on the transfer's receive thread;
-// StatisticsTick on the endpoint thread. Lock order: receive lock before the
-// table lock; the mixer's own lock is taken inside the receive lock.
+// StatisticsTick on the endpoint thread; frames are fed to send channels on
+// the caller's thread under the send lock. Lock order: receive lock before
+// the send lock, both before the table lock; the mixer's own lock is taken
+// inside the receive lock.
 #pragma once
 
 #include <atomic>
@@ -19,6 +21,7 @@
 #include "media/engine/MediaRecords.h"
 #include "media/engine/RecvChannel.h"
 #include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/CSendChannel.h"
 #include "media/engine/TerminalAudioRef.h"
 #include "media/engine/WaveMixPlay.h"
 #include "platform/foundation/Clock.h"
@@ -65,6 +68,34 @@ public:
     int RecvChannelCount();
     int SetOutputPause(uint32_t channelId, uint8_t value);
 
+    // Send channels. 1 or 0 (with the reason's log line).
+    int CreateSendChannel(uint32_t id, uint8_t mediaType, const STRU_SEND_CHANNEL_PARAMS& params);
+    // A random id; 0 when a channel of that media type exists already.
+    uint32_t CreateSendChannelByType(uint8_t mediaType, const STRU_SEND_CHANNEL_PARAMS& params);
+    int RemoveSendChannel(uint32_t id);
+    int SendChannelCount();
+    uint32_t AudioSendChannelId() const { return audioSendId_; }
+    uint32_t VideoSendChannelId() const { return videoSendId_; }
+    int CaptureType() const { return captureType_; }
+    // Runs fn on the send channel with this id (0: none) under the send lock;
+    // returns fn's result, or 0 when there is no such channel.
+    template <class Fn>
+    int WithSendChannel(uint32_t id, Fn&& fn) {
+        CAutoLock lock(&sendLock_);
+        for (CSendChannel* c : sendChannels_)
+            if (c->DeviceId() == id && id != 0) return fn(*c);
+        return 0;
+    }
+    // The media-type bits of the terminals switch each send channel's
+    // capture device on or off.
+    void UpdateSendStates();
+    // RTP form: to every used terminal with a port whose mask has the media
+    // type's bit (or any, for payload types of 100 and more). Returns how
+    // many terminals it went to.
+    int SendToAllTerminals(const RtpPacketBuffer& packet, uint8_t mediaType);
+    // RTCP form: to every used terminal with a port and a non-zero mask.
+    int SendRtcpToAllTerminals(const uint8_t* data, int length);
+
     // Terminal table.
     int AddTerminal(int64_t id);
     int SetTerminalAddress(int64_t id, const char* address, uint16_t port, int direct);
@@ -96,6 +127,10 @@ private:
     void Raise(uint32_t code, void* data);
     int EnsureMixer(const STRU_CHANNEL_PARAMS& params);
     void DestroyChannel(CRecvChannel* channel);  // receive lock held, unlinked
+    void DestroySendChannel(CSendChannel* channel);  // send lock held, unlinked
+    bool SendSenderReport(uint8_t media);
+    std::vector<RtcpReportBlock> ReportBlocks(uint8_t media);
+    uint32_t FirstSendChannelId();
     void HandleRtcp(const uint8_t* data, int length, const char* address, uint16_t port);
     Terminal* Find(int64_t id);  // table lock held
 
@@ -105,6 +140,12 @@ private:
     CMutex recvLock_;
     std::vector<CRecvChannel*> recvChannels_ GUARDED_BY(recvLock_);
     std::unique_ptr<CWaveMixPlay> mixer_;  // created and removed under the receive lock
+
+    CMutex sendLock_;
+    std::vector<CSendChannel*> sendChannels_ GUARDED_BY(sendLock_);
+    std::atomic<uint32_t> audioSendId_{0};
+    std::atomic<uint32_t> videoSendId_{0};
+    std::atomic<int> captureType_{0};
 
     CMutex tableLock_;
     Terminal table_[kTerminals] GUARDED_BY(tableLock_);

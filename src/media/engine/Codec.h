@@ -2,7 +2,8 @@
 //
 // A codec is owned by its receive channel and used on the channel's output
 // thread (and opened and closed by the thread that starts and stops the
-// channel, never at the same time); it has no lock of its own.
+// channel, never at the same time), or by a send channel and used on the
+// thread that feeds it; it has no lock of its own.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ class CCodec {
     // *outputLength set, 0 on failure. Some codecs give other codes, below.
     virtual int Decode(const uint8_t* input, int inputLength, uint8_t* output, int capacity,
                        int* outputLength, int flag) = 0;
+    // Encodes input (the send side). *outputLength holds the output's
+    // capacity on entry and the bytes written on return (0: nothing ready
+    // yet). value: the key-frame request of video codecs; *outValue (when
+    // given): 1 for a key frame (video), the units still waiting (audio).
+    // 1, or 0 on failure.
     virtual int Encode(const uint8_t* input, int length, uint8_t* output, int value,
                        int* outputLength, int* outValue) = 0;
     // Size of the last decoded picture (video codecs); 0 when the codec has

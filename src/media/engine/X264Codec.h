@@ -1,12 +1,17 @@
-// The older H.264 codec (codec number 10, "h264"). It decodes through a
+// The older H.264 codec (codec number 10, "h264"). Its decoder needs a
 // table of entry points that this edition never supplies, so it never opens
-// and a channel with this number does not start; it keeps the frame format
-// rule: byte 0 key flag, byte 1 frame sequence (0..249), then the data.
+// as a decoder and a receive channel with this number does not start. As an
+// encoder it runs over libx264 and writes its frame format: byte 0 key flag,
+// byte 1 frame sequence (previous + 1 modulo 250), then the Annex B data.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "media/engine/Codec.h"
+
+class CH264Encoder;
 
 class CX264Codec : public CCodec {
   public:
@@ -20,6 +25,9 @@ class CX264Codec : public CCodec {
     int Encode(const uint8_t* input, int length, uint8_t* output, int value, int* outputLength,
                int* outValue) override;
     int GetPictureInfo(int* width, int* height, int* bitCount) override;
+    // What the encoder opens with.
+    void SetEncoderParameters(int frameRate, int bitRateKbps);
+    int EncoderBitRate() const { return bitRateKbps_; }
 
   private:
     uint16_t width_;
@@ -27,4 +35,9 @@ class CX264Codec : public CCodec {
     uint16_t bitCount_;
     int openMode_ = -1;
     bool opened_ = false;
+    int frameRate_ = 15;
+    int bitRateKbps_ = 0;
+    uint8_t sequence_ = 0;  // 0..249
+    std::unique_ptr<CH264Encoder> encoder_;
+    std::vector<uint8_t> picture_;
 };

@@ -1,5 +1,8 @@
-// H.264 video codec of a receive channel (codec number 29, "x264"), decoding
-// through libavcodec. Pictures are delivered as I420 at their real size:
+// H.264 video codec (codec number 29, "x264"): decodes through libavcodec
+// for a receive channel; for a send channel it converts captured pictures
+// (bottom-up B, G, R rows) to I420 and encodes them with libx264 under the
+// engine's settings text, or hands the I420 picture to an encoder callback
+// when one is set. Pictures are delivered as I420 at their real size:
 // a stream that differs from the configured size is followed, and a picture
 // larger than the caller's buffer is never written into it (Decode answers
 // kPictureTooLarge and CopyPicture delivers it once the caller has room).
@@ -12,22 +15,32 @@
 
 #include "media/engine/Codec.h"
 #include "media/engine/H264Decoder.h"
+#include "media/engine/H264Encoder.h"
+
+#include <string>
+#include <vector>
 
 class CX264CodecNew : public CCodec {
   public:
     using SizeCallback = void (*)(void* context, int width, int height, int bitCount, int bytes);
+    // (context, I420 picture, its bytes, 0, then Encode's output, value,
+    // output length and out value); the result is Encode's.
+    using EncoderCallback = int (*)(void* context, const uint8_t* picture, int bytes, int zero,
+                                    uint8_t* output, int value, int* outputLength, int* outValue);
     static constexpr int kPictureTooLarge = CH264Decoder::kPictureTooLarge;
 
     CX264CodecNew(int width, int height, int bitCount);
     ~CX264CodecNew() override;
 
-    // The decoder only (encoder mode gives 0).
+    // Decoder, or libx264 encoder for the configured size with the settings
+    // (SetEncoderSettings). 1 or 0.
     int Open(int mode) override;
     int Close() override;
     // No input: *outputLength = width x height x 3 and 1, nothing decoded.
     int Decode(const uint8_t* input, int inputLength, uint8_t* output, int capacity,
                int* outputLength, int flag) override;
-    // This edition sends nothing (0).
+    // input: a bottom-up BGR picture of the configured size; value 1 asks
+    // for a key frame; *outValue: 1 when the unit is a key frame.
     int Encode(const uint8_t* input, int length, uint8_t* output, int value, int* outputLength,
                int* outValue) override;
     // The last decoded picture's size; the configured one before any.
@@ -36,9 +49,20 @@ class CX264CodecNew : public CCodec {
     int CopyPicture(uint8_t* output, int capacity, int* outputLength) const;
     void SetSize(int width, int height, int bitCount);
     void SetSizeCallback(SizeCallback callback, void* context);
+    void SetEncoderCallback(EncoderCallback callback, void* context);
+    // The settings text (kept as composed) and the rate the encoder opens with.
+    void SetEncoderSettings(const std::string& text, int frameRate, int bitRateKbps);
+    const std::string& EncoderSettings() const { return settings_; }
 
   private:
     std::unique_ptr<CH264Decoder> decoder_;
+    std::unique_ptr<CH264Encoder> encoder_;
+    std::vector<uint8_t> picture_;  // the converted I420 picture
+    std::string settings_;
+    int frameRate_ = 15;
+    int bitRateKbps_ = 0;
+    EncoderCallback encoderCallback_ = nullptr;
+    void* encoderContext_ = nullptr;
     int width_;
     int height_;
     int bitCount_;
