@@ -69,6 +69,17 @@ TEST_F(SendWire, FrameOf2000BytesGoesOutAsThreeMarkedPieces) {
     EXPECT_TRUE(frames[0].marker);
 }
 
+TEST_F(SendWire, ServerResendRequestIsAnsweredFromTheSendBuffer) {
+    const ls::Bytes frame = counting(2000);
+    ASSERT_EQ(SendRaw(kVideoId, frame, false, 4444, 300), 1);
+    const auto first = Packets(kVideoId, 3);
+    ASSERT_EQ(first.size(), 3u);
+    server.sendResendRequest(kVideoId, 301);
+    const auto again = Packets(kVideoId, 4);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(ls::hex(again[3].datagram), ls::hex(first[1].datagram));
+}
+
 TEST_F(SendWire, FrameSizesAroundThePieceLimit) {
     struct Case {
         size_t bytes;
