@@ -17,6 +17,8 @@ public:
     uint32_t Count() const { return count_; }
     bool Enabled() const { return enabled_ != 0; }
     void SetEnabled(bool on) { enabled_ = on ? 1 : 0; }
+    // The record's last value (80); the steps do not read it.
+    int Reserved() const { return reserved_; }
 
     // The target rate for a period's mean figure.
     static int TargetFor(uint32_t mean);
