@@ -50,9 +50,10 @@ std::vector<SentFrame> sentFrames(const std::vector<Received>& received, uint32_
     // Sequence order across the 16-bit wrap, taking the first packet as base.
     if (!packets.empty()) {
         const uint16_t base = packets.front().header.sequence;
-        std::stable_sort(packets.begin(), packets.end(), [&](const SentPacket& a, const SentPacket& b) {
-            return uint16_t(a.header.sequence - base) < uint16_t(b.header.sequence - base);
-        });
+        std::stable_sort(
+            packets.begin(), packets.end(), [&](const SentPacket& a, const SentPacket& b) {
+                return uint16_t(a.header.sequence - base) < uint16_t(b.header.sequence - base);
+            });
     }
     std::vector<SentFrame> frames;
     for (size_t i = 0; i < packets.size();) {
@@ -72,7 +73,8 @@ std::vector<SentFrame> sentFrames(const std::vector<Received>& received, uint32_
         bool whole = true;
         for (int k = 0; k < n; ++k) {
             const SentPacket& p = packets[i + size_t(k)];
-            if (p.header.sequence != uint16_t(h.sequence + k) || p.header.timestamp != h.timestamp ||
+            if (p.header.sequence != uint16_t(h.sequence + k) ||
+                p.header.timestamp != h.timestamp ||
                 (k > 0 && (!p.header.extension || p.header.extensionValue != 0))) {
                 whole = false;
                 break;

@@ -95,8 +95,8 @@ int CAacEncoder::Push(const uint8_t* pcm, int bytes) {
         for (int c = 0; c < channels_; ++c) {
             auto* plane = reinterpret_cast<float*>(frame_->extended_data[c]);
             for (int s = 0; s < kFrameSamples; ++s)
-                plane[s] = float(pending_[used + size_t(s) * size_t(channels_) + size_t(c)]) /
-                           32768.0f;
+                plane[s] =
+                    float(pending_[used + size_t(s) * size_t(channels_) + size_t(c)]) / 32768.0f;
         }
         used += perFrame;
         if (EncodeFrame(false) != 1) {
@@ -143,8 +143,7 @@ int CAacEncoder::Pop(uint8_t* out, int capacity, int* length) {
     return 1;
 }
 
-void CAacEncoder::WriteAdtsHeader(uint8_t out[7], int sampleRate, int channels,
-                                  int payloadBytes) {
+void CAacEncoder::WriteAdtsHeader(uint8_t out[7], int sampleRate, int channels, int payloadBytes) {
     const int frameLength = payloadBytes + 7;
     const int profile = aac::kLc - 1;  // object type minus one
     const int index = aac::SamplingFrequencyIndex(sampleRate);

@@ -21,7 +21,7 @@ struct AVFrame;
 struct AVPacket;
 
 class CAacEncoder {
-public:
+  public:
     static constexpr int kFrameSamples = 1024;
 
     CAacEncoder();
@@ -49,7 +49,7 @@ public:
     // The 7-byte ADTS header of an LC frame of payloadBytes (no CRC).
     static void WriteAdtsHeader(uint8_t out[7], int sampleRate, int channels, int payloadBytes);
 
-private:
+  private:
     int EncodeFrame(bool flush);
     int Drain();
 

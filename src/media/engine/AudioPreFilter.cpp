@@ -5,7 +5,7 @@
 namespace {
 
 const CAudioPreFilter::Row kRows[5] = {
-    {1.0, 0.0, 0.0, 0.0, 0.0},                                                  // pass
+    {1.0, 0.0, 0.0, 0.0, 0.0},                                                 // pass
     {0.9726138985, -1.9452277970, 0.9726138985, -1.9444776578, 0.9459779362},  // 16000
     {0.9862119246, -1.9724238493, 0.9862119246, -1.9722337292, 0.9726139693},  // 32000
     {0.9899760127, -1.9799520254, 0.9899760127, -1.9798515425, 0.9800525082},  // 44100
@@ -21,11 +21,16 @@ int16_t saturate(double v) {
 
 int CAudioPreFilter::RateClass(uint32_t sampleRate) {
     switch (sampleRate) {
-        case 16000: return 1;
-        case 32000: return 2;
-        case 44100: return 3;
-        case 48000: return 4;
-        default: return 0;
+        case 16000:
+            return 1;
+        case 32000:
+            return 2;
+        case 44100:
+            return 3;
+        case 48000:
+            return 4;
+        default:
+            return 0;
     }
 }
 

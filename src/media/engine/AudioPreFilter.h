@@ -16,7 +16,7 @@
 #include <cstdint>
 
 class CAudioPreFilter {
-public:
+  public:
     struct Row {
         double c0, c1, c2, d1, d2;
     };
@@ -33,7 +33,7 @@ public:
     void Reset();
     int RateClassInUse() const { return rateClass_; }
 
-private:
+  private:
     int rateClass_ = 0;
     int channels_ = 2;
     int16_t lastInput_[kMaxChannels] = {};

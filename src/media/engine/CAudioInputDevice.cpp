@@ -47,7 +47,8 @@ int CAudioInputDevice::SetNoiseReduse(int value) {
 
 void CAudioInputDevice::SetText(const wchar_t* text, uint32_t bytes) {
     const uint32_t n = text ? std::min(bytes, kTextCapacity) : 0;
-    text_.assign(reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + n);
+    text_.assign(reinterpret_cast<const uint8_t*>(text),
+                 reinterpret_cast<const uint8_t*>(text) + n);
 }
 
 void CAudioInputDevice::SetAnalyserMode(uint8_t mode, int16_t value) {
@@ -60,7 +61,8 @@ uint32_t CAudioInputDevice::TimestampNow() {
 }
 
 void CAudioInputDevice::SendPending() {
-    if (pendingBytes_ > 0 && channel_) channel_->SendFrame(pending_, pendingBytes_, key_, TimestampNow());
+    if (pendingBytes_ > 0 && channel_)
+        channel_->SendFrame(pending_, pendingBytes_, key_, TimestampNow());
     pendingBytes_ = 0;
     framesEncoded_ = 0;
 }

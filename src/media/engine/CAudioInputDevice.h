@@ -16,7 +16,7 @@
 #include "media/engine/VoiceActivityAnalyser.h"
 
 class CAudioInputDevice : public CInputDevice {
-public:
+  public:
     static constexpr int kPendingCapacity = 2048;
     static constexpr uint32_t kTextCapacity = 4096;
 
@@ -50,7 +50,7 @@ public:
     int NoiseReduction() const { return noiseReduction_; }
     uint8_t Mute() const { return mute_; }
 
-private:
+  private:
     void SendPending();
     uint32_t TimestampNow();
 

@@ -18,14 +18,14 @@ class CCodec;
 
 // Where a device hands its encoded frames (the send channel).
 class IFrameSender {
-public:
+  public:
     virtual ~IFrameSender() = default;
     // 1 when the frame went out to at least one terminal.
     virtual int SendFrame(const uint8_t* data, int length, bool key, uint32_t timestamp) = 0;
 };
 
 class CInputDevice {
-public:
+  public:
     explicit CInputDevice(platform::Clock& clock) : clock_(clock) {}
     virtual ~CInputDevice() = default;
     CInputDevice(const CInputDevice&) = delete;
@@ -47,7 +47,7 @@ public:
     void ChgSendState(uint8_t on) { sendState_ = on ? 1 : 0; }
     uint8_t SendState() const { return sendState_; }
 
-protected:
+  protected:
     void Draw(const uint8_t* data, uint32_t length, uint32_t width, uint32_t height) {
         if (draw_) draw_(drawContext_, data, length, width, height);
     }

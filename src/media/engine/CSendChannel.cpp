@@ -86,8 +86,7 @@ int CSendChannel::CreateVideo(const STRU_SEND_VIDEO_PARAMS& p) {
             return 0;
         }
         codec_.reset(codec);
-        ComposeX264Settings(settings_, sizeof settings_, width, height, p.miFrameRate,
-                            p.miBitRate);
+        ComposeX264Settings(settings_, sizeof settings_, width, height, p.miFrameRate, p.miBitRate);
         codec->SetEncoderSettings(settings_, p.miFrameRate, p.miBitRate);
     } else if (p.mbyCodec == 10) {
         auto* codec = new (std::nothrow) CX264Codec(width, height, bits);

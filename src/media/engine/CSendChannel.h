@@ -35,7 +35,7 @@ struct STRU_SEND_CHANNEL_PARAMS {
 };
 
 class CSendChannel : public IFrameSender {
-public:
+  public:
     static constexpr int kPiece = 960;
     static constexpr uint32_t kPacketCapacity = 2048;
     static constexpr size_t kSenderReportBytes = 28;
@@ -85,7 +85,7 @@ public:
     static int ComposeX264Settings(char* out, size_t capacity, int width, int height, int fps,
                                    int bitRate);
 
-private:
+  private:
     int CreateVideo(const STRU_SEND_VIDEO_PARAMS& p);
     int CreateAudio(const STRU_SEND_AUDIO_PARAMS& p);
 

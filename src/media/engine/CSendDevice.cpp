@@ -77,7 +77,8 @@ int CSendDevice::AudioFilter(STRU_AUDIO_BLOCK* block) {
         scratch_.assign(samples * 2, 0);
         int got = mixSource_(scratch_.data(), int(samples * 2));
         if (got < 0) got = 0;
-        if (size_t(got) < scratch_.size()) std::memset(scratch_.data() + got, 0, scratch_.size() - size_t(got));
+        if (size_t(got) < scratch_.size())
+            std::memset(scratch_.data() + got, 0, scratch_.size() - size_t(got));
         std::vector<int16_t> other(samples);
         std::memcpy(other.data(), scratch_.data(), samples * 2);
         MixSaturating(pcm.data(), other.data(), samples);

@@ -23,7 +23,7 @@
 class CEndPoint;
 
 class CSendDevice : public CMediaDevice {
-public:
+  public:
     static constexpr uint32_t kClearedMaskBits = 0xDFFFEBC5u;
     // (buffer, bytes wanted) -> bytes delivered.
     using MixSource = std::function<int(uint8_t* buffer, int bytes)>;
@@ -56,7 +56,7 @@ public:
     // -32768 or less give -32767.
     static void MixSaturating(int16_t* a, const int16_t* b, size_t samples);
 
-private:
+  private:
     uint32_t audioChannelId_ = 0;
     uint32_t videoChannelId_ = 0;
     CEndPoint* endpoint_ = nullptr;

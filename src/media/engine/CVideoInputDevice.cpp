@@ -32,8 +32,8 @@ int CVideoInputDevice::Open() {
         return 0;
     }
     const int64_t pixels = int64_t(captureWidth_) * captureHeight_;
-    const int64_t bytes = pixels < 352 * 288 ? int64_t(bitCount_) * 3168
-                                             : std::llabs(pixels * bitCount_) / 8;
+    const int64_t bytes =
+        pixels < 352 * 288 ? int64_t(bitCount_) * 3168 : std::llabs(pixels * bitCount_) / 8;
     try {
         encodeBuffer_.assign(size_t(bytes), 0);
     } catch (const std::bad_alloc&) {
@@ -105,9 +105,10 @@ int CVideoInputDevice::SendFrame(const uint8_t* rgb, int length) {
         int producedKey = 0;
         if (codec_->Encode(rgb, length, encodeBuffer_.data(), key ? 1 : 0, &bytes, &producedKey) !=
             1) {
-            RC_LOGW("CVideoInputDevice::SendFrame: EnCodec Video Data Failed,Length = %d,"
-                    "FrameCount = %d! ",
-                    length, int(frameCount_));
+            RC_LOGW(
+                "CVideoInputDevice::SendFrame: EnCodec Video Data Failed,Length = %d,"
+                "FrameCount = %d! ",
+                length, int(frameCount_));
         } else if (bytes > 0) {
             channel_->SendFrame(encodeBuffer_.data(), bytes, key || producedKey != 0, now);
             result = 1;

@@ -15,7 +15,7 @@
 #include "media/engine/FrameRateAdapter.h"
 
 class CVideoInputDevice : public CInputDevice {
-public:
+  public:
     static constexpr int kMinCaptureGapMs = 40;
     static constexpr int kFrameBuffers = 5;
     static constexpr int kMaxSide = 4096;
@@ -52,7 +52,7 @@ public:
     int CaptureHeight() const { return captureHeight_; }
     CFrameRateAdapter& Adapter() { return adapter_; }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     int bitCount_ = 24;

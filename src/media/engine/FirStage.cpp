@@ -34,7 +34,8 @@ void CFirStage::Process(int16_t* s, size_t count) {
         int& at = at_[c];
         h[at] = s[i];
         int64_t acc = 0;
-        for (int k = 0; k < n; ++k) acc += int64_t(taps_[size_t(k)]) * h[(at - k + kHistory) % kHistory];
+        for (int k = 0; k < n; ++k)
+            acc += int64_t(taps_[size_t(k)]) * h[(at - k + kHistory) % kHistory];
         at = (at + 1) % kHistory;
         acc = (acc + (int64_t(1) << 15)) >> 16;  // rounded
         s[i] = int16_t(acc > 32767 ? 32767 : (acc < -32768 ? -32768 : acc));

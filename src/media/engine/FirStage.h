@@ -11,7 +11,7 @@
 #include <vector>
 
 class CFirStage {
-public:
+  public:
     static constexpr int kHistory = 512;
     static constexpr int kMaxChannels = 2;
 
@@ -24,7 +24,7 @@ public:
     // Forgets the history (keeps the coefficients).
     void Reset();
 
-private:
+  private:
     std::vector<int32_t> taps_;
     int channels_ = 2;
     int16_t history_[kMaxChannels][kHistory] = {};

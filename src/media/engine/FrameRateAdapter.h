@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class CFrameRateAdapter {
-public:
+  public:
     // Returns true when the period ended and Current() may have changed.
     bool Feed(uint32_t value);
     int Current() const { return current_; }
@@ -23,7 +23,7 @@ public:
     // The target rate for a period's mean figure.
     static int TargetFor(uint32_t mean);
 
-private:
+  private:
     uint32_t count_ = 0;
     uint32_t sum_ = 0;
     int period_ = 2;

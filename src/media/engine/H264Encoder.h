@@ -22,7 +22,7 @@ struct AVFrame;
 struct AVPacket;
 
 class CH264Encoder {
-public:
+  public:
     CH264Encoder();
     ~CH264Encoder();
     CH264Encoder(const CH264Encoder&) = delete;
@@ -48,7 +48,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-private:
+  private:
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;

@@ -3,8 +3,7 @@
 namespace media {
 
 int RgbToI420(const uint8_t* in, int width, int height, uint8_t* out) {
-    if (in == nullptr || out == nullptr || width <= 0 || height <= 0 || (width & 1) ||
-        (height & 1))
+    if (in == nullptr || out == nullptr || width <= 0 || height <= 0 || (width & 1) || (height & 1))
         return 0;
     const int stride = width * 3;
     uint8_t* yPlane = out;

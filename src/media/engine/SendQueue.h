@@ -12,19 +12,19 @@
 #include "media/engine/RtpPacketBuffer.h"
 
 class CDescriptorQueue {
-public:
+  public:
     explicit CDescriptorQueue(int count = 4);
     int Count() const { return int(first_.size()); }
     std::vector<uint32_t>& First() { return first_; }
     std::vector<uint32_t>& Second() { return second_; }
 
-private:
+  private:
     std::vector<uint32_t> first_;
     std::vector<uint32_t> second_;
 };
 
 class CSendQueue {
-public:
+  public:
     static constexpr int kPackets = 9;
     static constexpr uint32_t kPayloadCapacity = 1024;
 
@@ -33,7 +33,7 @@ public:
     RtpPacketBuffer& Packet(int i) { return *packets_[size_t(i)]; }
     CDescriptorQueue& Descriptors() { return descriptors_; }
 
-private:
+  private:
     std::vector<std::unique_ptr<RtpPacketBuffer>> packets_;
     CDescriptorQueue descriptors_;
 };

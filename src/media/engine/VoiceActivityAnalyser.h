@@ -24,7 +24,7 @@ struct STRU_VAD_SETTINGS {
 };
 
 class CVoiceActivityAnalyser {
-public:
+  public:
     enum State { kSpeaking = 0, kSilent = 1 };
     static constexpr double kLoudRange = 8000.0;
     static constexpr double kQuietRange = 500.0;
@@ -43,7 +43,7 @@ public:
 
     STRU_VAD_SETTINGS& Settings() { return settings_; }
 
-private:
+  private:
     int state_ = kSilent;
     int others_ = 0;
     int quiet_ = 0;

@@ -19,7 +19,7 @@ namespace {
 // Writes a unit of `unit` bytes per call that brings input; remembers what
 // it was given.
 class RecordingCodec : public CAudioCodec {
-public:
+  public:
     int Open(int) override { return 1; }
     int Close() override { return 1; }
     int Decode(const uint8_t*, int, uint8_t*, int, int*, int) override { return 0; }
@@ -50,7 +50,7 @@ struct SentFrame {
 };
 
 class RecordingSender : public IFrameSender {
-public:
+  public:
     int SendFrame(const uint8_t*, int length, bool key, uint32_t timestamp) override {
         frames.push_back({length, key, timestamp});
         return 1;
@@ -72,7 +72,7 @@ struct Draws {
 };
 
 class VideoDevice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(device.SetCaptureSize(32, 16), 1);
         device.SetFrameRate(15);  // 1000 / 15 - 10 = 56 ms
@@ -98,7 +98,7 @@ TEST_F(VideoDevice, CaptureGapFrameIntervalAndKeyFrames) {
         bool key;
     };
     const Step steps[] = {
-        {0, true, true, true},     // frame 0: a key frame
+        {0, true, true, true},      // frame 0: a key frame
         {30, false, false, false},  // 30 ms after the last capture
         {10, true, false, false},   // 40 ms: captured, but 40 < 56 since the last sent
         {20, false, false, false},  // 20 ms after that capture
@@ -172,8 +172,10 @@ TEST(VideoDeviceRules, EncodeBufferBySize) {
         int w, h;
         size_t bytes;
     };
-    const Case cases[] = {{176, 144, 24 * 3168}, {320, 240, 24 * 3168},
-                          {352, 288, 352 * 288 * 3}, {640, 480, 640 * 480 * 3}};
+    const Case cases[] = {{176, 144, 24 * 3168},
+                          {320, 240, 24 * 3168},
+                          {352, 288, 352 * 288 * 3},
+                          {640, 480, 640 * 480 * 3}};
     for (const Case& c : cases) {
         CVideoInputDevice d;
         ASSERT_EQ(d.SetCaptureSize(c.w, c.h), 1);
@@ -236,7 +238,7 @@ std::vector<uint8_t> loud(int16_t level = 3000) {
 }
 
 class AudioDevice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         device.SetFormat(2, 44100, 16);
         device.SetCodecPtr(&codec);

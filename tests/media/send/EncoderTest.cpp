@@ -85,7 +85,8 @@ TEST_P(AacRoundTrip, EngineFramesDecodeToTheTone) {
 INSTANTIATE_TEST_SUITE_P(Framings, AacRoundTrip,
                          ::testing::Values(AacCase{48000, 2, 320, false},  // LC by the rule
                                            AacCase{44100, 2, 128, true},   // HE-AAC by the rule
-                                           AacCase{44100, 1, 64, true}, AacCase{32000, 2, 96, true}));
+                                           AacCase{44100, 1, 64, true},
+                                           AacCase{32000, 2, 96, true}));
 
 TEST(AacEncoder, AdtsHeaderByHand) {
     uint8_t h[7];
@@ -139,7 +140,8 @@ TEST(X264CodecNewEncoder, PicturesDecodeBackAndKeyFramesAreAsked) {
         ASSERT_GT(bytes, 4);
         EXPECT_EQ(key, asked[n] ? 1 : 0);
         int out = 0;
-        ASSERT_EQ(decoder.Decode(unit.data(), bytes, picture.data(), int(picture.size()), &out, 1), 1);
+        ASSERT_EQ(decoder.Decode(unit.data(), bytes, picture.data(), int(picture.size()), &out, 1),
+                  1);
         EXPECT_EQ(out, w * h * 3 / 2);
         EXPECT_LT(lumaError(picture, bgr, w, h), 4.0);
     }
@@ -194,9 +196,9 @@ TEST(X264CodecEncoder, FrameFormatCarriesKeyFlagAndSequence) {
     for (int n = 0; n < 4; ++n) {
         const auto bgr = testPicture(w, h, n);
         int bytes = int(unit.size());
-        ASSERT_EQ(codec.Encode(bgr.data(), int(bgr.size()), unit.data(), n == 0 ? 1 : 0, &bytes,
-                               nullptr),
-                  1);
+        ASSERT_EQ(
+            codec.Encode(bgr.data(), int(bgr.size()), unit.data(), n == 0 ? 1 : 0, &bytes, nullptr),
+            1);
         ASSERT_GT(bytes, 6);
         EXPECT_EQ(unit[0], n == 0 ? 1 : 0) << n;
         EXPECT_EQ(unit[1], n + 1) << n;

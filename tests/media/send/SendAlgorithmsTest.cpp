@@ -21,10 +21,9 @@
 namespace {
 
 TEST(FrameRateAdapter, TargetsByMean) {
-    const std::pair<uint32_t, int> table[] = {{0, 15},   {60, 15},  {61, 14},  {100, 14},
-                                              {101, 12}, {150, 12}, {151, 10}, {350, 10},
-                                              {351, 8},  {500, 8},  {501, 5},  {800, 5},
-                                              {801, 2},  {100000, 2}};
+    const std::pair<uint32_t, int> table[] = {
+        {0, 15},   {60, 15}, {61, 14}, {100, 14}, {101, 12}, {150, 12}, {151, 10},
+        {350, 10}, {351, 8}, {500, 8}, {501, 5},  {800, 5},  {801, 2},  {100000, 2}};
     for (auto [mean, target] : table) EXPECT_EQ(CFrameRateAdapter::TargetFor(mean), target) << mean;
 }
 
@@ -38,14 +37,14 @@ TEST(FrameRateAdapter, StepsHalfWayEveryPeriod) {
         int period;
     };
     const Step steps[] = {
-        {10, false, 3, 2},  {10, true, 9, 2},   // mean 10 -> 15: 3 + 12/2
-        {10, false, 9, 2},  {10, true, 12, 2},  // 9 + 6/2
+        {10, false, 3, 2},   {10, true, 9, 2},   // mean 10 -> 15: 3 + 12/2
+        {10, false, 9, 2},   {10, true, 12, 2},  // 9 + 6/2
         {900, false, 12, 2}, {900, true, 7, 2},  // mean 900 -> 2: 12 + (-10)/2
-        {900, false, 7, 2}, {900, true, 5, 2},  // 7 + (-5)/2 = 7 - 2
-        {400, false, 5, 2}, {400, true, 6, 2},  // mean 400 -> 8: 5 + 3/2
-        {400, false, 6, 2}, {400, true, 7, 6},  // 12th: 6 + 2/2, then period 6
-        {0, false, 7, 6},   {0, false, 7, 6},  {0, false, 7, 6},
-        {0, false, 7, 6},   {0, false, 7, 6},  {120, true, 11, 6},  // mean 20 -> 15: 7 + 8/2
+        {900, false, 7, 2},  {900, true, 5, 2},  // 7 + (-5)/2 = 7 - 2
+        {400, false, 5, 2},  {400, true, 6, 2},  // mean 400 -> 8: 5 + 3/2
+        {400, false, 6, 2},  {400, true, 7, 6},  // 12th: 6 + 2/2, then period 6
+        {0, false, 7, 6},    {0, false, 7, 6},  {0, false, 7, 6},
+        {0, false, 7, 6},    {0, false, 7, 6},  {120, true, 11, 6},  // mean 20 -> 15: 7 + 8/2
     };
     int i = 0;
     for (const Step& s : steps) {
@@ -73,7 +72,9 @@ std::vector<int16_t> quietBlock() {
     return b;
 }
 // Neither: a constant murmur (spread 0, no crossings).
-std::vector<int16_t> otherBlock() { return constantBlock(50); }
+std::vector<int16_t> otherBlock() {
+    return constantBlock(50);
+}
 
 TEST(VoiceActivityAnalyser, MeasuresCrossingsPerChannelAndEnergySpread) {
     // Left channel + - + -, right channel always +: 3 crossings, all left.
@@ -108,7 +109,9 @@ TEST(VoiceActivityAnalyser, StateMachine) {
         CVoiceActivityAnalyser vad;
         EXPECT_EQ(vad.State(), 1);
         for (size_t i = 0; i < c.blocks.size(); ++i) {
-            const auto b = c.blocks[i] == L ? loudBlock() : c.blocks[i] == Q ? quietBlock() : otherBlock();
+            const auto b = c.blocks[i] == L   ? loudBlock()
+                           : c.blocks[i] == Q ? quietBlock()
+                                              : otherBlock();
             EXPECT_EQ(vad.Analyse(b.data(), b.size()), c.states[i]) << "block " << i;
         }
     }
@@ -121,15 +124,16 @@ TEST(RandomChannelId, FoldsThreeScaledDraws) {
     };
     const Case cases[] = {
         {0, 0, 0, 0},
-        {INT_MAX, 0, 0, 0xFFFF},                  // 2^31 - 1 scales to 65535
-        {0, INT_MAX, 0, 0xFFFF00},                // shifted by 8
-        {0, 0, INT_MAX, 0xFFFF0000},              // shifted by 16
+        {INT_MAX, 0, 0, 0xFFFF},                                      // 2^31 - 1 scales to 65535
+        {0, INT_MAX, 0, 0xFFFF00},                                    // shifted by 8
+        {0, 0, INT_MAX, 0xFFFF0000},                                  // shifted by 16
         {1 << 30, 1 << 30, 1 << 30, 0x8000 ^ 0x800000 ^ 0x80000000},  // 0.5 -> 32768
-        {32768, 65536, 98304, 1 ^ (2 << 8) ^ (3 << 16)},               // r / 32768
+        {32768, 65536, 98304, 1 ^ (2 << 8) ^ (3 << 16)},              // r / 32768
         {INT_MAX, INT_MAX, INT_MAX, 0xFFFF ^ 0xFFFF00 ^ 0xFFFF0000},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(media::ChannelIdFromDraws(c.r1, c.r2, c.r3), c.id) << c.r1 << " " << c.r2 << " " << c.r3;
+        EXPECT_EQ(media::ChannelIdFromDraws(c.r1, c.r2, c.r3), c.id)
+            << c.r1 << " " << c.r2 << " " << c.r3;
 }
 
 TEST(RgbToI420, SmallPictureByHand) {
@@ -137,8 +141,8 @@ TEST(RgbToI420, SmallPictureByHand) {
     // Top row:    white, black, red,  green
     // Bottom row: blue,  white, red,  green
     const uint8_t bgr[] = {
-        255, 0, 0,   255, 255, 255, 0, 0, 255, 0, 255, 0,  // bottom
-        255, 255, 255, 0, 0, 0,     0, 0, 255, 0, 255, 0,  // top
+        255, 0,   0,   255, 255, 255, 0, 0, 255, 0, 255, 0,  // bottom
+        255, 255, 255, 0,   0,   0,   0, 0, 255, 0, 255, 0,  // top
     };
     uint8_t out[4 * 2 * 3 / 2] = {};
     ASSERT_EQ(media::RgbToI420(bgr, 4, 2, out), 1);
@@ -167,8 +171,8 @@ TEST(RgbToI420, RefusesOddAndEmptySizes) {
 }
 
 TEST(AudioPreFilter, RateClassesAndRows) {
-    const std::pair<uint32_t, int> classes[] = {
-        {16000, 1}, {32000, 2}, {44100, 3}, {48000, 4}, {8000, 0}, {22050, 0}};
+    const std::pair<uint32_t, int> classes[] = {{16000, 1}, {32000, 2}, {44100, 3},
+                                                {48000, 4}, {8000, 0},  {22050, 0}};
     for (auto [rate, k] : classes) EXPECT_EQ(CAudioPreFilter::RateClass(rate), k) << rate;
     // Every high-pass row blocks DC: the numerator sums to zero.
     for (int k = 1; k <= 4; ++k) {
@@ -202,7 +206,8 @@ TEST(AudioPreFilter, HighPassRemovesDcAndKeepsSpeechBand) {
     CAudioPreFilter g;
     g.Configure(44100, 1);
     std::vector<int16_t> tone(44100);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(4000 * std::sin(2 * M_PI * 1000 * i / 44100.0));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(4000 * std::sin(2 * M_PI * 1000 * i / 44100.0));
     g.Process(tone.data(), tone.size());
     int peak = 0;
     for (size_t i = 22050; i < tone.size(); ++i) peak = std::max(peak, std::abs(int(tone[i])));

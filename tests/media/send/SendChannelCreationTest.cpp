@@ -34,18 +34,38 @@ TEST(SendChannelCreation, FailuresAndTheirLines) {
         return p;
     };
     const Case cases[] = {
-        {"media type 2", 2, audioParams(), 0, {"CRtpSession::CreateSendChannel AddSendChannel失败"}},
-        {"video codec 7", 1, video([](auto& v) { v.mbyCodec = 7; }), 0,
-         {"CEndPoint::CreateChannel:不支持的编码 类型", "CRtpSession::CreateSendChannel CreateChannel失败"}},
-        {"audio codec 4", 0, audio([](auto& a) { a.mbyCodec = 4; }), 0,
+        {"media type 2",
+         2,
+         audioParams(),
+         0,
+         {"CRtpSession::CreateSendChannel AddSendChannel失败"}},
+        {"video codec 7",
+         1,
+         video([](auto& v) { v.mbyCodec = 7; }),
+         0,
+         {"CEndPoint::CreateChannel:不支持的编码 类型",
+          "CRtpSession::CreateSendChannel CreateChannel失败"}},
+        {"audio codec 4",
+         0,
+         audio([](auto& a) { a.mbyCodec = 4; }),
+         0,
          {"CEndPoint::CreateChannel: 没有匹配的编码格式!",
           "CRtpSession::CreateSendChannel CreateChannel失败"}},
-        {"no capture size", 1, video([](auto& v) { v.miCaptureWidth = 0; }), 0,
+        {"no capture size",
+         1,
+         video([](auto& v) { v.miCaptureWidth = 0; }),
+         0,
          {"CVideoInputDevice::OpenDevice 失败", "CEndPoint::CreateChannel:打开视频设备失败",
           "CRtpSession::CreateSendChannel CreateChannel失败"}},
-        {"audio with 7 channels", 0, audio([](auto& a) { a.miChannels = 7; }), 0,
+        {"audio with 7 channels",
+         0,
+         audio([](auto& a) { a.miChannels = 7; }),
+         0,
          {"CRtpSession::CreateSendChannel OpenChannel失败"}},
-        {"x264 with an odd width", 1, video([](auto& v) { v.miCaptureWidth = 65; }), 0,
+        {"x264 with an odd width",
+         1,
+         video([](auto& v) { v.miCaptureWidth = 65; }),
+         0,
          {"CRtpSession::CreateSendChannel OpenChannel失败"}},
         {"codec 10 at 24 bits", 1, video([](auto& v) { v.mbyCodec = 10; }), 1, {}},
         {"x264", 1, videoParams(64, 48, 10, 200), 1, {}},
@@ -63,7 +83,8 @@ TEST(SendChannelCreation, FailuresAndTheirLines) {
             EXPECT_EQ(session.AudioSendChannelId(), 0u);
             EXPECT_EQ(session.VideoSendChannelId(), 0u);
         } else {
-            EXPECT_EQ(c.media == 0 ? session.AudioSendChannelId() : session.VideoSendChannelId(), id);
+            EXPECT_EQ(c.media == 0 ? session.AudioSendChannelId() : session.VideoSendChannelId(),
+                      id);
         }
     }
 }

@@ -28,9 +28,9 @@ TEST_F(SendEndToEnd, ToneAndPicturesDecodeOnTheServerSide) {
     const int kPictures = 12;
     for (int n = 0; n < kPictures; ++n) {
         pictures.push_back(testPicture(320, 240, n));
-        ASSERT_EQ(endpoint->SendVideoFrame(video, pictures.back().data(),
-                                           int(pictures.back().size()), 0),
-                  1)
+        ASSERT_EQ(
+            endpoint->SendVideoFrame(video, pictures.back().data(), int(pictures.back().size()), 0),
+            1)
             << n;
         for (int b = 0; b < 3; ++b) {
             const auto block = tone.block(882);  // 20 ms
@@ -48,7 +48,8 @@ TEST_F(SendEndToEnd, ToneAndPicturesDecodeOnTheServerSide) {
         videoFrames = ls::sentFrames(got, video);
         audioFrames = ls::sentFrames(got, audio);
         return videoFrames.size() >= size_t(kPictures) && audioFrames.size() >= 30;
-    })) << videoFrames.size() << " video, " << audioFrames.size() << " audio";
+    })) << videoFrames.size()
+        << " video, " << audioFrames.size() << " audio";
 
     // Video: key frames every fifth picture; each picture decodes close to
     // the one fed.
@@ -129,13 +130,15 @@ TEST_F(SendEndToEnd, MediaMaskDecidesWhatGoesOut) {
         const auto block = tone.block(882);
         endpoint->SendAudioFrame(audio, block.data(), int(block.size()), 0);
     }
-    ASSERT_TRUE(server.waitUntil([&] { return ls::sentSsrcs(server.received()).count(audio) > 0; }));
+    ASSERT_TRUE(
+        server.waitUntil([&] { return ls::sentSsrcs(server.received()).count(audio) > 0; }));
     EXPECT_EQ(ls::sentSsrcs(server.received()).count(video), 0u);
     // Every type again: video goes out.
     ASSERT_EQ(endpoint->SetTerminalMask(kRoom, 0xFFFFFFFFu), 1);
     clock.advance(200);
     EXPECT_EQ(endpoint->SendVideoFrame(video, picture.data(), int(picture.size()), 0), 1);
-    EXPECT_TRUE(server.waitUntil([&] { return ls::sentSsrcs(server.received()).count(video) > 0; }));
+    EXPECT_TRUE(
+        server.waitUntil([&] { return ls::sentSsrcs(server.received()).count(video) > 0; }));
 }
 
 TEST_F(SendEndToEnd, WrongIdsAreRefusedWithTheirLines) {

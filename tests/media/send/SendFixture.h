@@ -4,9 +4,8 @@
 // codec classes.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -63,7 +62,7 @@ constexpr int64_t kRoom = 3344;
 // An engine joined to the stand-in. The clock moves only when a test moves
 // it, so the capture timing rules are exact.
 class JoinedEngine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(engine.Open(), 1);
         engine.SetMsgBus(&Events::Bus, &events);
@@ -173,7 +172,7 @@ inline std::vector<double> referenceLuma(const std::vector<uint8_t>& bgr, int wi
 
 // libavcodec's decoder on the stand-in's side.
 class LibavDecoder {
-public:
+  public:
     explicit LibavDecoder(AVCodecID id) {
         const AVCodec* codec = avcodec_find_decoder(id);
         context_ = avcodec_alloc_context3(codec);
@@ -202,7 +201,7 @@ public:
         }
     }
 
-private:
+  private:
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;

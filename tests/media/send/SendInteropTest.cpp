@@ -89,9 +89,9 @@ TEST_F(Interop, OneEnginesOutputPlaysOnAnother) {
     std::vector<std::vector<uint8_t>> pictures;
     for (int n = 0; n < 20; ++n) {
         pictures.push_back(testPicture(320, 240, n));
-        ASSERT_EQ(endpoint->SendVideoFrame(video, pictures.back().data(),
-                                           int(pictures.back().size()), 0),
-                  1);
+        ASSERT_EQ(
+            endpoint->SendVideoFrame(video, pictures.back().data(), int(pictures.back().size()), 0),
+            1);
         for (int k = 0; k < 3; ++k) {
             const auto block = tone.block(882);
             ASSERT_EQ(endpoint->SendAudioFrame(audio, block.data(), int(block.size()), 0), 1);
@@ -108,8 +108,8 @@ TEST_F(Interop, OneEnginesOutputPlaysOnAnother) {
     }));
     for (const auto& r : media) serverB.sendRaw(r.bytes);
 
-    ASSERT_TRUE(rctest::waitUntil([&] { return sink.Pictures() >= 10 && sink.Samples() > 22050; },
-                                  30s))
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return sink.Pictures() >= 10 && sink.Samples() > 22050; }, 30s))
         << sink.Pictures() << " pictures, " << sink.Samples() << " samples";
     b.Close();
 

@@ -15,7 +15,7 @@ constexpr uint32_t kVideoId = 0x00A1B2C3;
 constexpr uint32_t kAudioId = 0x00D4E5F6;
 
 class SendWire : public JoinedEngine {
-protected:
+  protected:
     void SetUp() override {
         JoinedEngine::SetUp();
         if (HasFatalFailure()) return;
@@ -85,8 +85,8 @@ TEST_F(SendWire, FrameSizesAroundThePieceLimit) {
         size_t bytes;
         std::vector<size_t> pieces;
     };
-    const Case cases[] = {{1, {1}}, {960, {960}}, {961, {960, 1}}, {1920, {960, 960}},
-                          {2881, {960, 960, 960, 1}}};
+    const Case cases[] = {
+        {1, {1}}, {960, {960}}, {961, {960, 1}}, {1920, {960, 960}}, {2881, {960, 960, 960, 1}}};
     uint16_t seq = 100;
     uint32_t ts = 5000;
     size_t seen = 0;
@@ -160,9 +160,8 @@ TEST_F(SendWire, PeerLossFromReceiverReportsReachesEventTwo) {
     // A receiver report whose block names the send channel: fraction 64/256.
     server.sendReceiverReport(1, {{kVideoId, 64, 0, 0, 0, 0, 0}});
     ASSERT_TRUE(rctest::waitUntil([&] {
-        return endpoint->Session()->WithSendChannel(kVideoId, [](CSendChannel& c) {
-            return c.PeerLoss() > 0.2f ? 1 : 0;
-        }) == 1;
+        return endpoint->Session()->WithSendChannel(
+                   kVideoId, [](CSendChannel& c) { return c.PeerLoss() > 0.2f ? 1 : 0; }) == 1;
     }));
     AdvanceTicks(2000);
     ASSERT_TRUE(events.log.waitFor("2:" + std::to_string(kVideoId) + ":-1.000000:0.250000", 1, 5s));
