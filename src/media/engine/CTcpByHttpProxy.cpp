@@ -51,9 +51,9 @@ std::vector<uint8_t> CTcpByHttpProxy::ConnectMessage(const char* host, uint16_t 
 }
 
 int CTcpByHttpProxy::ReadConnectAnswer(const uint8_t* data, int length,
-                                       std::vector<uint8_t>* rest) {
+                                       std::vector<uint8_t>* rest, const CBlowfish* cipher) {
     if (!data || length <= 0) return 0;
-    CRelayFrameCodec codec;
+    CRelayFrameCodec codec(cipher);
     if (codec.Append(data, length) != 1) return 0;
     uint8_t message[1024];
     int messageLength = 0;

@@ -14,6 +14,8 @@
 #include "media/engine/CTCPSocket.h"
 #include "media/engine/HttpProxyTunnel.h"
 
+class CBlowfish;
+
 class CTcpByHttpProxy : public CTCPSocket {
 public:
     // The proxy's host, port and credentials.
@@ -24,8 +26,10 @@ public:
 
     // Reads the relay's answer to connect-onwards from the bytes of one
     // receive: 1 when a frame reads and its second byte is 1. *rest receives
-    // what came behind the frame (the start of the stream).
-    static int ReadConnectAnswer(const uint8_t* data, int length, std::vector<uint8_t>* rest);
+    // what came behind the frame (the start of the stream). cipher: null for
+    // the shared-key cipher.
+    static int ReadConnectAnswer(const uint8_t* data, int length, std::vector<uint8_t>* rest,
+                                 const CBlowfish* cipher = nullptr);
     // The connect-onwards message: by address for dotted text, else by name
     // (empty for a name longer than 255 bytes).
     static std::vector<uint8_t> ConnectMessage(const char* host, uint16_t port);

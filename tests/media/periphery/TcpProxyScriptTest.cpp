@@ -105,7 +105,7 @@ public:
     void WaitForGo() {
         rctest::waitUntil([&] { return go_.load() || stop_.load(); }, 10s);
     }
-    void Hold() { WaitForEnd(); }
+    void HangUp() { shutdown(conn_, SHUT_RDWR); }
 
     // --- for the test
     void Go() { go_ = true; }
@@ -394,6 +394,7 @@ ls::Bytes Unframe(const ls::Bytes& frame) {
 ScriptedPeer::Script TunnelScript(std::string proxyAnswer, ls::Bytes relayAnswer) {
     return [=](ScriptedPeer& p) {
         if (p.ReadHeader().find("\r\n\r\n") == std::string::npos) return;
+        if (proxyAnswer.empty()) return p.HangUp();
         p.Send(Text(proxyAnswer));
         if (proxyAnswer.rfind("HTTP/1.1 200", 0) != 0) return;
         ls::Bytes head = p.ReadExactly(5);
@@ -477,6 +478,11 @@ TEST_F(TcpHttpRelayScript, BadAnswersFailTheConnect) {
         {"proxy refuses", "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", {}},
         {"proxy status missing", "HTTP/1.1\r\n\r\n", {}},
         {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", {}},
+        {"proxy hangs up", "", {}},
+        // More than one read of the answer: the rest is no relay frame.
+        {"oversize proxy answer",
+         "HTTP/1.1 200 Connection established\r\nX-Pad: " + std::string(1500, 'p') + "\r\n\r\n",
+         Frame(ls::unhex("01 01"))},
         {"relay refuses", kEstablished, Frame(ls::unhex("01 00"))},
         {"answer of one byte", kEstablished, Frame(ls::unhex("01"))},
         {"trailing length differs", kEstablished, Frame(ls::unhex("01 01"), 9)},
