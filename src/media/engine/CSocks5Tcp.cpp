@@ -102,8 +102,8 @@ int CSocks5Tcp::SendAll(const void* data, int length) {
     while (total < length) {
         int fd = fd_;
         if (fd < 0) return 0;
-        ssize_t n = ::send(fd, p + total, static_cast<size_t>(length - total),
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n =
+            ::send(fd, p + total, static_cast<size_t>(length - total), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             total += static_cast<int>(n);
             continue;

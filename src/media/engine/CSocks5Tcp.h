@@ -17,7 +17,7 @@
 #include "media/engine/CSocks5.h"
 
 class CSocks5Tcp {
-public:
+  public:
     CSocks5Tcp();
     ~CSocks5Tcp();
     CSocks5Tcp(const CSocks5Tcp&) = delete;
@@ -50,7 +50,7 @@ public:
     const std::string& LocalAddress() const { return socks_.LocalAddress(); }
     uint16_t LocalPort() const { return socks_.LocalPort(); }
 
-private:
+  private:
     int Negotiate(uint8_t command, const std::string& destination, uint16_t port);
     // 1 ready, 0 time-out, -1 woken (the wake-up consumed).
     int WaitFor(int fd, short events, int ms);

@@ -50,8 +50,8 @@ std::vector<uint8_t> CTcpByHttpProxy::ConnectMessage(const char* host, uint16_t 
     return relaymsg::ConnectByName(name, port);
 }
 
-int CTcpByHttpProxy::ReadConnectAnswer(const uint8_t* data, int length,
-                                       std::vector<uint8_t>* rest, const CBlowfish* cipher) {
+int CTcpByHttpProxy::ReadConnectAnswer(const uint8_t* data, int length, std::vector<uint8_t>* rest,
+                                       const CBlowfish* cipher) {
     if (!data || length <= 0) return 0;
     CRelayFrameCodec codec(cipher);
     if (codec.Append(data, length) != 1) return 0;
@@ -92,7 +92,8 @@ int CTcpByHttpProxy::Connect(const char* host, uint16_t port) {
     }
 
     CRelayFrameCodec out;
-    std::vector<uint8_t> frame(static_cast<size_t>(CRelayFrameCodec::FrameLength(int(message.size()))));
+    std::vector<uint8_t> frame(
+        static_cast<size_t>(CRelayFrameCodec::FrameLength(int(message.size()))));
     int frameLength = 0;
     if (out.WriteFrame(message.data(), int(message.size()), frame.data(), &frameLength) != 1 ||
         !SendWhole(fd, frame.data(), frameLength))

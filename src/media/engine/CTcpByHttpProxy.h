@@ -17,9 +17,10 @@
 class CBlowfish;
 
 class CTcpByHttpProxy : public CTCPSocket {
-public:
+  public:
     // The proxy's host, port and credentials.
-    int SetProxyInfo(const char* host, uint16_t port, const char* user, const char* password) override;
+    int SetProxyInfo(const char* host, uint16_t port, const char* user,
+                     const char* password) override;
     // 1 when the relay has connected onwards to host:port; 0 closes the socket.
     int Connect(const char* host, uint16_t port) override;
     int Reserved() { return 0; }
@@ -34,7 +35,7 @@ public:
     // (empty for a name longer than 255 bytes).
     static std::vector<uint8_t> ConnectMessage(const char* host, uint16_t port);
 
-private:
+  private:
     int Fail();
 
     STRU_HTTP_PROXY proxy_;

@@ -96,10 +96,12 @@ bool WaitTcp(int port) {
 
 // --- proxies -----------------------------------------------------------------
 
-bool Tinyproxy::Available() { return mptest::HaveProgram("/usr/bin/tinyproxy"); }
+bool Tinyproxy::Available() {
+    return mptest::HaveProgram("/usr/bin/tinyproxy");
+}
 
-Tinyproxy::Tinyproxy(const std::string& dir, const std::string& user,
-                     const std::string& password, int connectPort)
+Tinyproxy::Tinyproxy(const std::string& dir, const std::string& user, const std::string& password,
+                     int connectPort)
     : port_(mptest::FreePort()) {
     std::string conf = dir + "/tinyproxy-tcp.conf";
     std::ofstream(conf) << "User nobody\nGroup nogroup\nPort " << port_
@@ -110,7 +112,9 @@ Tinyproxy::Tinyproxy(const std::string& dir, const std::string& user,
     started_ = WaitTcp(port_);
 }
 
-bool Dante::Available() { return mptest::HaveProgram("/usr/sbin/danted"); }
+bool Dante::Available() {
+    return mptest::HaveProgram("/usr/sbin/danted");
+}
 
 Dante::Dante(const std::string& dir) : port_(mptest::FreePort()) {
     std::string conf = dir + "/danted-tcp.conf";
@@ -123,15 +127,20 @@ Dante::Dante(const std::string& dir) : port_(mptest::FreePort()) {
                            "udpassociate }\n"
                         << "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 command: bindreply "
                            "udpreply }\n";
-    child_ = mptest::Child({"/usr/sbin/danted", "-f", conf, "-N", "1", "-p", dir + "/danted-tcp.pid"},
-                           dir + "/danted-tcp.out");
+    child_ =
+        mptest::Child({"/usr/sbin/danted", "-f", conf, "-N", "1", "-p", dir + "/danted-tcp.pid"},
+                      dir + "/danted-tcp.out");
     started_ = WaitTcp(port_);
 }
 
 // --- scripted peers ------------------------------------------------------------
 
-Listener::Listener() { fd_ = ListenLoopback(&port_); }
-Listener::~Listener() { close(fd_); }
+Listener::Listener() {
+    fd_ = ListenLoopback(&port_);
+}
+Listener::~Listener() {
+    close(fd_);
+}
 
 int Listener::accept(int timeoutMs) {
     pollfd p{fd_, POLLIN, 0};

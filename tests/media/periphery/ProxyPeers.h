@@ -17,13 +17,13 @@ namespace proxytest {
 
 // Sends back every byte it receives, on any number of connections.
 class TcpEcho {
-public:
+  public:
     TcpEcho();
     ~TcpEcho();
     uint16_t port() const { return port_; }
     size_t connections() const { return connections_.load(); }
 
-private:
+  private:
     void Run();
     int listenFd_ = -1;
     int wakeFd_ = -1;
@@ -39,14 +39,14 @@ bool WaitTcp(int port);
 // tinyproxy on a free port that lets CONNECT reach only connectPort, for
 // user:password. Skips nothing itself: check Available() first.
 class Tinyproxy {
-public:
+  public:
     static bool Available();
     Tinyproxy(const std::string& dir, const std::string& user, const std::string& password,
               int connectPort);
     int port() const { return port_; }
     bool started() const { return started_; }
 
-private:
+  private:
     int port_;
     mptest::Child child_;
     bool started_ = false;
@@ -55,13 +55,13 @@ private:
 // dante on a free port, no authentication, CONNECT, BIND and UDP ASSOCIATE
 // allowed between loopback addresses.
 class Dante {
-public:
+  public:
     static bool Available();
     explicit Dante(const std::string& dir);
     int port() const { return port_; }
     bool started() const { return started_; }
 
-private:
+  private:
     int port_;
     mptest::Child child_;
     bool started_ = false;
@@ -69,14 +69,14 @@ private:
 
 // A listening loopback socket of the test's own, accepting one peer.
 class Listener {
-public:
+  public:
     Listener();
     ~Listener();
     uint16_t port() const { return port_; }
     // The accepted connection within timeoutMs, or -1.
     int accept(int timeoutMs);
 
-private:
+  private:
     int fd_ = -1;
     uint16_t port_ = 0;
 };

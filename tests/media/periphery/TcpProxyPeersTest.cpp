@@ -2,7 +2,6 @@
 // through tinyproxy (basic authentication) and the relay stand-in onwards to
 // a TCP echo server, and proxy type 2 through dante (CONNECT and BIND).
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,7 +67,7 @@ std::string Pattern(size_t n, int seed) {
 }
 
 class TcpProxyPeersTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::string(RC_BINARY_DIR) + "/tcpproxy-" + std::to_string(getpid());
         mkdir(dir_.c_str(), 0755);
@@ -86,8 +85,8 @@ TEST_F(TcpProxyPeersTest, HttpProxyAndRelayCarryAStreamBothWays) {
     proxytest::Tinyproxy proxy(dir_, "tunneluser", "tunnel-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
 
-    ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser",
-                      "tunnel-pass");
+    ITCP* t =
+        MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "tunnel-pass");
     unsigned short port = echo_.port();
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     EXPECT_EQ(t->EstabishConnection(), 1);
@@ -106,8 +105,8 @@ TEST_F(TcpProxyPeersTest, HttpProxyAndRelayCarryAStreamBothWays) {
     t->Release();
 
     // The destination by name: the relay resolves it.
-    ITCP* named = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser",
-                          "tunnel-pass");
+    ITCP* named =
+        MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "tunnel-pass");
     port = echo_.port();
     ASSERT_EQ(named->Connect("localhost", &port), 1);
     ExpectEcho(named, "by name");

@@ -3,7 +3,6 @@
 // message, every refusal and answer cut short, BIND with its two replies,
 // bytes that arrive together with an answer, and waits that a close ends.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -35,8 +34,12 @@ using namespace std::chrono_literals;
 using proxytest::ReadBytes;
 using proxytest::SendBytes;
 
-ls::Bytes Text(const std::string& s) { return ls::Bytes(s.begin(), s.end()); }
-std::string Str(const ls::Bytes& b) { return std::string(b.begin(), b.end()); }
+ls::Bytes Text(const std::string& s) {
+    return ls::Bytes(s.begin(), s.end());
+}
+std::string Str(const ls::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 ITCP* MakeTcp(unsigned short type, const char* host, uint16_t port, const char* user,
               const char* password) {
@@ -57,7 +60,7 @@ void Drop(ITCP* t) {
 // and writes through the helpers below; everything the client sent is
 // recorded. The destructor hangs up and joins.
 class ScriptedPeer {
-public:
+  public:
     using Script = std::function<void(ScriptedPeer&)>;
     explicit ScriptedPeer(Script script) : script_(std::move(script)) {
         thread_ = std::thread([this] {
@@ -123,7 +126,7 @@ public:
         return stream_;
     }
 
-private:
+  private:
     void Record(const ls::Bytes& b) {
         if (b.empty()) return;
         std::lock_guard<std::mutex> lock(m_);
@@ -183,8 +186,8 @@ ScriptedPeer::Script SocksScript(ls::Bytes greeting, ls::Bytes auth, ls::Bytes r
 
 TEST(TcpSocks5Script, RequestsCarryTheExactBytes) {
     {
-        ScriptedPeer peer(SocksScript(ls::unhex("05 02"), ls::unhex("01 00"),
-                                      Reply(0, "127.0.0.1", 40000)));
+        ScriptedPeer peer(
+            SocksScript(ls::unhex("05 02"), ls::unhex("01 00"), Reply(0, "127.0.0.1", 40000)));
         ITCP* t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), "user", "pass");
         unsigned short port = 8080;
         ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
@@ -224,17 +227,57 @@ TEST(TcpSocks5Script, RefusalsAndShortAnswersGiveTheirErrors) {
     } cases[] = {
         {"version 4", ls::unhex("04 00"), {}, {}, "", kSocks5BadVersion},
         {"not allowed", ls::unhex("05 00"), {}, Reply(2, "0.0.0.0", 0), "", kSocks5NotAllowed},
-        {"network unreachable", ls::unhex("05 00"), {}, Reply(3, "0.0.0.0", 0), "", kSocks5Unreachable},
-        {"host unreachable", ls::unhex("05 00"), {}, Reply(4, "0.0.0.0", 0), "", kSocks5Unreachable},
+        {"network unreachable",
+         ls::unhex("05 00"),
+         {},
+         Reply(3, "0.0.0.0", 0),
+         "",
+         kSocks5Unreachable},
+        {"host unreachable",
+         ls::unhex("05 00"),
+         {},
+         Reply(4, "0.0.0.0", 0),
+         "",
+         kSocks5Unreachable},
         {"refused", ls::unhex("05 00"), {}, Reply(5, "0.0.0.0", 0), "", kSocks5Unreachable},
-        {"general failure", ls::unhex("05 00"), {}, Reply(1, "0.0.0.0", 0), "", kSocketOptionFailed},
+        {"general failure",
+         ls::unhex("05 00"),
+         {},
+         Reply(1, "0.0.0.0", 0),
+         "",
+         kSocketOptionFailed},
         {"greeting cut short", ls::unhex("05"), {}, {}, "", kSocketOptionFailed},
         {"reply cut short", ls::unhex("05 00"), {}, ls::unhex("05 00 00"), "", kSocketOptionFailed},
-        {"address cut short", ls::unhex("05 00"), {}, ls::unhex("05 00 00 01 7f00"), "", kSocketOptionFailed},
-        {"name past the reply", ls::unhex("05 00"), {}, ls::unhex("05 00 00 03 ff 6161"), "", kSocketOptionFailed},
-        {"IPv6 address", ls::unhex("05 00"), {}, ls::unhex("05 00 00 04 00000000000000000000000000000001 0050"), "", kSocketOptionFailed},
-        {"reply of version 4", ls::unhex("05 00"), {}, ls::unhex("04 00 00 01 7f000001 0050"), "", kSocketOptionFailed},
-        {"password refused", ls::unhex("05 02"), ls::unhex("01 01"), {}, "user", kSocketOptionFailed},
+        {"address cut short",
+         ls::unhex("05 00"),
+         {},
+         ls::unhex("05 00 00 01 7f00"),
+         "",
+         kSocketOptionFailed},
+        {"name past the reply",
+         ls::unhex("05 00"),
+         {},
+         ls::unhex("05 00 00 03 ff 6161"),
+         "",
+         kSocketOptionFailed},
+        {"IPv6 address",
+         ls::unhex("05 00"),
+         {},
+         ls::unhex("05 00 00 04 00000000000000000000000000000001 0050"),
+         "",
+         kSocketOptionFailed},
+        {"reply of version 4",
+         ls::unhex("05 00"),
+         {},
+         ls::unhex("04 00 00 01 7f000001 0050"),
+         "",
+         kSocketOptionFailed},
+        {"password refused",
+         ls::unhex("05 02"),
+         ls::unhex("01 01"),
+         {},
+         "user",
+         kSocketOptionFailed},
         {"no acceptable method", ls::unhex("05 ff"), {}, {}, "", kSocketOptionFailed},
     };
     for (const Case& c : cases) {
@@ -406,7 +449,7 @@ ScriptedPeer::Script TunnelScript(std::string proxyAnswer, ls::Bytes relayAnswer
 }
 
 class TcpHttpRelayScript : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::string(RC_BINARY_DIR) + "/tcpproxy-script-" + std::to_string(getpid());
         mkdir(dir_.c_str(), 0755);
@@ -486,25 +529,29 @@ TEST_F(TcpHttpRelayScript, BadAnswersFailTheConnect) {
         {"relay refuses", kEstablished, Frame(ls::unhex("01 00"))},
         {"answer of one byte", kEstablished, Frame(ls::unhex("01"))},
         {"trailing length differs", kEstablished, Frame(ls::unhex("01 01"), 9)},
-        {"end marker missing", kEstablished, [] {
+        {"end marker missing", kEstablished,
+         [] {
              ls::Bytes f = Frame(ls::unhex("01 01"));
              f[f.size() - 4] = 0;
              return f;
          }()},
-        {"frame cut short", kEstablished, [] {
+        {"frame cut short", kEstablished,
+         [] {
              ls::Bytes f = Frame(ls::unhex("01 01"));
              f.resize(f.size() - 3);
              return f;
          }()},
         {"garbage", kEstablished, ls::unhex("00 11 22 33 44 55 66 77 88 99 aa bb cc dd")},
-        {"not enciphered", kEstablished, ls::unhex("010203 0800 01 0000 0101000000000000 040506 0800")},
+        {"not enciphered", kEstablished,
+         ls::unhex("010203 0800 01 0000 0101000000000000 040506 0800")},
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(TunnelScript(c.proxyAnswer, c.relayAnswer));
         ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
         unsigned short port = 80;
         // Answers that leave the client waiting end when the peer hangs up.
-        auto result = std::async(std::launch::async, [&] { return t->Connect("127.0.0.1", &port); });
+        auto result =
+            std::async(std::launch::async, [&] { return t->Connect("127.0.0.1", &port); });
         if (c.name == std::string("frame cut short")) {
             rctest::waitUntil([&] { return peer.receivedCount() >= 3; }, 10s);
         }
@@ -563,9 +610,10 @@ TEST_F(TcpHttpRelayScript, CloseEndsAConnectWaitingOnASilentPeer) {
         ScriptedPeer peer(c.script);
         ITCP* t = MakeTcp(c.type, "127.0.0.1", peer.port(), "user", "pass");
         unsigned short port = 80;
-        auto result = std::async(std::launch::async, [&] { return t->Connect("127.0.0.1", &port); });
-        ASSERT_TRUE(rctest::waitUntil([&] { return peer.receivedCount() >= c.readsBeforeSilence; },
-                                      10s))
+        auto result =
+            std::async(std::launch::async, [&] { return t->Connect("127.0.0.1", &port); });
+        ASSERT_TRUE(
+            rctest::waitUntil([&] { return peer.receivedCount() >= c.readsBeforeSilence; }, 10s))
             << c.name;
         // The close comes while the connect waits; it is not yet bound.
         EXPECT_EQ(t->Close(), 0);
