@@ -122,15 +122,24 @@ int HttpProxyReadAnswer(int fd, int wakeFd) {
     // One answer of up to 1024 bytes; the header must have arrived whole.
     char buf[1025] = {};
     size_t have = 0;
+    bool whole = false;
     while (have < 1024) {
         if (WaitReady(fd, POLLIN, 5000, wakeFd) != 1) break;
         ssize_t n = recv(fd, buf + have, 1024 - have, 0);
         if (n <= 0) break;
         have += size_t(n);
         buf[have] = '\0';
-        if (std::strstr(buf, "\r\n\r\n")) break;
+        if (std::strstr(buf, "\r\n\r\n")) {
+            whole = true;
+            break;
+        }
     }
     if (have == 0) return 0;
+    if (!whole && have == 1024) {
+        // The rest of an oversize answer would be read as the relay's bytes.
+        RC_LOGW("HttpProxyReadAnswer answer header longer than 1024 bytes");
+        return 0;
+    }
     char version[32] = {};
     int status = 0;
     if (std::sscanf(buf, "%31s %d", version, &status) != 2) return 0;
