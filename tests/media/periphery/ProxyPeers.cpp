@@ -10,6 +10,9 @@
 #include <chrono>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "media/engine/CreateSocketByName.h"
 #include "tests/support/Wait.h"
 
 namespace proxytest {
@@ -38,6 +41,21 @@ int64_t NowMs() {
 }
 
 }  // namespace
+
+ITCP* MakeTcp(unsigned short type, const char* host, uint16_t port, const char* user,
+              const char* password) {
+    void* made = nullptr;
+    EXPECT_EQ(CreateSocketByName("TCP", &made), 1);
+    ITCP* t = static_cast<ITCP*>(made);
+    EXPECT_EQ(t && t->Create(type, host, port, user, password) == 1, true);
+    return t;
+}
+
+void Drop(ITCP* t) {
+    t->Close();
+    t->Destroy();
+    t->Release();
+}
 
 // --- echo ------------------------------------------------------------------
 

@@ -23,20 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ITCP* MakeTcp(unsigned short type, const char* host, uint16_t port, const char* user,
-              const char* password) {
-    void* made = nullptr;
-    EXPECT_EQ(CreateSocketByName("TCP", &made), 1);
-    ITCP* t = static_cast<ITCP*>(made);
-    EXPECT_EQ(t->Create(type, host, port, user, password), 1);
-    return t;
-}
-
-void Drop(ITCP* t) {
-    t->Close();
-    t->Destroy();
-    t->Release();
-}
+using proxytest::Drop;
+using proxytest::MakeTcp;
 
 // Receives until `want` bytes came through t (or the deadline passed).
 std::string ReceiveText(ITCP* t, size_t want) {

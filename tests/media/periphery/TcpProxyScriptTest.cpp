@@ -41,20 +41,8 @@ std::string Str(const ls::Bytes& b) {
     return std::string(b.begin(), b.end());
 }
 
-ITCP* MakeTcp(unsigned short type, const char* host, uint16_t port, const char* user,
-              const char* password) {
-    void* made = nullptr;
-    EXPECT_EQ(CreateSocketByName("TCP", &made), 1);
-    ITCP* t = static_cast<ITCP*>(made);
-    EXPECT_EQ(t->Create(type, host, port, user, password), 1);
-    return t;
-}
-
-void Drop(ITCP* t) {
-    t->Close();
-    t->Destroy();
-    t->Release();
-}
+using proxytest::Drop;
+using proxytest::MakeTcp;
 
 // One connection served by a script on its own thread. The script reads
 // and writes through the helpers below; everything the client sent is
