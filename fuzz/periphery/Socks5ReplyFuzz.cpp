@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) (void)!write(pair[0], data, size);
     shutdown(pair[0], SHUT_WR);
     CSocks5 s;
-    s.ReadReply(pair[1]);
+    // What came behind the reply is handed on as stream bytes: never more
+    // than arrived.
+    if (s.ReadReply(pair[1]) == 1 && s.TakeLeftover().size() + 4 > size) __builtin_trap();
     close(pair[0]);
     close(pair[1]);
     return 0;

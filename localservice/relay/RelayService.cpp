@@ -8,16 +8,71 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 namespace ls {
+
+namespace {
+
+// A tunnel stops reading a side while this much waits for the other side.
+constexpr size_t kTunnelBacklog = 256 * 1024;
+
+bool IsLoopback(uint32_t networkOrder) { return (ntohl(networkOrder) >> 24) == 127; }
+
+// A connection to to:port, waited for at most 2 s; -1 on failure.
+int ConnectOnward(uint32_t to, uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = to;
+    a.sin_port = htons(port);
+    int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (rc != 0 && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = ETIMEDOUT;
+        if (poll(&p, 1, 2000) > 0) {
+            socklen_t len = sizeof error;
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+        }
+        rc = error == 0 ? 0 : -1;
+    }
+    if (rc != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends what the socket takes now; false when the connection failed.
+bool Flush(int fd, Bytes& pending, std::atomic<size_t>& counter) {
+    while (!pending.empty()) {
+        ssize_t n = send(fd, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            pending.erase(pending.begin(), pending.begin() + n);
+            counter += size_t(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 struct RelayService::Client {
     int tcp = -1;
     int udp = -1;
     uint32_t peerAddress = 0;  // network order
     Bytes stream;
+    // After a successful connect onwards: the destination and what waits
+    // to be written to either side.
+    int onward = -1;
+    Bytes toOnward, toClient;
+    bool onwardDone = false;  // the destination hung up; the client follows once flushed
 };
 
 RelayService::RelayService(const std::string& key) : cipher_(key) {
@@ -48,6 +103,61 @@ RelayService::~RelayService() {
 std::vector<std::string> RelayService::seen() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return seen_;
+}
+
+std::vector<std::string> RelayService::connects() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connects_;
+}
+
+void RelayService::CloseClient(Client& c) {
+    if (c.tcp >= 0) close(c.tcp);
+    if (c.udp >= 0) close(c.udp);
+    if (c.onward >= 0) close(c.onward);
+    c.tcp = c.udp = c.onward = -1;
+}
+
+// byte 1, byte 1, 4 address bytes, u16 port; or 4 zero bytes, u16 port,
+// u16 name length and the name.
+void RelayService::ConnectOnwards(Client& c, Reader& r) {
+    Bytes address = r.raw(4);
+    uint16_t port = r.u16();
+    uint32_t to = 0;
+    std::memcpy(&to, address.data(), 4);
+    std::string target;
+    bool resolved = true;
+    if (to == 0 && r.left() >= 2) {
+        std::string name = r.str(r.u16());
+        target = name;
+        addrinfo hints{}, *res = nullptr;
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        if (getaddrinfo(name.c_str(), nullptr, &hints, &res) == 0 && res) {
+            to = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
+            freeaddrinfo(res);
+        } else {
+            resolved = false;
+        }
+    } else {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &to, text, sizeof text);
+        target = text;
+    }
+    int fd = -1;
+    if (c.onward < 0 && resolved && IsLoopback(to)) fd = ConnectOnward(to, port);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back("connect");
+        connects_.push_back(target + ":" + std::to_string(port) + (fd >= 0 ? " -> ok" : " -> refused"));
+    }
+    Writer w(Order::Little);
+    w.u8(1).u8(fd >= 0 ? 1 : 0);
+    SendFrame(c, w.bytes());
+    if (fd < 0) return;
+    c.onward = fd;
+    // Whatever followed the message is already the stream.
+    c.toOnward.swap(c.stream);
+    c.stream.clear();
 }
 
 Bytes RelayService::frame(const Bytes& message, uint16_t sequence) const {
@@ -102,8 +212,7 @@ void RelayService::OnMessage(Client& c, const Bytes& m) {
                 w.u8(1).raw(&c.peerAddress, 4).u16(ntohs(a.sin_port));
                 SendFrame(c, w.bytes());
             } else {
-                std::lock_guard<std::mutex> lock(mutex_);
-                seen_.push_back("connect");
+                ConnectOnwards(c, r);
             }
             return;
         }
@@ -141,11 +250,20 @@ void RelayService::Run() {
     std::vector<std::unique_ptr<Client>> clients;
     uint8_t buf[65536];
     while (running_) {
+        // Per client: its TCP connection, its UDP socket, its destination.
         std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
         for (auto& c : clients) {
-            fds.push_back({c->tcp, POLLIN, 0});
-            fds.push_back({c->udp, POLLIN, 0});
+            short tcpEvents = 0;
+            if (c->onward < 0 || (c->toOnward.size() < kTunnelBacklog && !c->onwardDone))
+                tcpEvents |= POLLIN;
+            if (!c->toClient.empty()) tcpEvents |= POLLOUT;
+            short onwardEvents = c->toClient.size() < kTunnelBacklog ? POLLIN : 0;
+            if (!c->toOnward.empty()) onwardEvents |= POLLOUT;
+            fds.push_back({c->tcp, tcpEvents, 0});
+            fds.push_back({c->onward < 0 ? c->udp : -1, POLLIN, 0});
+            fds.push_back({c->onwardDone ? -1 : c->onward, onwardEvents, 0});
         }
+        const size_t polled = clients.size();
         if (poll(fds.data(), fds.size(), 1000) <= 0) continue;
         if (fds[1].revents & POLLIN) {
             sockaddr_in peer{};
@@ -163,25 +281,31 @@ void RelayService::Run() {
                 clients.push_back(std::move(c));
             }
         }
-        for (size_t i = 0; i < clients.size() && 3 + 2 * i < fds.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             Client& c = *clients[i];
-            if (fds[2 + 2 * i].revents) {
-                ssize_t n = recv(c.tcp, buf, sizeof buf, 0);
-                if (n <= 0) {
-                    close(c.tcp);
-                    close(c.udp);
-                    c.tcp = -1;
+            const pollfd& tcp = fds[2 + 3 * i];
+            const pollfd& udp = fds[3 + 3 * i];
+            const pollfd& onward = fds[4 + 3 * i];
+            if (c.tcp < 0) continue;
+            if (tcp.revents & (POLLIN | POLLHUP | POLLERR)) {
+                ssize_t n = recv(c.tcp, buf, sizeof buf, MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                    CloseClient(c);
                     continue;
                 }
-                c.stream.insert(c.stream.end(), buf, buf + n);
-                Bytes body;
-                while (TakeFrame(c.stream, &body)) {
-                    auto m = cipher_.decrypt(body);
-                    if (m) OnMessage(c, *m);
+                if (n > 0 && c.onward >= 0) {
+                    c.toOnward.insert(c.toOnward.end(), buf, buf + n);
+                } else if (n > 0) {
+                    c.stream.insert(c.stream.end(), buf, buf + n);
+                    Bytes body;
+                    while (c.onward < 0 && TakeFrame(c.stream, &body)) {
+                        auto m = cipher_.decrypt(body);
+                        if (m) OnMessage(c, *m);
+                    }
+                    if (c.stream.size() > 65536) c.stream.clear();
                 }
-                if (c.stream.size() > 65536) c.stream.clear();
             }
-            if (c.tcp >= 0 && (fds[3 + 2 * i].revents & POLLIN)) {
+            if (c.onward < 0 && (udp.revents & POLLIN)) {
                 sockaddr_in from{};
                 socklen_t len = sizeof from;
                 ssize_t n = recvfrom(c.udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
@@ -192,13 +316,26 @@ void RelayService::Run() {
                     SendFrame(c, w.bytes());
                 }
             }
+            if (c.onward < 0) continue;
+            // Only a destination polled this pass has revents of its own.
+            if (onward.fd == c.onward && (onward.revents & (POLLIN | POLLHUP | POLLERR)) &&
+                !c.onwardDone) {
+                ssize_t n = recv(c.onward, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0) {
+                    c.toClient.insert(c.toClient.end(), buf, buf + n);
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    c.onwardDone = true;
+                }
+            }
+            if (!Flush(c.onward, c.toOnward, tunnelledOut_) ||
+                !Flush(c.tcp, c.toClient, tunnelledIn_) ||
+                (c.onwardDone && c.toClient.empty())) {
+                CloseClient(c);
+            }
         }
         std::erase_if(clients, [](const std::unique_ptr<Client>& c) { return c->tcp < 0; });
     }
-    for (auto& c : clients) {
-        close(c->tcp);
-        close(c->udp);
-    }
+    for (auto& c : clients) CloseClient(*c);
 }
 
 }  // namespace ls

@@ -48,6 +48,13 @@ size_t CRelayFrameCodec::Buffered() {
     return stream_.size();
 }
 
+std::vector<uint8_t> CRelayFrameCodec::TakeBuffered() {
+    platform::MutexLock lock(mutex_);
+    std::vector<uint8_t> rest;
+    rest.swap(stream_);
+    return rest;
+}
+
 int CRelayFrameCodec::WriteFrame(const uint8_t* message, int length, uint8_t* out,
                                  int* outLength) {
     if (!message || !out || !outLength || length < 0) return -1;

@@ -46,6 +46,8 @@ public:
 
     void SetSequence(uint16_t s);
     size_t Buffered();
+    // Hands out (and forgets) the bytes buffered behind the frames read so far.
+    std::vector<uint8_t> TakeBuffered();
 
 private:
     const CBlowfish& cipher_;

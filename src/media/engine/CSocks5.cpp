@@ -32,11 +32,11 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// One read of up to 1024 bytes within waitMs; its length, or 0.
-int ReadAnswer(int fd, uint8_t* buf, int waitMs) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, waitMs) <= 0) return 0;
-    ssize_t n = recv(fd, buf, 1024, 0);
+// One read of up to 1024 bytes within waitMs (ended early by wakeFd); its
+// length, or 0.
+int ReadAnswer(int fd, uint8_t* buf, int waitMs, int wakeFd) {
+    if (WaitReady(fd, POLLIN, waitMs, wakeFd) != 1) return 0;
+    ssize_t n = recv(fd, buf, 1024, MSG_DONTWAIT);
     return n > 0 ? int(n) : 0;
 }
 
@@ -76,7 +76,7 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
         return 0;
     }
     if (*fd >= 0) close(*fd);
-    *fd = ConnectTcp(server_.c_str(), serverPort_, 5000);
+    *fd = ConnectTcp(server_.c_str(), serverPort_, 5000, wakeFd_);
     if (*fd < 0) {
         error_ = kSocks5BadServer;
         return 0;
@@ -93,12 +93,16 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
                                                   : std::vector<uint8_t>{5, 2, 0, 2};
     if (!SendAll(*fd, greeting)) return 0;
     uint8_t answer[1024];
-    int n = ReadAnswer(*fd, answer, 7000);
-    if (n < 2) return 0;
+    int n = ReadAnswer(*fd, answer, 7000, wakeFd_);
+    if (n < 1) return 0;
     if (answer[0] != 5) {
         close(*fd);
         *fd = -1;
         error_ = kSocks5BadVersion;
+        return 0;
+    }
+    if (n < 2) {
+        error_ = kSocketOptionFailed;  // the method byte is missing
         return 0;
     }
     if (answer[1] == 2) {
@@ -111,7 +115,7 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
         auth.push_back(uint8_t(password_.size()));
         auth.insert(auth.end(), password_.begin(), password_.end());
         if (!SendAll(*fd, auth)) return 0;
-        n = ReadAnswer(*fd, answer, 7000);
+        n = ReadAnswer(*fd, answer, 7000, wakeFd_);
         if (n < 2 || answer[1] != 0) {
             RC_LOGW("CSocks5::Negotiate authentication refused");
             error_ = kSocketOptionFailed;
@@ -135,8 +139,13 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
 
 int CSocks5::ReadReply(int fd) {
     uint8_t r[1024];
-    int n = ReadAnswer(fd, r, 7000);
-    if (n < 4 || r[0] != 5) {
+    int n = ReadAnswer(fd, r, 7000, wakeFd_);
+    return ParseReply(r, n);
+}
+
+int CSocks5::ParseReply(const uint8_t* r, int n) {
+    leftover_.clear();
+    if (!r || n < 4 || r[0] != 5) {
         error_ = kSocketOptionFailed;
         return 0;
     }
@@ -155,21 +164,29 @@ int CSocks5::ReadReply(int fd) {
             error_ = kSocketOptionFailed;
             return 0;
     }
+    int length = 0;
     if (r[3] == 1 && n >= 10) {
         relayPort_ = uint16_t((r[8] << 8) | r[9]);
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, r + 4, text, sizeof text);
+        replyAddress_ = text;
+        length = 10;
     } else if (r[3] == 3 && n >= 5 && n >= 5 + r[4] + 2) {
         relayPort_ = uint16_t((r[5 + r[4]] << 8) | r[6 + r[4]]);
+        replyAddress_.assign(reinterpret_cast<const char*>(r + 5), r[4]);
+        length = 7 + r[4];
     } else {
         error_ = kSocketOptionFailed;
         return 0;
     }
+    leftover_.assign(r + length, r + n);
     error_ = 0;
     return 1;
 }
 
 // --- UDP association -------------------------------------------------------
 
-CSocks5Udp::CSocks5Udp() = default;
+CSocks5Udp::CSocks5Udp() { socks_.SetWakeDescriptor(wakeFd_); }
 CSocks5Udp::~CSocks5Udp() { CloseAll(); }
 
 int CSocks5Udp::Create() {

@@ -24,7 +24,18 @@ public:
     // server did not answer in time).
     int Negotiate(int* fd, uint8_t command, const std::string& destination, uint16_t port);
     // Reads one reply (a request's, or the second of a BIND). 1 on success.
+    // Bytes that came behind the reply in the same read (a BIND peer that
+    // speaks at once) are kept for TakeLeftover().
     int ReadReply(int fd);
+    // The same for a reply already read (n bytes at r).
+    int ParseReply(const uint8_t* r, int n);
+    std::vector<uint8_t> TakeLeftover() { return std::move(leftover_); }
+    // The address of the last successful reply: dotted text, or the name.
+    const std::string& ReplyAddress() const { return replyAddress_; }
+
+    // Every wait of the negotiation also ends, as a failure without an
+    // error code, when this eventfd becomes readable (-1: none).
+    void SetWakeDescriptor(int fd) { wakeFd_ = fd; }
 
     unsigned char Error() const { return error_; }
     uint16_t RelayPort() const { return relayPort_; }
@@ -45,6 +56,9 @@ private:
     std::string localAddress_;
     uint16_t localPort_ = 0;
     unsigned char error_ = 0;
+    int wakeFd_ = -1;
+    std::string replyAddress_;
+    std::vector<uint8_t> leftover_;
 };
 
 class CSocks5Udp : public CUDPSocket {

@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include "media/engine/CTcpByHttpProxy.h"
+
 CTCP::CTCP() = default;
 CTCP::~CTCP() = default;
 
@@ -41,19 +43,39 @@ int CTCP::Create(unsigned short type, const char* host, unsigned short port, con
         error_ = kSocketAlreadyCreated;
         return 0;
     }
-    if (type == kProxySocks5 || type == kProxyHttpRelay) {
-        // The proxy transports are not part of this build.
-        error_ = kSocketOptionFailed;
-        return 0;
-    }
     proxyType_ = type;
-    socket_ = std::make_unique<CTCPSocket>();
-    if (!socket_->Create()) {
-        socket_.reset();
-        error_ = kSocketOptionFailed;
-        return 0;
+    // Settings given here replace those set before; a null host keeps them.
+    if (host) {
+        proxyHost_ = std::string(host).substr(0, 256);
+        proxyPort_ = port;
+        proxyUser_ = user ? std::string(user).substr(0, 256) : std::string();
+        proxyPassword_ = password ? std::string(password).substr(0, 256) : std::string();
     }
-    socket_->SetReceiveWait(timeoutMs_);
+    if (type == kProxySocks5) {
+        socks5_ = std::make_unique<CSocks5Tcp>();
+        socks5_->SetServer(proxyHost_.c_str(), proxyPort_, proxyUser_.c_str(),
+                           proxyPassword_.c_str());
+        if (!socks5_->Create()) {
+            socks5_.reset();
+            error_ = kSocketOptionFailed;
+            return 0;
+        }
+        socks5_->SetReceiveWait(timeoutMs_);
+    } else {
+        if (type == kProxyHttpRelay) {
+            socket_ = std::make_unique<CTcpByHttpProxy>();
+            socket_->SetProxyInfo(proxyHost_.c_str(), proxyPort_, proxyUser_.c_str(),
+                                  proxyPassword_.c_str());
+        } else {
+            socket_ = std::make_unique<CTCPSocket>();
+        }
+        if (!socket_->Create()) {
+            socket_.reset();
+            error_ = kSocketOptionFailed;
+            return 0;
+        }
+        socket_->SetReceiveWait(timeoutMs_);
+    }
     created_ = true;
     return 1;
 }
@@ -63,32 +85,61 @@ int CTCP::Bind(const char* address, unsigned short* port) {
         error_ = kSocketAlreadyBound;
         return 0;
     }
-    if (!socket_ || !port) return Fail();
+    if (!HasSocket() || !port) return Fail();
     uint16_t p = *port;
-    if (!socket_->Bind(address, &p)) return 0;
+    if (socks5_) {
+        if (!socks5_->Bind(address, &p)) {
+            error_ = socks5_->Error();
+            return 0;
+        }
+        localAddress_ = socks5_->BoundAddress();
+    } else {
+        if (!socket_->Bind(address, &p)) return 0;
+        localAddress_ = address ? address : "";
+    }
     *port = p;
-    localAddress_ = address ? address : "";
     localPort_ = p;
+    error_ = kSocketOk;
     bound_ = true;
     return 1;
 }
 
 int CTCP::Accept() {
-    if (!bound_ || !socket_) {
+    if (!bound_ || !HasSocket()) {
         error_ = kSocketAlreadyBound;
         return 0;
+    }
+    if (socks5_) {
+        int fd = socks5_->Accept();
+        if (fd <= 0) {
+            error_ = socks5_->Error();
+            return 0;
+        }
+        established_ = true;
+        return fd;
     }
     if (!socket_->Listen()) return 0;
     return socket_->Accept();
 }
 
 int CTCP::Fail() {
-    error_ = socket_ ? kSocketOk : kSocketNotBound;
+    error_ = HasSocket() ? kSocketOk : kSocketNotBound;
     return 0;
 }
 
 int CTCP::Connect(const char* host, unsigned short* port) {
-    if (!socket_ || !port || !socket_->Connect(host, *port)) return Fail();
+    if (!host || !port) return Fail();
+    if (socks5_) {
+        if (!socks5_->Connect(host, *port)) {
+            error_ = socks5_->Error();
+            return 0;
+        }
+        localAddress_ = socks5_->LocalAddress();
+        localPort_ = socks5_->LocalPort();
+    } else if (!socket_ || !socket_->Connect(host, *port)) {
+        return Fail();
+    }
+    error_ = kSocketOk;
     peerAddress_ = host;
     peerPort_ = *port;
     bound_ = true;
@@ -97,17 +148,20 @@ int CTCP::Connect(const char* host, unsigned short* port) {
 }
 
 int CTCP::Send(const void* data, int length) {
-    if (!socket_) return Fail();
-    return socket_->SendAll(data, length) > 0 ? 1 : Fail();
+    if (!HasSocket()) return Fail();
+    int sent = socks5_ ? socks5_->SendAll(data, length) : socket_->SendAll(data, length);
+    return sent > 0 ? 1 : Fail();
 }
 
 int CTCP::Receive(void* buffer, int size) {
-    if (!socket_) return Fail();
-    int n = socket_->Receive(buffer, size);
+    if (!HasSocket()) return Fail();
+    int n = socks5_ ? socks5_->Receive(buffer, size) : socket_->Receive(buffer, size);
     return n > 0 ? n : Fail();
 }
 
 int CTCP::Close() {
+    // A connect, bind or accept under way on another thread gives up now.
+    WakeUp();
     if (!bound_) {
         error_ = kSocketNotBound;
         return 0;
@@ -115,6 +169,7 @@ int CTCP::Close() {
     bound_ = false;
     established_ = false;
     if (socket_) socket_->Close();
+    if (socks5_) socks5_->Close();
     return 1;
 }
 
@@ -124,6 +179,7 @@ int CTCP::Destroy() {
         return kSocketNotCreated;
     }
     socket_.reset();
+    socks5_.reset();
     created_ = false;
     return 0;
 }
@@ -131,19 +187,24 @@ int CTCP::Destroy() {
 int CTCP::SetTimeout(int ms) {
     timeoutMs_ = ms;
     if (socket_) socket_->SetReceiveWait(ms);
+    if (socks5_) socks5_->SetReceiveWait(ms);
     return 1;
 }
 
 int CTCP::SetSockOpt(int level, int name, const void* value, int length) {
-    if (!socket_ || socket_->Descriptor() < 0) return 0;
-    return setsockopt(socket_->Descriptor(), level, name, value,
-                      static_cast<socklen_t>(length)) == 0 ? 1 : 0;
+    int fd = Descriptor();
+    if (fd < 0) return 0;
+    return setsockopt(fd, level, name, value, static_cast<socklen_t>(length)) == 0 ? 1 : 0;
 }
 
-int CTCP::Descriptor() { return socket_ ? socket_->Descriptor() : -1; }
+int CTCP::Descriptor() {
+    if (socks5_) return socks5_->Descriptor();
+    return socket_ ? socket_->Descriptor() : -1;
+}
 
 void CTCP::Reset() {
     socket_.reset();
+    socks5_.reset();
     created_ = bound_ = established_ = false;
     timeoutMs_ = 2000;
     proxyPort_ = 1080;
@@ -155,10 +216,11 @@ void CTCP::Reset() {
 }
 
 int CTCP::ErrorFromState() {
-    error_ = socket_ ? kSocketOk : kSocketNotBound;
+    error_ = HasSocket() ? kSocketOk : kSocketNotBound;
     return 0;
 }
 
 void CTCP::WakeUp() {
     if (socket_) socket_->WakeUp();
+    if (socks5_) socks5_->WakeUp();
 }

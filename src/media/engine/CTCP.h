@@ -1,6 +1,9 @@
 // The engine's reference-counted stream socket object ("TCP" of
-// CreateSocketByName). Nothing in the receive path creates one; it serves the
-// relay transports. No lock of its own, like CUDP.
+// CreateSocketByName). It wraps a plain socket, a socket through an HTTP
+// proxy and the relay (proxy type 6) or a SOCKS5 socket (type 2). Nothing in
+// the receive path creates one. No lock of its own, like CUDP: the owner
+// creates, connects and closes it; Close() and WakeUp() from another thread
+// end a wait in progress (a connect through a proxy that went silent).
 #pragma once
 
 #include <atomic>
@@ -8,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "media/engine/CSocks5Tcp.h"
 #include "media/engine/CTCPSocket.h"
 #include "media/engine/SocketErrors.h"
 
@@ -80,10 +84,11 @@ public:
 private:
     ~CTCP() override;
     int Fail();
+    bool HasSocket() const { return socket_ || socks5_; }
 
     std::atomic<int> refs_{1};
     bool created_ = false;
-    bool bound_ = false;
+    std::atomic<bool> bound_{false};
     std::atomic<unsigned char> error_{kSocketOk};
     unsigned short proxyType_ = kProxyNone;
     std::string proxyHost_;
@@ -91,7 +96,8 @@ private:
     std::string proxyUser_;
     std::string proxyPassword_;
     int timeoutMs_ = 2000;
-    std::unique_ptr<CTCPSocket> socket_;
+    std::unique_ptr<CTCPSocket> socket_;  // plain, or through the HTTP proxy
+    std::unique_ptr<CSocks5Tcp> socks5_;  // proxy type 2
     std::string localAddress_;
     unsigned short localPort_ = 0;
     std::string peerAddress_;

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "media/engine/CUDPSocket.h"
 #include "platform/foundation/Log.h"
@@ -28,6 +30,7 @@ bool CTCPSocket::ParseAddress(const char* host, uint32_t* address) {
 
 int CTCPSocket::Create() {
     Close();
+    pending_.clear();
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return 0;
     fd_ = fd;
@@ -37,6 +40,7 @@ int CTCPSocket::Create() {
 
 int CTCPSocket::Attach(int fd) {
     Close();
+    pending_.clear();
     if (fd < 0) return 0;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fd_ = fd;
@@ -63,19 +67,37 @@ int CTCPSocket::Connect(const char* host, uint16_t port) {
     return 0;
 }
 
+int CTCPSocket::WaitFor(int fd, short events, int ms) {
+    pollfd fds[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
+    int n = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, ms);
+    if (n <= 0) return 0;
+    if (wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
+        uint64_t v;
+        ssize_t r = ::read(wakeFd_, &v, sizeof v);
+        (void)r;
+        return -1;
+    }
+    return 1;
+}
+
+void CTCPSocket::ClearWakeUp() {
+    if (wakeFd_ < 0) return;
+    uint64_t v;
+    ssize_t r = ::read(wakeFd_, &v, sizeof v);
+    (void)r;
+}
+
 int CTCPSocket::Receive(void* buffer, int size) {
     int fd = fd_;
     if (fd < 0 || !buffer || size <= 0) return -1;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    int n = ::poll(fds, 2, receiveWaitMs_.load());
-    if (n <= 0 || (fds[1].revents & POLLIN)) {
-        if (n > 0) {
-            uint64_t v;
-            ssize_t r = ::read(wakeFd_, &v, sizeof v);
-            (void)r;
-        }
-        return -1;
+    if (!pending_.empty()) {
+        int n = std::min(size, static_cast<int>(pending_.size()));
+        std::memcpy(buffer, pending_.data(), static_cast<size_t>(n));
+        pending_.erase(pending_.begin(), pending_.begin() + n);
+        lastReceived_ = n;
+        return n;
     }
+    if (WaitFor(fd, POLLIN, receiveWaitMs_.load()) != 1) return -1;
     ssize_t got = ::recv(fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
     if (got < 0) RC_LOGW("CTCPSocket::Receive failed: errno %d", errno);
     lastReceived_ = static_cast<int>(got);
@@ -96,8 +118,7 @@ int CTCPSocket::SendAll(const void* data, int length) {
         if (n < 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
             // The peer is not reading: give the buffer 100 ms, then report
             // what went out so far.
-            pollfd w{fd, POLLOUT, 0};
-            ::poll(&w, 1, 100);
+            WaitFor(fd, POLLOUT, 100);
             return sent;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -131,8 +152,7 @@ int CTCPSocket::Listen() {
 int CTCPSocket::Accept() {
     int fd = fd_;
     if (fd < 0) return 0;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    if (::poll(fds, 2, receiveWaitMs_.load()) <= 0 || !(fds[0].revents & POLLIN)) return 0;
+    if (WaitFor(fd, POLLIN, receiveWaitMs_.load()) != 1) return 0;
     int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     return c < 0 ? 0 : c;
 }

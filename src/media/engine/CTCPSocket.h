@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class CTCPSocket {
 public:
@@ -38,10 +39,23 @@ public:
     int Descriptor() const { return fd_; }
     int LastReceived() const { return lastReceived_; }
 
-private:
+protected:
+    // Waits until fd is ready for events, at most ms: 1 ready, 0 time-out,
+    // -1 woken by WakeUp() (the wake-up is consumed).
+    int WaitFor(int fd, short events, int ms);
+    // Drops a wake-up that nobody waited for, before a new handshake starts.
+    void ClearWakeUp();
+    // Bytes that arrived behind a handshake's answer; the next receive
+    // returns them before reading the descriptor again.
+    void KeepForReceive(std::vector<uint8_t> bytes) { pending_ = std::move(bytes); }
+    int WakeDescriptor() const { return wakeFd_; }
+
     std::atomic<int> fd_{-1};
-    int lastReceived_ = 0;
     bool owned_ = false;
+
+private:
+    int lastReceived_ = 0;
     int wakeFd_ = -1;
     std::atomic<int> receiveWaitMs_{2000};
+    std::vector<uint8_t> pending_;  // receiving thread only
 };

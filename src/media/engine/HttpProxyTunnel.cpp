@@ -68,7 +68,15 @@ std::string HttpConnectRequest(const STRU_HTTP_PROXY& record, const char* host, 
     return r;
 }
 
-int ConnectTcp(const char* host, uint16_t port, int waitMs) {
+int WaitReady(int fd, short events, int ms, int wakeFd) {
+    pollfd p[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+    int n = poll(p, wakeFd >= 0 ? 2 : 1, ms);
+    if (n <= 0) return 0;
+    if (wakeFd >= 0 && (p[1].revents & POLLIN)) return -1;
+    return 1;
+}
+
+int ConnectTcp(const char* host, uint16_t port, int waitMs, int wakeFd) {
     uint32_t address = 0;
     if (!host || !ResolveIPv4(host, &address)) return -1;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -79,9 +87,8 @@ int ConnectTcp(const char* host, uint16_t port, int waitMs) {
     a.sin_port = htons(port);
     int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     if (rc != 0 && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
         int error = ETIMEDOUT;
-        if (poll(&p, 1, waitMs) > 0) {
+        if (WaitReady(fd, POLLOUT, waitMs, wakeFd) == 1) {
             socklen_t len = sizeof error;
             getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
         }
@@ -95,8 +102,8 @@ int ConnectTcp(const char* host, uint16_t port, int waitMs) {
     return fd;
 }
 
-int HttpProxyConnect(const STRU_HTTP_PROXY& record, int* fd) {
-    *fd = ConnectTcp(record.host, record.port, 5000);
+int HttpProxyConnect(const STRU_HTTP_PROXY& record, int* fd, int wakeFd) {
+    *fd = ConnectTcp(record.host, record.port, 5000, wakeFd);
     return *fd >= 0 ? 1 : 0;
 }
 
@@ -111,20 +118,28 @@ int HttpProxySendConnect(const STRU_HTTP_PROXY& record, int fd, const char* host
     return 1;
 }
 
-int HttpProxyReadAnswer(int fd) {
+int HttpProxyReadAnswer(int fd, int wakeFd) {
     // One answer of up to 1024 bytes; the header must have arrived whole.
     char buf[1025] = {};
     size_t have = 0;
+    bool whole = false;
     while (have < 1024) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0) break;
+        if (WaitReady(fd, POLLIN, 5000, wakeFd) != 1) break;
         ssize_t n = recv(fd, buf + have, 1024 - have, 0);
         if (n <= 0) break;
         have += size_t(n);
         buf[have] = '\0';
-        if (std::strstr(buf, "\r\n\r\n")) break;
+        if (std::strstr(buf, "\r\n\r\n")) {
+            whole = true;
+            break;
+        }
     }
     if (have == 0) return 0;
+    if (!whole && have == 1024) {
+        // The rest of an oversize answer would be read as the relay's bytes.
+        RC_LOGW("HttpProxyReadAnswer answer header longer than 1024 bytes");
+        return 0;
+    }
     char version[32] = {};
     int status = 0;
     if (std::sscanf(buf, "%31s %d", version, &status) != 2) return 0;
