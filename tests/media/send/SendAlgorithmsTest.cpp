@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "media/engine/AudioPreFilter.h"
@@ -258,6 +259,30 @@ TEST(SendDevice, MixSaturatesAtTheEdges) {
     EXPECT_EQ(a[2], 50);
     EXPECT_EQ(a[3], 32767);  // 32768 exactly
     EXPECT_EQ(a[4], -32767);
+}
+
+TEST(SendDevice, AudioFilterAddsTheMixSourceAndZeroFillsWhatItMissed) {
+    CSendDevice device;
+    STRU_AUDIO_BLOCK block;
+    int16_t pcm[4] = {100, -100, 32000, 7};
+    block.miChannelId = 1;
+    block.mpData = reinterpret_cast<uint8_t*>(pcm);
+    block.miLength = sizeof pcm;
+    EXPECT_EQ(device.AudioFilter(&block), 1);  // no stage, no source: unchanged
+    EXPECT_EQ(pcm[2], 32000);
+    int asked = 0;
+    device.SetMixSource([&](uint8_t* buffer, int bytes) {
+        asked = bytes;
+        const int16_t from[2] = {5, -5};
+        std::memcpy(buffer, from, sizeof from);
+        return int(sizeof from);  // half of what was asked
+    });
+    EXPECT_EQ(device.AudioFilter(&block), 1);
+    EXPECT_EQ(asked, 8);
+    EXPECT_EQ(pcm[0], 105);
+    EXPECT_EQ(pcm[1], -105);
+    EXPECT_EQ(pcm[2], 32000);  // the rest was zero-filled
+    EXPECT_EQ(pcm[3], 7);
 }
 
 TEST(X264Settings, ComposedTextAndTheOptionsItBecomes) {
