@@ -112,6 +112,15 @@ std::vector<SenderReportIn> sentSenderReports(const std::vector<Received>& recei
                 s.blockSsrcs.push_back(rd.u32());
                 rd.skip(20);
             }
+            if (rd.left() >= 10) {
+                rd.u8();
+                const uint8_t type = rd.u8();
+                rd.u16();
+                if (type == 202) {
+                    s.sdesSsrc = rd.u32();
+                    if (rd.u8() == 1) s.cname = rd.str(rd.u8());
+                }
+            }
             s.bytes = r.bytes.size();
             out.push_back(std::move(s));
         } catch (const Short&) {

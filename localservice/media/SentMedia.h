@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "localservice/media/MediaService.h"
@@ -43,6 +44,9 @@ struct SenderReportIn {
     uint32_t packets = 0;
     uint32_t octets = 0;
     std::vector<uint32_t> blockSsrcs;
+    // The SDES packet behind it.
+    uint32_t sdesSsrc = 0;
+    std::string cname;
     size_t bytes = 0;
 };
 

@@ -492,7 +492,7 @@ bool CRtpSession::SendSenderReport(uint8_t media) {
         RtcpWriteBlock(out + at, b);
         at += kRtcpBlockBytes;
     }
-    out[0] = uint8_t((out[0] & 0xE0) | ((out[0] + blocks.size()) & 0x1F));
+    out[0] = uint8_t((out[0] & 0xE0) | (((out[0] & 0x1F) + blocks.size()) & 0x1F));
     transfer::StoreBe16(out + 2, uint16_t(at / 4 - 1));
     const size_t sdes = RtcpBuildSdes(out + at, sizeof out - at, FirstSendChannelId(), userId_,
                                       transfer_ ? transfer_->GetLocalAddress() : "");

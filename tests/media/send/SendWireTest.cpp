@@ -3,6 +3,7 @@
 // report blocks, and the send-channel lines of event 2.
 #include <gtest/gtest.h>
 
+#include "RoomKernel/base/pack/MicRecords.h"
 #include "SendFixture.h"
 #include "localservice/common/Bytes.h"
 #include "media/engine/CSendChannel.h"
@@ -154,6 +155,47 @@ TEST_F(SendWire, SenderReportsCountWhatWasSentAndTakeTheAudioPlace) {
     EXPECT_EQ(reports[1].octets, 312u);
     // With the audio sender report sent, no receiver reports go out.
     EXPECT_EQ(server.clientReports().size(), before);
+}
+
+TEST_F(SendWire, SenderReportCarriesABlockPerReceiveChannelOfItsType) {
+    ASSERT_EQ(endpoint->CreateSendChannel(kAudioId, 0, audioParams()), 1);
+    // A mic with one audio and one video receive channel.
+    STRU_AUDIO_INFO a;
+    a.codecId = 4;
+    a.samplesPerSecond = 44100;
+    a.bitRateKbps = 128;
+    a.channels = 2;
+    a.bitsPerSample = 16;
+    a.channelId = 0x5001;
+    STRU_VIDEO_INFO v;
+    v.codecId = 7;
+    v.framesPerSecond = 15;
+    v.width = 320;
+    v.height = 240;
+    v.bitCount = 24;
+    v.channelId = 0x5002;
+    ASSERT_EQ(engine.CreateMic(1), 1);
+    ASSERT_EQ(engine.SetMicAudioInfo(1, a), 1);
+    ASSERT_EQ(engine.SetMicVideoInfo(1, v), 1);
+    ASSERT_EQ(engine.OpenMic(1, nullptr, nullptr, nullptr, nullptr), 1);
+    AdvanceTicks(10000);
+    std::vector<ls::SenderReportIn> reports;
+    ASSERT_TRUE(server.waitUntil([&] {
+        reports = ls::sentSenderReports(server.received());
+        return reports.size() >= 2;
+    }));
+    ASSERT_EQ(reports[0].ssrc, kVideoId);
+    EXPECT_EQ(reports[0].reportCount, 1);
+    EXPECT_EQ(reports[0].lengthField, 12);  // (28 + 24) / 4 - 1
+    EXPECT_EQ(reports[0].blockSsrcs, std::vector<uint32_t>{0x5002});
+    ASSERT_EQ(reports[1].ssrc, kAudioId);
+    EXPECT_EQ(reports[1].blockSsrcs, std::vector<uint32_t>{0x5001});
+    // The SDES behind each names the first send channel and the user.
+    for (const auto& r : reports) {
+        EXPECT_EQ(r.sdesSsrc, kVideoId);
+        EXPECT_EQ(r.cname.rfind(std::to_string(kUser) + "@", 0), 0u) << r.cname;
+    }
+    engine.CloseMic(1);
 }
 
 TEST_F(SendWire, PeerLossFromReceiverReportsReachesEventTwo) {
