@@ -9,8 +9,9 @@
 //   per mic, and the packet-to-callback latency of the video frames (send
 //   time of a frame at the stand-in to its decoded picture in the callback;
 //   it includes the playout delay the engine keeps on purpose);
-// - Soak: resident memory at a fifth of RC_BENCH_SOAK_SECONDS (default 20)
-//   and at its end; run with 300 to compare 1 and 5 minutes.
+// - Soak: resident memory one minute into RC_BENCH_SOAK_SECONDS (default 20;
+//   a fifth of it for runs under two minutes) and at its end, with a trace
+//   every 10 s on stderr; run with 300 to compare 1 and 5 minutes.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -77,6 +79,10 @@ std::map<int, double> ThreadCpu() {
     }
     return out;
 }
+
+// Where the soak takes its early figure: one minute into a run of two
+// minutes or more (the figure to compare with the end), else a fifth.
+int SoakEarlySeconds(int seconds) { return seconds >= 120 ? 60 : seconds / 5; }
 
 long RssKb() {
     std::ifstream in("/proc/self/status");
@@ -215,13 +221,23 @@ Run RunThreeMics(const std::string& size, int lossPercent, int seconds, bool soa
         }
         streamer.start();
         const auto start = std::chrono::steady_clock::now();
-        const auto early = start + std::chrono::milliseconds(seconds * 1000 / 5);
+        const auto early = start + std::chrono::seconds(SoakEarlySeconds(seconds));
         bool tookEarly = false;
+        int nextTrace = 10;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (soak && !tookEarly && std::chrono::steady_clock::now() >= early) {
+            if (!soak) continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (!tookEarly && now >= early) {
                 result.rssEarlyKb = RssKb();
                 tookEarly = true;
+            }
+            const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - start);
+            if (elapsed.count() >= nextTrace) {
+                // The curve, so warm-up and steady growth can be told apart.
+                std::fprintf(stderr, "soak %4lld s  rss %ld kB\n", static_cast<long long>(elapsed.count()),
+                             RssKb());
+                nextTrace += 10;
             }
         }
         result.rssEndKb = RssKb();
@@ -284,7 +300,11 @@ void Soak(benchmark::State& state) {
     const int seconds = EnvInt("RC_BENCH_SOAK_SECONDS", 20);
     for (auto _ : state) {
         const Run r = RunThreeMics("352x288", 10, seconds, true);
-        state.counters["rss_at_fifth_kb"] = double(r.rssEarlyKb);
+        const int early = SoakEarlySeconds(seconds);
+        std::fprintf(stderr, "soak: rss %ld kB at %d s, %ld kB at the end (%d s), growth %ld kB\n",
+                     r.rssEarlyKb, early, r.rssEndKb, seconds, r.rssEndKb - r.rssEarlyKb);
+        state.counters["rss_early_s"] = double(early);
+        state.counters["rss_early_kb"] = double(r.rssEarlyKb);
         state.counters["rss_at_end_kb"] = double(r.rssEndKb);
         state.counters["rss_growth_kb"] = double(r.rssEndKb - r.rssEarlyKb);
     }

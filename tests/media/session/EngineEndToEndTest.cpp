@@ -1,12 +1,14 @@
 // The engine end to end against the media stand-in on loopback: the join
 // and its edge cases, three mics decoded from the fixture streams and
-// compared with the reference decode, receive switches stopping and resuming
+// compared with the reference decode (pictures by content, PCM sample by
+// sample in its place), receive switches stopping and resuming
 // the server's streams, the leave on close, and every engine thread gone
 // afterwards.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "PcmReference.h"
 #include "SessionFixture.h"
 #include "platform/foundation/Log.h"
 
@@ -111,7 +113,7 @@ protected:
         streamer.stop();
         engine.Close();
     }
-    void OpenMics(int width, int height) {
+    void OpenMics(int width, int height, const std::string& aac = "aac_44100") {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         reference = referenceFrames(fixture("h264_" + size + ".yuv"), size_t(width) * height * 3 / 2);
         ASSERT_FALSE(reference.empty());
@@ -128,7 +130,7 @@ protected:
             s.mic = mic;
             s.audioChannel = audioChannel(mic);
             s.videoChannel = videoChannel(mic);
-            s.aacPath = fixture("aac_44100.aac");
+            s.aacPath = fixture(aac + ".aac");
             s.h264Path = fixture("h264_" + size + ".h264");
             ASSERT_TRUE(streamer.addMic(s));
         }
@@ -147,10 +149,30 @@ protected:
             timeout);
     }
 
+    // The PCM of every mic against the reference; the checks run after the
+    // engine is closed, when no callback comes any more.
+    void ExpectPcm(const PcmCheck& c, int mic, size_t atLeast) {
+        SCOPED_TRACE("mic " + std::to_string(mic));
+        EXPECT_EQ(c.fault, "");
+        EXPECT_GE(c.matched, atLeast);
+        RecordProperty("mic" + std::to_string(mic) + "_pcm",
+                       "start " + std::to_string(c.start) + " matched " +
+                           std::to_string(c.matched) + " concealed " +
+                           std::to_string(c.concealed) + " after_gap " +
+                           std::to_string(c.afterGap) + " worst " + std::to_string(c.worst));
+    }
+
     std::set<std::string> reference;
     ls::FixtureStreamer streamer{server};
     MicSink sinks[4];
 };
+
+// One step: the engine and ffmpeg round the decoder's float samples to 16
+// bits each on its own (nearest, ties to even, then clipped); the same float
+// can come out one step apart only where the two conversions differ.
+constexpr int kPcmBound = 1;
+// The first block is looked for in the first frames of the reference.
+constexpr size_t kAlignWindow = 4 * 1024;
 
 TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
     platform::LogCapture logs;
@@ -175,6 +197,12 @@ TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
     }
     EXPECT_TRUE(rctest::waitUntil([&] { return script.leaves() == 1; }, 5s));
     for (const auto& line : logs.lines()) EXPECT_EQ(line.find("7654321"), std::string::npos) << line;
+    // Nothing lost: every block in order, from the first on, as ffmpeg
+    // decodes the looping stream.
+    const PcmReference pcm(fixture("aac_44100_loop.pcm"), 2);
+    ASSERT_GT(pcm.Frames(), 0u);
+    for (int mic = 1; mic <= 3; ++mic)
+        ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 60);
 }
 
 TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
@@ -214,7 +242,9 @@ TEST_F(ThreeMics, LossAndReorderingAreRepairedOrHidden) {
     plan.reorderPercent = 10;
     streamer.setLossPlan(plan);
     Join();
-    OpenMics(176, 144);
+    // Without noise substitution a frame's decode depends on it and the one
+    // before only, so every frame after a gap but the first must match.
+    OpenMics(176, 144, "aac_44100_nopns");
     ASSERT_TRUE(AllMicsHave(20, 60));
     EXPECT_GT(streamer.resendsAnswered(), 0u);
     for (int mic = 1; mic <= 3; ++mic) {
@@ -222,6 +252,12 @@ TEST_F(ThreeMics, LossAndReorderingAreRepairedOrHidden) {
         SCOPED_TRACE(mic);
         EXPECT_EQ(sinks[mic].matched, sinks[mic].frames);  // no damaged picture is shown
     }
+    streamer.stop();
+    engine.Close();
+    const PcmReference pcm(fixture("aac_44100_nopns_loop.pcm"), 2);
+    ASSERT_GT(pcm.Frames(), 0u);
+    for (int mic = 1; mic <= 3; ++mic)
+        ExpectPcm(CheckWholeBlocks(pcm, sinks[mic].pcm, 64 * 1024, kPcmBound, 64), mic, 40);
 }
 
 TEST(EngineThreads, CloseEndsEveryEngineThread) {
