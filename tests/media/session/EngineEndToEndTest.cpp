@@ -207,7 +207,7 @@ TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
 
 TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     Join();
-    OpenMics(176, 144);
+    OpenMics(176, 144, "aac_44100_nopns");
     ASSERT_TRUE(AllMicsHave(5, 20));
     ASSERT_EQ(engine.SwitchRecvVideo(2, 0, 0), 1);
     ASSERT_TRUE(events.log.waitFor("7:2/2/0", 1, 10s));
@@ -233,6 +233,15 @@ TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     const uint64_t blocksAtOn = sinks[1].Blocks();
     ASSERT_TRUE(rctest::waitUntil([&] { return sinks[1].Blocks() > blocksAtOn + 10; }, 20s));
     streamer.stop();
+    engine.Close();
+    // Mic 1's audio comes back further on, its first frame without the one
+    // before it; the others' audio never stopped.
+    const PcmReference pcm(fixture("aac_44100_nopns_loop.pcm"), 2);
+    const PcmCheck resumed = CheckWholeBlocks(pcm, sinks[1].pcm, kAlignWindow, kPcmBound, 400, true);
+    ExpectPcm(resumed, 1, 30);
+    EXPECT_GE(resumed.afterGap, 1u);
+    for (int mic = 2; mic <= 3; ++mic)
+        ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 40);
 }
 
 TEST_F(ThreeMics, LossAndReorderingAreRepairedOrHidden) {

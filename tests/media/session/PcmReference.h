@@ -138,8 +138,12 @@ inline PcmCheck CheckInOrder(const PcmReference& ref, const std::vector<PcmBlock
 // (places only move forward, by whole frames), a concealment of the block
 // before it, or the one frame decoded right after a concealment. After such
 // a frame the next block is looked for up to `reach` frames further on.
+// With `silentGaps` a gap needs no concealment before it: a stream the
+// server stopped and resumed comes back on with its sequence numbers
+// unbroken and its frames further on.
 inline PcmCheck CheckWholeBlocks(const PcmReference& ref, const std::vector<PcmBlock>& blocks,
-                                 size_t window, int bound, size_t reach) {
+                                 size_t window, int bound, size_t reach,
+                                 bool silentGaps = false) {
     PcmCheck c;
     if (blocks.empty()) {
         c.fault = "no block";
@@ -208,7 +212,7 @@ inline PcmCheck CheckWholeBlocks(const PcmReference& ref, const std::vector<PcmB
             gap = lost = false;
             continue;
         }
-        if (!gap) {
+        if (!gap && !silentGaps) {
             fail(i, lost ? "no place within " + std::to_string(reach) + " frames after a gap"
                          : "differs by " + std::to_string(ref.Distance(b, next)) +
                                " at sample frame " + std::to_string(next) +
@@ -216,7 +220,15 @@ inline PcmCheck CheckWholeBlocks(const PcmReference& ref, const std::vector<PcmB
             continue;
         }
         // The first frame after missing ones: at least one frame on, and
-        // the next block at least one further.
+        // the next block at least one further. A block from an earlier
+        // place is none: it is played again or out of order.
+        for (size_t back = size_t(c.start); back < next; back += frame) {
+            if (ref.Distance(b, back, bound) <= bound) {
+                fail(i, "repeats sample frame " + std::to_string(back) + " after " +
+                            std::to_string(next));
+                break;
+            }
+        }
         ++c.afterGap;
         gap = false;
         lost = true;

@@ -48,47 +48,47 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::vector<PcmBlock> Run(size_t from, size_t n) {
+std::vector<PcmBlock> Blocks(size_t from, size_t n) {
     std::vector<PcmBlock> v;
     for (size_t k = from; k < from + n; ++k) v.push_back(Cut(k));
     return v;
 }
 
 const Case kCases[] = {
-    {"InOrderFromTheStart", [] { return Run(0, 30); }, true, true},
-    {"InOrderFromLaterOn", [] { return Run(2, 30); }, true, true},
+    {"InOrderFromTheStart", [] { return Blocks(0, 30); }, true, true},
+    {"InOrderFromLaterOn", [] { return Blocks(2, 30); }, true, true},
     {"Empty", [] { return std::vector<PcmBlock>{}; }, false, false},
     {"OneSampleOneStepOff",
      [] {
-         auto v = Run(0, 30);
+         auto v = Blocks(0, 30);
          v[12][77] = int16_t(v[12][77] + 1);
          return v;
      },
      true, true},
     {"OneSampleTwoStepsOff",
      [] {
-         auto v = Run(0, 30);
+         auto v = Blocks(0, 30);
          v[12][77] = int16_t(v[12][77] + 2);
          return v;
      },
      false, false},
     {"TwoBlocksSwapped",
      [] {
-         auto v = Run(0, 30);
+         auto v = Blocks(0, 30);
          std::swap(v[10], v[11]);
          return v;
      },
      false, false},
     {"ABlockTwice",
      [] {
-         auto v = Run(0, 30);
+         auto v = Blocks(0, 30);
          v.insert(v.begin() + 10, v[9]);
          return v;
      },
      false, true},  // a repeat is what the concealment plays
     {"ABlockTwiceThenAPlaceGoingBack",
      [] {
-         auto v = Run(0, 30);
+         auto v = Blocks(0, 30);
          v.insert(v.begin() + 10, v[9]);
          v.insert(v.begin() + 11, Garbled(3));  // decoded after the gap
          v.insert(v.begin() + 12, Cut(8));       // a place before the gap
@@ -97,14 +97,14 @@ const Case kCases[] = {
      false, false},
     {"ABlockDroppedSilently",
      [] {
-         auto v = Run(0, 30);
+         auto v = Blocks(0, 30);
          v.erase(v.begin() + 10);
          return v;
      },
      false, false},
     {"GapWithoutConcealment",
      [] {
-         auto v = Run(0, 30);
+         auto v = Blocks(0, 30);
          v[10] = Garbled(20);  // out of place, nothing concealed before it
          return v;
      },
@@ -113,37 +113,46 @@ const Case kCases[] = {
      [] {
          // Frame 10 lost: block 9 again, frame 11 decoded without its
          // predecessor, then frames 12 on.
-         auto v = Run(0, 10);
+         auto v = Blocks(0, 10);
          v.push_back(v.back());
          v.push_back(Garbled(11));
-         for (auto& b : Run(12, 20)) v.push_back(b);
+         for (auto& b : Blocks(12, 20)) v.push_back(b);
          return v;
      },
      false, true},
     {"LongGapConcealedQuieterEachTime",
      [] {
-         auto v = Run(0, 10);
+         auto v = Blocks(0, 10);
          v.push_back(v.back());
          v.push_back(Scaled(v.back()));
          v.push_back(Scaled(v.back()));
          v.push_back(Garbled(17));
-         for (auto& b : Run(18, 20)) v.push_back(b);
+         for (auto& b : Blocks(18, 20)) v.push_back(b);
          return v;
      },
      false, true},
     {"OpeningFramesMissing",
      [] {
-         auto v = Run(6, 30);
+         auto v = Blocks(6, 30);
          v[0] = Garbled(5);  // the first decoded frame, without its predecessor
          return v;
      },
      false, true},
+    {"ConcealedGapThenAnEarlierBlock",
+     [] {
+         auto v = Blocks(0, 10);
+         v.push_back(v.back());
+         v.push_back(Cut(4));  // played again, not the frame after the gap
+         for (auto& b : Blocks(12, 20)) v.push_back(b);
+         return v;
+     },
+     false, false},
     {"ConcealmentThatIsNotTheLastBlock",
      [] {
-         auto v = Run(0, 10);
+         auto v = Blocks(0, 10);
          v.push_back(Scaled(Cut(3)));
          v.push_back(Garbled(11));
-         for (auto& b : Run(12, 20)) v.push_back(b);
+         for (auto& b : Blocks(12, 20)) v.push_back(b);
          return v;
      },
      false, false},
@@ -161,6 +170,21 @@ TEST_P(PcmChecks, TellFaithfulFromFaulty) {
     if (whole.fault.empty()) {
         EXPECT_GE(whole.matched, 20u);
     }
+}
+
+TEST(PcmSilentGaps, AStreamResumedFurtherOnPassesOnlyWhenGapsMayBeSilent) {
+    // Frames 10 to 19 not sent; frame 20 decoded without its predecessor.
+    auto v = Blocks(0, 10);
+    v.push_back(Garbled(20));
+    for (auto& b : Blocks(21, 20)) v.push_back(b);
+    EXPECT_NE(CheckWholeBlocks(Reference(), v, 64 * kFrame, 1, 64).fault, "");
+    const PcmCheck c = CheckWholeBlocks(Reference(), v, 64 * kFrame, 1, 64, true);
+    EXPECT_EQ(c.fault, "");
+    EXPECT_EQ(c.afterGap, 1u);
+    EXPECT_EQ(c.matched, 30u);
+    // Going back is still a fault.
+    v.push_back(Cut(5));
+    EXPECT_NE(CheckWholeBlocks(Reference(), v, 64 * kFrame, 1, 64, true).fault, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PcmChecks, ::testing::ValuesIn(kCases),
