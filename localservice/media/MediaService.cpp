@@ -42,9 +42,14 @@ Bytes makeRtp(const RtpHeader& h, const Bytes& payload) {
     return w.take();
 }
 
-MediaService::MediaService() {
+MediaService::MediaService(uint16_t port) {
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    mainPort_ = openSocket(false, true);
+    try {
+        mainPort_ = openSocket(false, true, port);
+    } catch (...) {
+        if (wakeFd_ >= 0) ::close(wakeFd_);
+        throw;
+    }
     running_ = true;
     thread_ = std::thread([this] { loop(); });
 }
@@ -63,14 +68,17 @@ void MediaService::stop() {
     thread_.join();
 }
 
-uint16_t MediaService::openSocket(bool probe, bool autoAnswer) {
+uint16_t MediaService::openSocket(bool probe, bool autoAnswer, uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) throw std::runtime_error("media stand-in: socket");
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-        throw std::runtime_error("media stand-in: bind");
+    sa.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        throw std::runtime_error("media stand-in: cannot bind udp 127.0.0.1:" + std::to_string(port));
+    }
     socklen_t len = sizeof sa;
     getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
     Socket s{fd, ntohs(sa.sin_port), probe, autoAnswer};

@@ -87,7 +87,9 @@ class MediaService {
 public:
     using ControlHandler = std::function<void(const ControlRecord&)>;
 
-    MediaService();
+    // The main socket binds 127.0.0.1:port (0: a port the system chooses);
+    // throws std::runtime_error when it cannot.
+    explicit MediaService(uint16_t port = 0);
     ~MediaService();
     MediaService(const MediaService&) = delete;
     MediaService& operator=(const MediaService&) = delete;
@@ -153,7 +155,7 @@ private:
         bool autoAnswer = true;
     };
     void loop();
-    uint16_t openSocket(bool probe, bool autoAnswer);
+    uint16_t openSocket(bool probe, bool autoAnswer, uint16_t port = 0);
     void handle(const Socket& s, const Received& r);
     void handleRtp(const Received& r);
     void handleRtcp(const Received& r);

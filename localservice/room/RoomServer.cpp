@@ -120,7 +120,7 @@ void RoomSession::handle(const Bytes& message) {
 }
 
 void RoomSession::handleDefault(uint16_t id, Reader& r) {
-    RoomEvents& ev = server_->events_;
+    EventLog& ev = server_->events_;
     const RoomScript script = server_->script();
     switch (id) {
         case kVisitorRequest: {

@@ -25,7 +25,7 @@
 
 #include "localservice/common/Bytes.h"
 #include "localservice/common/ReferenceBlowfish.h"
-#include "localservice/room/RoomEvents.h"
+#include "localservice/common/EventLog.h"
 #include "localservice/room/RoomKeyAgreement.h"
 #include "localservice/room/RoomWire.h"
 
@@ -119,7 +119,7 @@ public:
     // Runs on the server thread when a session has closed.
     void onClosed(std::function<void(RoomSession& session)> handler);
 
-    RoomEvents& events() { return events_; }
+    EventLog& events() { return events_; }
     // The newest open session, or null.
     std::shared_ptr<RoomSession> session() const;
     std::vector<std::shared_ptr<RoomSession>> sessions() const;
@@ -135,7 +135,7 @@ private:
     bool afterHandlerFor(uint16_t id, Handler* out) const;
 
     ReferenceBlowfish cipher_;
-    RoomEvents events_;
+    EventLog events_;
     int listenFd_ = -1;
     int wake_[2] = {-1, -1};
     uint16_t port_ = 0;

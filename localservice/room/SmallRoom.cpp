@@ -53,14 +53,22 @@ void SmallRoom::addResident(int64_t userId, const std::string& gbName, uint16_t 
     users_[userId] = User{userId, gbName, photo, 0};
 }
 
-void SmallRoom::putOnMic(int micIndex, int64_t userId) {
+void SmallRoom::putOnMic(int micIndex, int64_t userId) { putOnMic(micIndex, userId, Speaker{}); }
+
+void SmallRoom::putOnMic(int micIndex, int64_t userId, const Speaker& streams) {
     if (micIndex < 0 || micIndex > 2) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    Speaker s;
+    Speaker s = streams;
     s.userId = userId;
-    s.audioChannel = uint32_t(100 + micIndex);
-    s.videoChannel = uint32_t(200 + micIndex);
+    if (s.audioChannel == 0) s.audioChannel = uint32_t(100 + micIndex);
+    if (s.videoChannel == 0) s.videoChannel = uint32_t(200 + micIndex);
     mics_[micIndex] = s;
+}
+
+SmallRoom::Speaker SmallRoom::speakerOn(int micIndex) const {
+    if (micIndex < 0 || micIndex > 2) return Speaker{};
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mics_[micIndex];
 }
 
 int64_t SmallRoom::balance(int64_t userId) const {

@@ -60,6 +60,11 @@ public:
     void addResident(int64_t userId, const std::string& gbName, uint16_t photo = 1);
     // Puts a user on a mic slot (0 to 2) with default stream descriptions.
     void putOnMic(int micIndex, int64_t userId);
+    // ... with these stream descriptions (the user id is taken from the call;
+    // channel ids of 0 get the defaults).
+    void putOnMic(int micIndex, int64_t userId, const Speaker& streams);
+    // The speaker on a mic slot (user id 0 when the slot is free).
+    Speaker speakerOn(int micIndex) const;
     int64_t balance(int64_t userId) const;
 
 private:

@@ -1,8 +1,13 @@
-// localservice: the account, room and push stand-ins together on loopback, on
-// the ports of the settings (config/*.json, laid over by --config FILE):
+// localservice: the account, room, push and media stand-ins together on
+// loopback, on the ports of the settings (config/*.json, laid over by
+// --config FILE):
 //   /account/hosts, /account/port   account server (UDP), one per host that binds
-//   /room/port                      room server (TCP) with a small room
+//   /room/port                      room server (TCP) with a small room whose three
+//                                   mics are taken; it names the media server
 //   /push/port                      push server (TCP); each login gets one push text
+//   /media/port                     media server (UDP): accepts joins that carry the
+//                                   room's token, sends the mic notice and streams
+//                                   the three mics from /media/fixtureDir
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -10,10 +15,14 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "localservice/account/AccountServer.h"
+#include "localservice/media/MediaService.h"
+#include "localservice/media/session/FixtureStreamer.h"
+#include "localservice/media/session/MediaSessionScript.h"
 #include "localservice/push/PushServer.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
@@ -38,6 +47,9 @@ int main(int argc, char** argv) {
     const auto accountPort = static_cast<uint16_t>(settings.getInt("/account/port", 4001));
     const auto roomPort = static_cast<uint16_t>(settings.getInt("/room/port", 4100));
     const auto pushPort = static_cast<uint16_t>(settings.getInt("/push/port", 5000));
+    const auto mediaPort = static_cast<uint16_t>(settings.getInt("/media/port", 7100));
+    const std::string fixtureDir = settings.getString("/media/fixtureDir", RC_DEFAULT_MEDIA_FIXTURES);
+    const uint32_t roomToken = 4242;
 
     std::vector<std::unique_ptr<ls::AccountServer>> accounts;
     for (const auto& host : settings.getStrings("/account/hosts")) {
@@ -56,13 +68,27 @@ int main(int argc, char** argv) {
 
     ls::room::RoomServer room(key);
     ls::room::RoomScript script;
-    script.answer.token = 4242;
+    script.answer.token = roomToken;
     script.answer.topic = "local room";
     script.answer.salutatory = "welcome to the local service";
     room.setScript(script);
-    ls::room::SmallRoom smallRoom(room);
-    smallRoom.addResident(777, "alice", 2);
-    smallRoom.putOnMic(1, 777);
+    ls::room::SmallRoomConfig roomConfig;
+    // The media server as the room names it: the IPv4 bytes in network order.
+    roomConfig.mediaServers = {{"avs-local", 0x0100007f, mediaPort}};
+    ls::room::SmallRoom smallRoom(room, roomConfig);
+    // Three residents on the three mics, each sending AAC and H.264 at 320x240.
+    const struct {
+        int64_t id;
+        const char* name;
+    } residents[3] = {{776, "bob"}, {777, "alice"}, {778, "carol"}};
+    for (int mic = 0; mic < 3; ++mic) {
+        smallRoom.addResident(residents[mic].id, residents[mic].name, uint16_t(mic + 1));
+        ls::room::SmallRoom::Speaker streams;
+        streams.videoCodec = 7;  // x264: the streams' payload type
+        streams.width = 320;
+        streams.height = 240;
+        smallRoom.putOnMic(mic, residents[mic].id, streams);
+    }
     if (!room.start(roomPort)) {
         std::fprintf(stderr, "localservice: cannot listen on tcp 127.0.0.1:%u for the room server\n", roomPort);
         return 1;
@@ -79,10 +105,47 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("push server listening on tcp 127.0.0.1:%u\n", push.port());
+
+    std::unique_ptr<ls::MediaService> media;
+    try {
+        media = std::make_unique<ls::MediaService>(mediaPort);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "localservice: %s for the media server\n", e.what());
+        return 1;
+    }
+    ls::MediaSessionScript mediaScript(*media);
+    mediaScript.requireToken(roomToken);
+    ls::FixtureStreamer streamer(*media);
+    std::vector<ls::MicNoticeEntry> notice;
+    bool streams = true;
+    for (int mic = 0; mic < 3; ++mic) {
+        const auto speaker = smallRoom.speakerOn(mic);
+        notice.push_back({speaker.userId, speaker.audioChannel, speaker.videoChannel});
+        ls::StreamMic s;
+        s.mic = mic + 1;  // the engine numbers mics from 1
+        s.audioChannel = speaker.audioChannel;
+        s.videoChannel = speaker.videoChannel;
+        s.aacPath = fixtureDir + "/aac_44100.aac";
+        s.h264Path = fixtureDir + "/h264_320x240.h264";
+        s.sampleRate = int(speaker.sampleRate);
+        s.fps = speaker.fps;
+        streams = streams && streamer.addMic(s);
+    }
+    if (!streams)
+        std::printf("media server: no streams in %s (build the media_fixtures target); joins are "
+                    "answered, nothing is streamed\n", fixtureDir.c_str());
+    mediaScript.onRecvState([&streamer](const ls::RecvStateSeen& s) {
+        streamer.setSending(int(s.mic), int(s.mediaType), s.state != 0);
+    });
+    std::printf("media server listening on udp 127.0.0.1:%u\n", media->port());
     std::printf("localservice ready; Ctrl-C stops it\n");
     std::fflush(stdout);
 
     int pushed = 0;
+    size_t joinsSeen = 0;
+    uint16_t noticeSequence = 2;  // the engine reads notices numbered from 2
+    bool streaming = false;
+    std::string lastClient;
     for (;;) {
         const timespec tick{0, 100 * 1000 * 1000};
         const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
@@ -90,7 +153,23 @@ int main(int argc, char** argv) {
         // Each push login gets one message (sent from here, not from the
         // server's own thread).
         for (int n = pushLogins.load(); pushed < n; ++pushed) push.push(0, "hello from the local push server");
+        // Each accepted join: the media goes to that client, which first
+        // learns who speaks on which channels.
+        const auto joins = mediaScript.joins();
+        for (; joinsSeen < joins.size(); ++joinsSeen) {
+            const auto& j = joins[joinsSeen];
+            const std::string client = j.address + ":" + std::to_string(j.port);
+            if (j.token != roomToken || client == lastClient) continue;  // refused, or a repeat
+            lastClient = client;
+            mediaScript.sendMicNotice(noticeSequence++, notice);
+            if (streams && !streaming) {
+                streamer.start();
+                streaming = true;
+            }
+        }
     }
+    streamer.stop();
+    media->stop();
     std::printf("localservice stopping\n");
     push.stop();
     room.stop();

@@ -1,5 +1,5 @@
-// Waiting in tests without sleeping: a thread-safe record of events that a
-// test waits on with a deadline, woken as soon as a matching event arrives.
+// Waiting in tests without sleeping: the event record (shared with the
+// stand-ins) and a wait on any condition, both with a deadline.
 #pragma once
 
 #include <chrono>
@@ -9,47 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "localservice/common/EventLog.h"
+
 namespace rctest {
 
-class EventLog {
-public:
-    void add(std::string event) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            events_.push_back(std::move(event));
-        }
-        cv_.notify_all();
-    }
-    std::vector<std::string> events() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return events_;
-    }
-    size_t count(const std::string& prefix) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return countLocked(prefix);
-    }
-    // Waits until at least n events start with prefix; false at the deadline.
-    bool waitFor(const std::string& prefix, size_t n = 1,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, timeout, [&] { return countLocked(prefix) >= n; });
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.clear();
-    }
-
-private:
-    size_t countLocked(const std::string& prefix) const {
-        size_t n = 0;
-        for (auto& e : events_)
-            if (e.compare(0, prefix.size(), prefix) == 0) ++n;
-        return n;
-    }
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<std::string> events_;
-};
+using EventLog = ls::EventLog;
 
 // Waits for a condition that other threads change without telling anyone,
 // checking it each time the thread is woken or a millisecond passes.

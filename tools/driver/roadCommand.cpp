@@ -2,8 +2,9 @@
 // the account server, enters a room as that user, prints the user list, the
 // mic list and the speakers, sends a chat line and sees it come back, sends a
 // flower and a gift and sees the notices and the new balance, receives a push
-// message, leaves and logs out. One line per callback; the last line says
-// whether the whole road held.
+// message; when the room names its media servers, joins one with the room
+// token and receives every speaker's pictures and sound; then leaves and logs
+// out. One line per callback; the last line says whether the whole road held.
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/TextCodec.h"
 #include "tools/driver/Command.h"
+#include "tools/driver/RoadMedia.h"
 
 namespace {
 
@@ -90,6 +92,12 @@ public:
     std::atomic<int64_t> balance{-1};
     std::atomic<int> balanceNotices{0};
     std::atomic<int64_t> self{0};
+    std::atomic<uint32_t> token{0};
+    std::atomic<bool> mediaServers{false};
+    // Kept for the media leg; written on the network thread.
+    std::mutex keptMutex;
+    std::vector<SpeakerInfo> keptSpeakers;
+    std::vector<driver::RoadMediaServer> keptServers;
 
     bool QueryInterface(int id, void** out) override {
         switch (id) {
@@ -109,8 +117,9 @@ public:
     }
     void OnLoginSucc(uint32_t token, uint32_t state, int64_t property, const char* topic, const char* salutatory,
                      const char*) override {
-        Line("room OnLoginSucc token=" + N(token) + " state=" + N(state) + " property=" + N(property) +
+        Line("room OnLoginSucc token=(hidden) state=" + N(state) + " property=" + N(property) +
              " topic=\"" + U(topic) + "\" salutatory=\"" + U(salutatory) + "\"");
+        this->token = token;
         loginOk = true;
     }
     void OnLoginFailed(int code, const char* reason) override {
@@ -172,13 +181,26 @@ public:
             s += "]";
         }
         Line(s);
+        {
+            std::lock_guard<std::mutex> lock(keptMutex);
+            keptSpeakers.assign(list, list + count);
+        }
         speakers = true;
     }
     void OnMicOrderList(const int64_t*, uint8_t count) override { Line("mic OnMicOrderList count=" + N(count)); }
     void OnAVSChanged(uint32_t type, uint16_t count, const STRU_AVS_INFO* list) override {
         std::string s = "mic OnAVSChanged type=" + N(type) + " count=" + N(count);
-        for (int i = 0; i < count; ++i) s += " \"" + U(list[i].name) + "\":" + N(list[i].port);
+        std::vector<driver::RoadMediaServer> servers;
+        for (int i = 0; i < count; ++i) {
+            servers.push_back({U(list[i].name), driver::MediaServerAddressText(list[i].address), list[i].port});
+            s += " \"" + servers.back().name + "\":" + servers.back().address + ":" + N(list[i].port);
+        }
         Line(s);
+        {
+            std::lock_guard<std::mutex> lock(keptMutex);
+            keptServers = std::move(servers);
+        }
+        mediaServers = true;
     }
 
     void OnSendGiftResult(uint8_t result, int64_t receiver, uint32_t gift, const char* name,
@@ -305,6 +327,23 @@ int RunRoad(const std::vector<std::string>& args) {
         step("gift notice", [&] { return room.giftNotice.load(); });
         step("new balance", [&] { return room.balanceNotices > notices && room.balance != before; });
         step("push message", [&] { return room.pushed.load(); });
+        if (room.mediaServers) {
+            driver::RoadMediaInput media;
+            media.userId = account.userId;
+            media.roomId = roomId;
+            media.token = room.token;
+            {
+                std::lock_guard<std::mutex> lock(room.keptMutex);
+                media.servers = room.keptServers;
+                media.speakers = room.keptSpeakers;
+            }
+            for (auto& b : driver::RunRoadMedia(media, Line)) {
+                Line("step failed: " + b);
+                broken.push_back(b);
+            }
+        } else {
+            Line("the room named no media server: no media leg");
+        }
         base->LogoutRoom(roomId);
         Line("room left");
     } else {
@@ -328,8 +367,8 @@ driver::DriverCommandRegistration registration({
     "road",
     "[--user NAME] [--password PW] [--room ID]",
     "Against the local service: account login, room entry as that user, user and mic lists, speakers, a "
-    "chat line back, a flower, a gift with its notice and the new balance, a push message, leaving and "
-    "logging out. One line per callback; the last line says whether the whole road held.",
+    "chat line back, a flower, a gift with its notice and the new balance, a push message, the speakers' "
+    "pictures and sound from the room's media server, leaving and logging out. One line per callback; the last line says whether the whole road held.",
     RunRoad,
 });
 

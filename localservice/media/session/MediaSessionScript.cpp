@@ -70,6 +70,13 @@ void MediaSessionScript::setAnswerAlive(bool on) {
     answerAlive_ = on;
 }
 
+void MediaSessionScript::requireToken(uint32_t token, uint16_t refuseCode) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tokenRequired_ = true;
+    requiredToken_ = token;
+    refuseCode_ = refuseCode;
+}
+
 void MediaSessionScript::onRecvState(std::function<void(const RecvStateSeen&)> fn) {
     std::lock_guard<std::mutex> lock(mutex_);
     recvStateListener_ = std::move(fn);
@@ -97,7 +104,11 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
         policy = policy_;
         code = refuseCode_;
         other = otherToken_;
+        if (policy == JoinPolicy::Accept && tokenRequired_ && j.token != requiredToken_)
+            policy = JoinPolicy::Refuse;
     }
+    // The answer, and what follows, goes to the client that asked.
+    if (policy != JoinPolicy::Silence) service_.setClient(j.address, j.port);
     switch (policy) {
         case JoinPolicy::Accept:
             answer(j, 1, j.token);

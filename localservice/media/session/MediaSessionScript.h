@@ -61,6 +61,9 @@ public:
         form_ = form;
     }
     void setAnswerAlive(bool on);
+    // While accepting: a join that carries another room token is refused with
+    // refuseCode (a real server checks the token the room server issued).
+    void requireToken(uint32_t token, uint16_t refuseCode = 5);
     // Called for every receive-state change taken (first copy only).
     void onRecvState(std::function<void(const RecvStateSeen&)> fn);
 
@@ -83,6 +86,8 @@ private:
     JoinAnswerForm form_ = JoinAnswerForm::Pack21;
     uint16_t refuseCode_ = 5;
     uint32_t otherToken_ = 0;
+    bool tokenRequired_ = false;
+    uint32_t requiredToken_ = 0;
     bool answerAlive_ = true;
     uint16_t nextSequence_ = 1000;
     std::function<void(const RecvStateSeen&)> recvStateListener_;

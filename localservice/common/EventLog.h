@@ -1,5 +1,6 @@
-// What a stand-in saw, as lines a test waits on with a deadline
-// ("login 7 0", "key-prime ok", "keepalive 90001 7").
+// A thread-safe record of events as lines ("login 7 0", "key-prime ok"),
+// waited on with a deadline and woken as soon as a matching line arrives:
+// what a stand-in saw, or what a test's callbacks were given.
 #pragma once
 
 #include <chrono>
@@ -10,7 +11,7 @@
 
 namespace ls {
 
-class RoomEvents {
+class EventLog {
 public:
     void add(std::string event) {
         {
@@ -19,7 +20,7 @@ public:
         }
         cv_.notify_all();
     }
-    std::vector<std::string> all() const {
+    std::vector<std::string> events() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return events_;
     }
@@ -27,6 +28,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return countLocked(prefix);
     }
+    // Waits until at least n events start with prefix; false at the deadline.
     bool waitFor(const std::string& prefix, size_t n = 1,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         std::unique_lock<std::mutex> lock(mutex_);
