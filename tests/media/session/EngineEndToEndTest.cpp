@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "DroppingRelay.h"
 #include "PcmReference.h"
 #include "SessionFixture.h"
 #include "platform/foundation/Log.h"
@@ -23,9 +24,12 @@ protected:
         ASSERT_EQ(engine.Open(), 1);
         engine.SetMsgBus(&EventSink::Bus, &events);
     }
-    void Join(uint32_t token = 7654321) {
+    // port: where the engine joins (the stand-in's own by default).
+    void Join(uint32_t token = 7654321, uint16_t port = 0) {
         engine.SetToken(token);
-        ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", server.port(), nullptr, 1, kRoom), 1);
+        ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", port ? port : server.port(), nullptr,
+                                         1, kRoom),
+                  1);
         ASSERT_TRUE(events.log.waitFor("3:", 1, 10s));
     }
 
@@ -267,6 +271,36 @@ TEST_F(ThreeMics, LossAndReorderingAreRepairedOrHidden) {
     ASSERT_GT(pcm.Frames(), 0u);
     for (int mic = 1; mic <= 3; ++mic)
         ExpectPcm(CheckWholeBlocks(pcm, sinks[mic].pcm, 64 * 1024, kPcmBound, 64), mic, 40);
+}
+
+TEST_F(ThreeMics, UnrepairedLossIsConcealedAndTheFramesAfterItMatchTheirPlaces) {
+    // Mic 1's audio frames 40-42 and 70 never arrive, resends included.
+    // One packet a frame; the channel's sequence numbers start at 65507.
+    const std::set<size_t> lostFrames = {40, 41, 42, 70};
+    std::set<uint16_t> lost;
+    for (size_t f : lostFrames) lost.insert(uint16_t(65507 + f));
+    DroppingRelay relay(server.port(), [&](const ls::RtpHeader& h) {
+        return h.payloadType == ls::FixtureStreamer::kAudioPayloadType &&
+               h.ssrc == audioChannel(1) && lost.count(h.sequence) > 0;
+    });
+    Join(7654321, relay.port());
+    OpenMics(176, 144, "aac_44100_nopns");
+    ASSERT_TRUE(AllMicsHave(5, 110));
+    streamer.stop();
+    engine.Close();
+    EXPECT_GE(relay.dropped(), lostFrames.size());
+    const PcmReference pcm(fixture("aac_44100_nopns_loop.pcm"), 2);
+    const PcmCheck c = CheckWholeBlocks(pcm, sinks[1].pcm, kAlignWindow, kPcmBound, 64);
+    ExpectPcm(c, 1, 90);
+    EXPECT_EQ(c.start, 0);
+    EXPECT_GE(c.concealed, 2u);  // at least one for each gap
+    EXPECT_LE(c.concealed, lostFrames.size());  // at most one for each lost frame
+    EXPECT_EQ(c.afterGap, 2u);
+    // Missing from the places: the lost frames and the one decoded right
+    // after each gap, nothing else.
+    EXPECT_EQ(UnmatchedFrames(c, 1024), (std::set<size_t>{40, 41, 42, 43, 70, 71}));
+    for (int mic = 2; mic <= 3; ++mic)
+        ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 90);
 }
 
 TEST(EngineThreads, CloseEndsEveryEngineThread) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct PcmCheck {
     size_t afterGap = 0;        // decoded just after missing frames
     size_t pastReference = 0;   // delivered beyond the reference's end
     int worst = 0;              // largest difference of the matched blocks
+    std::vector<size_t> places; // sample frame of each matched block
     std::string fault;          // the first block that broke the rules, if any
 };
 
@@ -125,6 +127,7 @@ inline PcmCheck CheckInOrder(const PcmReference& ref, const std::vector<PcmBlock
         if (d <= bound) {
             ++c.matched;
             c.worst = std::max(c.worst, d);
+            c.places.push_back(at);
         } else if (c.fault.empty()) {
             c.fault = "block " + std::to_string(i) + " at sample frame " + std::to_string(at) +
                       " differs by " + std::to_string(d);
@@ -179,6 +182,7 @@ inline PcmCheck CheckWholeBlocks(const PcmReference& ref, const std::vector<PcmB
                 ++c.compared;
                 ++c.matched;
                 c.worst = std::max(c.worst, ref.Distance(b, size_t(at)));
+                c.places.push_back(size_t(at));
             } else if (c.afterGap == 0 || gap) {
                 ++c.afterGap;
                 gap = false;
@@ -208,6 +212,7 @@ inline PcmCheck CheckWholeBlocks(const PcmReference& ref, const std::vector<PcmB
             ++c.compared;
             ++c.matched;
             c.worst = std::max(c.worst, d);
+            c.places.push_back(size_t(at));
             next = size_t(at) + frame;
             gap = lost = false;
             continue;
@@ -235,6 +240,17 @@ inline PcmCheck CheckWholeBlocks(const PcmReference& ref, const std::vector<PcmB
         next += 2 * frame;
     }
     return c;
+}
+
+// The frames (by index, `frame` sample frames each) from the first matched
+// place to the last that no block matched.
+inline std::set<size_t> UnmatchedFrames(const PcmCheck& c, size_t frame) {
+    std::set<size_t> missing;
+    if (c.places.empty()) return missing;
+    const std::set<size_t> matched(c.places.begin(), c.places.end());
+    for (size_t at = c.places.front(); at <= c.places.back(); at += frame)
+        if (!matched.count(at)) missing.insert(at / frame);
+    return missing;
 }
 
 }  // namespace sessiontest

@@ -187,6 +187,24 @@ TEST(PcmSilentGaps, AStreamResumedFurtherOnPassesOnlyWhenGapsMayBeSilent) {
     EXPECT_NE(CheckWholeBlocks(Reference(), v, 64 * kFrame, 1, 64, true).fault, "");
 }
 
+TEST(PcmGaps, UnmatchedFramesAreTheLostOnesAndTheOneAfterEach) {
+    // Frames 10 and 11 lost (one concealment), 12 decoded without 11;
+    // frame 25 lost (two concealments), 26 decoded without it.
+    auto v = Blocks(0, 10);
+    v.push_back(v.back());
+    v.push_back(Garbled(12));
+    for (auto& b : Blocks(13, 12)) v.push_back(b);
+    v.push_back(v.back());
+    v.push_back(Scaled(v.back()));
+    v.push_back(Garbled(26));
+    for (auto& b : Blocks(27, 10)) v.push_back(b);
+    const PcmCheck c = CheckWholeBlocks(Reference(), v, 64 * kFrame, 1, 64);
+    EXPECT_EQ(c.fault, "");
+    EXPECT_EQ(c.concealed, 3u);
+    EXPECT_EQ(c.afterGap, 2u);
+    EXPECT_EQ(UnmatchedFrames(c, kFrame), (std::set<size_t>{10, 11, 12, 25, 26}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PcmChecks, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
