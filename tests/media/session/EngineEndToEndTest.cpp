@@ -171,9 +171,11 @@ protected:
     MicSink sinks[4];
 };
 
-// One step: the engine and ffmpeg round the decoder's float samples to 16
-// bits each on its own (nearest, ties to even, then clipped); the same float
-// can come out one step apart only where the two conversions differ.
+// One step. The engine and ffmpeg's converter each turn the decoder's float
+// samples into 16 bits on their own (nearest, ties to even, then clipped),
+// so they agree bit for bit here (the largest difference seen is 0); the one
+// step leaves room for a converter that rounds the other way at a tie or
+// truncates, and no more: a decoding fault moves samples by far more.
 constexpr int kPcmBound = 1;
 // The first block is looked for in the first frames of the reference.
 constexpr size_t kAlignWindow = 4 * 1024;
