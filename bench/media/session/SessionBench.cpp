@@ -33,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -219,7 +220,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            {
+            try {
                 StandIn standIn(size, lossPercent);
                 const uint16_t port = standIn.server.port();
                 if (write(fds[1], &port, sizeof port) == sizeof port) {
@@ -228,6 +229,9 @@ public:
                     poll(&p, 1, limitSeconds * 1000);
                     standIn.streamer.stop();
                 }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "soak: stand-in: %s\n", e.what());
+                _exit(1);
             }
             _exit(0);
         }
