@@ -24,7 +24,7 @@
 namespace sessiontest {
 
 class DroppingRelay {
-public:
+  public:
     using Rule = std::function<bool(const ls::RtpHeader&)>;
 
     DroppingRelay(uint16_t serverPort, Rule drop) : drop_(std::move(drop)) {
@@ -50,7 +50,7 @@ public:
     uint16_t port() const { return port_; }
     size_t dropped() const { return dropped_; }
 
-private:
+  private:
     static int Bind() {
         const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a = Loopback(0);

@@ -27,7 +27,7 @@ namespace sessiontest {
 using PcmBlock = std::vector<int16_t>;
 
 class PcmReference {
-public:
+  public:
     PcmReference() = default;
     PcmReference(const std::string& path, int channels) : channels_(channels) {
         std::ifstream in(path, std::ios::binary);
@@ -63,7 +63,7 @@ public:
         return worst;
     }
 
-private:
+  private:
     int channels_ = 2;
     std::vector<int16_t> samples_;
 };
@@ -81,21 +81,20 @@ inline bool IsConcealmentOf(const PcmBlock& block, const PcmBlock& last) {
 }
 
 struct PcmCheck {
-    long start = -1;            // sample frame of the first block in the reference
-    size_t compared = 0;        // blocks held against their place
-    size_t matched = 0;         // of these, within the bound
-    size_t concealed = 0;       // concealment blocks
-    size_t afterGap = 0;        // decoded just after missing frames
-    size_t pastReference = 0;   // delivered beyond the reference's end
-    int worst = 0;              // largest difference of the matched blocks
-    std::vector<size_t> places; // sample frame of each matched block
-    std::string fault;          // the first block that broke the rules, if any
+    long start = -1;             // sample frame of the first block in the reference
+    size_t compared = 0;         // blocks held against their place
+    size_t matched = 0;          // of these, within the bound
+    size_t concealed = 0;        // concealment blocks
+    size_t afterGap = 0;         // decoded just after missing frames
+    size_t pastReference = 0;    // delivered beyond the reference's end
+    int worst = 0;               // largest difference of the matched blocks
+    std::vector<size_t> places;  // sample frame of each matched block
+    std::string fault;           // the first block that broke the rules, if any
 };
 
 // Finds the first block's place: the first sample frame in [0, window) where
 // it matches within the bound; -1 when there is none.
-inline long AlignFirst(const PcmReference& ref, const PcmBlock& block, size_t window,
-                       int bound) {
+inline long AlignFirst(const PcmReference& ref, const PcmBlock& block, size_t window, int bound) {
     for (size_t at = 0; at < window; ++at)
         if (ref.Distance(block, at, bound) <= bound) return long(at);
     return -1;
@@ -145,18 +144,17 @@ inline PcmCheck CheckInOrder(const PcmReference& ref, const std::vector<PcmBlock
 // server stopped and resumed comes back on with its sequence numbers
 // unbroken and its frames further on.
 inline PcmCheck CheckWholeBlocks(const PcmReference& ref, const std::vector<PcmBlock>& blocks,
-                                 size_t window, int bound, size_t reach,
-                                 bool silentGaps = false) {
+                                 size_t window, int bound, size_t reach, bool silentGaps = false) {
     PcmCheck c;
     if (blocks.empty()) {
         c.fault = "no block";
         return c;
     }
     const size_t frame = blocks[0].size() / size_t(ref.Channels());
-    size_t next = 0;       // place of the next frame when it follows on
-    bool placed = false;   // the stream's place is known
-    bool gap = false;      // a concealment since the last decoded block
-    bool lost = false;     // only a lower bound of the place is known
+    size_t next = 0;      // place of the next frame when it follows on
+    bool placed = false;  // the stream's place is known
+    bool gap = false;     // a concealment since the last decoded block
+    bool lost = false;    // only a lower bound of the place is known
     auto fail = [&](size_t i, const std::string& why) {
         if (c.fault.empty()) c.fault = "block " + std::to_string(i) + ": " + why;
     };

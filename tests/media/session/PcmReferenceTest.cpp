@@ -46,7 +46,9 @@ struct Case {
     bool wholeBlocksPasses;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<PcmBlock> Blocks(size_t from, size_t n) {
     std::vector<PcmBlock> v;
@@ -91,7 +93,7 @@ const Case kCases[] = {
          auto v = Blocks(0, 30);
          v.insert(v.begin() + 10, v[9]);
          v.insert(v.begin() + 11, Garbled(3));  // decoded after the gap
-         v.insert(v.begin() + 12, Cut(8));       // a place before the gap
+         v.insert(v.begin() + 12, Cut(8));      // a place before the gap
          return v;
      },
      false, false},
