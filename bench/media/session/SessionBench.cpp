@@ -9,22 +9,31 @@
 //   per mic, and the packet-to-callback latency of the video frames (send
 //   time of a frame at the stand-in to its decoded picture in the callback;
 //   it includes the playout delay the engine keeps on purpose);
-// - Soak: resident memory at a fifth of RC_BENCH_SOAK_SECONDS (default 20)
-//   and at its end; run with 300 to compare 1 and 5 minutes.
+// - Soak: the client's resident memory one minute into RC_BENCH_SOAK_SECONDS
+//   (default 20; a fifth of it for runs under two minutes) and at its end,
+//   with 10% loss plus reordering and the stand-in in a child process; a
+//   trace of resident memory and heap in use every 10 s on stderr. Run with
+//   300 to compare 1 and 5 minutes.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <malloc.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,6 +85,16 @@ std::map<int, double> ThreadCpu() {
         closedir(d);
     }
     return out;
+}
+
+// Where the soak takes its early figure: one minute into a run of two
+// minutes or more (the figure to compare with the end), else a fifth.
+int SoakEarlySeconds(int seconds) { return seconds >= 120 ? 60 : seconds / 5; }
+
+// Bytes the allocator has handed out and not had back, all arenas.
+long HeapInUseKb() {
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
 }
 
 long RssKb() {
@@ -130,12 +149,16 @@ struct Sink {
     std::mutex mutex;
     std::map<std::string, int> referenceIndex;  // picture -> frame index in the file
     std::vector<std::pair<int, int64_t>> frames;  // (index, callback ms)
+    bool keepFrames = true;  // the soak only counts: its own list would grow
+    uint64_t pictures = 0;
     uint64_t blocks = 0;
     static int Video(void* ctx, STRU_VIDEO_FRAME* f) {
         if (!f) return 0;
         auto* s = static_cast<Sink*>(ctx);
         const int64_t now = platform::steadyClock().nowMs();
         std::lock_guard<std::mutex> lock(s->mutex);
+        ++s->pictures;
+        if (!s->keepFrames) return 0;
         auto it = s->referenceIndex.find(std::string(reinterpret_cast<char*>(f->mpData), f->miSize));
         s->frames.push_back({it == s->referenceIndex.end() ? -1 : it->second, now});
         return 0;
@@ -152,16 +175,120 @@ struct Sink {
 struct Run {
     double cpuPerMicPct = 0, p50 = 0, p99 = 0, matchedPct = 0;
     long rssEarlyKb = 0, rssEndKb = 0;
-    uint64_t frames = 0, resends = 0;
+    uint64_t frames = 0, resends = 0, blocks = 0;
 };
 
-Run RunThreeMics(const std::string& size, int lossPercent, int seconds, bool soak) {
-    Run result;
-    int width = 352, height = 288;
-    std::sscanf(size.c_str(), "%dx%d", &width, &height);
+uint32_t AudioChannel(int mic) { return 0x10000u + uint32_t(mic); }
+uint32_t VideoChannel(int mic) { return 0x20000u + uint32_t(mic); }
+
+// The stand-in side of a run: server, join script and the three mics'
+// streams under the loss plan.
+struct StandIn {
     ls::MediaService server;
     ls::MediaSessionScript script{server};
     ls::FixtureStreamer streamer{server};
+    StandIn(const std::string& size, int lossPercent) {
+        for (int mic = 1; mic <= 3; ++mic) {
+            ls::StreamMic s;
+            s.mic = mic;
+            s.audioChannel = AudioChannel(mic);
+            s.videoChannel = VideoChannel(mic);
+            s.aacPath = Fixture("aac_44100.aac");
+            s.h264Path = Fixture("h264_" + size + ".h264");
+            streamer.addMic(s);
+        }
+        if (lossPercent > 0) {
+            ls::LossPlan plan;
+            plan.seed = 11;
+            plan.lossPercent = lossPercent;
+            plan.reorderPercent = lossPercent;
+            streamer.setLossPlan(plan);
+        }
+    }
+};
+
+// The stand-in in a child process, so that the soak's figures are the
+// client's alone: the stand-in keeps a record of every datagram it takes
+// (its tests read them back), which grows for as long as it runs. The child
+// ends when the parent closes its end of the socket pair, or after `limit`
+// seconds whatever happens.
+class StandInProcess {
+public:
+    StandInProcess(const std::string& size, int lossPercent, int limitSeconds) {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            try {
+                StandIn standIn(size, lossPercent);
+                const uint16_t port = standIn.server.port();
+                if (write(fds[1], &port, sizeof port) == sizeof port) {
+                    standIn.streamer.start();
+                    pollfd p{fds[1], POLLIN, 0};
+                    poll(&p, 1, limitSeconds * 1000);
+                    standIn.streamer.stop();
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "soak: stand-in: %s\n", e.what());
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        if (pid_ < 0) {
+            close(fds[0]);
+            return;
+        }
+        control_ = fds[0];
+        pollfd p{control_, POLLIN, 0};
+        uint16_t port = 0;
+        if (poll(&p, 1, 10000) == 1 && read(control_, &port, sizeof port) == sizeof port)
+            port_ = port;
+    }
+    ~StandInProcess() {
+        if (control_ >= 0) close(control_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int control_ = -1;
+    uint16_t port_ = 0;
+};
+
+void OpenThreeMics(CChatRoomVideo& engine, uint16_t port, int width, int height, Sink* sinks) {
+    engine.Open();
+    engine.SetToken(42);
+    engine.ConnMediaServer(1001, "127.0.0.1", port, nullptr, 1, 7);
+    for (int mic = 1; mic <= 3; ++mic) {
+        STRU_AUDIO_INFO a;
+        a.codecId = 4;
+        a.samplesPerSecond = 44100;
+        a.bitRateKbps = 128;
+        a.channels = 2;
+        a.bitsPerSample = 16;
+        a.channelId = AudioChannel(mic);
+        STRU_VIDEO_INFO v;
+        v.codecId = 7;
+        v.framesPerSecond = 15;
+        v.width = uint16_t(width);
+        v.height = uint16_t(height);
+        v.bitCount = 24;
+        v.channelId = VideoChannel(mic);
+        engine.CreateMic(uint32_t(mic));
+        engine.SetMicAudioInfo(uint32_t(mic), a);
+        engine.SetMicVideoInfo(uint32_t(mic), v);
+        engine.OpenMic(uint32_t(mic), &Sink::Video, &sinks[mic], &Sink::Audio, &sinks[mic]);
+    }
+}
+
+Run RunThreeMics(const std::string& size, int lossPercent, int seconds) {
+    Run result;
+    int width = 352, height = 288;
+    std::sscanf(size.c_str(), "%dx%d", &width, &height);
+    StandIn standIn(size, lossPercent);
     Sink sinks[4];
     std::map<std::string, int> reference;
     {
@@ -170,68 +297,20 @@ Run RunThreeMics(const std::string& size, int lossPercent, int seconds, bool soa
         std::string buffer(frame, '\0');
         for (int i = 0; in.read(&buffer[0], long(frame)); ++i) reference.emplace(buffer, i);
     }
-    for (int mic = 1; mic <= 3; ++mic) {
-        sinks[mic].referenceIndex = reference;
-        ls::StreamMic s;
-        s.mic = mic;
-        s.audioChannel = 0x10000u + uint32_t(mic);
-        s.videoChannel = 0x20000u + uint32_t(mic);
-        s.aacPath = Fixture("aac_44100.aac");
-        s.h264Path = Fixture("h264_" + size + ".h264");
-        streamer.addMic(s);
-    }
-    if (lossPercent > 0) {
-        ls::LossPlan plan;
-        plan.seed = 11;
-        plan.lossPercent = lossPercent;
-        plan.reorderPercent = lossPercent;
-        streamer.setLossPlan(plan);
-    }
+    for (int mic = 1; mic <= 3; ++mic) sinks[mic].referenceIndex = reference;
     const auto before = ThreadCpu();
     {
         CChatRoomVideo engine;
-        engine.Open();
-        engine.SetToken(42);
-        engine.ConnMediaServer(1001, "127.0.0.1", server.port(), nullptr, 1, 7);
-        for (int mic = 1; mic <= 3; ++mic) {
-            STRU_AUDIO_INFO a;
-            a.codecId = 4;
-            a.samplesPerSecond = 44100;
-            a.bitRateKbps = 128;
-            a.channels = 2;
-            a.bitsPerSample = 16;
-            a.channelId = 0x10000u + uint32_t(mic);
-            STRU_VIDEO_INFO v;
-            v.codecId = 7;
-            v.framesPerSecond = 15;
-            v.width = uint16_t(width);
-            v.height = uint16_t(height);
-            v.bitCount = 24;
-            v.channelId = 0x20000u + uint32_t(mic);
-            engine.CreateMic(uint32_t(mic));
-            engine.SetMicAudioInfo(uint32_t(mic), a);
-            engine.SetMicVideoInfo(uint32_t(mic), v);
-            engine.OpenMic(uint32_t(mic), &Sink::Video, &sinks[mic], &Sink::Audio, &sinks[mic]);
-        }
-        streamer.start();
-        const auto start = std::chrono::steady_clock::now();
-        const auto early = start + std::chrono::milliseconds(seconds * 1000 / 5);
-        bool tookEarly = false;
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (soak && !tookEarly && std::chrono::steady_clock::now() >= early) {
-                result.rssEarlyKb = RssKb();
-                tookEarly = true;
-            }
-        }
-        result.rssEndKb = RssKb();
+        OpenThreeMics(engine, standIn.server.port(), width, height, sinks);
+        standIn.streamer.start();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
         const auto after = ThreadCpu();
         double engineCpu = 0;
         for (const auto& [tid, cpu] : after)
             if (!before.count(tid) && tid != int(gettid())) engineCpu += cpu;
         result.cpuPerMicPct = engineCpu / (3.0 * seconds) * 100.0;
         engine.Close();
-        streamer.stop();
+        standIn.streamer.stop();
     }
     // Latency: the latest send of the same frame of the file before the callback.
     const auto units = ls::ReadH264AccessUnits(Fixture("h264_" + size + ".h264"));
@@ -247,7 +326,7 @@ Run RunThreeMics(const std::string& size, int lossPercent, int seconds, bool soa
             for (int loop = 0; loop < 10000; ++loop) {
                 const uint64_t k = uint64_t(loop) * uint64_t(n) + uint64_t(index);
                 const uint32_t ts = uint32_t(std::llround(double(k) * 1000.0 / 15.0) + 1000);
-                const int64_t sent = streamer.sentAtMs(0x20000u + uint32_t(mic), ts);
+                const int64_t sent = standIn.streamer.sentAtMs(VideoChannel(mic), ts);
                 if (sent < 0 || sent > at) break;
                 best = sent;
             }
@@ -258,7 +337,47 @@ Run RunThreeMics(const std::string& size, int lossPercent, int seconds, bool soa
     result.p99 = Percentile(latencies, 0.99);
     result.frames = frames;
     result.matchedPct = frames ? 100.0 * double(matched) / double(frames) : 0;
-    result.resends = streamer.resendsAnswered();
+    result.resends = standIn.streamer.resendsAnswered();
+    return result;
+}
+
+// The client's resident memory over a long run, the stand-in in its own
+// process.
+Run RunSoak(int seconds) {
+    Run result;
+    StandInProcess standIn("352x288", 10, seconds + 60);
+    if (standIn.Port() == 0) return result;
+    Sink sinks[4];
+    for (auto& s : sinks) s.keepFrames = false;
+    {
+        CChatRoomVideo engine;
+        OpenThreeMics(engine, standIn.Port(), 352, 288, sinks);
+        const auto start = std::chrono::steady_clock::now();
+        const auto early = start + std::chrono::seconds(SoakEarlySeconds(seconds));
+        bool tookEarly = false;
+        int nextTrace = 10;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto now = std::chrono::steady_clock::now();
+            if (!tookEarly && now >= early) {
+                result.rssEarlyKb = RssKb();
+                tookEarly = true;
+            }
+            const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - start);
+            if (elapsed.count() >= nextTrace) {
+                // The curve, so warm-up and steady growth can be told apart.
+                std::fprintf(stderr, "soak %4lld s  rss %ld kB  heap in use %ld kB\n",
+                             static_cast<long long>(elapsed.count()), RssKb(), HeapInUseKb());
+                nextTrace += 10;
+            }
+        }
+        result.rssEndKb = RssKb();
+        engine.Close();
+    }
+    for (int mic = 1; mic <= 3; ++mic) {
+        result.frames += sinks[mic].pictures;
+        result.blocks += sinks[mic].blocks;
+    }
     return result;
 }
 
@@ -267,7 +386,7 @@ void ThreeMics(benchmark::State& state) {
     const int loss = int(state.range(1));
     const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
     for (auto _ : state) {
-        const Run r = RunThreeMics(size, loss, seconds, false);
+        const Run r = RunThreeMics(size, loss, seconds);
         state.counters["cpu_per_mic_pct"] = r.cpuPerMicPct;
         state.counters["latency_p50_ms"] = r.p50;
         state.counters["latency_p99_ms"] = r.p99;
@@ -283,10 +402,20 @@ BENCHMARK(ThreeMics)
 void Soak(benchmark::State& state) {
     const int seconds = EnvInt("RC_BENCH_SOAK_SECONDS", 20);
     for (auto _ : state) {
-        const Run r = RunThreeMics("352x288", 10, seconds, true);
-        state.counters["rss_at_fifth_kb"] = double(r.rssEarlyKb);
+        const Run r = RunSoak(seconds);
+        if (r.rssEndKb == 0) {
+            state.SkipWithError("the stand-in process did not start");
+            break;
+        }
+        const int early = SoakEarlySeconds(seconds);
+        std::fprintf(stderr, "soak: rss %ld kB at %d s, %ld kB at the end (%d s), growth %ld kB\n",
+                     r.rssEarlyKb, early, r.rssEndKb, seconds, r.rssEndKb - r.rssEarlyKb);
+        state.counters["rss_early_s"] = double(early);
+        state.counters["rss_early_kb"] = double(r.rssEarlyKb);
         state.counters["rss_at_end_kb"] = double(r.rssEndKb);
         state.counters["rss_growth_kb"] = double(r.rssEndKb - r.rssEarlyKb);
+        state.counters["frames"] = double(r.frames);
+        state.counters["pcm_blocks"] = double(r.blocks);
     }
 }
 BENCHMARK(Soak)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,12 +1,15 @@
 // The engine end to end against the media stand-in on loopback: the join
 // and its edge cases, three mics decoded from the fixture streams and
-// compared with the reference decode, receive switches stopping and resuming
+// compared with the reference decode (pictures by content, PCM sample by
+// sample in its place), receive switches stopping and resuming
 // the server's streams, the leave on close, and every engine thread gone
 // afterwards.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "DroppingRelay.h"
+#include "PcmReference.h"
 #include "SessionFixture.h"
 #include "platform/foundation/Log.h"
 
@@ -21,9 +24,12 @@ protected:
         ASSERT_EQ(engine.Open(), 1);
         engine.SetMsgBus(&EventSink::Bus, &events);
     }
-    void Join(uint32_t token = 7654321) {
+    // port: where the engine joins (the stand-in's own by default).
+    void Join(uint32_t token = 7654321, uint16_t port = 0) {
         engine.SetToken(token);
-        ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", server.port(), nullptr, 1, kRoom), 1);
+        ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", port ? port : server.port(), nullptr,
+                                         1, kRoom),
+                  1);
         ASSERT_TRUE(events.log.waitFor("3:", 1, 10s));
     }
 
@@ -111,7 +117,7 @@ protected:
         streamer.stop();
         engine.Close();
     }
-    void OpenMics(int width, int height) {
+    void OpenMics(int width, int height, const std::string& aac = "aac_44100") {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         reference = referenceFrames(fixture("h264_" + size + ".yuv"), size_t(width) * height * 3 / 2);
         ASSERT_FALSE(reference.empty());
@@ -128,7 +134,7 @@ protected:
             s.mic = mic;
             s.audioChannel = audioChannel(mic);
             s.videoChannel = videoChannel(mic);
-            s.aacPath = fixture("aac_44100.aac");
+            s.aacPath = fixture(aac + ".aac");
             s.h264Path = fixture("h264_" + size + ".h264");
             ASSERT_TRUE(streamer.addMic(s));
         }
@@ -147,10 +153,32 @@ protected:
             timeout);
     }
 
+    // The PCM of every mic against the reference; the checks run after the
+    // engine is closed, when no callback comes any more.
+    void ExpectPcm(const PcmCheck& c, int mic, size_t atLeast) {
+        SCOPED_TRACE("mic " + std::to_string(mic));
+        EXPECT_EQ(c.fault, "");
+        EXPECT_GE(c.matched, atLeast);
+        RecordProperty("mic" + std::to_string(mic) + "_pcm",
+                       "start " + std::to_string(c.start) + " matched " +
+                           std::to_string(c.matched) + " concealed " +
+                           std::to_string(c.concealed) + " after_gap " +
+                           std::to_string(c.afterGap) + " worst " + std::to_string(c.worst));
+    }
+
     std::set<std::string> reference;
     ls::FixtureStreamer streamer{server};
     MicSink sinks[4];
 };
+
+// One step. The engine and ffmpeg's converter each turn the decoder's float
+// samples into 16 bits on their own (nearest, ties to even, then clipped),
+// so they agree bit for bit here (the largest difference seen is 0); the one
+// step leaves room for a converter that rounds the other way at a tie or
+// truncates, and no more: a decoding fault moves samples by far more.
+constexpr int kPcmBound = 1;
+// The first block is looked for in the first frames of the reference.
+constexpr size_t kAlignWindow = 4 * 1024;
 
 TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
     platform::LogCapture logs;
@@ -175,11 +203,17 @@ TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
     }
     EXPECT_TRUE(rctest::waitUntil([&] { return script.leaves() == 1; }, 5s));
     for (const auto& line : logs.lines()) EXPECT_EQ(line.find("7654321"), std::string::npos) << line;
+    // Nothing lost: every block in order, from the first on, as ffmpeg
+    // decodes the looping stream.
+    const PcmReference pcm(fixture("aac_44100_loop.pcm"), 2);
+    ASSERT_GT(pcm.Frames(), 0u);
+    for (int mic = 1; mic <= 3; ++mic)
+        ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 60);
 }
 
 TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     Join();
-    OpenMics(176, 144);
+    OpenMics(176, 144, "aac_44100_nopns");
     ASSERT_TRUE(AllMicsHave(5, 20));
     ASSERT_EQ(engine.SwitchRecvVideo(2, 0, 0), 1);
     ASSERT_TRUE(events.log.waitFor("7:2/2/0", 1, 10s));
@@ -205,6 +239,15 @@ TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     const uint64_t blocksAtOn = sinks[1].Blocks();
     ASSERT_TRUE(rctest::waitUntil([&] { return sinks[1].Blocks() > blocksAtOn + 10; }, 20s));
     streamer.stop();
+    engine.Close();
+    // Mic 1's audio comes back further on, its first frame without the one
+    // before it; the others' audio never stopped.
+    const PcmReference pcm(fixture("aac_44100_nopns_loop.pcm"), 2);
+    const PcmCheck resumed = CheckWholeBlocks(pcm, sinks[1].pcm, kAlignWindow, kPcmBound, 400, true);
+    ExpectPcm(resumed, 1, 30);
+    EXPECT_GE(resumed.afterGap, 1u);
+    for (int mic = 2; mic <= 3; ++mic)
+        ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 40);
 }
 
 TEST_F(ThreeMics, LossAndReorderingAreRepairedOrHidden) {
@@ -214,7 +257,9 @@ TEST_F(ThreeMics, LossAndReorderingAreRepairedOrHidden) {
     plan.reorderPercent = 10;
     streamer.setLossPlan(plan);
     Join();
-    OpenMics(176, 144);
+    // Without noise substitution a frame's decode depends on it and the one
+    // before only, so every frame after a gap but the first must match.
+    OpenMics(176, 144, "aac_44100_nopns");
     ASSERT_TRUE(AllMicsHave(20, 60));
     EXPECT_GT(streamer.resendsAnswered(), 0u);
     for (int mic = 1; mic <= 3; ++mic) {
@@ -222,6 +267,42 @@ TEST_F(ThreeMics, LossAndReorderingAreRepairedOrHidden) {
         SCOPED_TRACE(mic);
         EXPECT_EQ(sinks[mic].matched, sinks[mic].frames);  // no damaged picture is shown
     }
+    streamer.stop();
+    engine.Close();
+    const PcmReference pcm(fixture("aac_44100_nopns_loop.pcm"), 2);
+    ASSERT_GT(pcm.Frames(), 0u);
+    for (int mic = 1; mic <= 3; ++mic)
+        ExpectPcm(CheckWholeBlocks(pcm, sinks[mic].pcm, 64 * 1024, kPcmBound, 64), mic, 40);
+}
+
+TEST_F(ThreeMics, UnrepairedLossIsConcealedAndTheFramesAfterItMatchTheirPlaces) {
+    // Mic 1's audio frames 40-42 and 70 never arrive, resends included.
+    // One packet a frame; the channel's sequence numbers start at 65507.
+    const std::set<size_t> lostFrames = {40, 41, 42, 70};
+    std::set<uint16_t> lost;
+    for (size_t f : lostFrames) lost.insert(uint16_t(65507 + f));
+    DroppingRelay relay(server.port(), [&](const ls::RtpHeader& h) {
+        return h.payloadType == ls::FixtureStreamer::kAudioPayloadType &&
+               h.ssrc == audioChannel(1) && lost.count(h.sequence) > 0;
+    });
+    Join(7654321, relay.port());
+    OpenMics(176, 144, "aac_44100_nopns");
+    ASSERT_TRUE(AllMicsHave(5, 110));
+    streamer.stop();
+    engine.Close();
+    EXPECT_GE(relay.dropped(), lostFrames.size());
+    const PcmReference pcm(fixture("aac_44100_nopns_loop.pcm"), 2);
+    const PcmCheck c = CheckWholeBlocks(pcm, sinks[1].pcm, kAlignWindow, kPcmBound, 64);
+    ExpectPcm(c, 1, 90);
+    EXPECT_EQ(c.start, 0);
+    EXPECT_GE(c.concealed, 2u);  // at least one for each gap
+    EXPECT_LE(c.concealed, lostFrames.size());  // at most one for each lost frame
+    EXPECT_EQ(c.afterGap, 2u);
+    // Missing from the places: the lost frames and the one decoded right
+    // after each gap, nothing else.
+    EXPECT_EQ(UnmatchedFrames(c, 1024), (std::set<size_t>{40, 41, 42, 43, 70, 71}));
+    for (int mic = 2; mic <= 3; ++mic)
+        ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 90);
 }
 
 TEST(EngineThreads, CloseEndsEveryEngineThread) {

@@ -64,6 +64,10 @@ struct MicSink {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> lastFrame;
     const std::set<std::string>* reference = nullptr;
+    // Every PCM block in delivery order, up to a bound (about 35 s of
+    // 44.1 kHz audio).
+    std::vector<std::vector<int16_t>> pcm;
+    static constexpr size_t kMaxPcmBlocks = 1500;
 
     static int Video(void* ctx, STRU_VIDEO_FRAME* f) {
         auto* s = static_cast<MicSink*>(ctx);
@@ -96,6 +100,11 @@ struct MicSink {
             peak = std::max(peak, v < 0 ? -v : v);
         }
         if (peak > 1000) ++s->loudBlocks;
+        if (s->pcm.size() < kMaxPcmBlocks) {
+            std::vector<int16_t> block(size / 2);
+            std::memcpy(block.data(), pcm, block.size() * 2);  // pcm need not be aligned
+            s->pcm.push_back(std::move(block));
+        }
         return 0;
     }
     uint64_t Frames() {
