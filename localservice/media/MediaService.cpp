@@ -7,9 +7,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ls {
+namespace {
+
+// Drops the oldest entries once a list holds twice the limit, so that each
+// entry is moved at most once on average. Returns how many were dropped.
+template <class T>
+size_t trimHistory(std::vector<T>& list, size_t limit) {
+    if (limit == 0 || list.size() <= 2 * limit) return 0;
+    const size_t drop = list.size() - limit;
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(drop));
+    return drop;
+}
+
+}  // namespace
 
 RtpHeader readRtpHeader(const Bytes& d) {
     Reader r(d, Order::Little);
@@ -174,6 +188,7 @@ void MediaService::handle(const Socket& s, const Received& r) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.push_back(r);
+        trimHistory(received_, historyLimit_);
         if (!s.probe && s.port == mainPort_ && !client_) client_ = {{r.address, r.port}};
     }
     const Bytes& d = r.bytes;
@@ -222,6 +237,7 @@ void MediaService::handleRtp(const Received& r) {
                 rec.address = r.address;
                 rec.port = r.port;
                 records_.push_back(rec);
+                trimHistory(records_, historyLimit_);
                 auto it = handlers_.find(rec.packType);
                 if (it != handlers_.end()) handler = it->second;
             }
@@ -235,6 +251,7 @@ void MediaService::handleRtp(const Received& r) {
         const uint16_t seq = pr.u16();
         std::lock_guard<std::mutex> lock(mutex_);
         resendRequests_.push_back({channel, seq});
+        resendRequestsDropped_ += trimHistory(resendRequests_, historyLimit_);
         auto w = window_.find(channel);
         if (w != window_.end()) {
             auto p = w->second.packets.find(seq);
@@ -293,6 +310,7 @@ void MediaService::handleRtcp(const Received& r) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     reports_.push_back(std::move(report));
+    trimHistory(reports_, historyLimit_);
 }
 
 void MediaService::answerProbe(uint16_t fromPort, const Received& r) {
@@ -453,6 +471,21 @@ void MediaService::sendRaw(const Bytes& bytes) {
 void MediaService::sendRawFrom(uint16_t localPort, const Bytes& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (client_) sendTo(fdOf(localPort), bytes, client_->first, client_->second);
+}
+
+std::vector<std::pair<uint32_t, uint16_t>> MediaService::resendRequestsFrom(uint64_t* next) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t first = std::max(*next, resendRequestsDropped_);
+    const uint64_t end = resendRequestsDropped_ + resendRequests_.size();
+    *next = end;
+    if (first >= end) return {};
+    return {resendRequests_.begin() + static_cast<std::ptrdiff_t>(first - resendRequestsDropped_),
+            resendRequests_.end()};
+}
+
+void MediaService::setHistoryLimit(size_t limit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    historyLimit_ = limit;
 }
 
 std::vector<ClientReport> MediaService::clientReports() {

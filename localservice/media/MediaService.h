@@ -122,8 +122,16 @@ public:
     void flushHeld();
     // Resend requests taken, in arrival order: (channel id, sequence).
     std::vector<std::pair<uint32_t, uint16_t>> resendRequests();
+    // Those numbered *next (counting every request ever taken from 0) and
+    // later that are still kept; *next moves past the last one.
+    std::vector<std::pair<uint32_t, uint16_t>> resendRequestsFrom(uint64_t* next);
     // A request from the stand-in to the client: resend from its send buffer.
     void sendResendRequest(uint32_t channel, uint16_t sequence, size_t payloadBytes = 8);
+
+    // A long-running service keeps only about the last `limit` datagrams,
+    // control records, resend requests and reports (0, the default: all of
+    // them, for tests that read the whole history).
+    void setHistoryLimit(size_t limit);
 
     // Any datagram, as is.
     void sendRaw(const Bytes& bytes);
@@ -190,6 +198,8 @@ private:
     static constexpr size_t kWindow = 2048;
     std::map<uint32_t, Window> window_;
     std::vector<std::pair<uint32_t, uint16_t>> resendRequests_;
+    uint64_t resendRequestsDropped_ = 0;  // taken before resendRequests_[0]
+    size_t historyLimit_ = 0;
 
     std::vector<ClientReport> reports_;
     std::vector<std::pair<uint16_t, Received>> pendingProbes_;

@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "localservice: %s for the media server\n", e.what());
         return 1;
     }
+    media->setHistoryLimit(4096);  // runs for hours: keep only the recent history
     ls::MediaSessionScript mediaScript(*media);
     mediaScript.requireToken(roomToken);
     ls::FixtureStreamer streamer(*media);

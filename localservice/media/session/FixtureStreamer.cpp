@@ -215,16 +215,14 @@ void FixtureStreamer::sendPacket(uint32_t channel, const Bytes& packet, uint16_t
 }
 
 void FixtureStreamer::answerResends() {
-    const auto requests = service_.resendRequests();
-    for (size_t i = resendSeen_; i < requests.size(); ++i) {
-        auto w = window_.find(requests[i].first);
+    for (const auto& [channel, sequence] : service_.resendRequestsFrom(&resendSeen_)) {
+        auto w = window_.find(channel);
         if (w == window_.end()) continue;
-        auto p = w->second.packets.find(requests[i].second);
+        auto p = w->second.packets.find(sequence);
         if (p == w->second.packets.end()) continue;
         service_.sendRaw(p->second);
         ++resends_;
     }
-    resendSeen_ = requests.size();
 }
 
 }  // namespace ls

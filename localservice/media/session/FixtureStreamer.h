@@ -107,7 +107,7 @@ private:
     std::map<uint32_t, Window> window_;
     std::map<std::pair<uint32_t, uint32_t>, int64_t> sentAt_;
     std::deque<std::pair<uint32_t, uint32_t>> sentOrder_;
-    size_t resendSeen_ = 0;
+    uint64_t resendSeen_ = 0;  // resend requests answered or passed over
     std::atomic<uint64_t> resends_{0};
     std::atomic<bool> running_{false};
     std::thread thread_;

@@ -88,7 +88,9 @@ class NetSocketTest : public ::testing::Test {
     void open(CNetPack* pack, bool nonBlocking = true) {
         socket_.SetNetPack(pack);
         ASSERT_EQ(1, socket_.Create());
-        if (nonBlocking) ASSERT_EQ(1, socket_.SetOptions());
+        if (nonBlocking) {
+            ASSERT_EQ(1, socket_.SetOptions());
+        }
         ASSERT_EQ(1, socket_.Connect("127.0.0.1", port_));
         ASSERT_EQ(1, select_.Addfd(&socket_));
         pollfd p{listenFd_, POLLIN, 0};

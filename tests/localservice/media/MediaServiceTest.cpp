@@ -113,6 +113,45 @@ TEST(MediaService, AnswersResendRequestsFromItsWindow) {
     EXPECT_EQ((std::pair<uint32_t, uint16_t>{0xabcd, 5}), s.resendRequests()[0]);
 }
 
+// A service that runs for hours keeps only its recent history, and a reader
+// of resend requests by number neither misses one nor reads one twice.
+TEST(MediaService, KeepsARecentHistoryAndNumbersResendRequests) {
+    ls::MediaService s;
+    s.setHistoryLimit(4);
+    Peer client;
+    uint64_t next = 0;
+    std::vector<uint16_t> seen;
+    auto request = [&](uint16_t seq) {
+        ls::Writer w(ls::Order::Little);
+        w.u8(0x80).u8(105).u16(0).u32(0).u32(0xabcd).u32(0xabcd).u16(seq).u16(0);
+        client.send(s.port(), w.bytes());
+    };
+    auto take = [&] {
+        for (auto& r : s.resendRequestsFrom(&next)) seen.push_back(r.second);
+    };
+    for (uint16_t i = 0; i < 3; ++i) request(i);
+    ASSERT_TRUE(s.waitUntil([&] { return s.received().size() == 3; }));
+    take();
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), seen);
+    // Twenty more, read only at the end: the oldest of them are gone, the
+    // rest come once, in order.
+    for (uint16_t i = 3; i < 23; ++i) request(i);
+    ASSERT_TRUE(s.waitUntil([&] {
+        auto r = s.resendRequests();
+        return !r.empty() && r.back().second == 22;
+    }));
+    take();
+    EXPECT_EQ(next, 23u);
+    ASSERT_GE(seen.size(), 3u + 4u);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
+    EXPECT_EQ(seen.back(), 22);
+    EXPECT_LE(s.resendRequests().size(), 8u);
+    EXPECT_LE(s.received().size(), 8u);
+    take();
+    EXPECT_EQ(seen.back(), 22);  // nothing read twice
+    EXPECT_EQ(next, 23u);
+}
+
 TEST(MediaService, ChecksTheClientsReceiverReport) {
     ls::MediaService s;
     Peer client;

@@ -62,7 +62,9 @@ TEST_F(SendEndToEnd, ToneAndPicturesDecodeOnTheServerSide) {
         SCOPED_TRACE(n);
         EXPECT_EQ(f.payloadType, 29);
         EXPECT_EQ(f.marker, n % 5 == 0);
-        if (n > 0) EXPECT_GE(f.timestamp - videoFrames[n - 1].timestamp, 56u);
+        if (n > 0) {
+            EXPECT_GE(f.timestamp - videoFrames[n - 1].timestamp, 56u);
+        }
         const auto reference = referenceLuma(pictures[n], 320, 240);
         h264.decode(f.data, [&](AVFrame* frame) {
             ASSERT_EQ(frame->width, 320);
@@ -92,7 +94,9 @@ TEST_F(SendEndToEnd, ToneAndPicturesDecodeOnTheServerSide) {
         ASSERT_EQ(f.data[1], 0x67);
         ASSERT_EQ(size_t(f.data[2] | f.data[3] << 8) + 8, f.data.size());
         EXPECT_EQ(f.marker, n == 0);  // the first frame of the talk spurt
-        if (n > 0) EXPECT_GE(f.timestamp, audioFrames[n - 1].timestamp);
+        if (n > 0) {
+            EXPECT_GE(f.timestamp, audioFrames[n - 1].timestamp);
+        }
         aacDecoder.decode(std::vector<uint8_t>(f.data.begin() + 8, f.data.end()), [&](AVFrame* fr) {
             ASSERT_EQ(fr->sample_rate, 44100);
             ASSERT_EQ(fr->format, AV_SAMPLE_FMT_FLTP);
