@@ -179,7 +179,7 @@ TEST_F(SendEndToEnd, SendDeviceChannelGoesWithTheDevice) {
 }
 
 TEST(SendCloseOrder, RemovingChannelsAndClosingTheEngineEndsEveryThread) {
-    const int baseline = liveThreads();
+    const int baseline = settledThreadBaseline();
     {
         platform::ManualClock clock;
         Events events;
@@ -213,7 +213,7 @@ TEST(SendCloseOrder, RemovingChannelsAndClosingTheEngineEndsEveryThread) {
         EXPECT_EQ(engine.EndPoint(), nullptr);
     }
     EXPECT_TRUE(rctest::waitUntil([&] { return liveThreads() == baseline; }, 5s))
-        << liveThreads() << " threads, " << baseline << " before";
+        << liveThreads() << " threads (" << liveThreadNames() << "), " << baseline << " before";
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "localservice/media/MediaService.h"
@@ -37,6 +39,30 @@ inline int liveThreads() {
         closedir(d);
     }
     return n;
+}
+
+// The names of the live threads, for a failure message.
+inline std::string liveThreadNames() {
+    std::string names;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// The thread count with the process's own helpers started: a sanitizer's
+// runtime starts a background thread of its own with the first thread the
+// program makes, and keeps it.
+inline int settledThreadBaseline() {
+    std::thread([] {}).join();
+    return liveThreads();
 }
 
 struct Events {
