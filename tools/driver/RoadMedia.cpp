@@ -177,8 +177,10 @@ std::vector<std::string> RunRoadMedia(const RoadMediaInput& in,
                 broken.push_back("media mic " + std::to_string(m->mic) + " streams");
         }
     }
-    // Closing the engine ends its threads: no callback runs after this.
+    // Closing the engine ends its threads: no callback runs after this; the
+    // watch goes with this call, so the engine forgets it too.
     CloseAvsMedia();
+    SetAvsMsgBus(nullptr, nullptr);
     {
         std::unique_lock<std::mutex> lock(watch->mutex);
         flush(lock);
