@@ -44,7 +44,9 @@ int CChatRoomVideo::Open() {
     seed_ = uint32_t(clock_.nowMs());
     for (int i = 0; i < kPortTries; ++i) {
         const int port = choosePort_ ? choosePort_() : rand_r(&seed_) % kPortRange + kFirstPort;
-        if (endpoint_->Open(uint16_t(port)) != 1) continue;
+        const int opened = endpoint_->Open(uint16_t(port));
+        if (opened == CEndPoint::kOpenProxyFailed) break;  // another port would fail the same way
+        if (opened != 1) continue;
         endpoint_->SetEventCallback(&CChatRoomVideo::OnEngineEvent, this);
         session_.SetEventCallback(&CChatRoomVideo::OnEngineEvent, this);
         endpoint_->SetRtcpPeerFilter(

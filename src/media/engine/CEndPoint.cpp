@@ -30,9 +30,9 @@ int CEndPoint::Open(uint16_t port) {
     }
     transfer_ = std::make_unique<CTransfer>(clock_);
     transfer_->SetDataCallback(&CRtpSession::RecvData, session_.get());
-    if (transfer_->Open(nullptr, port) != 1) {
+    if (const int opened = transfer_->Open(nullptr, port); opened != 1) {
         transfer_.reset();
-        return 0;
+        return opened == CTransfer::kOpenProxyFailed ? kOpenProxyFailed : 0;
     }
     transfer_->SetEventCallback(&CEndPoint::TransferEvent, this);
     session_->Start(transfer_.get());

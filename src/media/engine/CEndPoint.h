@@ -36,6 +36,9 @@ public:
     CEndPoint(const CEndPoint&) = delete;
     CEndPoint& operator=(const CEndPoint&) = delete;
 
+    // 1 opened; 0 the port could not be bound; kOpenProxyFailed the chosen
+    // proxy transport failed, whatever the port.
+    static constexpr int kOpenProxyFailed = -1;
     int Open(uint16_t port);
     // Stops the thread (when running), closes every channel and the transfer.
     int Close();

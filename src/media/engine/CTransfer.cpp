@@ -66,8 +66,17 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
     }
     int size = 65536;
     socket->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    const unsigned first = port ? port : 4410;
     bool bound = false;
+    if (proxyType_ != kProxyNone) {
+        bound = socket->Bind(localAddress, 0) == 1;
+        if (!bound) {
+            RC_LOGW("CTransfer::Open the proxy transport failed (error %d)", int(socket->GetError()));
+            socket->Destroy();
+            socket->Release();
+            return kOpenProxyFailed;
+        }
+    }
+    const unsigned first = port ? port : 4410;
     for (unsigned p = first; p < first + 50 && p <= 65535 && !bound; ++p)
         bound = socket->Bind(localAddress, static_cast<uint16_t>(p)) == 1;
     if (!bound) {

@@ -79,6 +79,10 @@ public:
     // Must precede the open.
     void SetDataCallback(TransferDataCallback fn, void* context);
     // Binds the first free port of port .. port + 49 (4410 when port is 0).
+    // Through a proxy or the relay the system chooses the local port and one
+    // bind is tried: its failure is the proxy's (refused, wrong credentials,
+    // not there), and kOpenProxyFailed says that no other port would help.
+    static constexpr int kOpenProxyFailed = -1;
     int Open(const char* localAddress, uint16_t port);
     // Ends the timer and receive threads and closes the socket.
     void Stop();
