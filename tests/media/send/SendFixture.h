@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -61,7 +62,11 @@ inline std::string liveThreadNames() {
 // runtime starts a background thread of its own with the first thread the
 // program makes, and keeps it.
 inline int settledThreadBaseline() {
-    std::thread([] {}).join();
+    pid_t tid = 0;
+    std::thread([&tid] { tid = gettid(); }).join();
+    // A joined thread can still be listed for a moment while it exits.
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    rctest::waitUntil([&] { return access(task.c_str(), F_OK) != 0; }, 5s);
     return liveThreads();
 }
 
