@@ -321,12 +321,15 @@ TEST(EngineThreads, CloseEndsEveryEngineThread) {
         ASSERT_EQ(engine.OpenMic(1, &MicSink::Video, &sink, &MicSink::Audio, &sink), 1);
         EXPECT_GT(liveThreads(), before);
         engine.Close();
-        EXPECT_EQ(liveThreads(), before);
+        // Joined threads leave the task list a moment after they end.
+        EXPECT_TRUE(rctest::waitUntil([&] { return liveThreads() == before; }, 5s))
+            << liveThreads() << " threads, " << before << " before";
         EXPECT_FALSE(engine.IsOpened());
         // Open again after a close.
         ASSERT_EQ(engine.Open(), 1);
         engine.Close();
-        EXPECT_EQ(liveThreads(), before);
+        EXPECT_TRUE(rctest::waitUntil([&] { return liveThreads() == before; }, 5s))
+            << liveThreads() << " threads, " << before << " before";
     }
     EXPECT_TRUE(rctest::waitUntil([&] { return script.leaves() == 1; }, 5s));
 }
