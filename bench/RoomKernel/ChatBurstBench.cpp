@@ -2,9 +2,8 @@
 // callback over loopback (frame, cipher, carrier, task, decode, routing),
 // beside a bare TCP echo of the very same frame bytes in the same run.
 // Counters: messages per second, p50 and p99 latency in microseconds.
-#include <benchmark/benchmark.h>
-
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -33,14 +32,28 @@ namespace {
 constexpr int kLines = 10000;
 using Clock = std::chrono::steady_clock;
 
-int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
 
 // The chat line carries its send time in its content (16 hex digits).
 ls::Bytes ChatLine(int64_t sentNs) {
     char content[17];
     std::snprintf(content, sizeof content, "%016llx", static_cast<unsigned long long>(sentNs));
-    return ls::Writer().u16(5383).u32(7).i64(0).u16(16 + 21).u16(0).u16(0).raw(content, 16).i64(777).i64(0).u8(0)
-        .i64(777).take();
+    return ls::Writer()
+        .u16(5383)
+        .u32(7)
+        .i64(0)
+        .u16(16 + 21)
+        .u16(0)
+        .u16(0)
+        .raw(content, 16)
+        .i64(777)
+        .i64(0)
+        .u8(0)
+        .i64(777)
+        .take();
 }
 
 struct Latencies {
@@ -66,7 +79,7 @@ void Report(benchmark::State& state, Latencies& l, int64_t elapsedNs) {
 }
 
 class ChatReceiver : public IBaseProcess, public ISdkProcess {
-public:
+  public:
     explicit ChatReceiver(Latencies& l) : latencies_(l) {}
     CKernel* kernel = nullptr;
     std::atomic<bool> loggedIn{false};
@@ -77,12 +90,15 @@ public:
     void OnTaskReady() override {
         if (kernel) kernel->RunTasks();
     }
-    void OnLoginSucc(uint32_t, uint32_t, int64_t, const char*, const char*, const char*) override { loggedIn = true; }
-    void OnChatMessage(uint8_t, int64_t, int64_t, const char*, const char*, const char* content) override {
+    void OnLoginSucc(uint32_t, uint32_t, int64_t, const char*, const char*, const char*) override {
+        loggedIn = true;
+    }
+    void OnChatMessage(uint8_t, int64_t, int64_t, const char*, const char*,
+                       const char* content) override {
         latencies_.add(NowNs() - int64_t(std::strtoull(content, nullptr, 16)));
     }
 
-private:
+  private:
     Latencies& latencies_;
 };
 
@@ -124,7 +140,8 @@ void BM_ChatBurstThroughTheClient(benchmark::State& state) {
 // The same frame bytes written to a bare loopback TCP echo and read back.
 void BM_ChatBurstBareTcpEcho(benchmark::State& state) {
     ls::ReferenceBlowfish cipher(platform::Settings::instance().getString("/crypto/sharedKey"));
-    const size_t frameSize = ls::room::frame(cipher, ls::room::generalPack(ChatLine(0), 7), 0).size();
+    const size_t frameSize =
+        ls::room::frame(cipher, ls::room::generalPack(ChatLine(0), 7), 0).size();
     for (auto _ : state) {
         int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -167,7 +184,8 @@ void BM_ChatBurstBareTcpEcho(benchmark::State& state) {
                 size_t off = 0;
                 while (in.size() - off >= frameSize) {
                     int64_t sent;
-                    std::memcpy(&sent, in.data() + off, sizeof sent);  // the send time rides in front
+                    std::memcpy(&sent, in.data() + off,
+                                sizeof sent);  // the send time rides in front
                     latencies.add(NowNs() - sent);
                     off += frameSize;
                     ++seen;
@@ -177,7 +195,8 @@ void BM_ChatBurstBareTcpEcho(benchmark::State& state) {
         });
         const int64_t start = NowNs();
         for (int i = 0; i < kLines; ++i) {
-            ls::Bytes frame = ls::room::frame(cipher, ls::room::generalPack(ChatLine(0), 7), uint16_t(i));
+            ls::Bytes frame =
+                ls::room::frame(cipher, ls::room::generalPack(ChatLine(0), 7), uint16_t(i));
             const int64_t now = NowNs();
             std::memcpy(frame.data(), &now, sizeof now);
             ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
@@ -192,7 +211,10 @@ void BM_ChatBurstBareTcpEcho(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ChatBurstThroughTheClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChatBurstThroughTheClient)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ChatBurstBareTcpEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

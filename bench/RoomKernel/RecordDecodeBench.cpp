@@ -24,8 +24,12 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -35,8 +39,21 @@ ls::Bytes UserList(int users) {
     Writer w;
     w.u16(5520).u32(7).u16(users);
     for (int i = 0; i < users; ++i)
-        w.i64(100000 + i).text16("user" + std::to_string(i)).u16(3).u8(0).u32(8).u8(1).u8(0).u32(0).text16("")
-            .text16("").text16("").u8(0).zeros(20).u8(0).text16("");
+        w.i64(100000 + i)
+            .text16("user" + std::to_string(i))
+            .u16(3)
+            .u8(0)
+            .u32(8)
+            .u8(1)
+            .u8(0)
+            .u32(0)
+            .text16("")
+            .text16("")
+            .text16("")
+            .u8(0)
+            .zeros(20)
+            .u8(0)
+            .text16("");
     return w.take();
 }
 
@@ -45,8 +62,15 @@ ls::Bytes UserListExMessage(int users) {
     w.u16(5591).u8(1).u32(users).u32(1).u8(2);
     for (int i = 0; i < users; ++i) {
         std::string name = "user" + std::to_string(i);
-        w.u32(8 + 4 + uint32_t(name.size()) + 2 + 4 + 1 + 1 + 4).i64(100000 + i).u32(name.size()).raw(name)
-            .u16(3).u32(8).u8(0).u8(0).u32(0);
+        w.u32(8 + 4 + uint32_t(name.size()) + 2 + 4 + 1 + 1 + 4)
+            .i64(100000 + i)
+            .u32(name.size())
+            .raw(name)
+            .u16(3)
+            .u32(8)
+            .u8(0)
+            .u8(0)
+            .u32(0);
     }
     return w.take();
 }
@@ -55,7 +79,17 @@ ls::Bytes ExtraData(int users) {
     Writer w;
     w.u16(5590).u8(1).u32(users);
     for (int i = 0; i < users; ++i)
-        w.u32(8 + 2 + 5 + 13).i64(100000 + i).u8(0x08).u8(2).u8(0x32).u32(7).u8(0x54).u32(8).u8(1).u8(2).u16(0)
+        w.u32(8 + 2 + 5 + 13)
+            .i64(100000 + i)
+            .u8(0x08)
+            .u8(2)
+            .u8(0x32)
+            .u32(7)
+            .u8(0x54)
+            .u32(8)
+            .u8(1)
+            .u8(2)
+            .u16(0)
             .u32(100);
     return w.take();
 }
@@ -64,21 +98,63 @@ ls::Bytes Speakers() {
     Writer w;
     w.u16(5415).u8(3);
     for (int i = 0; i < 3; ++i)
-        w.i64(0).u8(uint8_t(i)).i64(100 + i).u8(1).u8(4).u32(44100).u16(64).u8(2).u8(16).u32(100 + i).u8(1).u8(5)
-            .u8(15).u16(320).u16(240).u16(24).u32(200 + i);
+        w.i64(0)
+            .u8(uint8_t(i))
+            .i64(100 + i)
+            .u8(1)
+            .u8(4)
+            .u32(44100)
+            .u16(64)
+            .u8(2)
+            .u8(16)
+            .u32(100 + i)
+            .u8(1)
+            .u8(5)
+            .u8(15)
+            .u16(320)
+            .u16(240)
+            .u16(24)
+            .u32(200 + i);
     return w.take();
 }
 
 ls::Bytes Chat() {
     std::string line(60, 'c');
-    return Writer().u16(5383).u32(7).i64(0).u16(uint16_t(line.size() + 21)).u16(0).u16(0).raw(line).i64(5).i64(0)
-        .u8(0).i64(5).take();
+    return Writer()
+        .u16(5383)
+        .u32(7)
+        .i64(0)
+        .u16(uint16_t(line.size() + 21))
+        .u16(0)
+        .u16(0)
+        .raw(line)
+        .i64(5)
+        .i64(0)
+        .u8(0)
+        .i64(5)
+        .take();
 }
 
 ls::Bytes GiftNotice() {
     Writer w;
-    w.u16(5587).i64(5).i64(6).u32(12).u32(4).raw("rose").u32(2).u32(0).u32(1).u32(1).u32(0).u32(3).raw("ann")
-        .u32(3).raw("bob").u8(0).u32(0).u32(0);
+    w.u16(5587)
+        .i64(5)
+        .i64(6)
+        .u32(12)
+        .u32(4)
+        .raw("rose")
+        .u32(2)
+        .u32(0)
+        .u32(1)
+        .u32(1)
+        .u32(0)
+        .u32(3)
+        .raw("ann")
+        .u32(3)
+        .raw("bob")
+        .u8(0)
+        .u32(0)
+        .u32(0);
     return w.take();
 }
 
@@ -91,7 +167,8 @@ void Decode(benchmark::State& state, const ls::Bytes& message) {
         benchmark::DoNotOptimize(record.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(message.size()));
-    state.counters["allocs/msg"] = double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["allocs/msg"] =
+        double(g_allocations.load() - before) / double(state.iterations());
     state.counters["bytes"] = double(message.size());
 }
 
@@ -104,7 +181,8 @@ void DecodeDp(benchmark::State& state, const ls::Bytes& message) {
         benchmark::DoNotOptimize(ok);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(message.size()));
-    state.counters["allocs/msg"] = double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["allocs/msg"] =
+        double(g_allocations.load() - before) / double(state.iterations());
     state.counters["bytes"] = double(message.size());
 }
 
@@ -118,18 +196,42 @@ void Copy(benchmark::State& state, const ls::Bytes& message) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(message.size()));
 }
 
-void BM_UserList45(benchmark::State& s) { Decode<UserListNotify>(s, UserList(45)); }
-void BM_UserList45_Copy(benchmark::State& s) { Copy(s, UserList(45)); }
-void BM_UserListEx150(benchmark::State& s) { DecodeDp<::UserListEx>(s, UserListExMessage(150)); }
-void BM_UserListEx150_Copy(benchmark::State& s) { Copy(s, UserListExMessage(150)); }
-void BM_ExtraData100(benchmark::State& s) { DecodeDp<UserExtraDataEx>(s, ExtraData(100)); }
-void BM_ExtraData100_Copy(benchmark::State& s) { Copy(s, ExtraData(100)); }
-void BM_Speakers3(benchmark::State& s) { Decode<STRU_RX_CL_CRS_SPEAKER_INFO_LIST_ID>(s, Speakers()); }
-void BM_Speakers3_Copy(benchmark::State& s) { Copy(s, Speakers()); }
-void BM_Chat(benchmark::State& s) { Decode<STRU_RX_CL_CRS_DATA_ID_350>(s, Chat()); }
-void BM_Chat_Copy(benchmark::State& s) { Copy(s, Chat()); }
-void BM_GiftNotice(benchmark::State& s) { DecodeDp<GiftNoticeEx>(s, GiftNotice()); }
-void BM_GiftNotice_Copy(benchmark::State& s) { Copy(s, GiftNotice()); }
+void BM_UserList45(benchmark::State& s) {
+    Decode<UserListNotify>(s, UserList(45));
+}
+void BM_UserList45_Copy(benchmark::State& s) {
+    Copy(s, UserList(45));
+}
+void BM_UserListEx150(benchmark::State& s) {
+    DecodeDp<::UserListEx>(s, UserListExMessage(150));
+}
+void BM_UserListEx150_Copy(benchmark::State& s) {
+    Copy(s, UserListExMessage(150));
+}
+void BM_ExtraData100(benchmark::State& s) {
+    DecodeDp<UserExtraDataEx>(s, ExtraData(100));
+}
+void BM_ExtraData100_Copy(benchmark::State& s) {
+    Copy(s, ExtraData(100));
+}
+void BM_Speakers3(benchmark::State& s) {
+    Decode<STRU_RX_CL_CRS_SPEAKER_INFO_LIST_ID>(s, Speakers());
+}
+void BM_Speakers3_Copy(benchmark::State& s) {
+    Copy(s, Speakers());
+}
+void BM_Chat(benchmark::State& s) {
+    Decode<STRU_RX_CL_CRS_DATA_ID_350>(s, Chat());
+}
+void BM_Chat_Copy(benchmark::State& s) {
+    Copy(s, Chat());
+}
+void BM_GiftNotice(benchmark::State& s) {
+    DecodeDp<GiftNoticeEx>(s, GiftNotice());
+}
+void BM_GiftNotice_Copy(benchmark::State& s) {
+    Copy(s, GiftNotice());
+}
 
 BENCHMARK(BM_UserList45);
 BENCHMARK(BM_UserList45_Copy);

@@ -111,7 +111,8 @@ BENCHMARK(BM_MakePrime128_Own);
 
 void BM_MakePrime128_OpenSsl(benchmark::State& state) {
     BIGNUM* p = BN_new();
-    for (auto _ : state) benchmark::DoNotOptimize(BN_generate_prime_ex(p, 128, 0, nullptr, nullptr, nullptr));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BN_generate_prime_ex(p, 128, 0, nullptr, nullptr, nullptr));
     BN_free(p);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -119,7 +120,7 @@ BENCHMARK(BM_MakePrime128_OpenSsl);
 
 // Collects the rate of every run and prints the own/OpenSSL ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
@@ -145,7 +146,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> rates_;
 };
 

@@ -17,7 +17,8 @@ void Write(const fs::path& dir, std::string name, const void* data, size_t n) {
     for (auto& c : name)
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary).write(static_cast<const char*>(data), std::streamsize(n));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(static_cast<const char*>(data), std::streamsize(n));
 }
 
 }  // namespace

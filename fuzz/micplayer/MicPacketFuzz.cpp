@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && data[0] == 'v') {
-        auto list = micplayer::ParseStreamList(
-            std::string_view(reinterpret_cast<const char*>(data), size));
+        auto list =
+            micplayer::ParseStreamList(std::string_view(reinterpret_cast<const char*>(data), size));
         if (list)
             for (int i = 0; i < 3; ++i) micplayer::MicUrl(*list, i);
         return 0;

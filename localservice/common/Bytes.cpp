@@ -21,10 +21,14 @@ Bytes unhex(std::string_view text) {
     int hi = -1;
     for (char c : text) {
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else continue;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
         if (hi < 0) {
             hi = v;
         } else {
@@ -51,7 +55,11 @@ static std::string conv(std::string_view in, const char* to, const char* from) {
     return out;
 }
 
-std::string gb(std::string_view utf8text) { return conv(utf8text, "GB18030", "UTF-8"); }
-std::string utf8(std::string_view gb18030) { return conv(gb18030, "UTF-8", "GB18030"); }
+std::string gb(std::string_view utf8text) {
+    return conv(utf8text, "GB18030", "UTF-8");
+}
+std::string utf8(std::string_view gb18030) {
+    return conv(gb18030, "UTF-8", "GB18030");
+}
 
 }  // namespace ls

@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 enum class Order { Little, Big };
 
 class Writer {
-public:
+  public:
     explicit Writer(Order order = Order::Little) : order_(order) {}
 
     Writer& u8(uint64_t v) { return put(v, 1); }
@@ -47,14 +47,15 @@ public:
     // Overwrites a 16-bit value at an earlier offset (lengths known late).
     Writer& patch16(size_t at, uint64_t v) {
         for (int i = 0; i < 2; ++i)
-            out_.at(at + i) = static_cast<uint8_t>(order_ == Order::Little ? v >> (8 * i) : v >> (8 * (1 - i)));
+            out_.at(at + i) =
+                static_cast<uint8_t>(order_ == Order::Little ? v >> (8 * i) : v >> (8 * (1 - i)));
         return *this;
     }
     size_t size() const { return out_.size(); }
     const Bytes& bytes() const { return out_; }
     Bytes take() { return std::move(out_); }
 
-private:
+  private:
     Writer& put(uint64_t v, int n) {
         for (int i = 0; i < n; ++i) {
             int shift = order_ == Order::Little ? 8 * i : 8 * (n - 1 - i);
@@ -73,9 +74,10 @@ struct Short : std::runtime_error {
 };
 
 class Reader {
-public:
+  public:
     Reader(const uint8_t* p, size_t n, Order order = Order::Little) : p_(p), n_(n), order_(order) {}
-    explicit Reader(const Bytes& b, Order order = Order::Little) : Reader(b.data(), b.size(), order) {}
+    explicit Reader(const Bytes& b, Order order = Order::Little)
+        : Reader(b.data(), b.size(), order) {}
 
     uint8_t u8() { return static_cast<uint8_t>(get(1)); }
     uint16_t u16() { return static_cast<uint16_t>(get(2)); }
@@ -109,7 +111,7 @@ public:
     size_t left() const { return n_ - pos_; }
     bool done() const { return pos_ == n_; }
 
-private:
+  private:
     void need(size_t n) const {
         if (n > n_ - pos_) throw Short();
     }
@@ -131,7 +133,9 @@ private:
 
 // Hex text of bytes ("0a 00 ff"), for test messages.
 std::string hex(const uint8_t* p, size_t n);
-inline std::string hex(const Bytes& b) { return hex(b.data(), b.size()); }
+inline std::string hex(const Bytes& b) {
+    return hex(b.data(), b.size());
+}
 // Bytes from hex text; spaces, '|' and newlines are ignored.
 Bytes unhex(std::string_view text);
 

@@ -12,7 +12,7 @@
 namespace ls {
 
 class EventLog {
-public:
+  public:
     void add(std::string event) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -39,7 +39,7 @@ public:
         events_.clear();
     }
 
-private:
+  private:
     size_t countLocked(const std::string& prefix) const {
         size_t n = 0;
         for (const auto& e : events_)

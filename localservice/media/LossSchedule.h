@@ -21,7 +21,7 @@ struct LossPlan {
 };
 
 class LossSchedule {
-public:
+  public:
     enum class Fate { Send, Drop, Duplicate, Hold };
 
     explicit LossSchedule(LossPlan plan = {}) { reset(std::move(plan)); }
@@ -30,7 +30,7 @@ public:
     Fate next(uint16_t sequence);
     const LossPlan& plan() const { return plan_; }
 
-private:
+  private:
     LossPlan plan_;
     std::mt19937 rng_;
 };

@@ -91,7 +91,8 @@ uint16_t MediaService::openSocket(bool probe, bool autoAnswer, uint16_t port) {
     sa.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         ::close(fd);
-        throw std::runtime_error("media stand-in: cannot bind udp 127.0.0.1:" + std::to_string(port));
+        throw std::runtime_error("media stand-in: cannot bind udp 127.0.0.1:" +
+                                 std::to_string(port));
     }
     socklen_t len = sizeof sa;
     getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
@@ -108,8 +109,12 @@ uint16_t MediaService::openSocket(bool probe, bool autoAnswer, uint16_t port) {
     return s.port;
 }
 
-uint16_t MediaService::addSocket() { return openSocket(false, true); }
-uint16_t MediaService::addProbePort(bool autoAnswer) { return openSocket(true, autoAnswer); }
+uint16_t MediaService::addSocket() {
+    return openSocket(false, true);
+}
+uint16_t MediaService::addProbePort(bool autoAnswer) {
+    return openSocket(true, autoAnswer);
+}
 
 int MediaService::fdOf(uint16_t port) {
     for (auto& s : sockets_)
@@ -411,8 +416,10 @@ void MediaService::sendMedia(uint32_t ssrc, uint8_t payloadType, uint16_t sequen
     Bytes packet = makeRtp(h, payload);
     std::lock_guard<std::mutex> lock(mutex_);
     Window& w = window_[ssrc];
-    if (w.packets.emplace(sequence, packet).second) w.order.push_back(sequence);
-    else w.packets[sequence] = packet;
+    if (w.packets.emplace(sequence, packet).second)
+        w.order.push_back(sequence);
+    else
+        w.packets[sequence] = packet;
     while (w.order.size() > kWindow) {
         w.packets.erase(w.order.front());
         w.order.pop_front();
@@ -493,7 +500,8 @@ std::vector<ClientReport> MediaService::clientReports() {
     return reports_;
 }
 
-void MediaService::sendReceiverReport(uint32_t senderSsrc, const std::vector<ReportBlockIn>& blocks) {
+void MediaService::sendReceiverReport(uint32_t senderSsrc,
+                                      const std::vector<ReportBlockIn>& blocks) {
     Writer w(Order::Big);
     w.u8(0x80 | (blocks.size() & 0x1f)).u8(201).u16(6 * blocks.size() + 1).u32(senderSsrc);
     for (auto& b : blocks) {

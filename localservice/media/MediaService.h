@@ -14,8 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -84,7 +84,7 @@ struct ControlRecord {
 };
 
 class MediaService {
-public:
+  public:
     using ControlHandler = std::function<void(const ControlRecord&)>;
 
     // The main socket binds 127.0.0.1:port (0: a port the system chooses);
@@ -155,7 +155,7 @@ public:
     bool waitUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-private:
+  private:
     struct Socket {
         int fd = -1;
         uint16_t port = 0;

@@ -19,7 +19,9 @@ namespace {
 // A tunnel stops reading a side while this much waits for the other side.
 constexpr size_t kTunnelBacklog = 256 * 1024;
 
-bool IsLoopback(uint32_t networkOrder) { return (ntohl(networkOrder) >> 24) == 127; }
+bool IsLoopback(uint32_t networkOrder) {
+    return (ntohl(networkOrder) >> 24) == 127;
+}
 
 // A connection to to:port, waited for at most 2 s; -1 on failure.
 int ConnectOnward(uint32_t to, uint16_t port) {
@@ -148,7 +150,8 @@ void RelayService::ConnectOnwards(Client& c, Reader& r) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         seen_.push_back("connect");
-        connects_.push_back(target + ":" + std::to_string(port) + (fd >= 0 ? " -> ok" : " -> refused"));
+        connects_.push_back(target + ":" + std::to_string(port) +
+                            (fd >= 0 ? " -> ok" : " -> refused"));
     }
     Writer w(Order::Little);
     w.u8(1).u8(fd >= 0 ? 1 : 0);
@@ -308,7 +311,8 @@ void RelayService::Run() {
             if (c.onward < 0 && (udp.revents & POLLIN)) {
                 sockaddr_in from{};
                 socklen_t len = sizeof from;
-                ssize_t n = recvfrom(c.udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+                ssize_t n =
+                    recvfrom(c.udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
                 if (n > 0) {
                     Writer w(Order::Little);
                     w.u8(0).raw(&from.sin_addr.s_addr, 4).u16(ntohs(from.sin_port)).u16(size_t(n));
@@ -328,8 +332,7 @@ void RelayService::Run() {
                 }
             }
             if (!Flush(c.onward, c.toOnward, tunnelledOut_) ||
-                !Flush(c.tcp, c.toClient, tunnelledIn_) ||
-                (c.onwardDone && c.toClient.empty())) {
+                !Flush(c.tcp, c.toClient, tunnelledIn_) || (c.onwardDone && c.toClient.empty())) {
                 CloseClient(c);
             }
         }

@@ -24,7 +24,7 @@
 namespace ls {
 
 class RelayService {
-public:
+  public:
     explicit RelayService(const std::string& key);
     ~RelayService();
     RelayService(const RelayService&) = delete;
@@ -44,7 +44,7 @@ public:
     // Frames a message as the relay does (for tests of the client's reader).
     Bytes frame(const Bytes& message, uint16_t sequence) const;
 
-private:
+  private:
     struct Client;
     void Run();
     void OnMessage(Client& c, const Bytes& m);

@@ -15,7 +15,9 @@ struct BnFree {
 };
 using Bn = std::unique_ptr<BIGNUM, BnFree>;
 
-Bn le(const Bytes& b) { return Bn(BN_lebin2bn(b.data(), static_cast<int>(b.size()), nullptr)); }
+Bn le(const Bytes& b) {
+    return Bn(BN_lebin2bn(b.data(), static_cast<int>(b.size()), nullptr));
+}
 
 Bytes le16(const BIGNUM* b) {
     Bytes out(16);

@@ -12,7 +12,7 @@
 namespace ls::room {
 
 class RoomKeyAgreement {
-public:
+  public:
     // p as 16 bytes of little-endian words (least significant first). Empty
     // text when it is acceptable, else why not.
     static std::string checkPrime(const Bytes& p);
@@ -29,7 +29,7 @@ public:
     // AES-128 ECB under the key, the message zero-padded to whole blocks.
     static Bytes encipher(const Bytes& key, const Bytes& plain);
 
-private:
+  private:
     Bytes p_, y_, key_;
 };
 

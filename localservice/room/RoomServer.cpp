@@ -78,7 +78,9 @@ void RoomSession::sendMessage(const Bytes& message) {
     sendBytes(frame(server_->cipher_, message, seq));
 }
 
-void RoomSession::sendInner(const Bytes& inner) { sendMessage(generalPack(inner, roomId())); }
+void RoomSession::sendInner(const Bytes& inner) {
+    sendMessage(generalPack(inner, roomId()));
+}
 
 void RoomSession::sendEnciphered(const Bytes& inner, std::optional<uint32_t> declared) {
     Bytes enciphered = RoomKeyAgreement::encipher(key(), inner);
@@ -143,20 +145,26 @@ void RoomSession::handleDefault(uint16_t id, Reader& r) {
             if (script.room && q.room != *script.room) mismatch("room", std::to_string(q.room));
             if (script.user && q.user != *script.user) mismatch("user", std::to_string(q.user));
             if (script.name && q.name != *script.name) mismatch("name", q.name);
-            if (script.photo && q.photo != *script.photo) mismatch("photo", std::to_string(q.photo));
-            if (script.roomPassword && q.roomPassword != *script.roomPassword) mismatch("roomPassword", "");
+            if (script.photo && q.photo != *script.photo)
+                mismatch("photo", std::to_string(q.photo));
+            if (script.roomPassword && q.roomPassword != *script.roomPassword)
+                mismatch("roomPassword", "");
             if (q.product != script.product) mismatch("product", std::to_string(q.product));
             if (q.flag != script.flag) mismatch("flag", std::to_string(q.flag));
-            if (script.password && q.digest != md5Hex(*script.password).substr(5, 24)) mismatch("digest", q.digest);
+            if (script.password && q.digest != md5Hex(*script.password).substr(5, 24))
+                mismatch("digest", q.digest);
             if (q.reserved != 0) mismatch("reserved", std::to_string(q.reserved));
             if (q.itemCount != 17) mismatch("itemCount", std::to_string(q.itemCount));
             for (size_t i = 0; i < q.items.size(); ++i) {
                 const auto& item = q.items[i];
                 if (item.kind != i) mismatch("itemKind", std::to_string(item.kind));
-                if (i < 16 && (item.declared != 1 || !item.text.empty())) mismatch("item", std::to_string(i));
+                if (i < 16 && (item.declared != 1 || !item.text.empty()))
+                    mismatch("item", std::to_string(i));
                 if (i == 16) {
-                    if (item.declared != item.text.size()) mismatch("deviceLength", std::to_string(item.declared));
-                    if (script.deviceId && item.text != *script.deviceId) mismatch("deviceId", item.text);
+                    if (item.declared != item.text.size())
+                        mismatch("deviceLength", std::to_string(item.declared));
+                    if (script.deviceId && item.text != *script.deviceId)
+                        mismatch("deviceId", item.text);
                 }
             }
             if (!r.done()) mismatch("trailing", std::to_string(r.left()));
@@ -214,7 +222,9 @@ void RoomSession::handleDefault(uint16_t id, Reader& r) {
 
 RoomServer::RoomServer(const std::string& sharedKey) : cipher_(sharedKey) {}
 
-RoomServer::~RoomServer() { stop(); }
+RoomServer::~RoomServer() {
+    stop();
+}
 
 bool RoomServer::start(uint16_t port, const std::string& host) {
     if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -363,7 +373,8 @@ void RoomServer::run() {
                             gone = true;
                             break;
                         }
-                        s->inbox_.erase(s->inbox_.begin(), s->inbox_.begin() + static_cast<long>(used));
+                        s->inbox_.erase(s->inbox_.begin(),
+                                        s->inbox_.begin() + static_cast<long>(used));
                         s->handle(message);
                     }
                 }

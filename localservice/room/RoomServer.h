@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
-#include "localservice/common/ReferenceBlowfish.h"
 #include "localservice/common/EventLog.h"
+#include "localservice/common/ReferenceBlowfish.h"
 #include "localservice/room/RoomKeyAgreement.h"
 #include "localservice/room/RoomWire.h"
 
@@ -50,14 +50,14 @@ struct RoomScript {
     std::optional<std::string> deviceId;
 
     LoginAnswer answer;
-    bool agreeKey = true;           // answer the client's prime
-    std::optional<Bytes> fixedY;    // the server's exponent, 16 little-endian bytes
+    bool agreeKey = true;         // answer the client's prime
+    std::optional<Bytes> fixedY;  // the server's exponent, 16 little-endian bytes
 };
 
 class RoomServer;
 
 class RoomSession {
-public:
+  public:
     RoomSession(RoomServer* server, int fd, int id);
     ~RoomSession();
 
@@ -79,7 +79,7 @@ public:
     // Closes the connection at once.
     void close();
 
-private:
+  private:
     friend class RoomServer;
     void handle(const Bytes& message);
     void handleDefault(uint16_t id, Reader& r);
@@ -99,7 +99,7 @@ private:
 using Handler = std::function<void(RoomSession& session, Reader& body, const Bytes& message)>;
 
 class RoomServer {
-public:
+  public:
     explicit RoomServer(const std::string& sharedKey);
     ~RoomServer();
     RoomServer(const RoomServer&) = delete;
@@ -128,7 +128,7 @@ public:
 
     const ReferenceBlowfish& cipher() const { return cipher_; }
 
-private:
+  private:
     friend class RoomSession;
     void run();
     bool handlerFor(uint16_t id, Handler* out) const;

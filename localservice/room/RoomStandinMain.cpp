@@ -49,8 +49,14 @@ int main(int argc, char** argv) {
         if (server.events().waitFor("key-agreed", agreed + 1, std::chrono::milliseconds(200))) {
             ++agreed;
             if (auto s = server.session()) {
-                s->sendEnciphered(ls::Writer().u16(5424).text16(ls::gb("公告")).u16(1).u16(0)
-                                      .text16("host").text16(ls::gb("欢迎光临")).take());
+                s->sendEnciphered(ls::Writer()
+                                      .u16(5424)
+                                      .text16(ls::gb("公告"))
+                                      .u16(1)
+                                      .u16(0)
+                                      .text16("host")
+                                      .text16(ls::gb("欢迎光临"))
+                                      .take());
                 s->sendInner(ls::Writer().u16(5533).i64(s->userId()).u32(1).take());
             }
         }

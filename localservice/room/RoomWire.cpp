@@ -8,7 +8,17 @@ Bytes frame(const ReferenceBlowfish& cipher, const Bytes& message, uint16_t sequ
     Bytes body = cipher.encrypt(message);
     if (body.size() > kMaxFrameBody) throw std::length_error("room frame body above 2560 bytes");
     Writer w;
-    w.u8(1).u8(2).u8(3).u16(body.size()).u8(1).u16(sequence).raw(body).u8(4).u8(5).u8(6).u16(body.size());
+    w.u8(1)
+        .u8(2)
+        .u8(3)
+        .u16(body.size())
+        .u8(1)
+        .u16(sequence)
+        .raw(body)
+        .u8(4)
+        .u8(5)
+        .u8(6)
+        .u16(body.size());
     return w.take();
 }
 
@@ -19,7 +29,8 @@ int unframe(const ReferenceBlowfish& cipher, const Bytes& buf, Bytes* message, s
     if (n == 0 || n > kMaxFrameBody || n % 8 != 0) return -1;
     if (buf.size() < n + 13) return 0;
     const uint8_t* tail = buf.data() + 8 + n;
-    if (tail[0] != 4 || tail[1] != 5 || tail[2] != 6 || (tail[3] | (size_t(tail[4]) << 8)) != n) return -1;
+    if (tail[0] != 4 || tail[1] != 5 || tail[2] != 6 || (tail[3] | (size_t(tail[4]) << 8)) != n)
+        return -1;
     auto plain = cipher.decrypt(Bytes(buf.begin() + 8, buf.begin() + 8 + static_cast<long>(n)));
     if (!plain) return -1;
     *message = std::move(*plain);

@@ -7,7 +7,9 @@ namespace ls::room {
 namespace {
 
 // Dp-coded string: u32 length, then the bytes.
-Writer& dpString(Writer& w, const std::string& s) { return w.u32(s.size()).raw(s); }
+Writer& dpString(Writer& w, const std::string& s) {
+    return w.u32(s.size()).raw(s);
+}
 
 // The stand-in's own reading of a chat body (the server relays it unchanged).
 struct ChatLine {
@@ -35,8 +37,10 @@ ChatLine readChatBody(Reader& r, uint16_t bodyLength) {
 
 }  // namespace
 
-SmallRoom::SmallRoom(RoomServer& server, SmallRoomConfig config) : server_(server), config_(std::move(config)) {
-    server_.after(kLoginRequest, [this](RoomSession& s, Reader&, const Bytes& m) { onLogin(s, m); });
+SmallRoom::SmallRoom(RoomServer& server, SmallRoomConfig config)
+    : server_(server), config_(std::move(config)) {
+    server_.after(kLoginRequest,
+                  [this](RoomSession& s, Reader&, const Bytes& m) { onLogin(s, m); });
     server_.onClosed([this](RoomSession& s) { onClosed(s); });
     server_.on(5383, [this](RoomSession& s, Reader&, const Bytes& m) { onChat(s, m); });
     server_.on(5408, [this](RoomSession& s, Reader& r, const Bytes&) { onFlower(s, r); });
@@ -53,7 +57,9 @@ void SmallRoom::addResident(int64_t userId, const std::string& gbName, uint16_t 
     users_[userId] = User{userId, gbName, photo, 0};
 }
 
-void SmallRoom::putOnMic(int micIndex, int64_t userId) { putOnMic(micIndex, userId, Speaker{}); }
+void SmallRoom::putOnMic(int micIndex, int64_t userId) {
+    putOnMic(micIndex, userId, Speaker{});
+}
 
 void SmallRoom::putOnMic(int micIndex, int64_t userId, const Speaker& streams) {
     if (micIndex < 0 || micIndex > 2) return;
@@ -91,8 +97,22 @@ void SmallRoom::sendTo(int64_t userId, const Bytes& inner) {
 
 Bytes SmallRoom::enterNotice(const User& u, uint32_t roomId) const {
     Writer w;
-    w.u16(5519).u32(roomId).i64(u.id).text16(u.name).u16(u.photo)
-        .u8(0).u32(0).u8(0).u32(0).text16("").text16("").text16("").u8(0).zeros(20).u8(0).text16("");
+    w.u16(5519)
+        .u32(roomId)
+        .i64(u.id)
+        .text16(u.name)
+        .u16(u.photo)
+        .u8(0)
+        .u32(0)
+        .u8(0)
+        .u32(0)
+        .text16("")
+        .text16("")
+        .text16("")
+        .u8(0)
+        .zeros(20)
+        .u8(0)
+        .text16("");
     return w.take();
 }
 
@@ -100,8 +120,21 @@ Bytes SmallRoom::userList() const {
     Writer w;
     w.u16(5520).u32(0).u16(users_.size());
     for (const auto& [id, u] : users_)
-        w.i64(id).text16(u.name).u16(u.photo).u8(0).u32(0).u8(1).u8(0).u32(0).text16("").text16("").text16("")
-            .u8(0).zeros(20).u8(0).text16("");
+        w.i64(id)
+            .text16(u.name)
+            .u16(u.photo)
+            .u8(0)
+            .u32(0)
+            .u8(1)
+            .u8(0)
+            .u32(0)
+            .text16("")
+            .text16("")
+            .text16("")
+            .u8(0)
+            .zeros(20)
+            .u8(0)
+            .text16("");
     return w.take();
 }
 
@@ -110,9 +143,9 @@ Bytes SmallRoom::micList() const {
     w.u16(5413).u16(3);
     for (int i = 0; i < 3; ++i) {
         const Speaker& s = mics_[i];
-        w.u8(1).u8(uint8_t(i)).u8(1);                                                   // kind, index, video
+        w.u8(1).u8(uint8_t(i)).u8(1);  // kind, index, video
         w.u8(s.audioCodec).u32(s.sampleRate).u16(s.audioKbps).u8(s.channels).u8(s.bits);  // audio
-        w.u8(s.videoCodec).u8(2).u32(256000).u8(s.fps);                                 // video
+        w.u8(s.videoCodec).u8(2).u32(256000).u8(s.fps);                                   // video
         w.u16(s.userId ? 1 : 0).u16(30).i64(0).u32(0);
     }
     return w.take();
@@ -125,8 +158,20 @@ Bytes SmallRoom::speakerList() const {
         const Speaker& s = mics_[i];
         w.i64(0).u8(uint8_t(i)).i64(s.userId);
         if (s.userId == 0) continue;  // an empty mic ends here
-        w.u8(1).u8(s.audioCodec).u32(s.sampleRate).u16(s.audioKbps).u8(s.channels).u8(s.bits).u32(s.audioChannel);
-        w.u8(1).u8(s.videoCodec).u8(s.fps).u16(s.width).u16(s.height).u16(s.bitCount).u32(s.videoChannel);
+        w.u8(1)
+            .u8(s.audioCodec)
+            .u32(s.sampleRate)
+            .u16(s.audioKbps)
+            .u8(s.channels)
+            .u8(s.bits)
+            .u32(s.audioChannel);
+        w.u8(1)
+            .u8(s.videoCodec)
+            .u8(s.fps)
+            .u16(s.width)
+            .u16(s.height)
+            .u16(s.bitCount)
+            .u32(s.videoChannel);
     }
     return w.take();
 }
@@ -177,7 +222,8 @@ void SmallRoom::onLogin(RoomSession& s, const Bytes& message) {
         toNewcomer[3] = mediaServerList();
         toNewcomer[4] = extendedUserList();
         toNewcomer[5] = extraData();
-        toNewcomer[6] = Writer().u16(5529).i64(q.user).u32(uint32_t(balances_[q.user])).u8(0).u32(0).take();
+        toNewcomer[6] =
+            Writer().u16(5529).i64(q.user).u32(uint32_t(balances_[q.user])).u8(0).u32(0).take();
     }
     for (const auto& m : toNewcomer) s.sendInner(m);
     for (auto& other : server_.sessions())
@@ -219,7 +265,8 @@ void SmallRoom::onChat(RoomSession& s, const Bytes& message) {
     uint16_t bodyLength = r.u16();
     ChatLine c = readChatBody(r, bodyLength);
     int64_t sender = r.i64();
-    if (sender != s.userId() || c.sender != s.userId()) server_.events().add("chat-mismatch sender");
+    if (sender != s.userId() || c.sender != s.userId())
+        server_.events().add("chat-mismatch sender");
     server_.events().add("chat " + std::to_string(sender) + " " + c.content);
     // Public lines go to everybody, private ones to both ends.
     if (c.chatType == 0) {
@@ -237,7 +284,8 @@ void SmallRoom::onFlower(RoomSession& s, Reader& r) {
     r.u8();
     uint32_t index = r.u32();
     server_.events().add("flower " + std::to_string(sender) + " " + std::to_string(receiver));
-    server_.sendInnerToAll(Writer().u16(5408).u32(0).i64(receiver).i64(sender).u8(0).u32(index).take());
+    server_.sendInnerToAll(
+        Writer().u16(5408).u32(0).i64(receiver).i64(sender).u8(0).u32(index).take());
 }
 
 void SmallRoom::onBroadcast(RoomSession& s, const Bytes& message) {
@@ -258,8 +306,8 @@ void SmallRoom::onGift(RoomSession& s, Reader& r, bool extended) {
         r.str(r.u32());
         if (r.u32() != 0) server_.events().add("gift-mismatch extension");
     }
-    server_.events().add(std::string(extended ? "gift-ex " : "gift ") + std::to_string(sender) + " " +
-                         std::to_string(giftId) + " " + std::to_string(count));
+    server_.events().add(std::string(extended ? "gift-ex " : "gift ") + std::to_string(sender) +
+                         " " + std::to_string(giftId) + " " + std::to_string(count));
     const int64_t cost = int64_t(config_.giftPrice) * count;
     int64_t left;
     bool ok;
@@ -275,8 +323,16 @@ void SmallRoom::onGift(RoomSession& s, Reader& r, bool extended) {
         receiverName = nameOf(receiver);
         mark = ++packMark_;
     }
-    s.sendInner(Writer().u16(5524).u8(ok ? 0 : 1).i64(sender).i64(receiver).u32(giftId).text16(giftName).u32(count)
-                    .u32(0).take());
+    s.sendInner(Writer()
+                    .u16(5524)
+                    .u8(ok ? 0 : 1)
+                    .i64(sender)
+                    .i64(receiver)
+                    .u32(giftId)
+                    .text16(giftName)
+                    .u32(count)
+                    .u32(0)
+                    .take());
     if (!ok) return;
     s.sendInner(Writer().u16(5529).i64(sender).u32(uint32_t(left)).u8(0).u32(0).take());
     if (extended) {
@@ -298,14 +354,42 @@ void SmallRoom::onGift(RoomSession& s, Reader& r, bool extended) {
         server_.sendInnerToAll(w.take());
     }
     if (count >= config_.awardCount) {
-        server_.sendInnerToAll(Writer().u16(5537).u32(mark).i64(sender).text16(senderName).u32(giftId).u32(5)
-                                   .u32(2).u32(2).u32(3).u32(5).u32(1).take());
-        server_.sendInnerToAll(Writer().u16(5535).u32(mark).i64(sender).text16(senderName).u32(giftId).u32(0)
-                                   .u32(1).u32(1).u32(count).u32(count * 2).u32(0).take());
+        server_.sendInnerToAll(Writer()
+                                   .u16(5537)
+                                   .u32(mark)
+                                   .i64(sender)
+                                   .text16(senderName)
+                                   .u32(giftId)
+                                   .u32(5)
+                                   .u32(2)
+                                   .u32(2)
+                                   .u32(3)
+                                   .u32(5)
+                                   .u32(1)
+                                   .take());
+        server_.sendInnerToAll(Writer()
+                                   .u16(5535)
+                                   .u32(mark)
+                                   .i64(sender)
+                                   .text16(senderName)
+                                   .u32(giftId)
+                                   .u32(0)
+                                   .u32(1)
+                                   .u32(1)
+                                   .u32(count)
+                                   .u32(count * 2)
+                                   .u32(0)
+                                   .take());
     }
     if (count >= config_.fireworksCount) {
-        server_.sendInnerToAll(Writer().u16(5536).i64(sender).text16(senderName).u32(giftId).u32(count)
-                                   .i64(int64_t(count) * 10).take());
+        server_.sendInnerToAll(Writer()
+                                   .u16(5536)
+                                   .i64(sender)
+                                   .text16(senderName)
+                                   .u32(giftId)
+                                   .u32(count)
+                                   .i64(int64_t(count) * 10)
+                                   .take());
         Writer w;
         w.u16(5588).i64(sender);
         dpString(w, senderName).u32(giftId).u32(count).i64(int64_t(count) * 10);

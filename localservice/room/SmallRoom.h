@@ -22,9 +22,9 @@ namespace ls::room {
 
 struct SmallRoomConfig {
     int64_t startBalance = 1000;
-    uint32_t giftPrice = 10;        // per gift unit
-    uint32_t awardCount = 10;       // a gift of this many or more wins an award
-    uint32_t fireworksCount = 99;   // ... and this many or more sets off fireworks
+    uint32_t giftPrice = 10;       // per gift unit
+    uint32_t awardCount = 10;      // a gift of this many or more wins an award
+    uint32_t fireworksCount = 99;  // ... and this many or more sets off fireworks
     uint32_t loudspeakerPrice = 50;
     struct Server {
         std::string name;
@@ -35,7 +35,7 @@ struct SmallRoomConfig {
 };
 
 class SmallRoom {
-public:
+  public:
     struct Speaker {
         int64_t userId = 0;
         // audio: codec, sample rate, kbit/s, channels, bits, channel id
@@ -67,7 +67,7 @@ public:
     Speaker speakerOn(int micIndex) const;
     int64_t balance(int64_t userId) const;
 
-private:
+  private:
     struct User {
         int64_t id = 0;
         std::string name;  // GB 18030

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     const auto roomPort = static_cast<uint16_t>(settings.getInt("/room/port", 4100));
     const auto pushPort = static_cast<uint16_t>(settings.getInt("/push/port", 5000));
     const auto mediaPort = static_cast<uint16_t>(settings.getInt("/media/port", 7100));
-    const std::string fixtureDir = settings.getString("/media/fixtureDir", RC_DEFAULT_MEDIA_FIXTURES);
+    const std::string fixtureDir =
+        settings.getString("/media/fixtureDir", RC_DEFAULT_MEDIA_FIXTURES);
     const uint32_t roomToken = 4242;
 
     std::vector<std::unique_ptr<ls::AccountServer>> accounts;
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
             std::printf("account server listening on udp %s:%u\n", host.c_str(), server->port());
             accounts.push_back(std::move(server));
         } else {
-            std::printf("account server: cannot bind udp %s:%u (skipped)\n", host.c_str(), accountPort);
+            std::printf("account server: cannot bind udp %s:%u (skipped)\n", host.c_str(),
+                        accountPort);
         }
     }
     if (accounts.empty()) {
@@ -90,7 +92,9 @@ int main(int argc, char** argv) {
         smallRoom.putOnMic(mic, residents[mic].id, streams);
     }
     if (!room.start(roomPort)) {
-        std::fprintf(stderr, "localservice: cannot listen on tcp 127.0.0.1:%u for the room server\n", roomPort);
+        std::fprintf(stderr,
+                     "localservice: cannot listen on tcp 127.0.0.1:%u for the room server\n",
+                     roomPort);
         return 1;
     }
     std::printf("room server listening on tcp 127.0.0.1:%u\n", room.port());
@@ -101,7 +105,9 @@ int main(int argc, char** argv) {
         if (event.rfind("login ", 0) == 0) pushLogins.fetch_add(1);
     });
     if (!push.start(pushPort)) {
-        std::fprintf(stderr, "localservice: cannot listen on tcp 127.0.0.1:%u for the push server\n", pushPort);
+        std::fprintf(stderr,
+                     "localservice: cannot listen on tcp 127.0.0.1:%u for the push server\n",
+                     pushPort);
         return 1;
     }
     std::printf("push server listening on tcp 127.0.0.1:%u\n", push.port());
@@ -133,8 +139,10 @@ int main(int argc, char** argv) {
         streams = streams && streamer.addMic(s);
     }
     if (!streams)
-        std::printf("media server: no streams in %s (build the media_fixtures target); joins are "
-                    "answered, nothing is streamed\n", fixtureDir.c_str());
+        std::printf(
+            "media server: no streams in %s (build the media_fixtures target); joins are "
+            "answered, nothing is streamed\n",
+            fixtureDir.c_str());
     mediaScript.onRecvState([&streamer](const ls::RecvStateSeen& s) {
         streamer.setSending(int(s.mic), int(s.mediaType), s.state != 0);
     });
@@ -153,7 +161,8 @@ int main(int argc, char** argv) {
         if (sig == SIGINT || sig == SIGTERM) break;
         // Each push login gets one message (sent from here, not from the
         // server's own thread).
-        for (int n = pushLogins.load(); pushed < n; ++pushed) push.push(0, "hello from the local push server");
+        for (int n = pushLogins.load(); pushed < n; ++pushed)
+            push.push(0, "hello from the local push server");
         // Each accepted join: the media goes to that client, which first
         // learns who speaks on which channels.
         const auto joins = mediaScript.joins();

@@ -31,8 +31,8 @@ void CBaseKernel::SetClientInfo(const char* version, uint8_t flag, uint8_t produ
     m_byProductId = productId;
 }
 
-int CBaseKernel::LoginRoom(uint32_t roomId, const char* host, unsigned short port, const char* roomPassword,
-                           const char* deviceId) {
+int CBaseKernel::LoginRoom(uint32_t roomId, const char* host, unsigned short port,
+                           const char* roomPassword, const char* deviceId) {
     {
         CAutoLock lock(&m_mutex);
         m_strRoomPassword = roomPassword ? roomPassword : "";

@@ -14,7 +14,7 @@
 #include "platform/foundation/ThreadAnnotations.h"
 
 class CBaseKernel : public IBaseKernel, public IRoomKernel {
-public:
+  public:
     static constexpr const char* kVisitorVersion = "1.01";
 
     CBaseKernel() = default;
@@ -28,7 +28,8 @@ public:
     int SendChat(uint8_t chatType, int64_t receiver, const char* mood, const char* control,
                  const char* content) override;
     int ChangeHermitState(bool hidden) override;
-    int OperateOnUser(int64_t target, uint8_t operation, uint32_t value, const char* reason) override;
+    int OperateOnUser(int64_t target, uint8_t operation, uint32_t value,
+                      const char* reason) override;
     int QueryBlackList() override;
     int QueryBlackIPList() override;
     int ChangeHallState(uint16_t propertyType, uint32_t value) override;
@@ -43,7 +44,7 @@ public:
     // the room login.
     void OnRoomConnected();
 
-private:
+  private:
     CMutex m_mutex;
     std::string m_strVersion GUARDED_BY(m_mutex);
     uint8_t m_byFlag GUARDED_BY(m_mutex) = 0;

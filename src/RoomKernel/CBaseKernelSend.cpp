@@ -52,7 +52,8 @@ int CBaseKernel::ChangeHermitState(bool hidden) {
     return Send(*this, r, "ChangeHermitState");
 }
 
-int CBaseKernel::OperateOnUser(int64_t target, uint8_t operation, uint32_t value, const char* reason) {
+int CBaseKernel::OperateOnUser(int64_t target, uint8_t operation, uint32_t value,
+                               const char* reason) {
     STRU_CL_CRS_OPERATION_ON_USER_RQ r;
     r.operatorId = SelfId();
     r.operation = operation;

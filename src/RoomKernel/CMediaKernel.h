@@ -7,7 +7,7 @@
 #include "RoomKernel/IRoomKernel.h"
 
 class CMediaKernel : public IMediaKernel, public IRoomKernel {
-public:
+  public:
     int ApplyMicrophone() override;
     int ManageMicrophone(int64_t target, uint16_t operation, uint8_t value) override;
     int InsertIntoMicrophone(int64_t target, uint8_t value) override;

@@ -44,15 +44,24 @@ int CRoomKernel::WaitKeyMaterial() {
     return m_bKeyMaterialOk.load(std::memory_order_acquire) ? 1 : 0;
 }
 
-void CRoomKernel::SetKernelService(IKernelService* service) { m_pKernelService = service; }
+void CRoomKernel::SetKernelService(IKernelService* service) {
+    m_pKernelService = service;
+}
 
 bool CRoomKernel::QueryKernel(int serviceId, void** out) {
     void* service = nullptr;
     switch (serviceId) {
-        case 100: service = static_cast<IBaseKernel*>(&m_baseKernel); break;
-        case 200: service = static_cast<IMediaKernel*>(&m_mediaKernel); break;
-        case 300: service = static_cast<IValueAddedKernel*>(&m_valueAddedKernel); break;
-        default: break;
+        case 100:
+            service = static_cast<IBaseKernel*>(&m_baseKernel);
+            break;
+        case 200:
+            service = static_cast<IMediaKernel*>(&m_mediaKernel);
+            break;
+        case 300:
+            service = static_cast<IValueAddedKernel*>(&m_valueAddedKernel);
+            break;
+        default:
+            break;
     }
     if (out) *out = service;
     return service != nullptr;
@@ -148,21 +157,24 @@ void CRoomKernel::OnRecvData(char* data, unsigned short length) {
     uint16_t skip = 0;
     s.Scalar(skip);
     if (pack.Serialize(s) < 0) {
-        RC_LOGW("CRoomKernel::OnRecvData dropped a carrier whose inner length %u exceeds the %d bytes received",
-                pack.miInnerLength, s.Remaining());
+        RC_LOGW(
+            "CRoomKernel::OnRecvData dropped a carrier whose inner length %u exceeds the %d bytes "
+            "received",
+            pack.miInnerLength, s.Remaining());
         return;
     }
     if (pack.miInnerLength < 2) {
-        RC_LOGW("CRoomKernel::OnRecvData dropped a carrier with an inner message of %u bytes", pack.miInnerLength);
+        RC_LOGW("CRoomKernel::OnRecvData dropped a carrier with an inner message of %u bytes",
+                pack.miInnerLength);
         return;
     }
     if (!m_pKernelService) return;
     char* copy = new (std::nothrow) char[pack.miInnerLength];
     if (!copy) return;
     std::memcpy(copy, pack.mszInner, pack.miInnerLength);
-    m_pKernelService->PostTask(m_factory.NewRunnableMethod(&CRoomKernel::DealRoomPack, GetCurrRoomID(),
-                                                           m_iSession.load(std::memory_order_acquire), copy,
-                                                           pack.miInnerLength));
+    m_pKernelService->PostTask(m_factory.NewRunnableMethod(
+        &CRoomKernel::DealRoomPack, GetCurrRoomID(), m_iSession.load(std::memory_order_acquire),
+        copy, pack.miInnerLength));
     m_pKernelService->PostTask(new DeleteTask<char>(copy));
 }
 
@@ -179,9 +191,12 @@ void CRoomKernel::SendKeepAlive() {
 
 // --- task thread ---------------------------------------------------------------
 
-void CRoomKernel::DealRoomPack(uint32_t roomId, uint32_t session, char* data, unsigned short length) {
+void CRoomKernel::DealRoomPack(uint32_t roomId, uint32_t session, char* data,
+                               unsigned short length) {
     // A message of a room (or a connection) left in the meantime.
-    if (roomId == 0 || roomId != GetCurrRoomID() || session != m_iSession.load(std::memory_order_acquire)) return;
+    if (roomId == 0 || roomId != GetCurrRoomID() ||
+        session != m_iSession.load(std::memory_order_acquire))
+        return;
     DealInner(data, length, false);
 }
 
@@ -190,13 +205,27 @@ void CRoomKernel::DealInner(const char* data, int length, bool nested) {
     uint16_t id;
     std::memcpy(&id, data, 2);
     switch (id) {
-        case VisitorIdAnswer::kMessageId: OnVisitorIdAnswer(data, length); return;
-        case LoginRoomAnswer::kMessageId: OnLoginRoomAnswer(data, length); return;
-        case RoomKeyMessageS2C::kMessageId: OnKeyMessage(data, length); return;
-        case RoomCipherMessage::kMessageId: OnCipherMessage(data, length, nested); return;
-        case RoomMessage5424::kMessageId: OnMessage5424(data, length); return;
-        case RoomMessage5533::kMessageId: OnMessage5533(data, length); return;
-        default: RouteCatalogue(id, data, length); return;  // unknown ids: dropped without a trace
+        case VisitorIdAnswer::kMessageId:
+            OnVisitorIdAnswer(data, length);
+            return;
+        case LoginRoomAnswer::kMessageId:
+            OnLoginRoomAnswer(data, length);
+            return;
+        case RoomKeyMessageS2C::kMessageId:
+            OnKeyMessage(data, length);
+            return;
+        case RoomCipherMessage::kMessageId:
+            OnCipherMessage(data, length, nested);
+            return;
+        case RoomMessage5424::kMessageId:
+            OnMessage5424(data, length);
+            return;
+        case RoomMessage5533::kMessageId:
+            OnMessage5533(data, length);
+            return;
+        default:
+            RouteCatalogue(id, data, length);
+            return;  // unknown ids: dropped without a trace
     }
 }
 
@@ -222,25 +251,34 @@ void CRoomKernel::OnLoginRoomAnswer(const char* data, int length) {
     auto answer = std::make_unique<LoginRoomAnswer>();
     answer->UnpackMessage(data, length);
     if (answer->mbyResult == 0) {
-        base->OnLoginSucc(answer->miToken, answer->miRoomState, answer->miRoomProperty, answer->mszTopic,
-                          answer->mszSalutatory, answer->mszRoomPassword);
+        base->OnLoginSucc(answer->miToken, answer->miRoomState, answer->miRoomProperty,
+                          answer->mszTopic, answer->mszSalutatory, answer->mszRoomPassword);
         StartKeyAgreement();
         return;
     }
     int code;
     switch (answer->mbyResult) {
         case 1:
-        case 2: code = 2; break;
-        case 3: code = 3; break;
-        case 4: code = 4; break;
-        default: code = 1; break;
+        case 2:
+            code = 2;
+            break;
+        case 3:
+            code = 3;
+            break;
+        case 4:
+            code = 4;
+            break;
+        default:
+            code = 1;
+            break;
     }
     base->OnLoginFailed(code, answer->mszReason);
 }
 
 void CRoomKernel::StartKeyAgreement() {
     if (!WaitKeyMaterial()) {
-        RC_LOGE("CRoomKernel::StartKeyAgreement no prime modulus: enciphered messages cannot be read");
+        RC_LOGE(
+            "CRoomKernel::StartKeyAgreement no prime modulus: enciphered messages cannot be read");
         return;
     }
     m_iKeyUserId = GetUserInfo().miUserId;
@@ -262,8 +300,10 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     uint16_t id = 0;
     s.Scalar(id);
     if (message.Serialize(s) < 0) {
-        RC_LOGW("CRoomKernel::OnKeyMessage dropped a key message whose number of %u bytes exceeds what arrived",
-                message.miByteCount);
+        RC_LOGW(
+            "CRoomKernel::OnKeyMessage dropped a key message whose number of %u bytes exceeds what "
+            "arrived",
+            message.miByteCount);
         message.Clean();
         return;
     }
@@ -278,7 +318,8 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     }
     // B as 16 bytes; a shorter number is completed with zeros.
     uint8_t b[CSessionCrypt::kBytes] = {};
-    if (message.mpNumber) std::memcpy(b, message.mpNumber, std::min<size_t>(message.miByteCount, sizeof(b)));
+    if (message.mpNumber)
+        std::memcpy(b, message.mpNumber, std::min<size_t>(message.miByteCount, sizeof(b)));
     message.Clean();
     RoomKeyMessage answer{};
     answer.miKind = 2;
@@ -305,7 +346,9 @@ void CRoomKernel::SetKeyAgreedObserver(std::function<void()> observer) {
 
 void CRoomKernel::OnCipherMessage(const char* data, int length, bool nested) {
     if (nested) {
-        RC_LOGW("CRoomKernel::OnCipherMessage dropped an enciphered message inside an enciphered message");
+        RC_LOGW(
+            "CRoomKernel::OnCipherMessage dropped an enciphered message inside an enciphered "
+            "message");
         return;
     }
     auto message = std::make_unique<RoomCipherMessage>();
@@ -313,8 +356,9 @@ void CRoomKernel::OnCipherMessage(const char* data, int length, bool nested) {
     uint16_t id = 0;
     s.Scalar(id);
     if (message->Serialize(s) < 0) {
-        RC_LOGW("CRoomKernel::OnCipherMessage dropped an enciphered message of %u bytes (%d arrived)",
-                message->miLength, s.Remaining());
+        RC_LOGW(
+            "CRoomKernel::OnCipherMessage dropped an enciphered message of %u bytes (%d arrived)",
+            message->miLength, s.Remaining());
         return;
     }
     if (!m_sessionCrypt.HasKey()) {

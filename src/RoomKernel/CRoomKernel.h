@@ -33,7 +33,7 @@ class IMediaProcess;
 class IValueAddedProcess;
 
 class CRoomKernel : public IRoomKernelService, public IRoomKernel {
-public:
+  public:
     static constexpr uint16_t kGeneralPackId = 5326;
 
     CRoomKernel();
@@ -79,7 +79,7 @@ public:
     // Told on the task thread each time a key was agreed (tools, tests).
     void SetKeyAgreedObserver(std::function<void()> observer);
 
-private:
+  private:
     static void KeyThread(STRU_THREAD_CONTEXT* context);
 
     // One inner message (its own u16 id first). nested: it came out of an

@@ -32,7 +32,8 @@ bool CRoomKernel::RouteCatalogue(uint16_t id, const char* data, int length) {
     ctx.media = m_pMediaProcess.load();
     ctx.valueAdded = m_pValueAddedProcess.load();
     ctx.session = this;
-    if (id == 5360) ctx.verifyPrefix = platform::Settings::instance().getString("/room/chatVerifyPrefix", "");
+    if (id == 5360)
+        ctx.verifyPrefix = platform::Settings::instance().getString("/room/chatVerifyPrefix", "");
     return RouteUserMessage(id, data, length, ctx) || RouteMicMessage(id, data, length, ctx) ||
            RouteGiftMessage(id, data, length, ctx);
 }

@@ -6,7 +6,8 @@
 #include "RoomKernel/base/pack/GiftRecords.h"
 #include "platform/foundation/Log.h"
 
-int CValueAddedKernel::UseGiftProp(int64_t receiver, uint32_t giftId, const char* giftName, uint32_t count) {
+int CValueAddedKernel::UseGiftProp(int64_t receiver, uint32_t giftId, const char* giftName,
+                                   uint32_t count) {
     STRU_RX_CL_CRS_GIFT_PROP_USE_RQ r;
     r.sender = SelfId();
     r.receiver = receiver;
@@ -18,8 +19,8 @@ int CValueAddedKernel::UseGiftProp(int64_t receiver, uint32_t giftId, const char
     return rc;
 }
 
-int CValueAddedKernel::UseGiftPropEx(int64_t receiver, uint32_t giftId, const char* giftName, uint32_t count,
-                                     uint8_t value, const char* text) {
+int CValueAddedKernel::UseGiftPropEx(int64_t receiver, uint32_t giftId, const char* giftName,
+                                     uint32_t count, uint8_t value, const char* text) {
     STRU_RX_CL_CRS_GIFT_PROP_USE_RQ_EX r;
     r.sender = SelfId();
     r.receiver = receiver;

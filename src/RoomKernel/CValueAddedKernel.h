@@ -6,9 +6,10 @@
 #include "RoomKernel/IValueAddedKernel.h"
 
 class CValueAddedKernel : public IValueAddedKernel, public IRoomKernel {
-public:
-    int UseGiftProp(int64_t receiver, uint32_t giftId, const char* giftName, uint32_t count) override;
-    int UseGiftPropEx(int64_t receiver, uint32_t giftId, const char* giftName, uint32_t count, uint8_t value,
-                      const char* text) override;
+  public:
+    int UseGiftProp(int64_t receiver, uint32_t giftId, const char* giftName,
+                    uint32_t count) override;
+    int UseGiftPropEx(int64_t receiver, uint32_t giftId, const char* giftName, uint32_t count,
+                      uint8_t value, const char* text) override;
     int SendLoudSpeaker(uint8_t type, const char* content, const char* control) override;
 };

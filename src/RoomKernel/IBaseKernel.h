@@ -7,7 +7,7 @@
 struct UserInfoChangeItem;
 
 class IBaseKernel {
-public:
+  public:
     virtual ~IBaseKernel() = default;
 
     // The client version text, the client flag byte and the product id of
@@ -17,8 +17,8 @@ public:
     // connection opens and the login follows). 0 when no session is bound or
     // the connection could not be started; 1 otherwise, also when the room
     // is current already (then nothing more happens).
-    virtual int LoginRoom(uint32_t roomId, const char* host, unsigned short port, const char* roomPassword,
-                          const char* deviceId) = 0;
+    virtual int LoginRoom(uint32_t roomId, const char* host, unsigned short port,
+                          const char* roomPassword, const char* deviceId) = 0;
     // Leaves the room when it is the current one: its connection closes; no
     // message goes to the server.
     virtual void LogoutRoom(uint32_t roomId) = 0;
@@ -37,7 +37,8 @@ public:
     // 5: hermit (hidden) mode on or off.
     virtual int ChangeHermitState(bool hidden) = 0;
     // 6: a manager's operation on a user; the reason may be null.
-    virtual int OperateOnUser(int64_t target, uint8_t operation, uint32_t value, const char* reason) = 0;
+    virtual int OperateOnUser(int64_t target, uint8_t operation, uint32_t value,
+                              const char* reason) = 0;
     // 7, 8: ask for the black lists.
     virtual int QueryBlackList() = 0;
     virtual int QueryBlackIPList() = 0;

@@ -12,14 +12,14 @@
 struct RoomMessage5424;
 
 class IBaseProcess {
-public:
+  public:
     virtual ~IBaseProcess() = default;
 
     // 0: the room connection closed while a room was current.
     virtual void OnConnetAborted() {}
     // 1: room login answer, success.
-    virtual void OnLoginSucc(uint32_t token, uint32_t roomState, int64_t roomProperty, const char* topic,
-                             const char* salutatory, const char* roomPassword) {}
+    virtual void OnLoginSucc(uint32_t token, uint32_t roomState, int64_t roomProperty,
+                             const char* topic, const char* salutatory, const char* roomPassword) {}
     // 2: room login answer, failure: code 2 for results 1 and 2, 3 for 3, 4
     // for 4, 1 for 5 and above.
     virtual void OnLoginFailed(int code, const char* reason) {}
@@ -46,8 +46,9 @@ public:
                                         const char* description) {}
     // 12: room property (password and locked flag, enabled true) or room texts
     // (null password, both flags false).
-    virtual void OnRoomPropertyChangedNotify(int64_t userId, const char* topic, const char* salutatory,
-                                             const char* password, bool locked, bool enabled) {}
+    virtual void OnRoomPropertyChangedNotify(int64_t userId, const char* topic,
+                                             const char* salutatory, const char* password,
+                                             bool locked, bool enabled) {}
     // 13
     virtual void OnMessage5424(const RoomMessage5424* message) {}
     // 14: the client's black list.
@@ -72,7 +73,8 @@ public:
     // 23: a seller.
     virtual void OnSellerNotify(int64_t userId, bool isNew) {}
     // 24: a notice for the client.
-    virtual void OnMessage5362(int64_t secondUser, uint8_t third, uint8_t first, const char* text) {}
+    virtual void OnMessage5362(int64_t secondUser, uint8_t third, uint8_t first, const char* text) {
+    }
     // 25: extra data of users (at most 100).
     virtual void OnUserDataEx(const UserExtraEntry* users, int count, uint8_t flag) {}
     // 26: users of the extended list (at most 150).

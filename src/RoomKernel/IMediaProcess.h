@@ -8,7 +8,7 @@
 #include "RoomKernel/RoomCallbackRecords.h"
 
 class IMediaProcess {
-public:
+  public:
     virtual ~IMediaProcess() = default;
 
     // 0: the mic queue, first in line first.
@@ -36,7 +36,8 @@ public:
     // 11
     virtual void OnMessage5412(int64_t userId, uint32_t value) {}
     // 12: a manager changed a mic's state.
-    virtual void OnManageMicStateNotify(int64_t userId, uint8_t micIndex, uint8_t controlType, bool state) {}
+    virtual void OnManageMicStateNotify(int64_t userId, uint8_t micIndex, uint8_t controlType,
+                                        bool state) {}
     // 13
     virtual void OnMessage5374(int64_t userId, uint8_t value) {}
     // 14: the room's media servers.

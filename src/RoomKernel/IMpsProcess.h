@@ -3,7 +3,7 @@
 #pragma once
 
 class IMpsProcess {
-public:
+  public:
     virtual ~IMpsProcess() = default;
     // charset: 0 UTF-8, 1 GB2312, 2 GBK; the text is zero-terminated and
     // lives only for the call.

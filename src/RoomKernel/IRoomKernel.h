@@ -8,7 +8,7 @@
 #include "RoomKernel/base/pack/DpCoder.h"
 
 class IRoomKernel {
-public:
+  public:
     static constexpr int kSendBufferSize = 6144;
 
     virtual ~IRoomKernel() = default;
@@ -41,10 +41,14 @@ public:
     }
 
     // The client's own user id ("self"), 0 without a session.
-    int64_t SelfId() const { return m_pRoomKernelService ? m_pRoomKernelService->GetUserInfo().miUserId : 0; }
+    int64_t SelfId() const {
+        return m_pRoomKernelService ? m_pRoomKernelService->GetUserInfo().miUserId : 0;
+    }
     // The current room, 0 without a session.
-    uint32_t CurrentRoom() const { return m_pRoomKernelService ? m_pRoomKernelService->GetCurrRoomID() : 0; }
+    uint32_t CurrentRoom() const {
+        return m_pRoomKernelService ? m_pRoomKernelService->GetCurrRoomID() : 0;
+    }
 
-protected:
+  protected:
     IRoomKernelService* m_pRoomKernelService = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "RoomKernel/KernelUserInfo.h"
 
 class IRoomKernelService {
-public:
+  public:
     virtual ~IRoomKernelService() = default;
 
     virtual void SetLastError(unsigned int code) = 0;

@@ -5,7 +5,7 @@
 #pragma once
 
 class ISdkProcess {
-public:
+  public:
     virtual ~ISdkProcess() = default;
     // 0: stores the receiver for the service id in *out; false (and null)
     // for an id it does not serve. A root that serves none answers false.

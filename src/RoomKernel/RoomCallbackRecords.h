@@ -17,9 +17,10 @@ struct UserEntry {
     uint8_t afterPhoto = 0;  // the byte after the photo number in the record
     uint32_t stateBits = 0;
     uint32_t stateWord2 = 0;
-    uint8_t enterByte = 0;   // 1 for an entering user; for the list the first byte after the state bits
-    uint8_t stateHigh = 0;   // state bits >> 24
-    uint8_t stateFlag = 0;   // 1 when (state bits & 12) == 8
+    uint8_t enterByte =
+        0;  // 1 for an entering user; for the list the first byte after the state bits
+    uint8_t stateHigh = 0;  // state bits >> 24
+    uint8_t stateFlag = 0;  // 1 when (state bits & 12) == 8
 };
 
 // One user of IBaseProcess::OnUserDataEx.
@@ -123,7 +124,7 @@ struct NoticeInfo5451 {
     const char* receiverName = nullptr;  // at most 20 bytes
     const char* senderName = nullptr;
     uint8_t bytes6[6] = {};
-    char text[257] = {};  // the text field's n bytes (at most 256), zero-filled after them
+    char text[257] = {};         // the text field's n bytes (at most 256), zero-filled after them
     const char* mood = nullptr;  // at most 1024 bytes each
     const char* control = nullptr;
     const char* content = nullptr;

@@ -23,7 +23,7 @@ struct RoomRouteContext {
     // The client's own user id, fetched once per message.
     int64_t Self();
 
-private:
+  private:
     bool haveSelf_ = false;
     int64_t self_ = 0;
 };

@@ -36,7 +36,8 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case GiftUseAnswer::ID: {
             if (!va) return true;
             auto r = Decode<GiftUseAnswer>(data, length);
-            if (r->sender == ctx.Self()) va->OnSendGiftResult(r->result, r->receiver, r->giftId, r->giftName, r->count);
+            if (r->sender == ctx.Self())
+                va->OnSendGiftResult(r->result, r->receiver, r->giftId, r->giftName, r->count);
             return true;
         }
         case RoomMessage5525::ID: {
@@ -50,9 +51,10 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
             if (!va) return true;
             auto r = DecodeDp<GiftNoticeEx>(data, length);
             if (!r) return true;
-            va->OnGiftNotify(r->sender, r->receiver, r->giftId, r->giftName.c_str(), r->useCount, r->packMark,
-                             r->packBeginNumber, r->field10, r->field7, r->senderName.c_str(), r->receiverName.c_str(),
-                             r->field13, r->field14.c_str());
+            va->OnGiftNotify(r->sender, r->receiver, r->giftId, r->giftName.c_str(), r->useCount,
+                             r->packMark, r->packBeginNumber, r->field10, r->field7,
+                             r->senderName.c_str(), r->receiverName.c_str(), r->field13,
+                             r->field14.c_str());
             return true;
         }
         case RoomMessage5528::ID: {
@@ -138,8 +140,8 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case AwardBigSurpriseNotify::ID: {
             if (!va) return true;
             auto r = Decode<AwardBigSurpriseNotify>(data, length);
-            va->OnAwardBIGsurprise(r->packMark, r->userId, r->userName, r->giftId, r->field5, int(r->entries.size()),
-                                   r->entries.data());
+            va->OnAwardBIGsurprise(r->packMark, r->userId, r->userName, r->giftId, r->field5,
+                                   int(r->entries.size()), r->entries.data());
             return true;
         }
         case AwardPropListNotify::ID: {
@@ -159,10 +161,11 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
             if (!va) return true;
             auto r = DecodeDp<FireWorksNoticeEx>(data, length);
             if (!r) return true;
-            va->OnFireWorksNotifyEx(r->userId, r->userName.c_str(), r->giftId, r->useCount, r->gainPoint,
-                                    r->text.c_str());
+            va->OnFireWorksNotifyEx(r->userId, r->userName.c_str(), r->giftId, r->useCount,
+                                    r->gainPoint, r->text.c_str());
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }

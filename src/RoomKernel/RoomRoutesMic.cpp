@@ -125,7 +125,8 @@ bool RouteMicMessage(uint16_t id, const char* data, int length, RoomRouteContext
         case STRU_RX_CL_CRS_MIC_STATE_CONTROL_ID::ID: {
             if (!media) return true;
             auto r = Decode<STRU_RX_CL_CRS_MIC_STATE_CONTROL_ID>(data, length);
-            media->OnManageMicStateNotify(r->userId, r->micIndex, uint8_t(r->controlType & 0xff), r->state != 0);
+            media->OnManageMicStateNotify(r->userId, r->micIndex, uint8_t(r->controlType & 0xff),
+                                          r->state != 0);
             return true;
         }
         case RoomMessage5374::ID: {
@@ -146,6 +147,7 @@ bool RouteMicMessage(uint16_t id, const char* data, int length, RoomRouteContext
             media->OnAVSChanged(r->listType, uint16_t(servers.size()), servers.data());
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }

@@ -45,7 +45,8 @@ void FillUserEntry(NamedUser& u, const Src& src, uint8_t enterByte) {
     u.entry.stateFlag = (src.stateBits & 0xC) == 8 ? 1 : 0;
 }
 
-void Broadcast(IBaseProcess* base, const STRU_CL_CRS_CHATROOM_BROADCAST_RQ& r, const std::string& prefix) {
+void Broadcast(IBaseProcess* base, const STRU_CL_CRS_CHATROOM_BROADCAST_RQ& r,
+               const std::string& prefix) {
     std::string_view text(r.text, strnlen(r.text, sizeof r.text));
     const size_t at = prefix.empty() ? std::string_view::npos : text.find(prefix);
     if (at == std::string_view::npos) {
@@ -98,8 +99,8 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case STRU_RX_CL_CRS_DATA_ID_350::ID: {
             if (!base) return true;
             auto r = Decode<STRU_RX_CL_CRS_DATA_ID_350>(data, length);
-            base->OnChatMessage(r->body.chatType, r->body.sender, r->body.receiver, r->body.mood, r->body.control,
-                                r->body.content);
+            base->OnChatMessage(r->body.chatType, r->body.sender, r->body.receiver, r->body.mood,
+                                r->body.control, r->body.content);
             return true;
         }
         case STRU_CL_CRS_CHATROOM_BROADCAST_RQ::ID: {
@@ -111,19 +112,22 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case UserOperatedNotify::ID: {
             if (!base) return true;
             auto r = Decode<UserOperatedNotify>(data, length);
-            base->OnUserBeOperatedNotify(r->operatorId, r->target, r->operationType, r->description);
+            base->OnUserBeOperatedNotify(r->operatorId, r->target, r->operationType,
+                                         r->description);
             return true;
         }
         case RoomPropertyNotify::ID: {
             if (!base) return true;
             auto r = Decode<RoomPropertyNotify>(data, length);
-            base->OnRoomPropertyChangedNotify(r->userId, r->topic, r->salutatory, r->password, r->locked != 0, true);
+            base->OnRoomPropertyChangedNotify(r->userId, r->topic, r->salutatory, r->password,
+                                              r->locked != 0, true);
             return true;
         }
         case RoomTextNotify::ID: {
             if (!base) return true;
             auto r = Decode<RoomTextNotify>(data, length);
-            base->OnRoomPropertyChangedNotify(r->userId, r->topic, r->salutatory, nullptr, false, false);
+            base->OnRoomPropertyChangedNotify(r->userId, r->topic, r->salutatory, nullptr, false,
+                                              false);
             return true;
         }
         case BlackListAnswer::ID: {
@@ -181,11 +185,17 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
             const bool isNew = r->known == 0;
             switch (r->kind) {
                 case 0:
-                    if (r->level >= 1 && r->level <= 5) base->OnPeerNotify(r->userId, r->level, isNew);
+                    if (r->level >= 1 && r->level <= 5)
+                        base->OnPeerNotify(r->userId, r->level, isNew);
                     break;
-                case 1: base->OnMessage5540Kind1(r->userId, r->level, r->field6, isNew, r->field5 == 0); break;
-                case 2: base->OnSellerNotify(r->userId, isNew); break;
-                default: break;  // other kinds are dropped
+                case 1:
+                    base->OnMessage5540Kind1(r->userId, r->level, r->field6, isNew, r->field5 == 0);
+                    break;
+                case 2:
+                    base->OnSellerNotify(r->userId, isNew);
+                    break;
+                default:
+                    break;  // other kinds are dropped
             }
             return true;
         }
@@ -238,6 +248,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
             base->OnUserEnterEx(entries.data(), int(entries.size()), r->flag);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }

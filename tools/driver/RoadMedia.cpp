@@ -37,7 +37,8 @@ int OnEvent(void* user, uint32_t type, void* data) {
     switch (type) {
         case kAvsConnMediaServerDone:
             w->joinResult = data ? static_cast<STRU_CONN_MEDIA_SERVER_DONE*>(data)->result : 0;
-            w->events.push_back("media ConnMediaServerDone result=" + std::to_string(w->joinResult));
+            w->events.push_back("media ConnMediaServerDone result=" +
+                                std::to_string(w->joinResult));
             break;
         case kAvsMicNotify:
             if (data) {
@@ -46,7 +47,8 @@ int OnEvent(void* user, uint32_t type, void* data) {
                 const int k = ReadMicNotify(*n, e, 3);
                 std::string s = "media MicNotify mics=" + std::to_string(k);
                 for (int i = 0; i < k; ++i)
-                    s += " [" + std::to_string(i + 1) + ": user " + std::to_string(e[i].userId) + "]";
+                    s += " [" + std::to_string(i + 1) + ": user " + std::to_string(e[i].userId) +
+                         "]";
                 w->events.push_back(s);
             }
             break;
@@ -125,12 +127,14 @@ std::vector<std::string> RunRoadMedia(const RoadMediaInput& in,
     SetAvsToken(in.token);
     SetAvsMsgBus(&OnEvent, watch.get());
     line("media joining " + server->address + ":" + std::to_string(server->port));
-    if (ConnAvsMediaServer(in.userId, server->address.c_str(), server->port, nullptr, 1, in.roomId) != 1) {
+    if (ConnAvsMediaServer(in.userId, server->address.c_str(), server->port, nullptr, 1,
+                           in.roomId) != 1) {
         broken.push_back("media join request");
     } else {
         std::unique_lock<std::mutex> lock(watch->mutex);
         while (watch->joinResult < 0 &&
-               watch->changed.wait_until(lock, deadline) != std::cv_status::timeout) flush(lock);
+               watch->changed.wait_until(lock, deadline) != std::cv_status::timeout)
+            flush(lock);
         flush(lock);
         if (watch->joinResult != 1) broken.push_back("media join");
     }
@@ -164,15 +168,17 @@ std::vector<std::string> RunRoadMedia(const RoadMediaInput& in,
         std::unique_lock<std::mutex> lock(watch->mutex);
         auto enough = [&] {
             for (const auto& m : mics)
-                if (m->frames < uint64_t(in.framesWanted) || m->blocks < uint64_t(in.blocksWanted)) return false;
+                if (m->frames < uint64_t(in.framesWanted) || m->blocks < uint64_t(in.blocksWanted))
+                    return false;
             return true;
         };
-        while (!enough() && watch->changed.wait_until(lock, deadline) != std::cv_status::timeout) flush(lock);
+        while (!enough() && watch->changed.wait_until(lock, deadline) != std::cv_status::timeout)
+            flush(lock);
         flush(lock);
         for (const auto& m : mics) {
-            line("media mic " + std::to_string(m->mic) + " frames=" + std::to_string(m->frames) + " (" +
-                 std::to_string(m->width) + "x" + std::to_string(m->height) + ") pcm blocks=" +
-                 std::to_string(m->blocks));
+            line("media mic " + std::to_string(m->mic) + " frames=" + std::to_string(m->frames) +
+                 " (" + std::to_string(m->width) + "x" + std::to_string(m->height) +
+                 ") pcm blocks=" + std::to_string(m->blocks));
             if (m->frames < uint64_t(in.framesWanted) || m->blocks < uint64_t(in.blocksWanted))
                 broken.push_back("media mic " + std::to_string(m->mic) + " streams");
         }

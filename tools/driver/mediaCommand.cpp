@@ -6,9 +6,9 @@
 // between the engine and the server; --serve DIR runs the media stand-in
 // with the fixture streams of DIR in this process.
 #include <arpa/inet.h>
-#include <stdlib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -119,7 +119,7 @@ int OnEvent(void*, uint32_t type, void* data) {
 // Forwards datagrams between the engine and the server, losing and
 // reordering the server's by a seeded schedule.
 class LossyRelay {
-public:
+  public:
     LossyRelay(const std::string& host, uint16_t port, int lossPercent)
         : loss_(lossPercent), rng_(7) {
         fd_ = socket(AF_INET, SOCK_DGRAM, 0);
@@ -142,7 +142,7 @@ public:
     }
     uint16_t port() const { return port_; }
 
-private:
+  private:
     void Run() {
         std::vector<uint8_t> held;
         uint8_t buffer[2048];
@@ -151,13 +151,16 @@ private:
             if (poll(&p, 1, 50) <= 0) continue;
             sockaddr_in from{};
             socklen_t n = sizeof from;
-            const ssize_t len = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &n);
+            const ssize_t len =
+                recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &n);
             if (len <= 0) continue;
-            const bool fromServer = from.sin_addr.s_addr == server_.sin_addr.s_addr && from.sin_port == server_.sin_port;
+            const bool fromServer = from.sin_addr.s_addr == server_.sin_addr.s_addr &&
+                                    from.sin_port == server_.sin_port;
             if (!fromServer) {
                 client_ = from;
                 haveClient_ = true;
-                sendto(fd_, buffer, size_t(len), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&server_), sizeof server_);
+                sendto(fd_, buffer, size_t(len), MSG_NOSIGNAL,
+                       reinterpret_cast<sockaddr*>(&server_), sizeof server_);
                 continue;
             }
             if (!haveClient_) continue;
@@ -167,9 +170,11 @@ private:
                 held.assign(buffer, buffer + len);
                 continue;
             }
-            sendto(fd_, buffer, size_t(len), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&client_), sizeof client_);
+            sendto(fd_, buffer, size_t(len), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&client_),
+                   sizeof client_);
             if (!held.empty()) {
-                sendto(fd_, held.data(), held.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&client_), sizeof client_);
+                sendto(fd_, held.data(), held.size(), MSG_NOSIGNAL,
+                       reinterpret_cast<sockaddr*>(&client_), sizeof client_);
                 held.clear();
             }
         }
@@ -245,7 +250,8 @@ int Run(const std::vector<std::string>& args) {
     const std::string serveDir = driver::option(args, "--serve");
     const int64_t user = std::atoll(driver::option(args, "--user", "1001").c_str());
     const int64_t room = std::atoll(driver::option(args, "--room", "1").c_str());
-    const uint32_t token = uint32_t(std::strtoul(driver::option(args, "--token", "0").c_str(), nullptr, 10));
+    const uint32_t token =
+        uint32_t(std::strtoul(driver::option(args, "--token", "0").c_str(), nullptr, 10));
     const int seconds = std::atoi(driver::option(args, "--seconds", "10").c_str());
     const int loss = std::atoi(driver::option(args, "--loss", "0").c_str());
     const std::string size = driver::option(args, "--size", "352x288");
@@ -283,12 +289,15 @@ int Run(const std::vector<std::string>& args) {
             s.aacPath = serveDir + "/aac_44100.aac";
             s.h264Path = serveDir + "/h264_" + size + ".h264";
             if (!streamer->addMic(s)) {
-                std::fprintf(stderr, "driver media: cannot read the streams in %s\n", serveDir.c_str());
+                std::fprintf(stderr, "driver media: cannot read the streams in %s\n",
+                             serveDir.c_str());
                 return 1;
             }
         }
         ls::FixtureStreamer* st = streamer.get();
-        script->onRecvState([st](const ls::RecvStateSeen& s) { st->setSending(int(s.mic), int(s.mediaType), s.state != 0); });
+        script->onRecvState([st](const ls::RecvStateSeen& s) {
+            st->setSending(int(s.mic), int(s.mediaType), s.state != 0);
+        });
         port = standIn->port();
     } else {
         const auto colon = server.rfind(':');
@@ -312,7 +321,8 @@ int Run(const std::vector<std::string>& args) {
         if (via == "http" || via == "socks5") {
             const auto colon = proxy.rfind(':');
             if (colon == std::string::npos) {
-                std::fprintf(stderr, "driver media: --via %s needs --proxy HOST:PORT\n", via.c_str());
+                std::fprintf(stderr, "driver media: --via %s needs --proxy HOST:PORT\n",
+                             via.c_str());
                 return 2;
             }
             settings.set("/mediaTransport/proxyHost", proxy.substr(0, colon));
@@ -324,7 +334,8 @@ int Run(const std::vector<std::string>& args) {
         if (via == "relay" || via == "http") {
             std::string relayAt = relayAddress;
             if (relayAt.empty()) {
-                relayStandIn = std::make_unique<ls::RelayService>(settings.getString("/crypto/sharedKey"));
+                relayStandIn =
+                    std::make_unique<ls::RelayService>(settings.getString("/crypto/sharedKey"));
                 relayAt = "127.0.0.1:" + std::to_string(relayStandIn->port());
                 std::printf("relay stand-in on %s\n", relayAt.c_str());
             }
@@ -335,7 +346,8 @@ int Run(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "driver media: --relay HOST:PORT\n");
                 return 2;
             }
-            std::string ini = "[Server]\nIP=" + relayAt.substr(0, colon) + "\nPort=" + relayAt.substr(colon + 1) + "\n";
+            std::string ini = "[Server]\nIP=" + relayAt.substr(0, colon) +
+                              "\nPort=" + relayAt.substr(colon + 1) + "\n";
             (void)!write(fd, ini.data(), ini.size());
             close(fd);
             relayIni = path;
@@ -369,7 +381,8 @@ int Run(const std::vector<std::string>& args) {
         if (g_joinResult >= 0 && g_joinResult != 1) break;
         if (g_joined && script && !streaming) {
             std::vector<ls::MicNoticeEntry> entries;
-            for (int m = 1; m <= 3; ++m) entries.push_back({9000 + m, 0x10000u + uint32_t(m), 0x20000u + uint32_t(m)});
+            for (int m = 1; m <= 3; ++m)
+                entries.push_back({9000 + m, 0x10000u + uint32_t(m), 0x20000u + uint32_t(m)});
             script->sendMicNotice(2, entries);
             streamer->start();
             streaming = true;
@@ -427,7 +440,8 @@ int Run(const std::vector<std::string>& args) {
                     (unsigned long long)g_mics[m].frames, (unsigned long long)g_mics[m].blocks,
                     base.c_str(), base.c_str());
     }
-    if (script) std::printf("server saw %zu joins, %zu leaves\n", script->joins().size(), script->leaves());
+    if (script)
+        std::printf("server saw %zu joins, %zu leaves\n", script->joins().size(), script->leaves());
     return g_joined ? 0 : 1;
 }
 

@@ -32,8 +32,12 @@
 
 namespace {
 
-std::string U(const char* gb) { return gb ? platform::gbToUtf8(gb) : std::string(); }
-std::string N(int64_t v) { return std::to_string(v); }
+std::string U(const char* gb) {
+    return gb ? platform::gbToUtf8(gb) : std::string();
+}
+std::string N(int64_t v) {
+    return std::to_string(v);
+}
 
 std::mutex g_printMutex;
 void Line(const std::string& s) {
@@ -44,7 +48,7 @@ void Line(const std::string& s) {
 
 // Account callbacks, run on the main loop as the application does.
 class AccountReceiver : public IOMGProcess, public IOBaseProcess {
-public:
+  public:
     explicit AccountReceiver(platform::RunLoop& loop) : loop_(loop) {}
     IOMGKernel* kernel = nullptr;
     bool answered = false;
@@ -59,21 +63,22 @@ public:
         loop_.post([this] { kernel->RunTasks(); });
     }
     void OnLoginRet(int r, int64_t id, const char* reason, uint8_t isNew) override {
-        Line("account OnLoginRet result=" + N(r) + " userId=" + N(id) + " failReason=\"" + U(reason) +
-             "\" isNew=" + N(isNew));
+        Line("account OnLoginRet result=" + N(r) + " userId=" + N(id) + " failReason=\"" +
+             U(reason) + "\" isNew=" + N(isNew));
         answered = true;
         result = r;
         userId = id;
     }
-    void OnUserInfo(int64_t, const char*, uint16_t, uint8_t, uint32_t, uint16_t, uint8_t, uint8_t, uint8_t,
-                    const char*, const char*, const char*, const char*, const char*) override {}
+    void OnUserInfo(int64_t, const char*, uint16_t, uint8_t, uint32_t, uint16_t, uint8_t, uint8_t,
+                    uint8_t, const char*, const char*, const char*, const char*,
+                    const char*) override {}
     void OnChgUserInfo(int, int, int64_t) override {}
     void OnStoreRoomList(const StoreRoomEntry*, int) override {}
     void OnUserValue(int64_t, int, const UserValueEntry*, int) override {}
     void OnStoreRoom(int64_t, int, uint8_t, const char*) override {}
     void OnStatusChg(int64_t, int) override {}
 
-private:
+  private:
     platform::RunLoop& loop_;
 };
 
@@ -83,12 +88,12 @@ class RoomReceiver : public ISdkProcess,
                      public IMediaProcess,
                      public IValueAddedProcess,
                      public IMpsProcess {
-public:
+  public:
     ISdkKernel* kernel = nullptr;
     std::string chatText;
-    std::atomic<bool> loginOk{false}, loginFailed{false}, aborted{false}, keyAgreed{false}, users{false},
-        mics{false}, speakers{false}, chatBack{false}, flowerBack{false}, giftAnswer{false}, giftNotice{false},
-        pushed{false};
+    std::atomic<bool> loginOk{false}, loginFailed{false}, aborted{false}, keyAgreed{false},
+        users{false}, mics{false}, speakers{false}, chatBack{false}, flowerBack{false},
+        giftAnswer{false}, giftNotice{false}, pushed{false};
     std::atomic<int64_t> balance{-1};
     std::atomic<int> balanceNotices{0};
     std::atomic<int64_t> self{0};
@@ -101,11 +106,20 @@ public:
 
     bool QueryInterface(int id, void** out) override {
         switch (id) {
-            case 100: *out = static_cast<IBaseProcess*>(this); break;
-            case 200: *out = static_cast<IMediaProcess*>(this); break;
-            case 300: *out = static_cast<IValueAddedProcess*>(this); break;
-            case 400: *out = static_cast<IMpsProcess*>(this); break;
-            default: *out = nullptr;
+            case 100:
+                *out = static_cast<IBaseProcess*>(this);
+                break;
+            case 200:
+                *out = static_cast<IMediaProcess*>(this);
+                break;
+            case 300:
+                *out = static_cast<IValueAddedProcess*>(this);
+                break;
+            case 400:
+                *out = static_cast<IMpsProcess*>(this);
+                break;
+            default:
+                *out = nullptr;
         }
         return *out != nullptr;
     }
@@ -115,8 +129,8 @@ public:
         Line("room OnConnetAborted");
         aborted = true;
     }
-    void OnLoginSucc(uint32_t token, uint32_t state, int64_t property, const char* topic, const char* salutatory,
-                     const char*) override {
+    void OnLoginSucc(uint32_t token, uint32_t state, int64_t property, const char* topic,
+                     const char* salutatory, const char*) override {
         Line("room OnLoginSucc token=(hidden) state=" + N(state) + " property=" + N(property) +
              " topic=\"" + U(topic) + "\" salutatory=\"" + U(salutatory) + "\"");
         this->token = token;
@@ -130,22 +144,25 @@ public:
         Line("room OnUserEnter userId=" + N(u->userId) + " name=\"" + U(u->name) + "\"");
     }
     void OnUserLeave(int64_t id, uint8_t type, const char* reason) override {
-        Line("room OnUserLeave userId=" + N(id) + " type=" + N(type) + " reason=\"" + U(reason) + "\"");
+        Line("room OnUserLeave userId=" + N(id) + " type=" + N(type) + " reason=\"" + U(reason) +
+             "\"");
     }
     void OnUserList(const UserEntry* list, uint16_t count) override {
         std::string s = "room OnUserList count=" + N(count);
-        for (int i = 0; i < count; ++i) s += " " + N(list[i].userId) + ":\"" + U(list[i].name) + "\"";
+        for (int i = 0; i < count; ++i)
+            s += " " + N(list[i].userId) + ":\"" + U(list[i].name) + "\"";
         Line(s);
         users = true;
     }
     void OnFlower(int64_t sender, int64_t receiver, uint32_t index) override {
-        Line("room OnFlower sender=" + N(sender) + " receiver=" + N(receiver) + " index=" + N(index));
+        Line("room OnFlower sender=" + N(sender) + " receiver=" + N(receiver) +
+             " index=" + N(index));
         if (sender == self) flowerBack = true;
     }
-    void OnChatMessage(uint8_t type, int64_t sender, int64_t receiver, const char* mood, const char* control,
-                       const char* content) override {
-        Line("room OnChatMessage type=" + N(type) + " sender=" + N(sender) + " receiver=" + N(receiver) +
-             " content=\"" + U(content) + "\"");
+    void OnChatMessage(uint8_t type, int64_t sender, int64_t receiver, const char* mood,
+                       const char* control, const char* content) override {
+        Line("room OnChatMessage type=" + N(type) + " sender=" + N(sender) +
+             " receiver=" + N(receiver) + " content=\"" + U(content) + "\"");
         if (sender == self && U(content) == chatText) chatBack = true;
     }
     void OnBroadCast(int64_t id, const char* text, uint16_t) override {
@@ -161,8 +178,8 @@ public:
     void OnMicInfoList(const MicInfo* list, uint16_t count) override {
         std::string s = "mic OnMicInfoList count=" + N(count);
         for (int i = 0; i < count; ++i)
-            s += " [mic " + N(list[i].micIndex) + " state=" + N(list[i].micState) + " audio=" +
-                 N(list[i].audio.codecId) + "/" + N(list[i].audio.samplesPerSecond) +
+            s += " [mic " + N(list[i].micIndex) + " state=" + N(list[i].micState) +
+                 " audio=" + N(list[i].audio.codecId) + "/" + N(list[i].audio.samplesPerSecond) +
                  " video=" + N(list[i].video.codecId) + "]";
         Line(s);
         mics = true;
@@ -176,8 +193,9 @@ public:
                 s += " audio=" + N(p.audio.codecId) + "/" + N(p.audio.samplesPerSecond) + "Hz/" +
                      N(p.audio.channels) + "ch/ch" + N(p.audio.channelId);
             if (p.hasVideo)
-                s += " video=" + N(p.video.codecId) + "/" + N(p.video.width) + "x" + N(p.video.height) + "@" +
-                     N(p.video.framesPerSecond) + "/ch" + N(p.video.channelId);
+                s += " video=" + N(p.video.codecId) + "/" + N(p.video.width) + "x" +
+                     N(p.video.height) + "@" + N(p.video.framesPerSecond) + "/ch" +
+                     N(p.video.channelId);
             s += "]";
         }
         Line(s);
@@ -187,13 +205,17 @@ public:
         }
         speakers = true;
     }
-    void OnMicOrderList(const int64_t*, uint8_t count) override { Line("mic OnMicOrderList count=" + N(count)); }
+    void OnMicOrderList(const int64_t*, uint8_t count) override {
+        Line("mic OnMicOrderList count=" + N(count));
+    }
     void OnAVSChanged(uint32_t type, uint16_t count, const STRU_AVS_INFO* list) override {
         std::string s = "mic OnAVSChanged type=" + N(type) + " count=" + N(count);
         std::vector<driver::RoadMediaServer> servers;
         for (int i = 0; i < count; ++i) {
-            servers.push_back({U(list[i].name), driver::MediaServerAddressText(list[i].address), list[i].port});
-            s += " \"" + servers.back().name + "\":" + servers.back().address + ":" + N(list[i].port);
+            servers.push_back(
+                {U(list[i].name), driver::MediaServerAddressText(list[i].address), list[i].port});
+            s += " \"" + servers.back().name + "\":" + servers.back().address + ":" +
+                 N(list[i].port);
         }
         Line(s);
         {
@@ -205,15 +227,17 @@ public:
 
     void OnSendGiftResult(uint8_t result, int64_t receiver, uint32_t gift, const char* name,
                           uint32_t count) override {
-        Line("gift OnSendGiftResult result=" + N(result) + " receiver=" + N(receiver) + " gift=" + N(gift) +
-             " name=\"" + U(name) + "\" count=" + N(count));
+        Line("gift OnSendGiftResult result=" + N(result) + " receiver=" + N(receiver) +
+             " gift=" + N(gift) + " name=\"" + U(name) + "\" count=" + N(count));
         if (result == 0) giftAnswer = true;
     }
-    void OnGiftNotify(int64_t sender, int64_t receiver, uint32_t gift, const char* name, uint32_t count, uint32_t,
-                      uint32_t, uint32_t, uint32_t, const char* senderName, const char* receiverName, uint8_t,
+    void OnGiftNotify(int64_t sender, int64_t receiver, uint32_t gift, const char* name,
+                      uint32_t count, uint32_t, uint32_t, uint32_t, uint32_t,
+                      const char* senderName, const char* receiverName, uint8_t,
                       const char*) override {
-        Line("gift OnGiftNotify sender=" + N(sender) + ":\"" + U(senderName) + "\" receiver=" + N(receiver) +
-             ":\"" + U(receiverName) + "\" gift=" + N(gift) + " name=\"" + U(name) + "\" count=" + N(count));
+        Line("gift OnGiftNotify sender=" + N(sender) + ":\"" + U(senderName) +
+             "\" receiver=" + N(receiver) + ":\"" + U(receiverName) + "\" gift=" + N(gift) +
+             " name=\"" + U(name) + "\" count=" + N(count));
         if (sender == self) giftNotice = true;
     }
     void OnGiftInfoNotify(const GiftInfo* g) override {
@@ -225,7 +249,8 @@ public:
         balanceNotices.fetch_add(1);
     }
     void OnLoudSpeakerNotify(const LoudSpeakerInfo* l) override {
-        Line("gift OnLoudSpeakerNotify sender=" + N(l->sender) + " content=\"" + U(l->content) + "\"");
+        Line("gift OnLoudSpeakerNotify sender=" + N(l->sender) + " content=\"" + U(l->content) +
+             "\"");
     }
     void OnAwardPropList(uint32_t, int64_t u, const char*, uint32_t g, uint32_t, int count,
                          const AwardPropEntry*) override {
@@ -236,11 +261,13 @@ public:
         Line("gift OnAwardBIGsurprise user=" + N(u) + " gift=" + N(g) + " count=" + N(count));
     }
     void OnFireWorksNotify(int64_t u, const char*, uint32_t g, uint32_t c, int64_t p) override {
-        Line("gift OnFireWorksNotify user=" + N(u) + " gift=" + N(g) + " count=" + N(c) + " gain=" + N(p));
+        Line("gift OnFireWorksNotify user=" + N(u) + " gift=" + N(g) + " count=" + N(c) +
+             " gain=" + N(p));
     }
 
     void OnMpsNotify(unsigned char charset, const char* text) override {
-        Line("push OnMpsNotify charset=" + N(charset) + " text=\"" + MpsTextToUtf8(charset, text) + "\"");
+        Line("push OnMpsNotify charset=" + N(charset) + " text=\"" + MpsTextToUtf8(charset, text) +
+             "\"");
         pushed = true;
     }
 };
@@ -309,7 +336,8 @@ int RunRoad(const std::vector<std::string>& args) {
     if (!mps->Connect(pushHost.c_str(), pushPort)) broken.push_back("push connect");
     if (base->LoginRoom(roomId, roomHost.c_str(), roomPort, "", "02:00:00:00:00:01") != 1) {
         broken.push_back("room connect");
-    } else if (step("room login", [&] { return room.loginOk || room.loginFailed || room.aborted; }) &&
+    } else if (step("room login",
+                    [&] { return room.loginOk || room.loginFailed || room.aborted; }) &&
                room.loginOk) {
         step("key agreement", [&] { return room.keyAgreed.load(); });
         step("user list", [&] { return room.users.load(); });
@@ -325,7 +353,8 @@ int RunRoad(const std::vector<std::string>& args) {
         valueAdded->UseGiftPropEx(777, 12, platform::utf8ToGb("rose").c_str(), 1, 0, "");
         step("gift answer", [&] { return room.giftAnswer.load(); });
         step("gift notice", [&] { return room.giftNotice.load(); });
-        step("new balance", [&] { return room.balanceNotices > notices && room.balance != before; });
+        step("new balance",
+             [&] { return room.balanceNotices > notices && room.balance != before; });
         step("push message", [&] { return room.pushed.load(); });
         if (room.mediaServers) {
             driver::RoadMediaInput media;
@@ -366,9 +395,12 @@ int RunRoad(const std::vector<std::string>& args) {
 driver::DriverCommandRegistration registration({
     "road",
     "[--user NAME] [--password PW] [--room ID]",
-    "Against the local service: account login, room entry as that user, user and mic lists, speakers, a "
-    "chat line back, a flower, a gift with its notice and the new balance, a push message, the speakers' "
-    "pictures and sound from the room's media server, leaving and logging out. One line per callback; the last line says whether the whole road held.",
+    "Against the local service: account login, room entry as that user, user and mic lists, "
+    "speakers, a "
+    "chat line back, a flower, a gift with its notice and the new balance, a push message, the "
+    "speakers' "
+    "pictures and sound from the room's media server, leaving and logging out. One line per "
+    "callback; the last line says whether the whole road held.",
     RunRoad,
 });
 

@@ -18,11 +18,13 @@
 
 namespace {
 
-std::string text(const char* gb) { return platform::gbToUtf8(gb ? gb : ""); }
+std::string text(const char* gb) {
+    return platform::gbToUtf8(gb ? gb : "");
+}
 
 // Prints every callback; ends the run on a failed login or a lost connection.
 class PrintingReceiver : public IBaseProcess, public ISdkProcess {
-public:
+  public:
     explicit PrintingReceiver(ISdkKernel* kernel) : kernel_(kernel) {}
 
     bool QueryInterface(int id, void** out) override {
@@ -37,16 +39,17 @@ public:
     }
     void OnLoginSucc(uint32_t token, uint32_t roomState, int64_t roomProperty, const char* topic,
                      const char* salutatory, const char* roomPassword) override {
-        print("login ok: token " + std::to_string(token) + ", room state " + std::to_string(roomState) +
-              ", property " + std::to_string(roomProperty) + ", topic \"" + text(topic) + "\", welcome \"" +
-              text(salutatory) + "\"");
+        print("login ok: token " + std::to_string(token) + ", room state " +
+              std::to_string(roomState) + ", property " + std::to_string(roomProperty) +
+              ", topic \"" + text(topic) + "\", welcome \"" + text(salutatory) + "\"");
     }
     void OnLoginFailed(int code, const char* reason) override {
         print("login failed: code " + std::to_string(code) + ", \"" + text(reason) + "\"");
         finish(1);
     }
     void OnVisitorUserInfo(int64_t id, const char* nick, uint16_t photo) override {
-        print("visitor id " + std::to_string(id) + ", nick \"" + text(nick) + "\", photo " + std::to_string(photo));
+        print("visitor id " + std::to_string(id) + ", nick \"" + text(nick) + "\", photo " +
+              std::to_string(photo));
     }
     void OnMessage5424(const RoomMessage5424* m) override {
         std::string line = "message 5424: \"" + text(m->mszTitle) + "\"";
@@ -68,7 +71,7 @@ public:
         return status_;
     }
 
-private:
+  private:
     void print(const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::printf("%s\n", line.c_str());
@@ -105,13 +108,15 @@ int runRoom(const std::vector<std::string>& args) {
     PrintingReceiver receiver(&kernel);
     kernel.RoomKernel().SetKeyAgreedObserver([&] { receiver.keyAgreed(); });
     kernel.SetProcess(&receiver);
-    if (userId != 0) kernel.SetUserInfo(userId, driver::option(args, "--name", "").c_str(), password.c_str(), 0);
+    if (userId != 0)
+        kernel.SetUserInfo(userId, driver::option(args, "--name", "").c_str(), password.c_str(), 0);
     void* service = nullptr;
     kernel.QueryKernel(100, &service);
     auto* base = static_cast<IBaseKernel*>(service);
     base->SetClientInfo("2.41.390", 0, 19);
     const std::string device = driver::option(args, "--device", "02:00:00:00:00:01");
-    if (!base->LoginRoom(static_cast<uint32_t>(roomId), host.c_str(), static_cast<unsigned short>(port),
+    if (!base->LoginRoom(static_cast<uint32_t>(roomId), host.c_str(),
+                         static_cast<unsigned short>(port),
                          driver::option(args, "--room-password").c_str(), device.c_str())) {
         std::fprintf(stderr, "driver room: cannot connect to %s:%d\n", host.c_str(), port);
         return 1;
@@ -124,8 +129,10 @@ int runRoom(const std::vector<std::string>& args) {
 
 driver::DriverCommandRegistration registration(driver::Command{
     "room", "--host H --port P --room ID [--user ID --password PW] [--seconds N]",
-    "Enters a room (as a guest without --user) and prints the visitor id, the login result, \"key agreed\" "
-    "and the messages that follow, decoded, for N seconds (20) or until the login fails or the connection is "
+    "Enters a room (as a guest without --user) and prints the visitor id, the login result, \"key "
+    "agreed\" "
+    "and the messages that follow, decoded, for N seconds (20) or until the login fails or the "
+    "connection is "
     "lost.",
     runRoom});
 

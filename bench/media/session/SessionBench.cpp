@@ -33,8 +33,8 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +50,9 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(RC_MEDIA_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) {
+    return std::string(RC_MEDIA_FIXTURES) + "/" + name;
+}
 
 int EnvInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -80,7 +82,9 @@ std::map<int, double> ThreadCpu() {
             std::string field;
             std::vector<std::string> f;
             while (rest >> field) f.push_back(field);
-            if (f.size() > 12) out[std::atoi(e->d_name)] = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / tick;
+            if (f.size() > 12)
+                out[std::atoi(e->d_name)] =
+                    (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / tick;
         }
         closedir(d);
     }
@@ -89,7 +93,9 @@ std::map<int, double> ThreadCpu() {
 
 // Where the soak takes its early figure: one minute into a run of two
 // minutes or more (the figure to compare with the end), else a fifth.
-int SoakEarlySeconds(int seconds) { return seconds >= 120 ? 60 : seconds / 5; }
+int SoakEarlySeconds(int seconds) {
+    return seconds >= 120 ? 60 : seconds / 5;
+}
 
 // Bytes the allocator has handed out and not had back, all arenas.
 long HeapInUseKb() {
@@ -127,7 +133,8 @@ void BareDecode(benchmark::State& state) {
                 std::vector<uint8_t> in(u.first);
                 in.resize(in.size() + 64, 0);
                 int out = 0;
-                video.Decode(in.data(), int(u.first.size()), picture.data(), int(picture.size()), &out);
+                video.Decode(in.data(), int(u.first.size()), picture.data(), int(picture.size()),
+                             &out);
             }
             video.Close();
             CAacDecoder audio;
@@ -147,9 +154,9 @@ BENCHMARK(BareDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMilliseco
 
 struct Sink {
     std::mutex mutex;
-    std::map<std::string, int> referenceIndex;  // picture -> frame index in the file
+    std::map<std::string, int> referenceIndex;    // picture -> frame index in the file
     std::vector<std::pair<int, int64_t>> frames;  // (index, callback ms)
-    bool keepFrames = true;  // the soak only counts: its own list would grow
+    bool keepFrames = true;                       // the soak only counts: its own list would grow
     uint64_t pictures = 0;
     uint64_t blocks = 0;
     static int Video(void* ctx, STRU_VIDEO_FRAME* f) {
@@ -159,7 +166,8 @@ struct Sink {
         std::lock_guard<std::mutex> lock(s->mutex);
         ++s->pictures;
         if (!s->keepFrames) return 0;
-        auto it = s->referenceIndex.find(std::string(reinterpret_cast<char*>(f->mpData), f->miSize));
+        auto it =
+            s->referenceIndex.find(std::string(reinterpret_cast<char*>(f->mpData), f->miSize));
         s->frames.push_back({it == s->referenceIndex.end() ? -1 : it->second, now});
         return 0;
     }
@@ -178,8 +186,12 @@ struct Run {
     uint64_t frames = 0, resends = 0, blocks = 0;
 };
 
-uint32_t AudioChannel(int mic) { return 0x10000u + uint32_t(mic); }
-uint32_t VideoChannel(int mic) { return 0x20000u + uint32_t(mic); }
+uint32_t AudioChannel(int mic) {
+    return 0x10000u + uint32_t(mic);
+}
+uint32_t VideoChannel(int mic) {
+    return 0x20000u + uint32_t(mic);
+}
 
 // The stand-in side of a run: server, join script and the three mics'
 // streams under the loss plan.
@@ -213,7 +225,7 @@ struct StandIn {
 // ends when the parent closes its end of the socket pair, or after `limit`
 // seconds whatever happens.
 class StandInProcess {
-public:
+  public:
     StandInProcess(const std::string& size, int lossPercent, int limitSeconds) {
         int fds[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
@@ -252,7 +264,7 @@ public:
     }
     uint16_t Port() const { return port_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int control_ = -1;
     uint16_t port_ = 0;
@@ -396,8 +408,13 @@ void ThreeMics(benchmark::State& state) {
     }
 }
 BENCHMARK(ThreeMics)
-    ->Args({0, 0})->Args({0, 10})->Args({1, 0})->Args({1, 10})
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Args({0, 0})
+    ->Args({0, 10})
+    ->Args({1, 0})
+    ->Args({1, 10})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void Soak(benchmark::State& state) {
     const int seconds = EnvInt("RC_BENCH_SOAK_SECONDS", 20);

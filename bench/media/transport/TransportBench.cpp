@@ -36,8 +36,12 @@ void* operator new(size_t n) {
 }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -109,7 +113,8 @@ void BM_LoopbackFlood(benchmark::State& state) {
             if (static_cast<uint64_t>(sent) >= arrived() + 16) lost += sent - arrived();
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (arrived() < static_cast<uint64_t>(sent) && std::chrono::steady_clock::now() < deadline)
+        while (arrived() < static_cast<uint64_t>(sent) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         lostTotal += lost;
         delivered += gDelivered.load() - start;
@@ -118,15 +123,20 @@ void BM_LoopbackFlood(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(delivered));
     state.counters["delivered"] = static_cast<double>(delivered);
     state.counters["lost"] = static_cast<double>(lostTotal);
-    state.counters["pkt/s"] = benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kIsRate);
+    state.counters["pkt/s"] =
+        benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kIsRate);
     state.counters["allocs/pkt"] = delivered ? static_cast<double>(allocations) / delivered : 0;
     ::close(fd);
     t.Close();
 }
-BENCHMARK(BM_LoopbackFlood)->Arg(20000)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopbackFlood)
+    ->Arg(20000)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 class NullSender : public ISendPacket {
-public:
+  public:
     int SendRaw(const void*, int, const char*, uint16_t, uint16_t) override { return 1; }
 };
 

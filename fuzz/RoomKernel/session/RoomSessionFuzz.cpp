@@ -15,7 +15,7 @@
 namespace {
 
 class Root : public ISdkProcess, public IBaseProcess {
-public:
+  public:
     bool QueryInterface(int id, void** out) override {
         *out = id == 100 ? static_cast<IBaseProcess*>(this) : nullptr;
         return *out != nullptr;
@@ -35,18 +35,26 @@ struct Session {
         kernel.BaseKernel().LoginRoom(7, "127.0.0.1", 1, "", "");
         // Login success (5516, result 0), then the server's number (5508).
         feedInner({0x8C, 0x15, 0, 0, 0, 0, 0});
-        std::vector<uint8_t> key = {0x84, 0x15, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 16, 0, 0, 0};
+        std::vector<uint8_t> key = {0x84, 0x15, 1, 0, 0, 0, 5, 0,  0, 0, 0, 0,
+                                    0,    0,    0, 4, 0, 0, 0, 16, 0, 0, 0};
         key.insert(key.end(), 16, 0x11);
         feedInner(key);
     }
     void feed(std::vector<uint8_t> message) {
         if (message.size() > 0xFFFF) message.resize(0xFFFF);
-        kernel.OnRecvData(reinterpret_cast<char*>(message.data()), static_cast<unsigned short>(message.size()));
+        kernel.OnRecvData(reinterpret_cast<char*>(message.data()),
+                          static_cast<unsigned short>(message.size()));
         service.RunTasks();
         service.sent.clear();
     }
     void feedInner(const std::vector<uint8_t>& inner) {
-        std::vector<uint8_t> m = {0xCE, 0x14, 7, 0, 0, 0, static_cast<uint8_t>(inner.size()),
+        std::vector<uint8_t> m = {0xCE,
+                                  0x14,
+                                  7,
+                                  0,
+                                  0,
+                                  0,
+                                  static_cast<uint8_t>(inner.size()),
                                   static_cast<uint8_t>(inner.size() >> 8)};
         m.insert(m.end(), inner.begin(), inner.end());
         feed(std::move(m));

@@ -21,7 +21,8 @@ std::vector<Bytes> ReadAdtsFrames(const std::string& path) {
     std::vector<Bytes> frames;
     size_t i = 0;
     while (i + 7 <= s.size() && s[i] == 0xFF && (s[i + 1] & 0xF0) == 0xF0) {
-        const size_t len = (size_t(s[i + 3] & 0x03) << 11) | (size_t(s[i + 4]) << 3) | (s[i + 5] >> 5);
+        const size_t len =
+            (size_t(s[i + 3] & 0x03) << 11) | (size_t(s[i + 4]) << 3) | (s[i + 5] >> 5);
         if (len < 7 || i + len > s.size()) break;
         frames.emplace_back(s.begin() + long(i), s.begin() + long(i + len));
         i += len;
@@ -73,7 +74,8 @@ bool FixtureStreamer::addMic(const StreamMic& wanted) {
     m.audio.frameMs = 1024.0 * 1000.0 / wanted.sampleRate;
     m.video.channel = wanted.videoChannel;
     m.video.payloadType = kVideoPayloadType;
-    for (auto& u : ReadH264AccessUnits(wanted.h264Path)) m.video.frames.push_back({std::move(u.first), u.second});
+    for (auto& u : ReadH264AccessUnits(wanted.h264Path))
+        m.video.frames.push_back({std::move(u.first), u.second});
     m.video.frameMs = 1000.0 / wanted.fps;
     if (m.audio.frames.empty() || m.video.frames.empty()) return false;
     // Sequence numbers start apart per channel, near the wrap for one.
@@ -151,7 +153,8 @@ void FixtureStreamer::sendDue(Mic& m, Stream& s, int64_t now) {
     while (true) {
         const double due = double(m.startMs) + double(s.sent) * s.frameMs;
         if (double(now) < due) return;
-        const uint32_t timestamp = uint32_t(int64_t(std::llround(double(s.sent) * s.frameMs)) + 1000);
+        const uint32_t timestamp =
+            uint32_t(int64_t(std::llround(double(s.sent) * s.frameMs)) + 1000);
         const Frame& f = s.frames[s.next];
         if (s.on) sendFrame(s, f, timestamp);
         s.next = (s.next + 1) % s.frames.size();

@@ -47,7 +47,7 @@ struct StreamCounts {
 };
 
 class FixtureStreamer {
-public:
+  public:
     static constexpr uint8_t kAudioPayloadType = 11;
     static constexpr uint8_t kVideoPayloadType = 29;
 
@@ -66,7 +66,7 @@ public:
     int64_t sentAtMs(uint32_t channel, uint32_t timestamp);
     uint64_t resendsAnswered() const { return resends_; }
 
-private:
+  private:
     struct Frame {
         Bytes bytes;
         bool key = false;

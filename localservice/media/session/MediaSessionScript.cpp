@@ -18,7 +18,9 @@ MediaSessionScript::MediaSessionScript(MediaService& service) : service_(service
             answer = answerAlive_;
             seq = nextSequence_++;
         }
-        if (answer) service_.sendControl(seq, Writer().u16(70).i64(user).u16(value).u32(0).u32(0).take(), false, false);
+        if (answer)
+            service_.sendControl(seq, Writer().u16(70).i64(user).u16(value).u32(0).u32(0).take(),
+                                 false, false);
     });
     service_.onControl(30, [this](const ControlRecord&) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -51,8 +53,15 @@ MediaSessionScript::MediaSessionScript(MediaService& service) : service_(service
         }
         if (listener) listener(s);
         service_.sendControl(seq,
-                             Writer().u16(101).i64(s.userId).u32(s.mic).u32(s.channel)
-                                 .u32(s.mediaType).u32(s.state).u32(s.ackId).take(),
+                             Writer()
+                                 .u16(101)
+                                 .i64(s.userId)
+                                 .u32(s.mic)
+                                 .u32(s.channel)
+                                 .u32(s.mediaType)
+                                 .u32(s.state)
+                                 .u32(s.ackId)
+                                 .take(),
                              false, false);
     });
 }

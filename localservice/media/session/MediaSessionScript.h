@@ -50,7 +50,7 @@ struct MicNoticeEntry {
 };
 
 class MediaSessionScript {
-public:
+  public:
     explicit MediaSessionScript(MediaService& service);
     // The handlers live here: the service's thread stops first.
     ~MediaSessionScript() { service_.stop(); }
@@ -76,7 +76,7 @@ public:
     std::vector<RecvStateSeen> recvStates();
     std::vector<uint32_t> micNoticeAcks();
 
-private:
+  private:
     void onJoin(const ControlRecord& r);
     void answer(const JoinSeen& join, uint16_t result, uint32_t token);
 

@@ -31,8 +31,7 @@ bool CEvent::WokenLocked(uint64_t seen) const {
 }
 
 int CEvent::Wait(int ms) {
-    if (ms >= 0)
-        return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+    if (ms >= 0) return WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
     MutexLock lock(m_mutex);
     if (!m_pending) {
         const uint64_t seen = m_generation;

@@ -50,5 +50,6 @@ class CEvent {
     platform::CondVar m_cond;
     bool m_initialised GUARDED_BY(m_mutex) = false;
     bool m_pending GUARDED_BY(m_mutex) = false;  // a Set not yet consumed (or the manual signal)
-    uint64_t m_generation GUARDED_BY(m_mutex) = 0;  // counts Sets: every thread waiting at a Set wakes
+    uint64_t m_generation GUARDED_BY(m_mutex) =
+        0;  // counts Sets: every thread waiting at a Set wakes
 };

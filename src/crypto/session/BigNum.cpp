@@ -1,15 +1,17 @@
 // Word-array arithmetic of MyCryptLib: schoolbook multiplication, Knuth's
 // long division and square-and-multiply exponentiation. Sizes are small (the
 // key agreement uses 4 words), so scratch lives on the stack.
-#include "crypto/session/MyCryptLib.h"
-
 #include <cstring>
+
+#include "crypto/session/MyCryptLib.h"
 
 namespace {
 
 constexpr size_t kMax = MyCryptLib::kMaxWords;
 
-int leadingZeros(uint32_t x) { return x == 0 ? 32 : __builtin_clz(x); }
+int leadingZeros(uint32_t x) {
+    return x == 0 ? 32 : __builtin_clz(x);
+}
 
 }  // namespace
 
@@ -200,8 +202,8 @@ uint32_t MyCryptLib::BNDivideHelper(uint32_t* u, const uint32_t* v, size_t n) {
     return static_cast<uint32_t>(qhat);
 }
 
-int MyCryptLib::BNDivide(uint32_t* q, uint32_t* r, const uint32_t* u, size_t udigits, const uint32_t* v,
-                         size_t vdigits) {
+int MyCryptLib::BNDivide(uint32_t* q, uint32_t* r, const uint32_t* u, size_t udigits,
+                         const uint32_t* v, size_t vdigits) {
     if (udigits > 2 * kMax || vdigits > 2 * kMax) return -1;
     const size_t n = BNSizeof(v, vdigits);
     if (n == 0) return -1;
@@ -241,7 +243,8 @@ uint32_t MyCryptLib::BNModdw(const uint32_t* u, uint32_t d, size_t n) {
     return static_cast<uint32_t>(rem);
 }
 
-int MyCryptLib::BNModMult(uint32_t* a, const uint32_t* x, const uint32_t* y, const uint32_t* m, size_t n) {
+int MyCryptLib::BNModMult(uint32_t* a, const uint32_t* x, const uint32_t* y, const uint32_t* m,
+                          size_t n) {
     if (n == 0 || n > kMax || BNIsZero(m, n)) return -1;
     uint32_t prod[2 * kMax];
     BNMultTmp(prod, x, y, n);
@@ -258,8 +261,8 @@ uint32_t montgomeryInverse(uint32_t m0) {
 }
 
 // r = a * b / R mod m (R = 2^(32n)), a and b below m, m odd.
-void montgomeryMultiply(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m, uint32_t minv,
-                        size_t n) {
+void montgomeryMultiply(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* m,
+                        uint32_t minv, size_t n) {
     uint32_t t[kMax + 2] = {};
     for (size_t i = 0; i < n; ++i) {
         uint64_t c = 0;
@@ -290,7 +293,8 @@ void montgomeryMultiply(uint32_t* r, const uint32_t* a, const uint32_t* b, const
 
 }  // namespace
 
-int MyCryptLib::BNModExp(uint32_t* y, const uint32_t* x, const uint32_t* e, const uint32_t* m, size_t n) {
+int MyCryptLib::BNModExp(uint32_t* y, const uint32_t* x, const uint32_t* e, const uint32_t* m,
+                         size_t n) {
     if (n == 0 || n > kMax || BNIsZero(m, n)) return -1;
     const size_t bits = BNBitLength(e, n);
     if (m[0] & 1) {

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr uint8_t xtime(uint8_t x) { return static_cast<uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1B : 0)); }
+constexpr uint8_t xtime(uint8_t x) {
+    return static_cast<uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1B : 0));
+}
 
 constexpr uint8_t gmul(uint8_t a, uint8_t b) {
     uint8_t r = 0;
@@ -20,7 +22,9 @@ constexpr uint8_t gmul(uint8_t a, uint8_t b) {
     return r;
 }
 
-constexpr uint8_t rotl8(uint8_t x, int n) { return static_cast<uint8_t>((x << n) | (x >> (8 - n))); }
+constexpr uint8_t rotl8(uint8_t x, int n) {
+    return static_cast<uint8_t>((x << n) | (x >> (8 - n)));
+}
 
 struct Tables {
     uint8_t s[256];
@@ -30,7 +34,9 @@ struct Tables {
     uint32_t rcon[32];
 };
 
-constexpr uint32_t ror(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr uint32_t ror(uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 constexpr Tables makeTables() {
     Tables t{};
@@ -44,13 +50,15 @@ constexpr Tables makeTables() {
     }
     for (int x = 0; x < 256; ++x) {
         uint8_t b = x == 0 ? 0 : exp[(255 - log[x]) % 255];
-        uint8_t s = static_cast<uint8_t>(b ^ rotl8(b, 1) ^ rotl8(b, 2) ^ rotl8(b, 3) ^ rotl8(b, 4) ^ 0x63);
+        uint8_t s =
+            static_cast<uint8_t>(b ^ rotl8(b, 1) ^ rotl8(b, 2) ^ rotl8(b, 3) ^ rotl8(b, 4) ^ 0x63);
         t.s[x] = s;
         t.si[s] = static_cast<uint8_t>(x);
     }
     for (int x = 0; x < 256; ++x) {
         uint8_t s = t.s[x];
-        uint32_t e = (uint32_t(gmul(s, 2)) << 24) | (uint32_t(s) << 16) | (uint32_t(s) << 8) | gmul(s, 3);
+        uint32_t e =
+            (uint32_t(gmul(s, 2)) << 24) | (uint32_t(s) << 16) | (uint32_t(s) << 8) | gmul(s, 3);
         uint8_t si = t.si[x];
         uint32_t d = (uint32_t(gmul(si, 14)) << 24) | (uint32_t(gmul(si, 9)) << 16) |
                      (uint32_t(gmul(si, 13)) << 8) | gmul(si, 11);
@@ -107,13 +115,16 @@ void encryptBlock(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* ou
         rk += Nb;
         for (int j = 0; j < Nb; ++j)
             t[j] = T.te[0][s[j] >> 24] ^ T.te[1][(s[(j + c1) % Nb] >> 16) & 0xFF] ^
-                   T.te[2][(s[(j + c2) % Nb] >> 8) & 0xFF] ^ T.te[3][s[(j + c3) % Nb] & 0xFF] ^ rk[j];
+                   T.te[2][(s[(j + c2) % Nb] >> 8) & 0xFF] ^ T.te[3][s[(j + c3) % Nb] & 0xFF] ^
+                   rk[j];
         std::memcpy(s, t, sizeof(s));
     }
     rk += Nb;
     for (int j = 0; j < Nb; ++j) {
-        uint32_t v = (uint32_t(T.s[s[j] >> 24]) << 24) | (uint32_t(T.s[(s[(j + c1) % Nb] >> 16) & 0xFF]) << 16) |
-                     (uint32_t(T.s[(s[(j + c2) % Nb] >> 8) & 0xFF]) << 8) | T.s[s[(j + c3) % Nb] & 0xFF];
+        uint32_t v = (uint32_t(T.s[s[j] >> 24]) << 24) |
+                     (uint32_t(T.s[(s[(j + c1) % Nb] >> 16) & 0xFF]) << 16) |
+                     (uint32_t(T.s[(s[(j + c2) % Nb] >> 8) & 0xFF]) << 8) |
+                     T.s[s[(j + c3) % Nb] & 0xFF];
         store(out + 4 * j, v ^ rk[j]);
     }
 }
@@ -127,30 +138,34 @@ void decryptBlock(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* ou
         rk += Nb;
         for (int j = 0; j < Nb; ++j)
             t[j] = T.td[0][s[j] >> 24] ^ T.td[1][(s[(j + c1) % Nb] >> 16) & 0xFF] ^
-                   T.td[2][(s[(j + c2) % Nb] >> 8) & 0xFF] ^ T.td[3][s[(j + c3) % Nb] & 0xFF] ^ rk[j];
+                   T.td[2][(s[(j + c2) % Nb] >> 8) & 0xFF] ^ T.td[3][s[(j + c3) % Nb] & 0xFF] ^
+                   rk[j];
         std::memcpy(s, t, sizeof(s));
     }
     rk += Nb;
     for (int j = 0; j < Nb; ++j) {
-        uint32_t v = (uint32_t(T.si[s[j] >> 24]) << 24) | (uint32_t(T.si[(s[(j + c1) % Nb] >> 16) & 0xFF]) << 16) |
-                     (uint32_t(T.si[(s[(j + c2) % Nb] >> 8) & 0xFF]) << 8) | T.si[s[(j + c3) % Nb] & 0xFF];
+        uint32_t v = (uint32_t(T.si[s[j] >> 24]) << 24) |
+                     (uint32_t(T.si[(s[(j + c1) % Nb] >> 16) & 0xFF]) << 16) |
+                     (uint32_t(T.si[(s[(j + c2) % Nb] >> 8) & 0xFF]) << 8) |
+                     T.si[s[(j + c3) % Nb] & 0xFF];
         store(out + 4 * j, v ^ rk[j]);
     }
 }
 
 // The AES block (4 columns) written out, the common case.
 void encryptBlock4(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
-    uint32_t s0 = load(in) ^ rk[0], s1 = load(in + 4) ^ rk[1], s2 = load(in + 8) ^ rk[2], s3 = load(in + 12) ^ rk[3];
+    uint32_t s0 = load(in) ^ rk[0], s1 = load(in + 4) ^ rk[1], s2 = load(in + 8) ^ rk[2],
+             s3 = load(in + 12) ^ rk[3];
     for (int r = 1; r < rounds; ++r) {
         rk += 4;
-        const uint32_t t0 = T.te[0][s0 >> 24] ^ T.te[1][(s1 >> 16) & 0xFF] ^ T.te[2][(s2 >> 8) & 0xFF] ^
-                            T.te[3][s3 & 0xFF] ^ rk[0];
-        const uint32_t t1 = T.te[0][s1 >> 24] ^ T.te[1][(s2 >> 16) & 0xFF] ^ T.te[2][(s3 >> 8) & 0xFF] ^
-                            T.te[3][s0 & 0xFF] ^ rk[1];
-        const uint32_t t2 = T.te[0][s2 >> 24] ^ T.te[1][(s3 >> 16) & 0xFF] ^ T.te[2][(s0 >> 8) & 0xFF] ^
-                            T.te[3][s1 & 0xFF] ^ rk[2];
-        const uint32_t t3 = T.te[0][s3 >> 24] ^ T.te[1][(s0 >> 16) & 0xFF] ^ T.te[2][(s1 >> 8) & 0xFF] ^
-                            T.te[3][s2 & 0xFF] ^ rk[3];
+        const uint32_t t0 = T.te[0][s0 >> 24] ^ T.te[1][(s1 >> 16) & 0xFF] ^
+                            T.te[2][(s2 >> 8) & 0xFF] ^ T.te[3][s3 & 0xFF] ^ rk[0];
+        const uint32_t t1 = T.te[0][s1 >> 24] ^ T.te[1][(s2 >> 16) & 0xFF] ^
+                            T.te[2][(s3 >> 8) & 0xFF] ^ T.te[3][s0 & 0xFF] ^ rk[1];
+        const uint32_t t2 = T.te[0][s2 >> 24] ^ T.te[1][(s3 >> 16) & 0xFF] ^
+                            T.te[2][(s0 >> 8) & 0xFF] ^ T.te[3][s1 & 0xFF] ^ rk[2];
+        const uint32_t t3 = T.te[0][s3 >> 24] ^ T.te[1][(s0 >> 16) & 0xFF] ^
+                            T.te[2][(s1 >> 8) & 0xFF] ^ T.te[3][s2 & 0xFF] ^ rk[3];
         s0 = t0, s1 = t1, s2 = t2, s3 = t3;
     }
     rk += 4;
@@ -165,17 +180,18 @@ void encryptBlock4(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* o
 }
 
 void decryptBlock4(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
-    uint32_t s0 = load(in) ^ rk[0], s1 = load(in + 4) ^ rk[1], s2 = load(in + 8) ^ rk[2], s3 = load(in + 12) ^ rk[3];
+    uint32_t s0 = load(in) ^ rk[0], s1 = load(in + 4) ^ rk[1], s2 = load(in + 8) ^ rk[2],
+             s3 = load(in + 12) ^ rk[3];
     for (int r = 1; r < rounds; ++r) {
         rk += 4;
-        const uint32_t t0 = T.td[0][s0 >> 24] ^ T.td[1][(s3 >> 16) & 0xFF] ^ T.td[2][(s2 >> 8) & 0xFF] ^
-                            T.td[3][s1 & 0xFF] ^ rk[0];
-        const uint32_t t1 = T.td[0][s1 >> 24] ^ T.td[1][(s0 >> 16) & 0xFF] ^ T.td[2][(s3 >> 8) & 0xFF] ^
-                            T.td[3][s2 & 0xFF] ^ rk[1];
-        const uint32_t t2 = T.td[0][s2 >> 24] ^ T.td[1][(s1 >> 16) & 0xFF] ^ T.td[2][(s0 >> 8) & 0xFF] ^
-                            T.td[3][s3 & 0xFF] ^ rk[2];
-        const uint32_t t3 = T.td[0][s3 >> 24] ^ T.td[1][(s2 >> 16) & 0xFF] ^ T.td[2][(s1 >> 8) & 0xFF] ^
-                            T.td[3][s0 & 0xFF] ^ rk[3];
+        const uint32_t t0 = T.td[0][s0 >> 24] ^ T.td[1][(s3 >> 16) & 0xFF] ^
+                            T.td[2][(s2 >> 8) & 0xFF] ^ T.td[3][s1 & 0xFF] ^ rk[0];
+        const uint32_t t1 = T.td[0][s1 >> 24] ^ T.td[1][(s0 >> 16) & 0xFF] ^
+                            T.td[2][(s3 >> 8) & 0xFF] ^ T.td[3][s2 & 0xFF] ^ rk[1];
+        const uint32_t t2 = T.td[0][s2 >> 24] ^ T.td[1][(s1 >> 16) & 0xFF] ^
+                            T.td[2][(s0 >> 8) & 0xFF] ^ T.td[3][s3 & 0xFF] ^ rk[2];
+        const uint32_t t3 = T.td[0][s3 >> 24] ^ T.td[1][(s2 >> 16) & 0xFF] ^
+                            T.td[2][(s1 >> 8) & 0xFF] ^ T.td[3][s0 & 0xFF] ^ rk[3];
         s0 = t0, s1 = t1, s2 = t2, s3 = t3;
     }
     rk += 4;
@@ -189,13 +205,19 @@ void decryptBlock4(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* o
     store(out + 12, last(s3, s2, s1, s0) ^ rk[3]);
 }
 
-bool validLength(int n) { return n == 16 || n == 24 || n == 32; }
+bool validLength(int n) {
+    return n == 16 || n == 24 || n == 32;
+}
 
 }  // namespace
 
-CRijndael::CRijndael() { Wipe(); }
+CRijndael::CRijndael() {
+    Wipe();
+}
 
-CRijndael::~CRijndael() { Wipe(); }
+CRijndael::~CRijndael() {
+    Wipe();
+}
 
 void CRijndael::Wipe() {
     volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(ek_);
@@ -238,14 +260,22 @@ int CRijndael::MakeKey(const uint8_t* key, const uint8_t* chain, int keyLength, 
     return 1;
 }
 
-void CRijndael::ResetChain() { std::memcpy(chain_, chain0_, sizeof(chain_)); }
+void CRijndael::ResetChain() {
+    std::memcpy(chain_, chain0_, sizeof(chain_));
+}
 
 int CRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const {
     if (!keySet_) return 0;
     switch (blockWords_) {
-        case 4: encryptBlock4(ek_, rounds_, in, out); break;
-        case 6: encryptBlock<6>(ek_, rounds_, in, out); break;
-        default: encryptBlock<8>(ek_, rounds_, in, out); break;
+        case 4:
+            encryptBlock4(ek_, rounds_, in, out);
+            break;
+        case 6:
+            encryptBlock<6>(ek_, rounds_, in, out);
+            break;
+        default:
+            encryptBlock<8>(ek_, rounds_, in, out);
+            break;
     }
     return 1;
 }
@@ -253,9 +283,15 @@ int CRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const {
 int CRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) const {
     if (!keySet_) return 0;
     switch (blockWords_) {
-        case 4: decryptBlock4(dk_, rounds_, in, out); break;
-        case 6: decryptBlock<6>(dk_, rounds_, in, out); break;
-        default: decryptBlock<8>(dk_, rounds_, in, out); break;
+        case 4:
+            decryptBlock4(dk_, rounds_, in, out);
+            break;
+        case 6:
+            decryptBlock<6>(dk_, rounds_, in, out);
+            break;
+        default:
+            decryptBlock<8>(dk_, rounds_, in, out);
+            break;
     }
     return 1;
 }

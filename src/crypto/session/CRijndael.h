@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class CRijndael {
-public:
+  public:
     enum { ECB = 0, CBC = 1, CFB = 2 };
     static constexpr int kMaxRounds = 14;
     static constexpr int kMaxBlockWords = 8;
@@ -34,7 +34,7 @@ public:
     // block length or an unknown mode; in and out may be the same buffer.
     int Decrypt(const uint8_t* in, uint8_t* out, size_t n, int mode);
 
-private:
+  private:
     void Wipe();
 
     bool keySet_ = false;
@@ -42,7 +42,8 @@ private:
     int blockWords_ = 4;
     int blockBytes_ = 16;
     uint32_t ek_[(kMaxRounds + 1) * kMaxBlockWords];  // encryption round keys
-    uint32_t dk_[(kMaxRounds + 1) * kMaxBlockWords];  // decryption round keys (equivalent inverse cipher)
+    uint32_t dk_[(kMaxRounds + 1) *
+                 kMaxBlockWords];  // decryption round keys (equivalent inverse cipher)
     uint8_t chain0_[4 * kMaxBlockWords];
     uint8_t chain_[4 * kMaxBlockWords];
 };

@@ -13,9 +13,13 @@ void wipe(void* p, size_t n) {
 
 }  // namespace
 
-CSessionCrypt::CSessionCrypt() : exponent_(&CSessionCrypt::DefaultExponent) { MyCryptLib::SHA1_Init(&sha_); }
+CSessionCrypt::CSessionCrypt() : exponent_(&CSessionCrypt::DefaultExponent) {
+    MyCryptLib::SHA1_Init(&sha_);
+}
 
-CSessionCrypt::~CSessionCrypt() { wipe(p_, sizeof(p_)); }
+CSessionCrypt::~CSessionCrypt() {
+    wipe(p_, sizeof(p_));
+}
 
 void CSessionCrypt::WordsFromBytes(uint32_t w[kWords], const uint8_t b[kBytes]) {
     for (size_t i = 0; i < kWords; ++i)
@@ -35,7 +39,8 @@ void CSessionCrypt::DefaultExponent(uint32_t x[kWords], const uint32_t p[kWords]
     MyCryptLib::BNSubtractdw(top, p, 2, kWords);
     for (;;) {
         crypto_session::SecureRandomBytes(x, kBytes);
-        if (MyCryptLib::BNCompare(x, top, kWords) <= 0 && MyCryptLib::BNBitLength(x, kWords) >= 2) return;
+        if (MyCryptLib::BNCompare(x, top, kWords) <= 0 && MyCryptLib::BNBitLength(x, kWords) >= 2)
+            return;
     }
 }
 

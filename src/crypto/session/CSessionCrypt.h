@@ -14,7 +14,7 @@
 #include "crypto/session/MyCryptLib.h"
 
 class CSessionCrypt {
-public:
+  public:
     static constexpr size_t kWords = 4;
     static constexpr size_t kBytes = 16;
     static constexpr uint32_t kGenerator = 5;
@@ -51,7 +51,7 @@ public:
     static void WordsFromBytes(uint32_t w[kWords], const uint8_t b[kBytes]);
     static void BytesFromWords(uint8_t b[kBytes], const uint32_t w[kWords]);
 
-private:
+  private:
     MyCryptLib lib_;
     CRijndael aes_;
     SHA1_STATETYPE sha_;

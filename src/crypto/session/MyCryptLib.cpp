@@ -1,7 +1,6 @@
 // MT19937, probable primes and the random numbers of MyCryptLib.
 #include "crypto/session/MyCryptLib.h"
 
-
 #include <array>
 #include <cstring>
 

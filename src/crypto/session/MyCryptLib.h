@@ -18,7 +18,7 @@ struct SHA1_STATETYPE {
 };
 
 class MyCryptLib {
-public:
+  public:
     // Largest number the arithmetic takes, in words (1024 bits); products and
     // dividends may have twice as many.
     static constexpr size_t kMaxWords = 32;
@@ -30,7 +30,7 @@ public:
     // MT19937. Unless seeded explicitly, the state is filled at the first draw
     // with 2496 bytes from the system's secure random source.
     uint32_t MTRandom();
-    void MTInit(uint32_t seed);                    // the published init_genrand
+    void MTInit(uint32_t seed);                       // the published init_genrand
     void MTSetState(const uint32_t state[kMtWords]);  // next draw twists first
     bool MTIsSeeded() const { return mtSeeded_; }
 
@@ -45,19 +45,24 @@ public:
     size_t BNMakeRandomNumber(uint32_t* a, size_t n);
 
     // Arithmetic. Results may not alias inputs unless said so.
-    static uint32_t BNAdd(uint32_t* w, const uint32_t* u, const uint32_t* v, size_t n);  // carry; w may alias
-    static uint32_t BNAdddw(uint32_t* w, const uint32_t* u, uint32_t d, size_t n);        // carry; w may alias
-    static uint32_t BNSubtract(uint32_t* w, const uint32_t* u, const uint32_t* v, size_t n);  // borrow; w may alias
-    static uint32_t BNSubtractdw(uint32_t* w, const uint32_t* u, uint32_t d, size_t n);       // borrow; w may alias
+    static uint32_t BNAdd(uint32_t* w, const uint32_t* u, const uint32_t* v,
+                          size_t n);  // carry; w may alias
+    static uint32_t BNAdddw(uint32_t* w, const uint32_t* u, uint32_t d,
+                            size_t n);  // carry; w may alias
+    static uint32_t BNSubtract(uint32_t* w, const uint32_t* u, const uint32_t* v,
+                               size_t n);  // borrow; w may alias
+    static uint32_t BNSubtractdw(uint32_t* w, const uint32_t* u, uint32_t d,
+                                 size_t n);  // borrow; w may alias
     static void BNSetZero(uint32_t* w, size_t n);
     static void BNSetEqualdw(uint32_t* w, uint32_t d, size_t n);
     static void BNSetEqual(uint32_t* w, const uint32_t* u, size_t n);
     static bool BNIsZero(const uint32_t* u, size_t n);
     static bool BNIsEqualdw(const uint32_t* u, uint32_t d, size_t n);
     static int BNCompare(const uint32_t* u, const uint32_t* v, size_t n);  // -1, 0, 1
-    static size_t BNSizeof(const uint32_t* u, size_t n);                  // significant words
+    static size_t BNSizeof(const uint32_t* u, size_t n);                   // significant words
     static size_t BNBitLength(const uint32_t* u, size_t n);
-    static void BNShiftLeft(uint32_t* w, const uint32_t* u, unsigned bits, size_t n);   // bits < 32; returns nothing carried
+    static void BNShiftLeft(uint32_t* w, const uint32_t* u, unsigned bits,
+                            size_t n);  // bits < 32; returns nothing carried
     static void BNShiftRight(uint32_t* w, const uint32_t* u, unsigned bits, size_t n);  // bits < 32
     // w (2n words) = u * v.
     static void BNMultTmp(uint32_t* w, const uint32_t* u, const uint32_t* v, size_t n);
@@ -73,9 +78,11 @@ public:
     static uint32_t BNDivideHelper(uint32_t* u, const uint32_t* v, size_t n);
     static uint32_t BNModdw(const uint32_t* u, uint32_t d, size_t n);
     // a = x * y mod m, all n words. 0, or -1 (m zero, n too large).
-    static int BNModMult(uint32_t* a, const uint32_t* x, const uint32_t* y, const uint32_t* m, size_t n);
+    static int BNModMult(uint32_t* a, const uint32_t* x, const uint32_t* y, const uint32_t* m,
+                         size_t n);
     // y = x ^ e mod m, all n words. 0, or -1.
-    static int BNModExp(uint32_t* y, const uint32_t* x, const uint32_t* e, const uint32_t* m, size_t n);
+    static int BNModExp(uint32_t* y, const uint32_t* x, const uint32_t* e, const uint32_t* m,
+                        size_t n);
 
     // SHA-1 (FIPS 180-1).
     static void SHA1_Init(SHA1_STATETYPE* ctx);
@@ -86,7 +93,7 @@ public:
     // The odd primes below 1000 (167 of them).
     static const uint16_t* SmallPrimes(size_t* count);
 
-private:
+  private:
     void MTTwist();
     void MTSeedFromSystem();
 

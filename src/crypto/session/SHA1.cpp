@@ -5,7 +5,9 @@
 
 namespace {
 
-inline uint32_t rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t rol(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 }  // namespace
 
@@ -84,6 +86,7 @@ void MyCryptLib::SHA1_Final(SHA1_STATETYPE* ctx, uint8_t digest[20]) {
     std::memset(ctx->buffer + ctx->bufferUsed, 0, 56 - ctx->bufferUsed);
     for (int i = 0; i < 8; ++i) ctx->buffer[56 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
     SHA1_Transform(ctx->state, ctx->buffer);
-    for (int i = 0; i < 20; ++i) digest[i] = static_cast<uint8_t>(ctx->state[i / 4] >> (24 - 8 * (i % 4)));
+    for (int i = 0; i < 20; ++i)
+        digest[i] = static_cast<uint8_t>(ctx->state[i / 4] >> (24 - 8 * (i % 4)));
     SHA1_Init(ctx);
 }

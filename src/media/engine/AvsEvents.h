@@ -14,24 +14,24 @@
 
 // Event codes of the event callback.
 enum AvsEventType : uint32_t {
-    kAvsChannelNetState = 2,       // STRU_CHANNEL_NET_STATE, every 2000 ms per channel
-    kAvsConnMediaServerDone = 3,   // STRU_CONN_MEDIA_SERVER_DONE (u16 result first)
-    kAvsTransferStall = 4,         // never reaches the application
-    kAvsMediaServerSilent = 5,     // uint16_t (0)
-    kAvsCalcRTTDone = 6,           // STRU_RTT_RESULT (media/engine/MediaServer.h)
-    kAvsRecvStateConfirmed = 7,    // STRU_RECV_STATE_CONFIRMED
-    kAvsRecvStatistics = 8,        // STRU_RECV_STATISTICS
-    kAvsTokenChanged = 9,          // STRU_TOKEN_CHANGED (u16 result first)
-    kAvsMicNotify = 10,            // STRU_MIC_NOTIFY
+    kAvsChannelNetState = 2,      // STRU_CHANNEL_NET_STATE, every 2000 ms per channel
+    kAvsConnMediaServerDone = 3,  // STRU_CONN_MEDIA_SERVER_DONE (u16 result first)
+    kAvsTransferStall = 4,        // never reaches the application
+    kAvsMediaServerSilent = 5,    // uint16_t (0)
+    kAvsCalcRTTDone = 6,          // STRU_RTT_RESULT (media/engine/MediaServer.h)
+    kAvsRecvStateConfirmed = 7,   // STRU_RECV_STATE_CONFIRMED
+    kAvsRecvStatistics = 8,       // STRU_RECV_STATISTICS
+    kAvsTokenChanged = 9,         // STRU_TOKEN_CHANGED (u16 result first)
+    kAvsMicNotify = 10,           // STRU_MIC_NOTIFY
 };
 
 // Event 2: one receive channel's loss over the last 2000 ms. A send channel
 // reports -1 in the first two figures.
 struct STRU_CHANNEL_NET_STATE {
     uint32_t channelId = 0;
-    float lossFraction = 0;     // lost / (received + lost) of the interval
-    float smoothedLoss = 0;     // before this update
-    float peerLoss = 0;         // last reported by the server in RTCP
+    float lossFraction = 0;  // lost / (received + lost) of the interval
+    float smoothedLoss = 0;  // before this update
+    float peerLoss = 0;      // last reported by the server in RTCP
     float smoothedPeerLoss = 0;
 };
 

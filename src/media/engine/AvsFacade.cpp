@@ -29,7 +29,9 @@ void SetAvsToken(uint32_t token) {
     ChatRoomVideo().SetToken(token);
 }
 
-void CloseAvsMedia() { ChatRoomVideo().Close(); }
+void CloseAvsMedia() {
+    ChatRoomVideo().Close();
+}
 
 int CreateAvsMic(uint32_t micIndex) {
     try {

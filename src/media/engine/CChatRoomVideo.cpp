@@ -9,7 +9,9 @@
 CChatRoomVideo::CChatRoomVideo(platform::Clock& clock)
     : clock_(clock), session_(clock), probes_(clock), seed_(uint32_t(clock.nowMs())) {}
 
-CChatRoomVideo::~CChatRoomVideo() { Close(); }
+CChatRoomVideo::~CChatRoomVideo() {
+    Close();
+}
 
 CChatRoomVideo& ChatRoomVideo() {
     static CChatRoomVideo g_chatRoomVideo;
@@ -37,8 +39,10 @@ int CChatRoomVideo::Open() {
         endpoint_.reset(new (std::nothrow) CEndPoint(clock_));
         if (!endpoint_) return 0;
         CEndPoint* ep = endpoint_.get();
-        probes_.SetSender([ep](const uint8_t* data, int length, const char* address,
-                               uint16_t port) { return ep->SendRaw(data, length, address, port, 0); });
+        probes_.SetSender(
+            [ep](const uint8_t* data, int length, const char* address, uint16_t port) {
+                return ep->SendRaw(data, length, address, port, 0);
+            });
     }
     opened_ = 1;
     seed_ = uint32_t(clock_.nowMs());
@@ -108,7 +112,9 @@ void CChatRoomVideo::SetStrToken(uint32_t token, const char* strToken, uint32_t 
     session_.SetTocken(token, strToken, clientId);
 }
 
-void CChatRoomVideo::SetToken(uint32_t token) { session_.SetTocken(token); }
+void CChatRoomVideo::SetToken(uint32_t token) {
+    session_.SetTocken(token);
+}
 
 int CChatRoomVideo::CreateMic(uint32_t index) {
     CAutoLock lock(&lock_);
@@ -206,8 +212,8 @@ int CChatRoomVideo::SetMicAudioInfo(uint32_t index, const STRU_AUDIO_INFO& info)
 int CChatRoomVideo::SetMicVideoInfo(uint32_t index, const STRU_VIDEO_INFO& info) {
     // A bit count of 0 would size the picture buffers to nothing: keep 24.
     const uint16_t bits = info.bitCount != 0 ? info.bitCount : 24;
-    const STRU_VIDEO_INFO_EX ex = media::VideoInfoEx(info.codecId, info.framesPerSecond,
-                                                     info.width, info.height, bits, info.channelId);
+    const STRU_VIDEO_INFO_EX ex = media::VideoInfoEx(info.codecId, info.framesPerSecond, info.width,
+                                                     info.height, bits, info.channelId);
     CAutoLock lock(&lock_);
     if (!SlotExists(index)) return 0;
     return mics_[index]->SetVideoInfo(ex);

@@ -35,7 +35,7 @@ struct STRU_MIC_CONFIG_EX {
 };
 
 class CChatRoomVideo {
-public:
+  public:
     static constexpr int kMicSlots = 16;
     static constexpr int kPortTries = 100;
     static constexpr int kFirstPort = 5000;
@@ -80,7 +80,7 @@ public:
     // Ports to try in place of the random draw (tests); empty: random.
     void SetPortChooser(std::function<int()> choose) { choosePort_ = std::move(choose); }
 
-private:
+  private:
     void Forward(uint32_t type, void* data);
     bool SlotExists(uint32_t index) const;
 

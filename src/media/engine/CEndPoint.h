@@ -27,7 +27,7 @@
 using EngineEventSink = int (*)(void* context, uint32_t code, void* data);
 
 class CEndPoint : public IMediaEndPoint {
-public:
+  public:
     static constexpr int kTickMs = 100;
     static constexpr int kMaxPacketSize = 16367;
 
@@ -105,7 +105,7 @@ public:
     CTransfer* Transfer() { return transfer_.get(); }
     uint64_t Ticks() const { return ticks_; }
 
-private:
+  private:
     static int TransferEvent(void* context, int code, void* data);
     static int SessionEvent(void* context, uint32_t code, void* data);
     void Raise(uint32_t code, void* data);

@@ -12,7 +12,7 @@
 #include "media/engine/MediaRecords.h"
 
 class CMediaDevice {
-public:
+  public:
     CMediaDevice() = default;
     virtual ~CMediaDevice() = default;
     CMediaDevice(const CMediaDevice&) = delete;
@@ -33,7 +33,7 @@ public:
     void ClearAudio();
     void ClearVideo();
 
-private:
+  private:
     CMutex audioLock_;
     AvsAudioCallback audioCallback_ GUARDED_BY(audioLock_) = nullptr;
     void* audioContext_ GUARDED_BY(audioLock_) = nullptr;

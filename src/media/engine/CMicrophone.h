@@ -14,7 +14,7 @@
 class CEndPoint;
 
 class CMicrophone : public CMediaDevice {
-public:
+  public:
     static constexpr uint32_t kMic0AudioDelayMs = 200;
     static constexpr uint32_t kAudioDelayMs = 1200;
 
@@ -38,7 +38,7 @@ public:
     // The playout delay this mic's audio channel gets.
     uint32_t AudioDelayMs() const;
 
-private:
+  private:
     int MakeTerminal();
     int OpenAudioChannel(uint8_t state);
     int OpenVideoChannel(uint8_t state);

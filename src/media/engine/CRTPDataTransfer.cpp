@@ -18,9 +18,13 @@ uint16_t RandomStart() {
 
 CDataTransfer::CDataTransfer(platform::Clock& clock) : clock_(clock), sequence_(RandomStart()) {}
 
-CDataTransfer::~CDataTransfer() { Close(); }
+CDataTransfer::~CDataTransfer() {
+    Close();
+}
 
-uint16_t CDataTransfer::NextSequence() { return static_cast<uint16_t>(++sequence_); }
+uint16_t CDataTransfer::NextSequence() {
+    return static_cast<uint16_t>(++sequence_);
+}
 
 int CDataTransfer::Start(IDataTransferEvents* events, IUDP* socket) {
     if (running_) return 1;
@@ -53,9 +57,13 @@ int CDataTransfer::SendControl(const void*, int length, const char*, uint16_t, u
     return running_ && length <= static_cast<int>(kMaxSendData) ? 1 : 0;
 }
 
-int CDataTransfer::SendAcknowledgement(uint16_t, const char*, uint16_t, uint16_t) { return 1; }
+int CDataTransfer::SendAcknowledgement(uint16_t, const char*, uint16_t, uint16_t) {
+    return 1;
+}
 
-void CDataTransfer::Stop() { Close(); }
+void CDataTransfer::Stop() {
+    Close();
+}
 
 // The receive thread is woken before the socket is closed and joined before
 // it is forgotten: closing alone does not wake a blocked receive.
@@ -90,7 +98,9 @@ void CDataTransfer::Close() {
 CRTPDataTransfer::CRTPDataTransfer(platform::Clock& clock)
     : CDataTransfer(clock), resendTable_(clock) {}
 
-CRTPDataTransfer::~CRTPDataTransfer() { Stop(); }
+CRTPDataTransfer::~CRTPDataTransfer() {
+    Stop();
+}
 
 void CRTPDataTransfer::Stop() {
     Close();
@@ -131,9 +141,8 @@ int CRTPDataTransfer::SendEngineData(const void* data, int length, const char* a
     return SendWithOptions(110, data, length, address, port, direct, options);
 }
 
-int CRTPDataTransfer::SendControl(const void* data, int length, const char* address,
-                                  uint16_t port, uint16_t direct,
-                                  const STRU_SEND_OPTIONS* options) {
+int CRTPDataTransfer::SendControl(const void* data, int length, const char* address, uint16_t port,
+                                  uint16_t direct, const STRU_SEND_OPTIONS* options) {
     return SendWithOptions(104, data, length, address, port, direct, options);
 }
 

@@ -18,7 +18,7 @@ class IUDP;
 
 // What the transfer core takes from the receive thread.
 class IDataTransferEvents {
-public:
+  public:
     virtual ~IDataTransferEvents() = default;
     // False for a datagram from a sender that is not a peer of this transfer.
     virtual bool AcceptsPeer(const char* address, uint16_t port, bool rtcp) = 0;
@@ -47,7 +47,7 @@ struct TransferCounters {
 };
 
 class CDataTransfer : public ISendPacket {
-public:
+  public:
     explicit CDataTransfer(platform::Clock& clock);
     ~CDataTransfer() override;
 
@@ -67,7 +67,7 @@ public:
     uint16_t NextSequence();
     bool Running() const { return running_; }
 
-protected:
+  protected:
     platform::Clock& clock_;
     std::atomic<IDataTransferEvents*> events_{nullptr};
     std::shared_mutex socketMutex_;
@@ -78,7 +78,7 @@ protected:
 };
 
 class CRTPDataTransfer final : public CDataTransfer {
-public:
+  public:
     explicit CRTPDataTransfer(platform::Clock& clock);
     ~CRTPDataTransfer() override;
 
@@ -96,7 +96,7 @@ public:
     CTransferResendTable& ResendTable() { return resendTable_; }
     const TransferCounters& Counters() const { return counters_; }
 
-private:
+  private:
     int SendWithOptions(uint8_t payloadType, const void* data, int length, const char* address,
                         uint16_t port, uint16_t direct, const STRU_SEND_OPTIONS* options);
     void HandleDatagram(const uint8_t* data, int length, const char* address, uint16_t port,

@@ -187,7 +187,8 @@ int CRTPTransferBuffer::Resend(uint16_t sequence, const char* address, uint16_t 
     const int distance = static_cast<uint16_t>(SequenceAt(tail_) - sequence);
     if (distance > R) return 0;
     const int slot = (tail_ + R - distance) % R;
-    if (flags_[static_cast<size_t>(slot)] != kSlotReceived || SequenceAt(slot) != sequence) return 0;
+    if (flags_[static_cast<size_t>(slot)] != kSlotReceived || SequenceAt(slot) != sequence)
+        return 0;
     const Slot& s = ring_[static_cast<size_t>(slot)];
     return sender_->SendRaw(s.bytes, s.length, address, port, direct);
 }

@@ -25,7 +25,9 @@ void CMyP2PNodeEvents::OnNotice(int which, int value) {
 
 CRXTransfer::CRXTransfer(platform::Clock& clock) : clock_(clock), manager_(clock) {}
 
-CRXTransfer::~CRXTransfer() { Close(); }
+CRXTransfer::~CRXTransfer() {
+    Close();
+}
 
 void CRXTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
     dataCallback_ = fn;
@@ -173,9 +175,8 @@ void CRXTransfer::TimeThread() {
         }
         ++timerPasses_;
         std::unique_lock<std::mutex> lock(waker_->mutex);
-        waker_->cv.wait_for(lock, std::chrono::milliseconds(10), [&] {
-            return waker_->generation != seen || !running_;
-        });
+        waker_->cv.wait_for(lock, std::chrono::milliseconds(10),
+                            [&] { return waker_->generation != seen || !running_; });
         seen = waker_->generation;
     }
 }

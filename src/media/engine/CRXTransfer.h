@@ -39,19 +39,19 @@ class CRXTransfer;
 
 // The sink a peer-to-peer node would call; no node exists in this client.
 class CMyP2PNodeEvents {
-public:
+  public:
     explicit CMyP2PNodeEvents(CRXTransfer& core) : core_(core) {}
     void OnPacket(const uint8_t* data, int length);
     void OnNotice(int which, int value);
     void SetRunning(bool running) { running_ = running; }
 
-private:
+  private:
     CRXTransfer& core_;
     std::atomic<bool> running_{true};
 };
 
 class CRXTransfer final : public IDataTransferEvents {
-public:
+  public:
     explicit CRXTransfer(platform::Clock& clock = platform::steadyClock());
     ~CRXTransfer() override;
 
@@ -85,7 +85,7 @@ public:
     void Deliver(const uint8_t* data, int length, const char* address, uint16_t port,
                  uint16_t direct);
 
-private:
+  private:
     struct Waker {
         std::mutex mutex;
         std::condition_variable cv;

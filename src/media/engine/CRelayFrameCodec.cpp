@@ -14,7 +14,9 @@ const CBlowfish& SharedRelayCipher() {
 
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 void PutLe16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -55,8 +57,7 @@ std::vector<uint8_t> CRelayFrameCodec::TakeBuffered() {
     return rest;
 }
 
-int CRelayFrameCodec::WriteFrame(const uint8_t* message, int length, uint8_t* out,
-                                 int* outLength) {
+int CRelayFrameCodec::WriteFrame(const uint8_t* message, int length, uint8_t* out, int* outLength) {
     if (!message || !out || !outLength || length < 0) return -1;
     const int filler = 8 - ((length + 2) % 8);
     if (length + filler >= 65534) return -1;

@@ -16,7 +16,7 @@
 class CBlowfish;
 
 class CRelayFrameCodec {
-public:
+  public:
     static constexpr size_t kCapacity = 65535;
     static constexpr int kFrameOverhead = 13;
 
@@ -49,7 +49,7 @@ public:
     // Hands out (and forgets) the bytes buffered behind the frames read so far.
     std::vector<uint8_t> TakeBuffered();
 
-private:
+  private:
     const CBlowfish& cipher_;
     platform::Mutex mutex_;
     std::vector<uint8_t> stream_ GUARDED_BY(mutex_);

@@ -21,7 +21,9 @@ void SetPrimary(const char* address, uint16_t port) {
     musServerPort = port;
 }
 
-std::string TokenText(uint32_t token) { return std::to_string(token); }
+std::string TokenText(uint32_t token) {
+    return std::to_string(token);
+}
 
 int CounterIndex(uint32_t micIndex, uint32_t mediaType) {
     return int(int64_t(mediaType) + 2 * int64_t(micIndex) - 3);
@@ -108,9 +110,8 @@ void CRtpCommunication::SetTocken(uint32_t token) {
     RC_LOGI("CRtpCommunication::SetTocken:%s", platform::redact(TokenText(token)).c_str());
 }
 
-int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId,
-                                     const char* address, uint16_t port,
-                                     const STRU_PROXY_INFO* proxy, int64_t roomId) {
+int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId, const char* address,
+                                     uint16_t port, const STRU_PROXY_INFO* proxy, int64_t roomId) {
     if (address == nullptr || std::strlen(address) > 19 || endpoint == nullptr) return 0;
     {
         std::lock_guard<std::mutex> lock(alternateMutex_);
@@ -232,8 +233,8 @@ int CRtpCommunication::SendLeaveRq() {
     return SendToPrimary(buffer, n, 1, 3) != 0 ? 1 : 0;
 }
 
-int CRtpCommunication::ChangeUserRecvState(uint32_t micIndex, uint32_t channel,
-                                           uint32_t mediaType, uint32_t state) {
+int CRtpCommunication::ChangeUserRecvState(uint32_t micIndex, uint32_t channel, uint32_t mediaType,
+                                           uint32_t state) {
     RC_LOGD("CRtpCommunication::ChangeUserRecvState 修改音视频状态，用户ID：%" PRId64
             " ,auiMicIndex:%u,auiChannel:%u,auiMediaType:%u,auiState:%u!",
             int64_t(mi64UserID_), micIndex, channel, mediaType, state);
@@ -271,15 +272,16 @@ int CRtpCommunication::SendMicNotifyRS(uint32_t sequence) {
     std::string address;
     uint16_t port = 0;
     ServerAddress(&address, &port);
-    RC_LOGD("CRtpCommunication::SendMicNotifyRS 发送数据包成功，mszServerIPAddr：%s,"
-            "musServerPort:%d!,mi64UserID:%" PRId64 ",number:%u",
-            address.c_str(), port, rs.mi64UserID, sequence);
+    RC_LOGD(
+        "CRtpCommunication::SendMicNotifyRS 发送数据包成功，mszServerIPAddr：%s,"
+        "musServerPort:%d!,mi64UserID:%" PRId64 ",number:%u",
+        address.c_str(), port, rs.mi64UserID, sequence);
     return 1;
 }
 
-int CRtpCommunication::DealSocketDataProcCallBack(void* context, const uint8_t* payload,
-                                                  int length, int number, const char* address,
-                                                  uint16_t port, int direct, int payloadType) {
+int CRtpCommunication::DealSocketDataProcCallBack(void* context, const uint8_t* payload, int length,
+                                                  int number, const char* address, uint16_t port,
+                                                  int direct, int payloadType) {
     auto* self = static_cast<CRtpCommunication*>(context);
     if (self == nullptr) return 0;
     try {
@@ -335,14 +337,16 @@ void CRtpCommunication::DealEnterBroadCastRSExt(const uint8_t* data, int length,
                                                 const char* address, uint16_t port) {
     if (Endpoint() == nullptr) return;
     if (strTokenFlag_) {
-        RC_LOGD("CRtpCommunication::DealEnterBroadCastRSExt STRU_ENTER_BROADCAST700_RS "
-                "aiDataLen:%d",
-                length);
+        RC_LOGD(
+            "CRtpCommunication::DealEnterBroadCastRSExt STRU_ENTER_BROADCAST700_RS "
+            "aiDataLen:%d",
+            length);
         STRU_ENTER_BROADCAST700_RS rs;
         if (rs.UnPack(data, length) == -1) return;
-        RC_LOGD("CRtpCommunication::DealEnterBroadCastRSExt STRU_ENTER_BROADCAST700_RS "
-                "lstruEnterRSExt.mstrToken:%s，lstruEnterRSExt.result：%u",
-                platform::redact(rs.mstrToken).c_str(), rs.result);
+        RC_LOGD(
+            "CRtpCommunication::DealEnterBroadCastRSExt STRU_ENTER_BROADCAST700_RS "
+            "lstruEnterRSExt.mstrToken:%s，lstruEnterRSExt.result：%u",
+            platform::redact(rs.mstrToken).c_str(), rs.result);
         DealEnter(rs.mi64UserID, uint16_t(rs.result), address, port);
         return;
     }
@@ -360,8 +364,8 @@ void CRtpCommunication::JoinDecided(uint16_t result, const char* address, uint16
         bool fromAlternate;
         {
             std::lock_guard<std::mutex> lock(alternateMutex_);
-            fromAlternate = address != nullptr && alternateAddress_ == address &&
-                            alternatePort_ == port;
+            fromAlternate =
+                address != nullptr && alternateAddress_ == address && alternatePort_ == port;
         }
         if (address != nullptr && primary == address && primaryPort == port)
             joinedAtPrimary_ = 1;

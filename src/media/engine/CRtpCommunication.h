@@ -28,7 +28,7 @@
 using RtpEventCallback = int (*)(void* context, uint32_t code, void* data);
 
 class CRtpCommunication {
-public:
+  public:
     static constexpr int kAlivePassMs = 50;
     static constexpr int kFirstJoinBudgetMs = 3000;
     static constexpr int kLaterJoinBudgetMs = 150000;
@@ -73,7 +73,7 @@ public:
     uint64_t AlivePasses() const { return alivePasses_; }
     bool AliveRunning() const { return running_; }
 
-private:
+  private:
     void Dispatch(const uint8_t* payload, int length, int number, const char* address,
                   uint16_t port, int payloadType);
     void DealEnterResultRS(const uint8_t* data, int length);
@@ -122,8 +122,8 @@ private:
     std::condition_variable wakeCv_;
     platform::Clock::ListenerId clockListener_ = 0;
     std::atomic<uint64_t> alivePasses_{0};
-    int passCounter_ = 0;      // alive thread only
-    int64_t nextPassMs_ = 0;   // alive thread only
+    int passCounter_ = 0;     // alive thread only
+    int64_t nextPassMs_ = 0;  // alive thread only
 
     std::mutex tokenMutex_;
     uint32_t token_ GUARDED_BY(tokenMutex_) = 0;

@@ -134,15 +134,17 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
         } else {
             const uint32_t n = ++wrongChannel_;
             if (n <= 5 || n % 20 == 1)
-                RC_LOGD("CRtpSeession::RecvData: the frame ChannalID is Wrong! throw away! "
-                        "From:%s,%d,ChannelID:%u.",
-                        address ? address : "", port, ssrc);
+                RC_LOGD(
+                    "CRtpSeession::RecvData: the frame ChannalID is Wrong! throw away! "
+                    "From:%s,%d,ChannelID:%u.",
+                    address ? address : "", port, ssrc);
         }
         return 1;
     }
-    RC_LOGD("CRtpSession::DealRtcpFrame:Received e_RtcpSenderReport packet!:Sender:%s,"
-            "ChannelID:%u，apRtpFrame->GetPayloadType()：%d.",
-            address ? address : "", packet.GetSSRC(), type);
+    RC_LOGD(
+        "CRtpSession::DealRtcpFrame:Received e_RtcpSenderReport packet!:Sender:%s,"
+        "ChannelID:%u，apRtpFrame->GetPayloadType()：%d.",
+        address ? address : "", packet.GetSSRC(), type);
     MediaControlCallback fn;
     void* context;
     {
@@ -170,8 +172,7 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
     return 1;
 }
 
-void CRtpSession::HandleRtcp(const uint8_t* data, int length, const char* address,
-                             uint16_t port) {
+void CRtpSession::HandleRtcp(const uint8_t* data, int length, const char* address, uint16_t port) {
     try {
         RtcpHandleCompound(data, size_t(length), [&](const RtcpReportBlock& block) {
             {
@@ -206,8 +207,8 @@ int CRtpSession::EnsureMixer(const STRU_CHANNEL_PARAMS& params) {
     }
     mixer_ = std::make_unique<CWaveMixPlay>(clock_);
     mixer_->SetParameters(mixerParameters_[0], mixerParameters_[1]);
-    const uint32_t block = uint32_t(params.miChannels) * params.miSampleRate *
-                           params.miBitsPerSample * 20u / 8000u;
+    const uint32_t block =
+        uint32_t(params.miChannels) * params.miSampleRate * params.miBitsPerSample * 20u / 8000u;
     mixer_->SetBlockBytes(block);
     return mixer_->Start();
 }
@@ -445,7 +446,8 @@ void CRtpSession::StatisticsTick(int elapsedMs) {
     }
     receivedTotal_ += audioReceived + videoReceived;
     lostTotal_ += audioLost + videoLost;
-    if (transfer_ != nullptr) transfer_->SetStoredValues(int(audioLost & 0xff), int(videoLost & 0xff));
+    if (transfer_ != nullptr)
+        transfer_->SetStoredValues(int(audioLost & 0xff), int(videoLost & 0xff));
 }
 
 std::vector<RtcpReportBlock> CRtpSession::ReportBlocks(uint8_t media) {
@@ -509,9 +511,9 @@ void CRtpSession::SendReports() {
         std::vector<RtcpReportBlock> blocks = ReportBlocks(media);
         const uint32_t ssrc = media == kMediaVideo ? videoSendId_.load() : audioSendId_.load();
         uint8_t out[kRtcpReportCapacity];
-        const size_t n = RtcpBuildReceiverReport(out, sizeof out, ssrc, blocks.data(),
-                                                 blocks.size(), sdesSsrc, userId_,
-                                                 transfer_->GetLocalAddress());
+        const size_t n =
+            RtcpBuildReceiverReport(out, sizeof out, ssrc, blocks.data(), blocks.size(), sdesSsrc,
+                                    userId_, transfer_->GetLocalAddress());
         if (n == 0) continue;
         SendRtcpToAllTerminals(out, int(n));
     }

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "RoomKernel/base/CMutex.h"
+#include "media/engine/CSendChannel.h"
 #include "media/engine/IMediaEndPoint.h"
 #include "media/engine/MediaRecords.h"
 #include "media/engine/RecvChannel.h"
 #include "media/engine/RtpPacketBuffer.h"
-#include "media/engine/CSendChannel.h"
 #include "media/engine/TerminalAudioRef.h"
 #include "media/engine/WaveMixPlay.h"
 #include "platform/foundation/Clock.h"
@@ -33,7 +33,7 @@ class CTransfer;
 using SessionEventCallback = int (*)(void* context, uint32_t code, void* data);
 
 class CRtpSession {
-public:
+  public:
     static constexpr int kTerminals = 16;
     static constexpr int kStatisticsMs = 2000;
     static constexpr int kRtcpMs = 10000;
@@ -123,10 +123,10 @@ public:
     uint32_t ReceivedTotal() const { return receivedTotal_; }
     uint32_t LostTotal() const { return lostTotal_; }
 
-private:
+  private:
     void Raise(uint32_t code, void* data);
     int EnsureMixer(const STRU_CHANNEL_PARAMS& params);
-    void DestroyChannel(CRecvChannel* channel);  // receive lock held, unlinked
+    void DestroyChannel(CRecvChannel* channel);      // receive lock held, unlinked
     void DestroySendChannel(CSendChannel* channel);  // send lock held, unlinked
     bool SendSenderReport(uint8_t media);
     std::vector<RtcpReportBlock> ReportBlocks(uint8_t media);
@@ -156,7 +156,7 @@ private:
     uint64_t terminalPackets_[6] = {};  // receive thread: audio/video of terminals 1..3
     int64_t lastStatisticsMs_ = 0;      // receive thread
     std::atomic<uint32_t> wrongChannel_{0};
-    uint32_t tickCounter_ = 0;          // endpoint thread
+    uint32_t tickCounter_ = 0;  // endpoint thread
     std::atomic<uint32_t> receivedTotal_{0};
     std::atomic<uint32_t> lostTotal_{0};
     int mixerParameters_[2] = {0, 0};

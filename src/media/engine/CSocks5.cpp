@@ -89,8 +89,8 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
     localAddress_ = text;
     localPort_ = ntohs(local.sin_port);
 
-    std::vector<uint8_t> greeting = user_.empty() ? std::vector<uint8_t>{5, 1, 0}
-                                                  : std::vector<uint8_t>{5, 2, 0, 2};
+    std::vector<uint8_t> greeting =
+        user_.empty() ? std::vector<uint8_t>{5, 1, 0} : std::vector<uint8_t>{5, 2, 0, 2};
     if (!SendAll(*fd, greeting)) return 0;
     uint8_t answer[1024];
     int n = ReadAnswer(*fd, answer, 7000, wakeFd_);
@@ -186,8 +186,12 @@ int CSocks5::ParseReply(const uint8_t* r, int n) {
 
 // --- UDP association -------------------------------------------------------
 
-CSocks5Udp::CSocks5Udp() { socks_.SetWakeDescriptor(wakeFd_); }
-CSocks5Udp::~CSocks5Udp() { CloseAll(); }
+CSocks5Udp::CSocks5Udp() {
+    socks_.SetWakeDescriptor(wakeFd_);
+}
+CSocks5Udp::~CSocks5Udp() {
+    CloseAll();
+}
 
 int CSocks5Udp::Create() {
     if (!CUDPSocket::Create()) return 0;

@@ -14,7 +14,7 @@
 #include "media/engine/CUDPSocket.h"
 
 class CSocks5 {
-public:
+  public:
     enum Command : uint8_t { kConnect = 1, kBind = 2, kUdpAssociate = 3 };
 
     void SetServer(int version, const char* address, uint16_t port, const char* user,
@@ -47,7 +47,7 @@ public:
     // address, else type 3 with the name. Empty for names above 255 bytes.
     static std::vector<uint8_t> Address(const std::string& destination, uint16_t port);
 
-private:
+  private:
     std::string server_;
     uint16_t serverPort_ = 1080;
     std::string user_, password_;
@@ -62,14 +62,15 @@ private:
 };
 
 class CSocks5Udp : public CUDPSocket {
-public:
+  public:
     CSocks5Udp();
     ~CSocks5Udp() override;
 
     // Opens the UDP socket and the control socket.
     int Create() override;
     // The server, its port and the credentials.
-    int SetProxyInfo(const char* host, uint16_t port, const char* user, const char* password) override;
+    int SetProxyInfo(const char* host, uint16_t port, const char* user,
+                     const char* password) override;
     // Binds the datagram socket and opens the association; *port receives
     // the server's relay port.
     int Bind(const char* address, uint16_t* port) override;
@@ -94,7 +95,7 @@ public:
     CSocks5& Socks() { return socks_; }
     const std::string& BoundAddress() const { return boundAddress_; }
 
-private:
+  private:
     int SendRelayed(const std::vector<uint8_t>& header, const void* data, int length);
 
     CSocks5 socks_;

@@ -7,7 +7,9 @@
 CTCP::CTCP() = default;
 CTCP::~CTCP() = default;
 
-int CTCP::AddRef() { return ++refs_; }
+int CTCP::AddRef() {
+    return ++refs_;
+}
 
 int CTCP::Release() {
     int n = --refs_;

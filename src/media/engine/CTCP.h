@@ -16,7 +16,7 @@
 #include "media/engine/SocketErrors.h"
 
 class ITCP {
-public:
+  public:
     virtual int AddRef() = 0;
     virtual int Release() = 0;
     virtual int SetProxyType(unsigned short type) = 0;
@@ -45,12 +45,12 @@ public:
     virtual int ErrorFromState() = 0;
     virtual void WakeUp() = 0;
 
-protected:
+  protected:
     virtual ~ITCP() = default;
 };
 
 class CTCP final : public ITCP {
-public:
+  public:
     CTCP();
 
     int AddRef() override;
@@ -81,7 +81,7 @@ public:
     int ErrorFromState() override;
     void WakeUp() override;
 
-private:
+  private:
     ~CTCP() override;
     int Fail();
     bool HasSocket() const { return socket_ || socks5_; }

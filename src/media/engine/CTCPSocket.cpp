@@ -15,14 +15,18 @@
 #include "media/engine/CUDPSocket.h"
 #include "platform/foundation/Log.h"
 
-CTCPSocket::CTCPSocket() { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+CTCPSocket::CTCPSocket() {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 CTCPSocket::~CTCPSocket() {
     Close();
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-int CTCPSocket::SetProxyInfo(const char*, uint16_t, const char*, const char*) { return 1; }
+int CTCPSocket::SetProxyInfo(const char*, uint16_t, const char*, const char*) {
+    return 1;
+}
 
 bool CTCPSocket::ParseAddress(const char* host, uint32_t* address) {
     return ResolveIPv4(host, address);

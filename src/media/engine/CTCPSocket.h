@@ -9,13 +9,14 @@
 #include <vector>
 
 class CTCPSocket {
-public:
+  public:
     CTCPSocket();
     virtual ~CTCPSocket();
     CTCPSocket(const CTCPSocket&) = delete;
     CTCPSocket& operator=(const CTCPSocket&) = delete;
 
-    virtual int SetProxyInfo(const char* host, uint16_t port, const char* user, const char* password);
+    virtual int SetProxyInfo(const char* host, uint16_t port, const char* user,
+                             const char* password);
     // 1 when connected or under way; 0 closes the socket.
     virtual int Connect(const char* host, uint16_t port);
 
@@ -39,7 +40,7 @@ public:
     int Descriptor() const { return fd_; }
     int LastReceived() const { return lastReceived_; }
 
-protected:
+  protected:
     // Waits until fd is ready for events, at most ms: 1 ready, 0 time-out,
     // -1 woken by WakeUp() (the wake-up is consumed).
     int WaitFor(int fd, short events, int ms);
@@ -53,7 +54,7 @@ protected:
     std::atomic<int> fd_{-1};
     bool owned_ = false;
 
-private:
+  private:
     int lastReceived_ = 0;
     int wakeFd_ = -1;
     std::atomic<int> receiveWaitMs_{2000};

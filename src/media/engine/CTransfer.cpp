@@ -4,15 +4,17 @@
 
 #include "media/engine/CUDP.h"
 #include "media/engine/CreateSocketByName.h"
+#include "media/engine/RtpPacketBuffer.h"
 #include "media/engine/SocketErrors.h"
+#include "media/engine/TransferPacket.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
-#include "media/engine/RtpPacketBuffer.h"
-#include "media/engine/TransferPacket.h"
 
 CTransfer::CTransfer(platform::Clock& clock) : clock_(clock) {}
 
-CTransfer::~CTransfer() { Close(); }
+CTransfer::~CTransfer() {
+    Close();
+}
 
 void CTransfer::SetProxyInfo(uint8_t type, const char* host, uint16_t port, const char* user,
                              const char* password) {
@@ -70,7 +72,8 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
     if (proxyType_ != kProxyNone) {
         bound = socket->Bind(localAddress, 0) == 1;
         if (!bound) {
-            RC_LOGW("CTransfer::Open the proxy transport failed (error %d)", int(socket->GetError()));
+            RC_LOGW("CTransfer::Open the proxy transport failed (error %d)",
+                    int(socket->GetError()));
             socket->Destroy();
             socket->Release();
             return kOpenProxyFailed;
@@ -112,11 +115,17 @@ void CTransfer::Close() {
     }
 }
 
-uint16_t CTransfer::GetLocalPort() { return socket_ ? socket_->GetBindPort() : 0; }
+uint16_t CTransfer::GetLocalPort() {
+    return socket_ ? socket_->GetBindPort() : 0;
+}
 
-const char* CTransfer::GetLocalAddress() { return socket_ ? socket_->GetLocalAddressText() : ""; }
+const char* CTransfer::GetLocalAddress() {
+    return socket_ ? socket_->GetLocalAddressText() : "";
+}
 
-uint16_t CTransfer::GetSocketPort() { return socket_ ? socket_->GetPort() : 0; }
+uint16_t CTransfer::GetSocketPort() {
+    return socket_ ? socket_->GetPort() : 0;
+}
 
 void CTransfer::RaiseEvent(int code, void* data) {
     if (core_) core_->RaiseEvent(code, data);
@@ -153,10 +162,10 @@ int CTransfer::AddTerminal(int64_t id) {
     return core_ && core_->Running() ? core_->Manager().AddTerminal(id) : 0;
 }
 
-int CTransfer::SetTerminalAddress(int64_t id, const char* address, uint16_t port,
-                                  uint16_t direct) {
-    return core_ && core_->Running() ? core_->Manager().SetTerminalAddress(id, address, port, direct)
-                                     : 0;
+int CTransfer::SetTerminalAddress(int64_t id, const char* address, uint16_t port, uint16_t direct) {
+    return core_ && core_->Running()
+               ? core_->Manager().SetTerminalAddress(id, address, port, direct)
+               : 0;
 }
 
 int CTransfer::RemoveTerminal(int64_t id) {
@@ -175,15 +184,18 @@ int CTransfer::DeleteReceiveBuffer(uint32_t channelId) {
 }
 
 int CTransfer::CreateSendBuffer(uint32_t channelId, uint8_t mediaType, int ringSize) {
-    return core_ && core_->Running() ? core_->Manager().CreateSendBuffer(channelId, mediaType, ringSize)
-                                     : 0;
+    return core_ && core_->Running()
+               ? core_->Manager().CreateSendBuffer(channelId, mediaType, ringSize)
+               : 0;
 }
 
 int CTransfer::DeleteSendBuffer(uint32_t channelId) {
     return core_ && core_->Running() ? core_->Manager().DeleteSendBuffer(channelId) : 0;
 }
 
-int CTransfer::NodeNotice(int, int) { return 0; }
+int CTransfer::NodeNotice(int, int) {
+    return 0;
+}
 
 void CTransfer::SetEventCallback(TransferEventCallback fn, void* context) {
     eventCallback_ = fn;

@@ -15,15 +15,15 @@ class IUDP;
 class RtpPacketBuffer;
 
 class ITransfer {
-public:
+  public:
     virtual ~ITransfer() = default;
     virtual uint16_t GetLocalPort() = 0;
     virtual const char* GetLocalAddress() = 0;
     virtual void RaiseEvent(int code, void* data) = 0;
     virtual int SendRtpPacket(const char* address, uint16_t port, uint16_t direct,
                               const uint8_t* packet, int length) = 0;
-    virtual int SendControl(const char* address, uint16_t port, uint16_t direct,
-                            const void* data, int length, int repeat, int tries) = 0;
+    virtual int SendControl(const char* address, uint16_t port, uint16_t direct, const void* data,
+                            int length, int repeat, int tries) = 0;
     virtual int SendRaw(const void* data, int length, const char* address, uint16_t port,
                         uint16_t direct) = 0;
     virtual int AddTerminal(int64_t id) = 0;
@@ -42,7 +42,7 @@ public:
 };
 
 class CTransfer final : public ITransfer {
-public:
+  public:
     explicit CTransfer(platform::Clock& clock = platform::steadyClock());
     ~CTransfer() override;
     CTransfer(const CTransfer&) = delete;
@@ -61,8 +61,8 @@ public:
     int SetTerminalAddress(int64_t id, const char* address, uint16_t port,
                            uint16_t direct) override;
     int RemoveTerminal(int64_t id) override;
-    int CreateReceiveBuffer(int64_t terminalId, uint32_t channelId, uint8_t mediaType,
-                            int ringSize, uint8_t mode) override;
+    int CreateReceiveBuffer(int64_t terminalId, uint32_t channelId, uint8_t mediaType, int ringSize,
+                            uint8_t mode) override;
     int DeleteReceiveBuffer(uint32_t channelId) override;
     int CreateSendBuffer(uint32_t channelId, uint8_t mediaType, int ringSize) override;
     int DeleteSendBuffer(uint32_t channelId) override;
@@ -100,7 +100,7 @@ public:
 
     CRXTransfer* Core() { return core_.get(); }
 
-private:
+  private:
     platform::Clock& clock_;
     std::unique_ptr<CRXTransfer> core_;
     IUDP* socket_ = nullptr;

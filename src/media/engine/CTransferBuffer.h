@@ -23,7 +23,7 @@ struct STRU_EndpointInfo {
 };
 
 class CTransferBuffer {
-public:
+  public:
     virtual ~CTransferBuffer() = default;
     virtual int Init(int ringSize, ISendPacket* sender) = 0;
     virtual void Close() = 0;
@@ -31,7 +31,7 @@ public:
     virtual int64_t GetTerminalId() const = 0;
     virtual uint8_t GetMediaType() const = 0;
 
-protected:
+  protected:
     bool initialised_ = false;
 };
 
@@ -39,7 +39,7 @@ protected:
 enum : uint8_t { kSlotMissing = 0, kSlotReceived = 1, kSlotFirstRequest = 3, kSlotGiveUp = 11 };
 
 class CRTPTransferBuffer final : public CTransferBuffer {
-public:
+  public:
     // Room of one slot: the largest datagram the transfer takes in, so that a
     // packet with CSRCs or an extension and a full payload fits.
     static constexpr int kSlotBytes = 1152;
@@ -69,7 +69,7 @@ public:
     // For tests: the mark of the slot of a sequence number.
     uint8_t MarkOf(uint16_t sequence);
 
-private:
+  private:
     struct Slot {
         int length = 0;
         uint8_t bytes[kSlotBytes];

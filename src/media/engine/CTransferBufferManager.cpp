@@ -13,7 +13,9 @@ CTransferBufferManager::CTransferBufferManager(platform::Clock& clock) : clock_(
     receiveBuffers_.max_load_factor(1.0f);
 }
 
-CTransferBufferManager::~CTransferBufferManager() { Stop(); }
+CTransferBufferManager::~CTransferBufferManager() {
+    Stop();
+}
 
 int CTransferBufferManager::Start(ISendPacket* sender) {
     if (running_) return 0;

@@ -20,7 +20,7 @@ class ISendPacket;
 class RtpPacketBuffer;
 
 class CTransferBufferManager {
-public:
+  public:
     explicit CTransferBufferManager(platform::Clock& clock = platform::steadyClock());
     ~CTransferBufferManager();
 
@@ -34,8 +34,8 @@ public:
     // True when a terminal has this address and port (the media server).
     bool IsTerminalAddress(const char* address, uint16_t port);
 
-    int CreateReceiveBuffer(int64_t terminalId, uint32_t channelId, uint8_t mediaType,
-                            int ringSize, bool deliver);
+    int CreateReceiveBuffer(int64_t terminalId, uint32_t channelId, uint8_t mediaType, int ringSize,
+                            bool deliver);
     int DeleteReceiveBuffer(uint32_t channelId);
     int CreateSendBuffer(uint32_t channelId, uint8_t mediaType, int ringSize);
     int DeleteSendBuffer(uint32_t channelId);
@@ -46,8 +46,8 @@ public:
     int ReceiveCheck(const RtpPacketBuffer& packet);
     int StoreSentPacket(const RtpPacketBuffer& packet);
     // kind 1: from the send buffers, else the receive buffers. Audio twice.
-    int Resend(int kind, uint32_t channelId, uint16_t sequence, const char* address,
-               uint16_t port, uint16_t direct);
+    int Resend(int kind, uint32_t channelId, uint16_t sequence, const char* address, uint16_t port,
+               uint16_t direct);
     int CountReceiveBuffers(uint8_t mediaType);
     int CountSendBuffers(uint8_t mediaType);
     // Called every 10 ms; scans every receive buffer once 40 ms have passed.
@@ -59,7 +59,7 @@ public:
     // The buffer of a channel, for tests; valid while it is not deleted.
     CRTPTransferBuffer* ReceiveBufferForTest(uint32_t channelId);
 
-private:
+  private:
     using BufferMap = std::unordered_map<uint32_t, std::unique_ptr<CRTPTransferBuffer>>;
 
     platform::Clock& clock_;

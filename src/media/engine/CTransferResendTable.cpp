@@ -11,7 +11,9 @@ CTransferResendTable::CTransferResendTable(platform::Clock& clock) : clock_(cloc
     map_.max_load_factor(1.0f);
 }
 
-CTransferResendTable::~CTransferResendTable() { Stop(); }
+CTransferResendTable::~CTransferResendTable() {
+    Stop();
+}
 
 void CTransferResendTable::Start(ISendPacket* sender) {
     if (started_) return;

@@ -28,7 +28,7 @@ struct STRU_RESEND_PACKET_INFO {
 };
 
 class CTransferResendTable {
-public:
+  public:
     static constexpr size_t kPoolLimit = 30;
 
     explicit CTransferResendTable(platform::Clock& clock);
@@ -49,13 +49,14 @@ public:
 
     static bool Key(const char* address, uint16_t port, uint16_t sequence, uint64_t* key);
 
-private:
+  private:
     std::unique_ptr<STRU_RESEND_PACKET_INFO> Take();
     void GiveBack(std::unique_ptr<STRU_RESEND_PACKET_INFO> record);
 
     platform::Clock& clock_;
     std::mutex mapMutex_;
-    std::unordered_map<uint64_t, std::unique_ptr<STRU_RESEND_PACKET_INFO>> map_ GUARDED_BY(mapMutex_);
+    std::unordered_map<uint64_t, std::unique_ptr<STRU_RESEND_PACKET_INFO>> map_
+        GUARDED_BY(mapMutex_);
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<STRU_RESEND_PACKET_INFO>> pool_ GUARDED_BY(poolMutex_);
     std::atomic<bool> started_{false};

@@ -1,8 +1,5 @@
 #include "media/engine/CUDP.h"
 
-#include "media/engine/CSocks5.h"
-#include "media/engine/CUdpSocketByTcp.h"
-
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -11,10 +8,15 @@
 
 #include <cstring>
 
+#include "media/engine/CSocks5.h"
+#include "media/engine/CUdpSocketByTcp.h"
+
 CUDP::CUDP() = default;
 CUDP::~CUDP() = default;
 
-int CUDP::AddRef() { return ++refs_; }
+int CUDP::AddRef() {
+    return ++refs_;
+}
 
 int CUDP::Release() {
     int n = --refs_;
@@ -163,7 +165,9 @@ int CUDP::SendToDirect(const void* data, int length, uint32_t address, unsigned 
     return socks5_->SendDirect(address, port, data, length) > 0 ? 1 : 0;
 }
 
-int CUDP::IsSocks5Alive() { return socks5_ && socks5_->IsAlive() ? 1 : 0; }
+int CUDP::IsSocks5Alive() {
+    return socks5_ && socks5_->IsAlive() ? 1 : 0;
+}
 
 int CUDP::RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
                    unsigned short* direct) {
@@ -220,7 +224,8 @@ int CUDP::SetSockOpt(int level, int name, const void* value, int length) {
         error_ = kSocketNotCreated;
         return 0;
     }
-    if (setsockopt(socket_->Descriptor(), level, name, value, static_cast<socklen_t>(length)) != 0) {
+    if (setsockopt(socket_->Descriptor(), level, name, value, static_cast<socklen_t>(length)) !=
+        0) {
         error_ = kSocketOptionFailed;
         return 0;
     }
@@ -267,7 +272,9 @@ const char* CUDP::GetLocalAddress(int index) {
     return localAddresses_[static_cast<size_t>(index)].c_str();
 }
 
-int CUDP::Reserved2() { return socket_ ? socket_->Reserved() : 0; }
+int CUDP::Reserved2() {
+    return socket_ ? socket_->Reserved() : 0;
+}
 
 int CUDP::HasSocket() {
     if (socket_) {

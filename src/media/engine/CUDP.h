@@ -14,7 +14,7 @@
 #include "media/engine/SocketErrors.h"
 
 class IUDP {
-public:
+  public:
     virtual int AddRef() = 0;
     virtual int Release() = 0;
     virtual int SetProxyType(unsigned short type) = 0;
@@ -25,8 +25,10 @@ public:
     virtual int Bind(const char* address, unsigned short port) = 0;
     virtual int SendTo(const void* data, int length, const char* host, unsigned short port) = 0;
     virtual int SendTo(const void* data, int length, uint32_t address, unsigned short port) = 0;
-    virtual int SendToDirect(const void* data, int length, const char* host, unsigned short port) = 0;
-    virtual int SendToDirect(const void* data, int length, uint32_t address, unsigned short port) = 0;
+    virtual int SendToDirect(const void* data, int length, const char* host,
+                             unsigned short port) = 0;
+    virtual int SendToDirect(const void* data, int length, uint32_t address,
+                             unsigned short port) = 0;
     // address needs 16 bytes. *size: buffer size in, datagram length out.
     virtual int RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
                          unsigned short* direct) = 0;
@@ -55,14 +57,14 @@ public:
     // Wakes a thread waiting in RecvFrom so that it can see a stop request.
     virtual void WakeUp() = 0;
 
-protected:
+  protected:
     virtual ~IUDP() = default;
 };
 
 class CSocks5Udp;
 
 class CUDP final : public IUDP {
-public:
+  public:
     CUDP();
 
     int AddRef() override;
@@ -103,7 +105,7 @@ public:
     int HasSocket() override;
     void WakeUp() override;
 
-private:
+  private:
     ~CUDP() override;
     bool NeedsBound();
     int SocksSent(int result);

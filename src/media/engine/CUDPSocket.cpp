@@ -31,7 +31,9 @@ bool ResolveIPv4(const char* host, uint32_t* address) {
     return true;
 }
 
-CUDPSocket::CUDPSocket() { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+CUDPSocket::CUDPSocket() {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 CUDPSocket::~CUDPSocket() {
     Close();
@@ -46,7 +48,9 @@ int CUDPSocket::Create() {
     return 1;
 }
 
-int CUDPSocket::SetProxyInfo(const char*, uint16_t, const char*, const char*) { return 1; }
+int CUDPSocket::SetProxyInfo(const char*, uint16_t, const char*, const char*) {
+    return 1;
+}
 
 int CUDPSocket::Bind(const char* address, uint16_t* port) {
     if (fd_ < 0 || !port) return 0;
@@ -62,7 +66,9 @@ int CUDPSocket::Bind(const char* address, uint16_t* port) {
     return 1;
 }
 
-int CUDPSocket::Reserved() { return 0; }
+int CUDPSocket::Reserved() {
+    return 0;
+}
 
 int CUDPSocket::SendTo(const char* host, uint16_t port, const void* data, int length) {
     uint32_t a = 0;

@@ -10,14 +10,15 @@
 #include <cstdint>
 
 class CUDPSocket {
-public:
+  public:
     CUDPSocket();
     virtual ~CUDPSocket();
     CUDPSocket(const CUDPSocket&) = delete;
     CUDPSocket& operator=(const CUDPSocket&) = delete;
 
     virtual int Create();
-    virtual int SetProxyInfo(const char* host, uint16_t port, const char* user, const char* password);
+    virtual int SetProxyInfo(const char* host, uint16_t port, const char* user,
+                             const char* password);
     // Binds to the address (any when null or empty) and *port; port 0 lets
     // the system choose and *port reports it.
     virtual int Bind(const char* address, uint16_t* port);
@@ -37,7 +38,7 @@ public:
     // Milliseconds a receive waits at most when nothing arrives.
     void SetReceiveWait(int ms) { receiveWaitMs_ = ms; }
 
-protected:
+  protected:
     // Waits for a datagram; false on time-out or wake-up.
     bool WaitReadable();
     int RecvRaw(uint32_t* address, uint16_t* port, void* buffer, int size);

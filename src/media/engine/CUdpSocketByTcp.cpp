@@ -20,7 +20,9 @@ void Addr(std::vector<uint8_t>& m, uint32_t a) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&a);
     m.insert(m.end(), p, p + 4);
 }
-uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t ReadLe16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 
 // The first IPv4 address the host's own name resolves to (0 when none).
 uint32_t OwnAddress() {
@@ -30,7 +32,9 @@ uint32_t OwnAddress() {
     return a;
 }
 
-void PauseMs(int ms) { poll(nullptr, 0, ms); }
+void PauseMs(int ms) {
+    poll(nullptr, 0, ms);
+}
 
 }  // namespace
 
@@ -89,7 +93,9 @@ int CUdpSocketByTcp::Create() {
     return 1;
 }
 
-int CUdpSocketByTcp::SetProxyInfo(const char*, uint16_t, const char*, const char*) { return 1; }
+int CUdpSocketByTcp::SetProxyInfo(const char*, uint16_t, const char*, const char*) {
+    return 1;
+}
 
 void CUdpSocketByTcp::Adopt(int fd) {
     Close();
@@ -204,7 +210,9 @@ int CUdpSocketByTcp::RecvFrom(char* address, uint16_t* port, void* buffer, int s
 
 // --- through an HTTP proxy ---------------------------------------------------
 
-int CUdpByHttpProxy::Create() { return CUdpSocketByTcp::Create(); }
+int CUdpByHttpProxy::Create() {
+    return CUdpSocketByTcp::Create();
+}
 
 int CUdpByHttpProxy::SetProxyInfo(const char* host, uint16_t port, const char* user,
                                   const char* password) {

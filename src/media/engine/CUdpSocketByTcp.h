@@ -24,12 +24,13 @@ std::vector<uint8_t> SendToName(const std::string& host, uint16_t port, const vo
 }  // namespace relaymsg
 
 class CUdpSocketByTcp : public CUDPSocket {
-public:
+  public:
     CUdpSocketByTcp();
     ~CUdpSocketByTcp() override;
 
     int Create() override;
-    int SetProxyInfo(const char* host, uint16_t port, const char* user, const char* password) override;
+    int SetProxyInfo(const char* host, uint16_t port, const char* user,
+                     const char* password) override;
     // Connects to the relay and says hello; *port receives the public port.
     int Bind(const char* address, uint16_t* port) override;
     int Reserved() override { return 0; }
@@ -40,7 +41,7 @@ public:
 
     const std::string& PublicAddress() const { return publicAddress_; }
 
-protected:
+  protected:
     // Says hello over the connected descriptor and reads the answer.
     int Hello(uint16_t* port);
     int SendMessage(const std::vector<uint8_t>& message);
@@ -54,11 +55,12 @@ protected:
 };
 
 class CUdpByHttpProxy : public CUdpSocketByTcp {
-public:
+  public:
     int Create() override;
-    int SetProxyInfo(const char* host, uint16_t port, const char* user, const char* password) override;
+    int SetProxyInfo(const char* host, uint16_t port, const char* user,
+                     const char* password) override;
     int Bind(const char* address, uint16_t* port) override;
 
-private:
+  private:
     STRU_HTTP_PROXY proxy_;
 };

@@ -9,14 +9,14 @@
 // (context, payload, payload length, number, source address, source port,
 // direct flag, payload type). number is the payload length for 104 and the
 // packet's RTP sequence number for 106.
-using MediaControlCallback = int (*)(void* context, const uint8_t* payload, int length,
-                                     int number, const char* address, uint16_t port, int direct,
+using MediaControlCallback = int (*)(void* context, const uint8_t* payload, int length, int number,
+                                     const char* address, uint16_t port, int direct,
                                      int payloadType);
 
 struct STRU_PROXY_INFO;
 
 class IMediaEndPoint {
-public:
+  public:
     virtual ~IMediaEndPoint() = default;
     virtual int IsOpened() = 0;
     virtual int AddTerminal(int64_t terminalId) = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class ISendPacket {
-public:
+  public:
     virtual ~ISendPacket() = default;
     // 1 when the socket took the datagram; 0 when stopped or it failed.
     virtual int SendRaw(const void* data, int length, const char* address, uint16_t port,

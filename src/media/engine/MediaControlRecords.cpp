@@ -58,28 +58,28 @@ int MediaPackTypeOf(const uint8_t* buffer, int length) {
     return buffer[0] | buffer[1] << 8;
 }
 
-#define RC_MEDIA_RECORD_IMPL(NAME)                                 \
-    int NAME::Pack(uint8_t* buffer, int capacity) {                \
-        try {                                                      \
-            CMediaPackStream s(1, buffer, capacity);               \
-            uint16_t type = kPackType;                             \
-            s.U16(type);                                           \
-            Serialize(s);                                          \
-            return s.Position();                                   \
-        } catch (int) {                                            \
-            return -1;                                             \
-        }                                                          \
-    }                                                              \
-    int NAME::UnPack(const uint8_t* buffer, int length) {          \
-        try {                                                      \
-            CMediaPackStream s(buffer, length);                    \
-            uint16_t type = 0;                                     \
-            s.U16(type);                                           \
-            Serialize(s);                                          \
-            return 1;                                              \
-        } catch (int) {                                            \
-            return -1;                                             \
-        }                                                          \
+#define RC_MEDIA_RECORD_IMPL(NAME)                        \
+    int NAME::Pack(uint8_t* buffer, int capacity) {       \
+        try {                                             \
+            CMediaPackStream s(1, buffer, capacity);      \
+            uint16_t type = kPackType;                    \
+            s.U16(type);                                  \
+            Serialize(s);                                 \
+            return s.Position();                          \
+        } catch (int) {                                   \
+            return -1;                                    \
+        }                                                 \
+    }                                                     \
+    int NAME::UnPack(const uint8_t* buffer, int length) { \
+        try {                                             \
+            CMediaPackStream s(buffer, length);           \
+            uint16_t type = 0;                            \
+            s.U16(type);                                  \
+            Serialize(s);                                 \
+            return 1;                                     \
+        } catch (int) {                                   \
+            return -1;                                    \
+        }                                                 \
     }
 
 void STRU_ALIVE_RQ::Serialize(CMediaPackStream& s) {

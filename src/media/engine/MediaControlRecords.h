@@ -31,7 +31,7 @@ enum MediaPackType : uint16_t {
 };
 
 class CMediaPackStream {
-public:
+  public:
     // writing: nonzero to write into buffer, 0 to read from it.
     CMediaPackStream(int writing, uint8_t* buffer, int capacity)
         : writing_(writing != 0), buffer_(buffer), capacity_(capacity) {}
@@ -48,7 +48,7 @@ public:
     void I64(int64_t& v);
     void Block(void* data, int size);
 
-private:
+  private:
     void Need(int size);
     bool writing_;
     uint8_t* buffer_;
@@ -58,10 +58,10 @@ private:
 
 // Pack writes the pack type and the fields and returns the bytes written, or
 // -1; UnPack reads and discards the pack type, then the fields: 1, or -1.
-#define RC_MEDIA_RECORD(TYPE)                                         \
-    static constexpr uint16_t kPackType = TYPE;                       \
-    void Serialize(CMediaPackStream& s);                              \
-    int Pack(uint8_t* buffer, int capacity);                          \
+#define RC_MEDIA_RECORD(TYPE)                   \
+    static constexpr uint16_t kPackType = TYPE; \
+    void Serialize(CMediaPackStream& s);        \
+    int Pack(uint8_t* buffer, int capacity);    \
     int UnPack(const uint8_t* buffer, int length)
 
 struct STRU_ALIVE_RQ {

@@ -33,7 +33,7 @@ struct STRU_RTT_RESULT {
 };
 
 class MediaServerList {
-public:
+  public:
     // (datagram, length, address, port) -> the raw send's result.
     using RawSend = std::function<int(const uint8_t*, int, const char*, uint16_t)>;
 
@@ -51,7 +51,7 @@ public:
     bool HasProbeFor(const char* address, uint16_t port);
     size_t Count();
 
-private:
+  private:
     platform::Clock& clock_;
     std::mutex mutex_;
     std::list<MediaServer> probes_ GUARDED_BY(mutex_);

@@ -92,7 +92,8 @@ int RXIniReadText(const char* section, const char* key, const char* fallback, ch
             names.push_back(k);
             continue;
         }
-        if (strcasecmp(k.c_str(), key) == 0) return Place(Unquote(line.substr(eq + 1)), buffer, size);
+        if (strcasecmp(k.c_str(), key) == 0)
+            return Place(Unquote(line.substr(eq + 1)), buffer, size);
     }
     if (!section || !key) return PlaceList(names, buffer, size);
     return Place(def, buffer, size);

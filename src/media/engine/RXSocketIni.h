@@ -18,5 +18,4 @@ int RXIniReadText(const char* section, const char* key, const char* fallback, ch
 
 // The unsigned number of key in section (names compared exactly), decimal,
 // 0x hexadecimal or 0 octal; 0, a missing key or file give the default.
-uint32_t RXIniReadNumber(const char* section, const char* key, uint32_t fallback,
-                         const char* path);
+uint32_t RXIniReadNumber(const char* section, const char* key, uint32_t fallback, const char* path);

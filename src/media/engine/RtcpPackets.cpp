@@ -20,7 +20,8 @@ RtcpNtpTime RtcpNtpFromWallMs(int64_t wallMs) {
 uint8_t RtcpFractionLost(uint32_t received, uint32_t lost) {
     const uint64_t total = static_cast<uint64_t>(received) + lost;
     if (total == 0) return 0;
-    return static_cast<uint8_t>(static_cast<uint32_t>(static_cast<double>(lost) / total * 256) & 0xff);
+    return static_cast<uint8_t>(static_cast<uint32_t>(static_cast<double>(lost) / total * 256) &
+                                0xff);
 }
 
 void RtcpWriteBlock(uint8_t* out, const RtcpReportBlock& b) {
@@ -39,7 +40,8 @@ RtcpReportBlock RtcpReadBlock(const uint8_t* in) {
     RtcpReportBlock b;
     b.ssrc = LoadBe32(in);
     b.fractionLost = in[4];
-    b.cumulativeLost = static_cast<uint32_t>(in[5]) << 16 | static_cast<uint32_t>(in[6]) << 8 | in[7];
+    b.cumulativeLost =
+        static_cast<uint32_t>(in[5]) << 16 | static_cast<uint32_t>(in[6]) << 8 | in[7];
     b.extendedHighest = LoadBe32(in + 8);
     b.jitter = LoadBe32(in + 12);
     b.lastSr = LoadBe32(in + 16);

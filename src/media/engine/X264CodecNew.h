@@ -12,13 +12,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "media/engine/Codec.h"
 #include "media/engine/H264Decoder.h"
 #include "media/engine/H264Encoder.h"
-
-#include <string>
-#include <vector>
 
 class CX264CodecNew : public CCodec {
   public:

@@ -29,7 +29,7 @@ struct MicContext {
     int index = 0;
     std::string url;
     MicPlayer* player = nullptr;
-    RTMP* rtmp = nullptr;  // the decoding thread's until it registers, then the socket thread's
+    RTMP* rtmp = nullptr;    // the decoding thread's until it registers, then the socket thread's
     bool connected = false;  // decoding thread only
     MicPacketRing<RTMPPacket> ring;
 

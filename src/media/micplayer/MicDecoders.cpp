@@ -27,7 +27,9 @@ std::mutex& DecoderOpenMutex() {
 constexpr int kPreset[2] = {320, 240};
 constexpr size_t kPadding = AV_INPUT_BUFFER_PADDING_SIZE;
 
-uint32_t Be16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+uint32_t Be16(const uint8_t* p) {
+    return (uint32_t(p[0]) << 8) | p[1];
+}
 
 void PutBits(std::vector<uint8_t>& out, size_t& bitPos, uint32_t value, int n) {
     while (n-- > 0) {
@@ -180,7 +182,8 @@ int MicAudioDecoder::Decode(const uint8_t* data, size_t length, uint8_t* out, si
                         v = ToS16(reinterpret_cast<const float*>(frame_->extended_data[c])[s]);
                         break;
                     case AV_SAMPLE_FMT_FLT:
-                        v = ToS16(reinterpret_cast<const float*>(frame_->data[0])[s * channels + c]);
+                        v = ToS16(
+                            reinterpret_cast<const float*>(frame_->data[0])[s * channels + c]);
                         break;
                     case AV_SAMPLE_FMT_S16P:
                         v = reinterpret_cast<const int16_t*>(frame_->extended_data[c])[s];
@@ -264,8 +267,7 @@ int MicVideoDecoder::Decode(const uint8_t* data, size_t length, uint8_t* out, si
         const int w = frame_->width, h = frame_->height;
         const size_t bytes = size_t(w) * size_t(h) * 3;
         if (w <= 0 || h <= 0 || bytes > capacity) {
-            RC_LOGW("MicVideoDecoder::Decode picture %dx%d does not fit %zu bytes", w, h,
-                    capacity);
+            RC_LOGW("MicVideoDecoder::Decode picture %dx%d does not fit %zu bytes", w, h, capacity);
             av_frame_unref(frame_);
             return -1;
         }

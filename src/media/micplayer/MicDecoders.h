@@ -48,7 +48,7 @@ bool LengthPrefixedToAnnexB(uint8_t* data, size_t length);
 std::vector<uint8_t> BuildAudioSpecificConfig(uint32_t bitRate);
 
 class MicDecoderOps {
-public:
+  public:
     enum Kind { kAudio = 0, kVideo = 1 };
     virtual ~MicDecoderOps() = default;
     virtual Kind kind() const = 0;
@@ -62,7 +62,7 @@ public:
 };
 
 class MicAudioDecoder : public MicDecoderOps {
-public:
+  public:
     MicAudioDecoder() = default;
     ~MicAudioDecoder() override { Close(); }
     Kind kind() const override { return kAudio; }
@@ -72,7 +72,7 @@ public:
     void Close() override;
     const MicAudioInfo& info() const { return info_; }
 
-private:
+  private:
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
@@ -81,7 +81,7 @@ private:
 };
 
 class MicVideoDecoder : public MicDecoderOps {
-public:
+  public:
     MicVideoDecoder() = default;
     ~MicVideoDecoder() override { Close(); }
     Kind kind() const override { return kVideo; }
@@ -91,7 +91,7 @@ public:
     void Close() override;
     const MicVideoInfo& info() const { return info_; }
 
-private:
+  private:
     int Send(const uint8_t* data, size_t length);
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;

@@ -11,7 +11,7 @@ namespace micplayer {
 
 template <class T, size_t N = 256>
 class MicPacketRing {
-public:
+  public:
     // Writer side. False when full.
     bool push(T* item) {
         size_t w = write_.load(std::memory_order_relaxed);
@@ -33,7 +33,7 @@ public:
         return read_.load(std::memory_order_acquire) == write_.load(std::memory_order_acquire);
     }
 
-private:
+  private:
     std::array<T*, N> slots_{};
     std::atomic<size_t> write_{0};
     std::atomic<size_t> read_{0};

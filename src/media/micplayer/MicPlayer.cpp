@@ -35,7 +35,9 @@ constexpr int kConnectPauseMs = 1000;
 constexpr int kPassWaitMs = 5;
 constexpr int kKeyFrameBytes = 6000;
 
-AVal Text(const char* s) { return AVal{const_cast<char*>(s), int(std::strlen(s))}; }
+AVal Text(const char* s) {
+    return AVal{const_cast<char*>(s), int(std::strlen(s))};
+}
 
 struct ListBuffer {
     std::string text;
@@ -76,7 +78,8 @@ int ConnectSocket(MicContext& m, const std::string& host, unsigned port) {
         int rc = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         bool ok = rc == 0;
         if (!ok && errno == EINPROGRESS) {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectWaitMs);
+            auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectWaitMs);
             while (m.run.load() && std::chrono::steady_clock::now() < deadline) {
                 pollfd p{fd, POLLOUT, 0};
                 if (poll(&p, 1, 50) > 0) {
@@ -111,7 +114,8 @@ void ProcessVideo(MicContext& m, RTMPPacket* p) {
         }
         m.videoInfo = m.videoDecoder->info();
         MicPlayer* player = m.player;
-        if (player->onEvent) player->onEvent(kMicEventVideoReady, player->context, &m.videoInfo, m.index);
+        if (player->onEvent)
+            player->onEvent(kMicEventVideoReady, player->context, &m.videoInfo, m.index);
         return;
     }
     if (!m.videoOn.load()) return;
@@ -125,7 +129,8 @@ void ProcessVideo(MicContext& m, RTMPPacket* p) {
         return;
     }
     size_t bytes = 0;
-    if (m.videoDecoder->Decode(body + 5, length - 5, m.output.data(), m.output.size(), &bytes) == 1 &&
+    if (m.videoDecoder->Decode(body + 5, length - 5, m.output.data(), m.output.size(), &bytes) ==
+            1 &&
         m.onVideo)
         m.onVideo(m.videoContext, m.output.data(), int(bytes));
 }
@@ -141,12 +146,14 @@ void ProcessAudio(MicContext& m, RTMPPacket* p) {
         }
         m.audioInfo = m.audioDecoder->info();
         MicPlayer* player = m.player;
-        if (player->onEvent) player->onEvent(kMicEventAudioReady, player->context, &m.audioInfo, m.index);
+        if (player->onEvent)
+            player->onEvent(kMicEventAudioReady, player->context, &m.audioInfo, m.index);
         return;
     }
     if (!m.audioOn.load() || !m.audioDecoder || length <= 2) return;
     size_t bytes = 0;
-    if (m.audioDecoder->Decode(body + 2, length - 2, m.output.data(), m.output.size(), &bytes) == 1 &&
+    if (m.audioDecoder->Decode(body + 2, length - 2, m.output.data(), m.output.size(), &bytes) ==
+            1 &&
         m.onAudio)
         m.onAudio(m.audioContext, m.output.data(), int(bytes));
 }
@@ -192,7 +199,8 @@ void DecThread(MicContext* mic) {
         }
         if (!ok) {
             int error = errno;
-            RC_LOGW("RTMP_Connect failed, call back up, errno: %d, %s", error, std::strerror(error));
+            RC_LOGW("RTMP_Connect failed, call back up, errno: %d, %s", error,
+                    std::strerror(error));
             micplayer_on_conn_event(&m, kMicEventConnectionFailed);
         } else {
             m.connected = true;
@@ -273,7 +281,8 @@ MicPlayer* micplayer_create(uint64_t userId, int hallId, micplayer_event_callbac
     http.data = &list;
     HTTPResult result = HTTP_get(&http, url.c_str(), micplayer::AppendList);
     if (result != HTTPRES_OK || http.status != 200) {
-        RC_LOGW("micplayer_create stream list fetch failed (%d, status %d)", int(result), http.status);
+        RC_LOGW("micplayer_create stream list fetch failed (%d, status %d)", int(result),
+                http.status);
         return nullptr;
     }
     auto parsed = micplayer::ParseStreamList(list.text);
@@ -299,7 +308,8 @@ MicPlayer* micplayer_create(uint64_t userId, int hallId, micplayer_event_callbac
     // librtmp writes without MSG_NOSIGNAL: a peer that goes away must not
     // end the process. A disposition the program chose stays as it is.
     struct sigaction old = {};
-    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
     player->socketThread = std::make_unique<micplayer::MicSocketThread>();
     return player;
 }

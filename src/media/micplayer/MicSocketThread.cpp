@@ -16,7 +16,9 @@ namespace {
 constexpr int kWaitMs = 3000;
 }
 
-MicSocketThread::MicSocketThread() { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+MicSocketThread::MicSocketThread() {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 MicSocketThread::~MicSocketThread() {
     Stop();
@@ -149,23 +151,23 @@ void MicSocketThread::Run() {
 
         std::vector<MicContext*> failed;
         {
-        platform::MutexLock lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            short revents = 0;
-            for (size_t i = 1; i < fds.size(); ++i)
-                if (fds[i].fd == it->fd) revents = fds[i].revents;
-            SendPending(*it);
-            bool readable = (revents & (POLLIN | POLLHUP)) || it->rtmp->m_sb.sb_size > 0;
-            bool ok = true;
-            if (readable) ok = ReadPackets(*it);
-            if (!ok || (revents & (POLLERR | POLLNVAL))) {
-                if (!ok) failed.push_back(it->mic);
-                Drop(*it);
-                it = entries_.erase(it);
-                continue;
+            platform::MutexLock lock(mutex_);
+            for (auto it = entries_.begin(); it != entries_.end();) {
+                short revents = 0;
+                for (size_t i = 1; i < fds.size(); ++i)
+                    if (fds[i].fd == it->fd) revents = fds[i].revents;
+                SendPending(*it);
+                bool readable = (revents & (POLLIN | POLLHUP)) || it->rtmp->m_sb.sb_size > 0;
+                bool ok = true;
+                if (readable) ok = ReadPackets(*it);
+                if (!ok || (revents & (POLLERR | POLLNVAL))) {
+                    if (!ok) failed.push_back(it->mic);
+                    Drop(*it);
+                    it = entries_.erase(it);
+                    continue;
+                }
+                ++it;
             }
-            ++it;
-        }
         }
         // Outside the lock: the application may stop the mic from its callback.
         for (MicContext* mic : failed) micplayer_on_conn_event(mic, kMicEventConnectionFailed);

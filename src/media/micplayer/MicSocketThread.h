@@ -15,7 +15,7 @@
 namespace micplayer {
 
 class MicSocketThread {
-public:
+  public:
     MicSocketThread();
     ~MicSocketThread();
     MicSocketThread(const MicSocketThread&) = delete;
@@ -30,7 +30,7 @@ public:
     // Ends the thread and joins it.
     void Stop();
 
-private:
+  private:
     struct Entry {
         int fd;
         RTMP* rtmp;

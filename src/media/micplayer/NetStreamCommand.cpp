@@ -21,7 +21,7 @@ std::vector<uint8_t> BuildReceiveCommand(int mediaType, bool on) {
 
     std::vector<uint8_t> chunk;
     chunk.push_back(uint8_t((1 << 6) | kCommandChunkStream));  // fmt 1
-    chunk.insert(chunk.end(), 3, 0x00);                          // timestamp 0
+    chunk.insert(chunk.end(), 3, 0x00);                        // timestamp 0
     chunk.push_back(uint8_t(body.size() >> 16));
     chunk.push_back(uint8_t(body.size() >> 8));
     chunk.push_back(uint8_t(body.size()));

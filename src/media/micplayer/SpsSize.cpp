@@ -7,7 +7,7 @@ namespace micplayer {
 namespace {
 
 class BitReader {
-public:
+  public:
     explicit BitReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
     bool ok() const { return ok_; }
     uint32_t bit() {
@@ -39,7 +39,7 @@ public:
         return (v & 1) ? int32_t((v + 1) / 2) : -int32_t(v / 2);
     }
 
-private:
+  private:
     const std::vector<uint8_t>& bytes_;
     size_t pos_ = 0;
     bool ok_ = true;

@@ -11,7 +11,7 @@
 namespace micplayer {
 
 struct MediaDescription {
-    std::string media, port, protocol, format;             // the "m=" line
+    std::string media, port, protocol, format;                    // the "m=" line
     std::vector<std::pair<std::string, std::string>> attributes;  // "a=name:value"
 };
 

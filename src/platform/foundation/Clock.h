@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+
 #include "platform/foundation/Mutex.h"
 
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Monotonic milliseconds from an arbitrary origin.
     virtual int64_t nowMs() const = 0;
@@ -26,31 +27,31 @@ public:
     ListenerId addListener(std::function<void()> onAdvance);
     void removeListener(ListenerId id);
 
-protected:
+  protected:
     void notifyListeners();
 
-private:
+  private:
     mutable Mutex listenersMutex_;
     std::map<ListenerId, std::function<void()>> listeners_ GUARDED_BY(listenersMutex_);
     ListenerId nextListener_ GUARDED_BY(listenersMutex_) = 1;
 };
 
 class SteadyClock final : public Clock {
-public:
+  public:
     int64_t nowMs() const override;
     int64_t wallMs() const override;
 };
 
 // A clock that moves only when told. Thread-safe.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(int64_t startMs = 1'000'000, int64_t wallStartMs = 1'765'000'000'000);
     int64_t nowMs() const override;
     int64_t wallMs() const override;
     void advance(int64_t ms);
     void set(int64_t nowMs);
 
-private:
+  private:
     mutable Mutex mutex_;
     int64_t now_ GUARDED_BY(mutex_);
     int64_t wallOffset_ GUARDED_BY(mutex_);

@@ -38,11 +38,16 @@ LogState& state() {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "D";
-        case LogLevel::Info: return "I";
-        case LogLevel::Warn: return "W";
-        case LogLevel::Error: return "E";
-        default: return "?";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warn:
+            return "W";
+        case LogLevel::Error:
+            return "E";
+        default:
+            return "?";
     }
 }
 
@@ -136,9 +141,8 @@ void registerSecret(std::string_view secret) {
     if (std::find(v.begin(), v.end(), secret) != v.end()) return;
     v.emplace_back(secret);
     // Longest first, so a secret that contains another is masked whole.
-    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
-        return a.size() > b.size();
-    });
+    std::sort(v.begin(), v.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
 void unregisterSecret(std::string_view secret) {
@@ -147,7 +151,9 @@ void unregisterSecret(std::string_view secret) {
     v.erase(std::remove(v.begin(), v.end(), secret), v.end());
 }
 
-std::string redact(std::string_view secret) { return secret.empty() ? "" : "***"; }
+std::string redact(std::string_view secret) {
+    return secret.empty() ? "" : "***";
+}
 
 LogCapture::LogCapture() {
     id_ = addLogSink([this](LogLevel, const std::string& line) {
@@ -156,14 +162,18 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { removeLogSink(id_); }
+LogCapture::~LogCapture() {
+    removeLogSink(id_);
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_;
 }
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 size_t LogCapture::count(std::string_view text) const {
     std::lock_guard<std::mutex> lock(mutex_);

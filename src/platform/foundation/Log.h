@@ -35,7 +35,7 @@ std::string redact(std::string_view secret);
 
 // Collects every line logged while it exists (tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -45,7 +45,7 @@ public:
     size_t count(std::string_view text) const;
     void clear();
 
-private:
+  private:
     int id_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

@@ -11,30 +11,30 @@
 namespace platform {
 
 class CAPABILITY("mutex") Mutex {
-public:
+  public:
     void lock() ACQUIRE() { m_.lock(); }
     void unlock() RELEASE() { m_.unlock(); }
     bool try_lock() RC_THREAD_ANNOTATION(try_acquire_capability(true)) { return m_.try_lock(); }
     std::mutex& native() { return m_; }
 
-private:
+  private:
     std::mutex m_;
 };
 
 class SCOPED_CAPABILITY MutexLock {
-public:
+  public:
     explicit MutexLock(Mutex& m) ACQUIRE(m) : m_(m) { m_.lock(); }
     ~MutexLock() RELEASE() { m_.unlock(); }
     MutexLock(const MutexLock&) = delete;
     MutexLock& operator=(const MutexLock&) = delete;
 
-private:
+  private:
     Mutex& m_;
 };
 
 // Waits on a platform::Mutex that the caller holds.
 class CondVar {
-public:
+  public:
     template <class Pred>
     void wait(Mutex& m, Pred pred) REQUIRES(m) {
         std::unique_lock<std::mutex> lock(m.native(), std::adopt_lock);
@@ -59,7 +59,7 @@ public:
     void notifyAll() { cv_.notify_all(); }
     void notifyOne() { cv_.notify_one(); }
 
-private:
+  private:
     std::condition_variable cv_;
 };
 

@@ -18,7 +18,9 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock) {
     });
 }
 
-RunLoop::~RunLoop() { clock_.removeListener(clockListener_); }
+RunLoop::~RunLoop() {
+    clock_.removeListener(clockListener_);
+}
 
 RunLoop& RunLoop::main() {
     static RunLoop loop(steadyClock());
@@ -113,9 +115,13 @@ size_t RunLoop::pendingTimers() const {
     return timers_.size();
 }
 
-void RunLoop::markLoopThread() { loopThread_.store(std::this_thread::get_id()); }
+void RunLoop::markLoopThread() {
+    loopThread_.store(std::this_thread::get_id());
+}
 
-bool RunLoop::isLoopThread() const { return loopThread_.load() == std::this_thread::get_id(); }
+bool RunLoop::isLoopThread() const {
+    return loopThread_.load() == std::this_thread::get_id();
+}
 
 static void runGuarded(const RunLoop::Task& task) {
     try {
@@ -255,7 +261,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, int64_t realTimeoutMs)
         auto until = deadline;
         if (!schedule_.empty() && dynamic_cast<ManualClock*>(&clock_) == nullptr) {
             int64_t wait = std::get<0>(*schedule_.begin()) - clock_.nowMs();
-            auto t = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait > 0 ? wait : 0);
+            auto t =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(wait > 0 ? wait : 0);
             if (t < until) until = t;
         }
         uint64_t ticks = clockTicks_;
@@ -263,8 +270,9 @@ bool RunLoop::runUntil(const std::function<bool()>& done, int64_t realTimeoutMs)
         // again at least every few milliseconds.
         auto cap = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
         if (cap < until) until = cap;
-        wake_.waitUntil(mutex_, until,
-                        [&]() REQUIRES(mutex_) { return !posted_.empty() || clockTicks_ != ticks; });
+        wake_.waitUntil(mutex_, until, [&]() REQUIRES(mutex_) {
+            return !posted_.empty() || clockTicks_ != ticks;
+        });
     }
     runUntilIdle();
     return done();

@@ -24,7 +24,7 @@
 namespace platform {
 
 class RunLoop {
-public:
+  public:
     using Task = std::function<void()>;
     using TimerId = uint64_t;
 
@@ -70,7 +70,7 @@ public:
     size_t pendingTimers() const;
     bool isLoopThread() const;
 
-private:
+  private:
     struct Timer {
         int64_t due;
         int64_t interval;  // 0 = one-shot

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/foundation/Log.h"
@@ -59,8 +59,10 @@ Settings::Settings() {
     for (auto& f : files) {
         nlohmann::json part;
         std::string error;
-        if (readJson(f.string(), &part, &error)) values_.merge_patch(part);
-        else RC_LOGW("Settings: %s", error.c_str());
+        if (readJson(f.string(), &part, &error))
+            values_.merge_patch(part);
+        else
+            RC_LOGW("Settings: %s", error.c_str());
     }
 }
 

@@ -1,25 +1,24 @@
 // The settings of the client: one JSON file read at start. The defaults are
-// the files of config/ (default.json, then one file per area, in name order); a file named by --config FILE (or the environment
-// variable RC_CONFIG) is laid over them, key by key. Every server host and
-// port, web interface base, shared cipher key and signature secret is a
-// setting; nothing of the kind is built into the code.
+// the files of config/ (default.json, then one file per area, in name order); a file named by
+// --config FILE (or the environment variable RC_CONFIG) is laid over them, key by key. Every server
+// host and port, web interface base, shared cipher key and signature secret is a setting; nothing
+// of the kind is built into the code.
 //
 // Keys are JSON pointers: "/account/port", "/crypto/sharedKey".
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Mutex.h"
 
 namespace platform {
 
 class Settings {
-public:
+  public:
     Settings();  // the defaults only
     explicit Settings(nlohmann::json values);
 
@@ -45,7 +44,7 @@ public:
     // The folder the defaults are read from (RC_CONFIG_DIR overrides).
     static std::string defaultsPath();
 
-private:
+  private:
     mutable Mutex mutex_;
     nlohmann::json values_ GUARDED_BY(mutex_);
 };

@@ -18,8 +18,12 @@ std::string fromUtf8(std::string_view utf8, const char* charset);
 std::optional<std::string> toUtf8Strict(std::string_view bytes, const char* charset);
 std::optional<std::string> fromUtf8Strict(std::string_view utf8, const char* charset);
 
-inline std::string gbToUtf8(std::string_view gb) { return toUtf8(gb, "GB18030"); }
-inline std::string utf8ToGb(std::string_view utf8) { return fromUtf8(utf8, "GB18030"); }
+inline std::string gbToUtf8(std::string_view gb) {
+    return toUtf8(gb, "GB18030");
+}
+inline std::string utf8ToGb(std::string_view utf8) {
+    return fromUtf8(utf8, "GB18030");
+}
 
 // The text of a zero-terminated field of at most `capacity` bytes.
 std::string_view fieldText(const char* field, size_t capacity);

@@ -10,7 +10,7 @@
 namespace platform {
 
 class ThreadChecker {
-public:
+  public:
     ThreadChecker() = default;
     // True on the bound thread; the first call binds.
     bool isCurrent() const {
@@ -23,7 +23,7 @@ public:
     // The next isCurrent() binds again (an object handed to another thread).
     void detach() { owner_.store(std::thread::id{}); }
 
-private:
+  private:
     mutable std::atomic<std::thread::id> owner_{};
 };
 

@@ -27,7 +27,7 @@ using rectest::ValueAddedRecorder;
 // thread, as the application does.
 struct Client {
     class Root : public rectest::RecorderRoot {
-    public:
+      public:
         using RecorderRoot::RecorderRoot;
         CKernel* kernel = nullptr;
         void OnTaskReady() override {
@@ -61,9 +61,10 @@ struct Client {
 };
 
 class SmallRoomE2E : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        server = std::make_unique<room::RoomServer>(platform::Settings::instance().getString("/crypto/sharedKey"));
+        server = std::make_unique<room::RoomServer>(
+            platform::Settings::instance().getString("/crypto/sharedKey"));
         room::SmallRoomConfig config;
         config.startBalance = 5000;
         smallRoom = std::make_unique<room::SmallRoom>(*server, config);

@@ -19,7 +19,7 @@ using ls::unhex;
 #define ZERO8 "00 00 00 00 00 00 00 00 "
 
 class ServicesTest : public ::testing::Test {
-protected:
+  protected:
     ServicesTest() {
         kernel.SetKernelService(&service);
         service.user.miUserId = 90001;
@@ -42,21 +42,28 @@ const SendCase kSends[] = {
      "20 15 | 00 00 00 00 | " FIVE "| " SELF "| 00 | 03 00 00 00"},
     {"public chat keeps the receiver in the body",
      [](CRoomKernel& k) { return k.BaseKernel().SendChat(0, 5, "", "", "hello"); },
-     "07 15 | 07 00 00 00 | " ZERO8 "| 1a 00 | 00 00 | 00 00 | 68 65 6c 6c 6f | " SELF "| " FIVE "| 00 | " SELF},
+     "07 15 | 07 00 00 00 | " ZERO8 "| 1a 00 | 00 00 | 00 00 | 68 65 6c 6c 6f | " SELF "| " FIVE
+     "| 00 | " SELF},
     {"private chat", [](CRoomKernel& k) { return k.BaseKernel().SendChat(1, 5, "m", "c", "hi"); },
-     "07 15 | 07 00 00 00 | " FIVE "| 19 00 | 01 00 6d | 01 00 63 | 68 69 | " SELF "| " FIVE "| 01 | " SELF},
-    {"hermit", [](CRoomKernel& k) { return k.BaseKernel().ChangeHermitState(true); }, "f3 14 | " SELF "| 01 | 01"},
-    {"operate with a null reason", [](CRoomKernel& k) { return k.BaseKernel().OperateOnUser(5, 3, 60, nullptr); },
+     "07 15 | 07 00 00 00 | " FIVE "| 19 00 | 01 00 6d | 01 00 63 | 68 69 | " SELF "| " FIVE
+     "| 01 | " SELF},
+    {"hermit", [](CRoomKernel& k) { return k.BaseKernel().ChangeHermitState(true); },
+     "f3 14 | " SELF "| 01 | 01"},
+    {"operate with a null reason",
+     [](CRoomKernel& k) { return k.BaseKernel().OperateOnUser(5, 3, 60, nullptr); },
      "af 15 | " SELF "| 03 | " FIVE "| 3c 00 00 00 | 00 00"},
-    {"black list query", [](CRoomKernel& k) { return k.BaseKernel().QueryBlackList(); }, "09 15 | " SELF},
-    {"black ip list query", [](CRoomKernel& k) { return k.BaseKernel().QueryBlackIPList(); }, "0b 15 | " SELF},
+    {"black list query", [](CRoomKernel& k) { return k.BaseKernel().QueryBlackList(); },
+     "09 15 | " SELF},
+    {"black ip list query", [](CRoomKernel& k) { return k.BaseKernel().QueryBlackIPList(); },
+     "0b 15 | " SELF},
     {"hall state", [](CRoomKernel& k) { return k.BaseKernel().ChangeHallState(3, 1); },
      "22 15 | " SELF "| 07 00 00 00 | 03 00 | 01 00 00 00 | 00 00"},
     {"broadcast abc", [](CRoomKernel& k) { return k.BaseKernel().SendBroadcast("abc"); },
      "f0 14 | " SELF "| 04 00 | 61 62 63 00"},
     {"empty broadcast", [](CRoomKernel& k) { return k.BaseKernel().SendBroadcast(""); },
      "f0 14 | " SELF "| 01 00 | 00"},
-    {"room property", [](CRoomKernel& k) { return k.BaseKernel().ChangeRoomProperty(1, "pw", "t", "s"); },
+    {"room property",
+     [](CRoomKernel& k) { return k.BaseKernel().ChangeRoomProperty(1, "pw", "t", "s"); },
      "01 15 | " SELF "| 01 00 74 | 01 00 73 | 02 00 70 77 | 01"},
     {"general pack", [](CRoomKernel& k) { return k.BaseKernel().SendGeneralPack(5, 9); },
      "08 15 | 07 00 00 00 | " FIVE "| 12 00 | " SELF "| " FIVE "| 09 00 | " SELF},
@@ -66,8 +73,10 @@ const SendCase kSends[] = {
          return k.BaseKernel().ChangeUserInfo(items, 3);
      },
      "b2 15 | " SELF "| 03 | 01 01 00 61 | 02 00 00 | 03 02 00 62 63"},
-    {"no info items", [](CRoomKernel& k) { return k.BaseKernel().ChangeUserInfo(nullptr, 0); }, "b2 15 | " SELF "| 00"},
-    {"apply for a mic", [](CRoomKernel& k) { return k.MediaKernel().ApplyMicrophone(); }, "dc 14 | " SELF},
+    {"no info items", [](CRoomKernel& k) { return k.BaseKernel().ChangeUserInfo(nullptr, 0); },
+     "b2 15 | " SELF "| 00"},
+    {"apply for a mic", [](CRoomKernel& k) { return k.MediaKernel().ApplyMicrophone(); },
+     "dc 14 | " SELF},
     {"manage mic", [](CRoomKernel& k) { return k.MediaKernel().ManageMicrophone(5, 3, 1); },
      "2a 15 | " SELF "| 03 00 | " FIVE "| 01"},
     {"insert into mic", [](CRoomKernel& k) { return k.MediaKernel().InsertIntoMicrophone(5, 2); },
@@ -78,8 +87,10 @@ const SendCase kSends[] = {
     {"mic state", [](CRoomKernel& k) { return k.MediaKernel().ControlMicState(2, 1, 1); },
      "2c 15 | " SELF "| 01 | 02 00 | 01 00"},
     {"receive state order second first third",
-     [](CRoomKernel& k) { return k.MediaKernel().ChangeUserRecvState(1, 2, 3); }, "2d 15 | " SELF "| 02 | 01 | 03"},
-    {"query user state", [](CRoomKernel& k) { return k.MediaKernel().QueryUserState(5); }, "23 15 | " FIVE},
+     [](CRoomKernel& k) { return k.MediaKernel().ChangeUserRecvState(1, 2, 3); },
+     "2d 15 | " SELF "| 02 | 01 | 03"},
+    {"query user state", [](CRoomKernel& k) { return k.MediaKernel().QueryUserState(5); },
+     "23 15 | " FIVE},
     {"user state", [](CRoomKernel& k) { return k.MediaKernel().ChangeUserState(4, 1); },
      "1b 15 | " SELF "| 04 00 | 01"},
     {"speaker list of an empty mic",
@@ -106,17 +117,23 @@ const SendCase kSends[] = {
      "d2 14 | " SELF "| " FIVE},
     {"voice chat answer", [](CRoomKernel& k) { return k.MediaKernel().RespondVoiceChat(5); },
      "d3 14 | " SELF "| " FIVE},
-    {"voice chat stop", [](CRoomKernel& k) { return k.MediaKernel().StopVoiceChat(5); }, "d5 14 | " SELF "| " FIVE},
+    {"voice chat stop", [](CRoomKernel& k) { return k.MediaKernel().StopVoiceChat(5); },
+     "d5 14 | " SELF "| " FIVE},
     {"avs change", [](CRoomKernel& k) { return k.MediaKernel().ChangeUserAVS(5, 6); },
      "a6 15 | " SELF "| 05 00 00 00 | 06 00"},
     {"gift", [](CRoomKernel& k) { return k.ValueAddedKernel().UseGiftProp(5, 12, "rose", 2); },
      "93 15 | " SELF "| " FIVE "| 0c 00 00 00 | 04 00 72 6f 73 65 | 02 00 00 00"},
-    {"extended gift", [](CRoomKernel& k) { return k.ValueAddedKernel().UseGiftPropEx(5, 12, "rose", 2, 0, nullptr); },
-     "d2 15 | " SELF "| " FIVE "| 0c 00 00 00 | 04 00 00 00 72 6f 73 65 | 02 00 00 00 | 00 | 00 00 00 00 |"
+    {"extended gift",
+     [](CRoomKernel& k) {
+         return k.ValueAddedKernel().UseGiftPropEx(5, 12, "rose", 2, 0, nullptr);
+     },
+     "d2 15 | " SELF "| " FIVE
+     "| 0c 00 00 00 | 04 00 00 00 72 6f 73 65 | 02 00 00 00 | 00 | 00 00 00 00 |"
      " 00 00 00 00"},
-    {"loudspeaker abc", [](CRoomKernel& k) { return k.ValueAddedKernel().SendLoudSpeaker(1, "abc", ""); },
-     "9a 15 | " SELF "| 00 00 | " ZERO8 "| 00 00 | 01 | 00 00 00 00 00 | 18 00 | 00 00 | 00 00 | 61 62 63 | " SELF
-     "| " ZERO8 "| 00"},
+    {"loudspeaker abc",
+     [](CRoomKernel& k) { return k.ValueAddedKernel().SendLoudSpeaker(1, "abc", ""); },
+     "9a 15 | " SELF "| 00 00 | " ZERO8
+     "| 00 00 | 01 | 00 00 00 00 00 | 18 00 | 00 00 | 00 00 | 61 62 63 | " SELF "| " ZERO8 "| 00"},
 };
 
 class Sends : public ServicesTest, public ::testing::WithParamInterface<SendCase> {};

@@ -1,12 +1,11 @@
 // The room session over a fake client core: carrier, dispatch as tasks,
 // login results, visitor id, key agreement, enciphered messages, keep-alive
 // and leaving.
-#include "RoomKernel/CRoomKernel.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "RoomKernel/CRoomKernel.h"
 #include "RoomKernel/IBaseProcess.h"
 #include "RoomKernel/ISdkProcess.h"
 #include "localservice/room/RoomKeyAgreement.h"
@@ -24,7 +23,7 @@ namespace room = ls::room;
 const uint32_t kPrime[4] = {0xFFFFFF61u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // 2^128 - 159
 
 class Root : public ISdkProcess {
-public:
+  public:
     explicit Root(IBaseProcess* base) : base_(base) {}
     bool QueryInterface(int id, void** out) override {
         *out = id == 100 ? static_cast<void*>(base_) : nullptr;
@@ -32,12 +31,12 @@ public:
     }
     void OnTaskReady() override {}
 
-private:
+  private:
     IBaseProcess* base_;
 };
 
 class RoomSessionTest : public ::testing::Test {
-protected:
+  protected:
     RoomSessionTest() : base(log), root(&base) {
         kernel.SetKernelService(&service);
         kernel.SetProcess(&root);
@@ -49,7 +48,8 @@ protected:
     // Delivers one server message as the framer would, then runs the tasks.
     void Receive(const Bytes& message) {
         Bytes copy = message;
-        kernel.OnRecvData(reinterpret_cast<char*>(copy.data()), static_cast<unsigned short>(copy.size()));
+        kernel.OnRecvData(reinterpret_cast<char*>(copy.data()),
+                          static_cast<unsigned short>(copy.size()));
         service.RunTasks();
     }
     void ReceiveInner(const Bytes& inner) { Receive(room::generalPack(inner, 7)); }
@@ -98,9 +98,9 @@ TEST_F(RoomSessionTest, OnlyTheCarrierIsAcceptedAtTheOuterLevel) {
 TEST_F(RoomSessionTest, BadCarriersAreDroppedWithALogLine) {
     Enter();
     platform::LogCapture capture;
-    Receive(unhex("CE 14 | 07 00 00 00 | 00 00"));           // inner length 0
+    Receive(unhex("CE 14 | 07 00 00 00 | 00 00"));             // inner length 0
     Receive(unhex("CE 14 | 07 00 00 00 | 09 00 | 33 15 01"));  // more than arrived
-    Receive(unhex("CE 14 | 07 00"));                         // cut inside the header
+    Receive(unhex("CE 14 | 07 00"));                           // cut inside the header
     EXPECT_TRUE(service.tasks.empty());
     EXPECT_GE(capture.count("CRoomKernel::OnRecvData dropped"), 2u);
     EXPECT_EQ(log.events().size(), 0u);
@@ -187,8 +187,9 @@ TEST_F(RoomSessionTest, KeyAgreementReproducedWithFixedExponentAndPrime) {
     ReceiveInner(room::keyAnswer(1, 90001, b));
     auto keys = service.SentWithId(room::kKeyClient);
     ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(ls::hex(keys[1]), ls::hex(unhex("83 15 | 02 00 00 00 | 91 5F 01 00 00 00 00 00 | 04 00 00 00 |"
-                                               "10 00 00 00 | 7D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")));
+    EXPECT_EQ(ls::hex(keys[1]),
+              ls::hex(unhex("83 15 | 02 00 00 00 | 91 5F 01 00 00 00 00 00 | 04 00 00 00 |"
+                            "10 00 00 00 | 7D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")));
     // The key is K = 8 as 16 little-endian bytes: a message enciphered under it reads back.
     Bytes k(16, 0);
     k[0] = 8;
@@ -202,7 +203,8 @@ TEST_F(RoomSessionTest, EncipheredMessageReachesTheReceiverAfterTheAgreement) {
     room::RoomKeyAgreement server;
     Bytes key = AgreeKey(server);
     ASSERT_EQ(key.size(), 16u);
-    Bytes inner = ls::Writer().u16(5424).text16("title").u16(1).u16(0).text16("who").text16("what").take();
+    Bytes inner =
+        ls::Writer().u16(5424).text16("title").u16(1).u16(0).text16("who").text16("what").take();
     Bytes enciphered = room::RoomKeyAgreement::encipher(key, inner);
     ReceiveInner(room::cipherMessage(enciphered, static_cast<uint32_t>(enciphered.size())));
     EXPECT_EQ(log.count("5424 [title] A:who=what"), 1u);
@@ -212,7 +214,8 @@ TEST_F(RoomSessionTest, CipherMessageBeforeAnyKeyIsDroppedWithALogLine) {
     Enter();
     platform::LogCapture capture;
     Bytes k(16, 1);
-    Bytes enciphered = room::RoomKeyAgreement::encipher(k, unhex("9D 15 | 09 00 00 00 00 00 00 00 | 0A 00 00 00"));
+    Bytes enciphered =
+        room::RoomKeyAgreement::encipher(k, unhex("9D 15 | 09 00 00 00 00 00 00 00 | 0A 00 00 00"));
     ReceiveInner(room::cipherMessage(enciphered, 16));
     EXPECT_EQ(log.events().size(), 0u);
     EXPECT_TRUE(capture.contains("no key agreed yet"));
@@ -229,7 +232,8 @@ TEST_F(RoomSessionTest, SecondKeyAnswerAndOtherKindsAreIgnored) {
     ReceiveInner(room::keyAnswer(2, 90001, b));  // kind 2
     EXPECT_EQ(service.sent.size(), sent);
     // The agreed key still reads.
-    Bytes enciphered = room::RoomKeyAgreement::encipher(key, unhex("9D 15 | 01 00 00 00 00 00 00 00 | 02 00 00 00"));
+    Bytes enciphered = room::RoomKeyAgreement::encipher(
+        key, unhex("9D 15 | 01 00 00 00 00 00 00 00 | 02 00 00 00"));
     ReceiveInner(room::cipherMessage(enciphered, 16));
     EXPECT_EQ(log.count("5533 1 2"), 1u);
 }
@@ -239,7 +243,8 @@ TEST_F(RoomSessionTest, KeyAnswerWithAHugeLengthIsDroppedWithALogLine) {
     ReceiveInner(room::loginAnswer(room::LoginAnswer{}));
     const size_t sent = service.sent.size();
     platform::LogCapture capture;
-    ReceiveInner(unhex("84 15 | 01 00 00 00 | 91 5F 01 00 00 00 00 00 | 00 | 04 00 00 00 | FF FF FF 7F | 02 00"));
+    ReceiveInner(unhex(
+        "84 15 | 01 00 00 00 | 91 5F 01 00 00 00 00 00 | 00 | 04 00 00 00 | FF FF FF 7F | 02 00"));
     EXPECT_EQ(service.sent.size(), sent);
     EXPECT_TRUE(capture.contains("CRoomKernel::OnKeyMessage dropped"));
 }
@@ -270,7 +275,8 @@ TEST_F(RoomSessionTest, BadCipherMessagesAreDropped) {
     Bytes key = AgreeKey(server);
     ASSERT_EQ(key.size(), 16u);
     platform::LogCapture capture;
-    Bytes e = room::RoomKeyAgreement::encipher(key, unhex("9D 15 | 01 00 00 00 00 00 00 00 | 02 00 00 00"));
+    Bytes e = room::RoomKeyAgreement::encipher(
+        key, unhex("9D 15 | 01 00 00 00 00 00 00 00 | 02 00 00 00"));
     ReceiveInner(room::cipherMessage(e, 6145));  // above the array
     ReceiveInner(room::cipherMessage(e, 40));    // more than arrived
     // An enciphered message inside an enciphered message.
@@ -286,7 +292,8 @@ TEST_F(RoomSessionTest, KeepAliveOnlyWhileARoomIsCurrent) {
     Enter(7);
     kernel.SendKeepAlive();
     ASSERT_EQ(service.sent.size(), 1u);
-    EXPECT_EQ(ls::hex(service.sent[0]), ls::hex(unhex("E3 15 | 91 5F 01 00 00 00 00 00 | 07 00 00 00")));
+    EXPECT_EQ(ls::hex(service.sent[0]),
+              ls::hex(unhex("E3 15 | 91 5F 01 00 00 00 00 00 | 07 00 00 00")));
     kernel.BaseKernel().LogoutRoom(7);
     kernel.SendKeepAlive();
     EXPECT_EQ(service.sent.size(), 1u);
@@ -306,7 +313,8 @@ TEST_F(RoomSessionTest, LeavingClosesAndDropsTasksQueuedForTheOldRoom) {
     Enter(8);
     service.RunTasks();
     Bytes again = msg;
-    kernel.OnRecvData(reinterpret_cast<char*>(again.data()), static_cast<unsigned short>(again.size()));
+    kernel.OnRecvData(reinterpret_cast<char*>(again.data()),
+                      static_cast<unsigned short>(again.size()));
     kernel.BaseKernel().LogoutRoom(8);
     Enter(7);
     service.RunTasks();

@@ -14,7 +14,7 @@
 #include "localservice/common/Bytes.h"
 
 class FakeKernelService : public IKernelService {
-public:
+  public:
     ~FakeKernelService() override {
         for (Task* t : tasks) delete t;
     }
@@ -22,7 +22,8 @@ public:
     KernelUserInfo GetUserInfo() override { return user; }
     void PostTask(Task* task) override { tasks.push_back(task); }
     int SendCRSData(const char* data, unsigned short length) override {
-        sent.emplace_back(reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + length);
+        sent.emplace_back(reinterpret_cast<const uint8_t*>(data),
+                          reinterpret_cast<const uint8_t*>(data) + length);
         return 1;
     }
     int ConnectCRS(const char* host, unsigned short port) override {

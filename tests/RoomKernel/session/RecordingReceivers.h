@@ -10,13 +10,14 @@
 #include "tests/support/Wait.h"
 
 class RecordingBase : public IBaseProcess {
-public:
+  public:
     explicit RecordingBase(rctest::EventLog& log) : log_(log) {}
     void OnConnetAborted() override { log_.add("aborted"); }
     void OnLoginSucc(uint32_t token, uint32_t roomState, int64_t roomProperty, const char* topic,
                      const char* salutatory, const char* roomPassword) override {
         log_.add("login-ok " + std::to_string(token) + " " + std::to_string(roomState) + " " +
-                 std::to_string(roomProperty) + " [" + topic + "] [" + salutatory + "] [" + roomPassword + "]");
+                 std::to_string(roomProperty) + " [" + topic + "] [" + salutatory + "] [" +
+                 roomPassword + "]");
     }
     void OnLoginFailed(int code, const char* reason) override {
         log_.add("login-failed " + std::to_string(code) + " [" + reason + "]");
@@ -32,16 +33,16 @@ public:
             line += " B:" + std::string(m->mpListB[i].mszName) + "=" + m->mpListB[i].mszText;
         log_.add(line);
     }
-    void OnChatMessage(uint8_t chatType, int64_t sender, int64_t receiver, const char* mood, const char* control,
-                       const char* content) override {
-        log_.add("chat " + std::to_string(chatType) + " " + std::to_string(sender) + " " + std::to_string(receiver) +
-                 " [" + mood + "] [" + control + "] [" + content + "]");
+    void OnChatMessage(uint8_t chatType, int64_t sender, int64_t receiver, const char* mood,
+                       const char* control, const char* content) override {
+        log_.add("chat " + std::to_string(chatType) + " " + std::to_string(sender) + " " +
+                 std::to_string(receiver) + " [" + mood + "] [" + control + "] [" + content + "]");
     }
     void OnMessage5533(int64_t a, uint32_t b) override {
         log_.add("5533 " + std::to_string(a) + " " + std::to_string(b));
     }
 
-private:
+  private:
     rctest::EventLog& log_;
 };
 
@@ -49,7 +50,7 @@ private:
 // the tasks at once on the thread that queued them.
 template <class Kernel>
 class RecordingRoot : public ISdkProcess {
-public:
+  public:
     explicit RecordingRoot(IBaseProcess* base) : base_(base) {}
     void SetKernel(Kernel* kernel) { kernel_ = kernel; }
     bool QueryInterface(int id, void** out) override {
@@ -60,7 +61,7 @@ public:
         if (kernel_) kernel_->RunTasks();
     }
 
-private:
+  private:
     IBaseProcess* base_;
     Kernel* kernel_ = nullptr;
 };

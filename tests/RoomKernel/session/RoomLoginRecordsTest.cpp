@@ -1,7 +1,5 @@
 // Wire forms of the room-entry records, against bytes written by hand from
 // the field tables.
-#include "RoomKernel/base/pack/RoomLoginRecords.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "RoomKernel/CBaseKernel.h"
 #include "RoomKernel/IRoomKernelService.h"
+#include "RoomKernel/base/pack/RoomLoginRecords.h"
 #include "localservice/common/Bytes.h"
 
 namespace {
@@ -18,11 +17,12 @@ using ls::unhex;
 
 // Records the messages the base service sends.
 class CapturingSession : public IRoomKernelService {
-public:
+  public:
     void SetLastError(unsigned int) override {}
     KernelUserInfo GetUserInfo() override { return user; }
     int SendData(const char* data, unsigned short length) override {
-        sent.emplace_back(reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + length);
+        sent.emplace_back(reinterpret_cast<const uint8_t*>(data),
+                          reinterpret_cast<const uint8_t*>(data) + length);
         return 1;
     }
     int EnterRoom(uint32_t roomId, const char*, unsigned short) override {
@@ -67,7 +67,8 @@ TEST(RoomLoginRecords, LoginRequestHasTwoHundredFiftyThreeBytesPlusTheDeviceId) 
     session.user.miUserId = 1234567;
     session.user.mstrUserName = "abcdefghijklmnopqrst";  // 20 bytes
     session.user.miPhotoNum = 7;
-    session.user.mstrPassDigest = "cd98f00b204e9800998ecf84";  // MD5 of the empty text, digits 6 to 29
+    session.user.mstrPassDigest =
+        "cd98f00b204e9800998ecf84";  // MD5 of the empty text, digits 6 to 29
     CBaseKernel base;
     base.SetRoomKernelService(&session);
     base.SetClientInfo("2.41.390", 0, 19);
@@ -76,21 +77,22 @@ TEST(RoomLoginRecords, LoginRequestHasTwoHundredFiftyThreeBytesPlusTheDeviceId) 
     ASSERT_EQ(session.sent.size(), 1u);
 
     std::string expect =
-        "FC 14"                                                // id 5372
-        "| 08 00 32 2E 34 31 2E 33 39 30"                      // version "2.41.390"
-        "| 34 12 00 00"                                        // room 4660
-        "| 87 D6 12 00 00 00 00 00"                            // user 1234567
+        "FC 14"                                                                // id 5372
+        "| 08 00 32 2E 34 31 2E 33 39 30"                                      // version "2.41.390"
+        "| 34 12 00 00"                                                        // room 4660
+        "| 87 D6 12 00 00 00 00 00"                                            // user 1234567
         "| 14 00 61 62 63 64 65 66 67 68 69 6A 6B 6C 6D 6E 6F 70 71 72 73 74"  // name
-        "| 07 00"                                              // photo
-        "| 00 00"                                              // room password, empty
-        "| 13"                                                 // product 19
-        "| 00 00 00 00"                                        // client flag
+        "| 07 00"                                                              // photo
+        "| 00 00"        // room password, empty
+        "| 13"           // product 19
+        "| 00 00 00 00"  // client flag
         "| 18 00 63 64 39 38 66 30 30 62 32 30 34 65 39 38 30 30 39 39 38 65 63 66 38 34"  // digest
-        "| 00"                                                 // reserved
-        "| 11";                                                // 17 items
+        "| 00"   // reserved
+        "| 11";  // 17 items
     for (int kind = 0; kind < 16; ++kind) {
         char item[64];
-        std::snprintf(item, sizeof(item), "| %02X 00 00 00 01 00 00 00 00 00", kind);  // kind, n = 1, empty text
+        std::snprintf(item, sizeof(item), "| %02X 00 00 00 01 00 00 00 00 00",
+                      kind);  // kind, n = 1, empty text
         expect += item;
     }
     expect += "| 10 00 00 00 05 00 00 00 05 00 41 41 3A 42 42";  // kind 16, n = 5, "AA:BB"
@@ -135,8 +137,9 @@ TEST(RoomLoginRecords, LoginRoomForTheCurrentRoomDoesNotReenter) {
 
 TEST(RoomLoginRecords, ReadingALoginItemWithLengthZeroFailsTheRequest) {
     // 5372 with zero scalars and empty texts, one item of declared length 0.
-    Bytes msg = unhex("FC 14 | 00 00 | 00 00 00 00 | 00 00 00 00 00 00 00 00 | 00 00 | 00 00 | 00 00 | 00 |"
-                      "00 00 00 00 | 00 00 | 00 | 01 | 03 00 00 00 00 00 00 00 00 00");
+    Bytes msg = unhex(
+        "FC 14 | 00 00 | 00 00 00 00 | 00 00 00 00 00 00 00 00 | 00 00 | 00 00 | 00 00 | 00 |"
+        "00 00 00 00 | 00 00 | 00 | 01 | 03 00 00 00 00 00 00 00 00 00");
     STRU_RX_CL_CRS_LOGIN_HALL_RQ_2007 rq{};
     CPackStream s(reinterpret_cast<const char*>(msg.data()), static_cast<int>(msg.size()));
     uint16_t id = 0;
@@ -155,7 +158,8 @@ TEST(RoomLoginRecords, KeepAliveAndClientKeyMessages) {
     RoomKeepAlive alive{};
     alive.miUserId = 90001;  // 0x15F91
     alive.miRoomId = 7;
-    EXPECT_EQ(ls::hex(pack(alive)), ls::hex(unhex("E3 15 | 91 5F 01 00 00 00 00 00 | 07 00 00 00")));
+    EXPECT_EQ(ls::hex(pack(alive)),
+              ls::hex(unhex("E3 15 | 91 5F 01 00 00 00 00 00 | 07 00 00 00")));
 
     RoomKeyMessage key{};
     key.miKind = 1;
@@ -164,8 +168,9 @@ TEST(RoomLoginRecords, KeepAliveAndClientKeyMessages) {
     key.miByteCount = 16;
     const uint32_t p[4] = {0xFFFFFF61u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     std::memcpy(key.mbyNumber, p, 16);
-    EXPECT_EQ(ls::hex(pack(key)), ls::hex(unhex("83 15 | 01 00 00 00 | 91 5F 01 00 00 00 00 00 | 04 00 00 00 |"
-                                                 "10 00 00 00 | 61 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF")));
+    EXPECT_EQ(ls::hex(pack(key)),
+              ls::hex(unhex("83 15 | 01 00 00 00 | 91 5F 01 00 00 00 00 00 | 04 00 00 00 |"
+                            "10 00 00 00 | 61 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF")));
     // A byte count above the number's array writes no number.
     key.miByteCount = 17;
     EXPECT_EQ(pack(key).size(), 2u + 20u);
@@ -178,10 +183,10 @@ TEST(RoomLoginRecords, CarrierReadsItsInnerMessageOnlyWhenItArrivedWhole) {
         uint16_t length;
     };
     const Case cases[] = {
-        {"CE 14 | 07 00 00 00 | 03 00 | AA BB CC", 1, 3},      // whole
-        {"CE 14 | 07 00 00 00 | 04 00 | AA BB CC", -1, 4},     // one byte short
-        {"CE 14 | 07 00 00 00 | 00 00", 1, 0},                 // empty inner message
-        {"CE 14 | 07 00 00 00 | FF FF | AA", -1, 0xFFFF},      // above the array
+        {"CE 14 | 07 00 00 00 | 03 00 | AA BB CC", 1, 3},   // whole
+        {"CE 14 | 07 00 00 00 | 04 00 | AA BB CC", -1, 4},  // one byte short
+        {"CE 14 | 07 00 00 00 | 00 00", 1, 0},              // empty inner message
+        {"CE 14 | 07 00 00 00 | FF FF | AA", -1, 0xFFFF},   // above the array
     };
     for (const Case& c : cases) {
         Bytes msg = unhex(c.bytes);
@@ -198,7 +203,9 @@ TEST(RoomLoginRecords, CarrierReadsItsInnerMessageOnlyWhenItArrivedWhole) {
 TEST(RoomLoginRecords, ShortLoginAnswerIsASuccessWithEmptyTexts) {
     Bytes msg = unhex("8C 15 | 2A 00 00 00 | 00");  // token 42, result 0, nothing else
     LoginRoomAnswer a{};
-    EXPECT_EQ(a.UnpackMessage(reinterpret_cast<const char*>(msg.data()), static_cast<int>(msg.size())), 1);
+    EXPECT_EQ(
+        a.UnpackMessage(reinterpret_cast<const char*>(msg.data()), static_cast<int>(msg.size())),
+        1);
     EXPECT_EQ(a.miToken, 42u);
     EXPECT_EQ(a.mbyResult, 0);
     EXPECT_STREQ(a.mszTopic, "");
@@ -207,7 +214,9 @@ TEST(RoomLoginRecords, ShortLoginAnswerIsASuccessWithEmptyTexts) {
 
 TEST(RoomLoginRecords, ServerKeyMessageAllocatesOnlyWhatArrived) {
     // kind 1, user 5, byte, 4 words, n, number
-    Bytes whole = unhex("84 15 | 01 00 00 00 | 05 00 00 00 00 00 00 00 | 00 | 04 00 00 00 | 03 00 00 00 | 11 22 33");
+    Bytes whole = unhex(
+        "84 15 | 01 00 00 00 | 05 00 00 00 00 00 00 00 | 00 | 04 00 00 00 | 03 00 00 00 | 11 22 "
+        "33");
     RoomKeyMessageS2C m{};
     CPackStream s(reinterpret_cast<const char*>(whole.data()), static_cast<int>(whole.size()));
     uint16_t id;
@@ -218,7 +227,9 @@ TEST(RoomLoginRecords, ServerKeyMessageAllocatesOnlyWhatArrived) {
     m.Clean();
     EXPECT_EQ(m.mpNumber, nullptr);
 
-    Bytes huge = unhex("84 15 | 01 00 00 00 | 05 00 00 00 00 00 00 00 | 00 | 04 00 00 00 | FF FF FF FF | 11 22 33");
+    Bytes huge = unhex(
+        "84 15 | 01 00 00 00 | 05 00 00 00 00 00 00 00 | 00 | 04 00 00 00 | FF FF FF FF | 11 22 "
+        "33");
     RoomKeyMessageS2C h{};
     CPackStream t(reinterpret_cast<const char*>(huge.data()), static_cast<int>(huge.size()));
     t.Scalar(id);
@@ -229,10 +240,12 @@ TEST(RoomLoginRecords, ServerKeyMessageAllocatesOnlyWhatArrived) {
 TEST(RoomLoginRecords, CipherMessageBounds) {
     Bytes ok = unhex("85 15 | 03 00 00 00 | 01 02 03");
     auto m = std::make_unique<RoomCipherMessage>();
-    EXPECT_EQ(m->UnpackMessage(reinterpret_cast<const char*>(ok.data()), static_cast<int>(ok.size())), 1);
+    EXPECT_EQ(
+        m->UnpackMessage(reinterpret_cast<const char*>(ok.data()), static_cast<int>(ok.size())), 1);
     EXPECT_EQ(m->miLength, 3u);
     EXPECT_EQ(m->mbyData[2], 3);
-    for (const char* bad : {"85 15 | 04 00 00 00 | 01 02 03", "85 15 | 01 18 00 00 | 01 02 03"}) {  // short; 6145
+    for (const char* bad :
+         {"85 15 | 04 00 00 00 | 01 02 03", "85 15 | 01 18 00 00 | 01 02 03"}) {  // short; 6145
         Bytes b = unhex(bad);
         auto c = std::make_unique<RoomCipherMessage>();
         CPackStream s(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));

@@ -20,9 +20,10 @@ namespace room = ls::room;
 using namespace std::chrono_literals;
 
 class RoomSessionE2E : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        server = std::make_unique<room::RoomServer>(platform::Settings::instance().getString("/crypto/sharedKey"));
+        server = std::make_unique<room::RoomServer>(
+            platform::Settings::instance().getString("/crypto/sharedKey"));
         ASSERT_TRUE(server->start(0));
         kernel = std::make_unique<CKernel>(clock);
         root.SetKernel(kernel.get());
@@ -78,18 +79,28 @@ TEST_F(RoomSessionE2E, GuestGetsAVisitorIdLogsInAndAgreesTheKey) {
     EXPECT_EQ(server->events().count("key-mismatch"), 0u);
 
     // A message enciphered with the agreed key reaches the receiver as text.
-    Bytes inner = ls::Writer().u16(5424).text16(ls::gb("房间公告")).u16(1).u16(1)
-                      .text16("alice").text16(ls::gb("你好")).text16("bob").text16("hi").take();
+    Bytes inner = ls::Writer()
+                      .u16(5424)
+                      .text16(ls::gb("房间公告"))
+                      .u16(1)
+                      .u16(1)
+                      .text16("alice")
+                      .text16(ls::gb("你好"))
+                      .text16("bob")
+                      .text16("hi")
+                      .take();
     auto session = server->session();
     ASSERT_TRUE(session);
     session->sendEnciphered(inner);
     ASSERT_TRUE(log.waitFor("5424"));
-    EXPECT_EQ(log.count("5424 [" + ls::gb("房间公告") + "] A:alice=" + ls::gb("你好") + " B:bob=hi"), 1u);
+    EXPECT_EQ(
+        log.count("5424 [" + ls::gb("房间公告") + "] A:alice=" + ls::gb("你好") + " B:bob=hi"), 1u);
 }
 
 // A chat line (5383) as the server relays it: room, target, body length B,
 // body (mood, control, content, sender, receiver, chat type), final sender.
-Bytes chatLine(int64_t sender, const std::string& mood, const std::string& control, const std::string& content) {
+Bytes chatLine(int64_t sender, const std::string& mood, const std::string& control,
+               const std::string& content) {
     const size_t b = 2 + mood.size() + 2 + control.size() + content.size() + 17;
     ls::Writer w;
     w.u16(5383).u32(7).i64(0).u16(b);
@@ -148,7 +159,8 @@ TEST_F(RoomSessionE2E, CipherBeforeTheKeyIsIgnored) {
     auto session = server->session();
     // Enciphered under some key before any agreement: dropped.
     Bytes secret = ls::Writer().u16(5533).i64(1).u32(1).take();
-    session->sendInner(room::cipherMessage(room::RoomKeyAgreement::encipher(Bytes(16, 7), secret), 16));
+    session->sendInner(
+        room::cipherMessage(room::RoomKeyAgreement::encipher(Bytes(16, 7), secret), 16));
     // A plain message behind it shows that the first one was handled.
     session->sendInner(ls::Writer().u16(5533).i64(2).u32(2).take());
     ASSERT_TRUE(log.waitFor("5533 2 2"));
@@ -180,7 +192,8 @@ TEST_F(RoomSessionE2E, KeepAliveGoesOutOnlyWhileARoomIsCurrent) {
     ASSERT_TRUE(server->events().waitFor("closed"));
     const uint64_t passes = kernel->LoopPasses();
     clock.advance(30001);
-    ASSERT_TRUE(rctest::waitUntil([&] { return kernel->LoopPasses() > passes || kernel->IsParked(); }));
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return kernel->LoopPasses() > passes || kernel->IsParked(); }));
     EXPECT_EQ(server->events().count("keepalive"), 1u);
 }
 

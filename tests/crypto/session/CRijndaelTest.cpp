@@ -1,5 +1,3 @@
-#include "crypto/session/CRijndael.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -7,16 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "crypto/session/CRijndael.h"
+
 namespace {
 
 std::vector<uint8_t> unhex(const std::string& s) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
     return out;
 }
 
-std::vector<uint8_t> opensslCipher(const EVP_CIPHER* cipher, bool encrypt, const std::vector<uint8_t>& key,
-                                   const uint8_t* iv, const std::vector<uint8_t>& in) {
+std::vector<uint8_t> opensslCipher(const EVP_CIPHER* cipher, bool encrypt,
+                                   const std::vector<uint8_t>& key, const uint8_t* iv,
+                                   const std::vector<uint8_t>& in) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     EVP_CipherInit_ex(ctx, cipher, nullptr, key.data(), iv, encrypt ? 1 : 0);
     EVP_CIPHER_CTX_set_padding(ctx, 0);
@@ -38,7 +40,8 @@ struct KnownAnswer {
 class Fips197 : public ::testing::TestWithParam<KnownAnswer> {};
 
 TEST_P(Fips197, EnciphersAndDeciphersTheKnownAnswer) {
-    auto key = unhex(GetParam().key), plain = unhex(GetParam().plain), cipher = unhex(GetParam().cipher);
+    auto key = unhex(GetParam().key), plain = unhex(GetParam().plain),
+         cipher = unhex(GetParam().cipher);
     CRijndael aes;
     ASSERT_EQ(aes.MakeKey(key.data(), nullptr, static_cast<int>(key.size()), 16), 1);
     uint8_t out[16];
@@ -55,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "3925841d02dc09fbdc118597196a0b32"},
         KnownAnswer{"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
                     "69c4e0d86a7b0430d8cdb78070b4c55a"},
-        KnownAnswer{"000102030405060708090a0b0c0d0e0f1011121314151617", "00112233445566778899aabbccddeeff",
-                    "dda97ca4864cdfe06eaf70a0ec0d7191"},
+        KnownAnswer{"000102030405060708090a0b0c0d0e0f1011121314151617",
+                    "00112233445566778899aabbccddeeff", "dda97ca4864cdfe06eaf70a0ec0d7191"},
         KnownAnswer{"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
                     "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"}));
 
@@ -67,10 +70,11 @@ TEST(CRijndael, DecipherRunsAgreeWithOpenSslInEveryMode) {
         int mode;
         const EVP_CIPHER* cipher;
     };
-    const Case cases[] = {{16, CRijndael::ECB, EVP_aes_128_ecb()}, {24, CRijndael::ECB, EVP_aes_192_ecb()},
-                          {32, CRijndael::ECB, EVP_aes_256_ecb()}, {16, CRijndael::CBC, EVP_aes_128_cbc()},
-                          {32, CRijndael::CBC, EVP_aes_256_cbc()}, {16, CRijndael::CFB, EVP_aes_128_cfb128()},
-                          {24, CRijndael::CFB, EVP_aes_192_cfb128()}};
+    const Case cases[] = {
+        {16, CRijndael::ECB, EVP_aes_128_ecb()},   {24, CRijndael::ECB, EVP_aes_192_ecb()},
+        {32, CRijndael::ECB, EVP_aes_256_ecb()},   {16, CRijndael::CBC, EVP_aes_128_cbc()},
+        {32, CRijndael::CBC, EVP_aes_256_cbc()},   {16, CRijndael::CFB, EVP_aes_128_cfb128()},
+        {24, CRijndael::CFB, EVP_aes_192_cfb128()}};
     for (const Case& c : cases) {
         std::vector<uint8_t> key(static_cast<size_t>(c.keyLength)), iv(16), plain(16 * 37);
         for (auto& b : key) b = static_cast<uint8_t>(g());
@@ -96,7 +100,8 @@ TEST(CRijndael, WiderBlocksRoundTrip) {
     std::mt19937 g(5);
     for (int keyLength : {16, 24, 32})
         for (int blockLength : {24, 32}) {
-            std::vector<uint8_t> key(static_cast<size_t>(keyLength)), block(static_cast<size_t>(blockLength));
+            std::vector<uint8_t> key(static_cast<size_t>(keyLength)),
+                block(static_cast<size_t>(blockLength));
             for (auto& b : key) b = static_cast<uint8_t>(g());
             for (auto& b : block) b = static_cast<uint8_t>(g());
             CRijndael r;

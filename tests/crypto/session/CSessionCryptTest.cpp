@@ -1,5 +1,3 @@
-#include "crypto/session/CSessionCrypt.h"
-
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -7,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "crypto/session/CSessionCrypt.h"
 #include "tests/crypto/session/BnOracle.h"
 
 namespace {

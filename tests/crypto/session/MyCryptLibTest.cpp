@@ -1,11 +1,10 @@
-#include "crypto/session/MyCryptLib.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <random>
 #include <vector>
 
+#include "crypto/session/MyCryptLib.h"
 #include "tests/crypto/session/BnOracle.h"
 
 namespace {
@@ -119,8 +118,10 @@ TEST(BigNum, DivisionHandlesTheCorrectionStep) {
     // Dividends that force the quotient estimate down: 2^128 - 1 by
     // 2^64 + 1 and by divisors whose top word is just above the half.
     BN_CTX* ctx = BN_CTX_new();
-    const std::vector<std::vector<uint32_t>> divisors = {
-        {1, 0, 1, 0}, {0xFFFFFFFF, 0x80000000, 0, 0}, {0, 0, 0x80000001u, 0}, {0xFFFFFFFF, 0xFFFFFFFF, 0, 0}};
+    const std::vector<std::vector<uint32_t>> divisors = {{1, 0, 1, 0},
+                                                         {0xFFFFFFFF, 0x80000000, 0, 0},
+                                                         {0, 0, 0x80000001u, 0},
+                                                         {0xFFFFFFFF, 0xFFFFFFFF, 0, 0}};
     const std::vector<uint32_t> u = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 0};
     for (const auto& v : divisors) {
         std::vector<uint32_t> q(8), r(4);

@@ -17,7 +17,7 @@
 namespace {
 
 class Peer {
-public:
+  public:
     Peer() {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in sa{};
@@ -46,7 +46,7 @@ public:
         return n > 0 ? ls::Bytes(buf, buf + n) : ls::Bytes{};
     }
 
-private:
+  private:
     int fd_;
     uint16_t port_;
 };
@@ -82,7 +82,8 @@ TEST(MediaService, AcknowledgesAskingRecordsAndHandsEachOnOnce) {
         handled.push_back(r.sequence);
     });
     // PT 104, extension bit with value 0, marker, sequence 0x0102, pack 11.
-    ls::Bytes record = ls::unhex("90 e8 02 01 | 00 00 00 00 | 00 00 00 00 | 00 00 00 00 | 0b 00 ff");
+    ls::Bytes record =
+        ls::unhex("90 e8 02 01 | 00 00 00 00 | 00 00 00 00 | 00 00 00 00 | 0b 00 ff");
     client.send(s.port(), record);
     client.send(s.port(), record);
     EXPECT_EQ(ls::unhex("90 6e 02 01 | 00 00 00 00 | 00 00 00 00 | 01 00 00 00 | 45 43 48 4f"),
@@ -107,7 +108,8 @@ TEST(MediaService, AnswersResendRequestsFromItsWindow) {
     EXPECT_EQ(ls::unhex("80 1d 04 00 | 64 00 00 00 | cd ab 00 00 | 01"), first);
     EXPECT_EQ(6, second[2]);
     // Request for 5: PT 105, payload channel id, sequence, two zeros.
-    client.send(s.port(), ls::unhex("80 69 00 00 | 00 00 00 00 | cd ab 00 00 | cd ab 00 00 | 05 00 | 00 00"));
+    client.send(s.port(),
+                ls::unhex("80 69 00 00 | 00 00 00 00 | cd ab 00 00 | cd ab 00 00 | 05 00 | 00 00"));
     EXPECT_EQ(ls::unhex("80 1d 05 00 | 8c 00 00 00 | cd ab 00 00 | 02"), client.receive());
     ASSERT_TRUE(s.waitUntil([&] { return s.resendRequests().size() == 1; }));
     EXPECT_EQ((std::pair<uint32_t, uint16_t>{0xabcd, 5}), s.resendRequests()[0]);
@@ -156,9 +158,11 @@ TEST(MediaService, ChecksTheClientsReceiverReport) {
     ls::MediaService s;
     Peer client;
     // RR with one block, SSRC 1 in host order, then SDES "0@1.2.3.4" (20 bytes).
-    client.send(s.port(), ls::unhex("81 c9 00 07 | 01 00 00 00"
-                                    "| 00 00 00 2a 10 00 00 02 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00"
-                                    "| 81 ca 00 04 | 00 00 00 00 | 01 09 | 30 40 31 2e 32 2e 33 2e 34 | 00"));
+    client.send(
+        s.port(),
+        ls::unhex("81 c9 00 07 | 01 00 00 00"
+                  "| 00 00 00 2a 10 00 00 02 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00"
+                  "| 81 ca 00 04 | 00 00 00 00 | 01 09 | 30 40 31 2e 32 2e 33 2e 34 | 00"));
     ASSERT_TRUE(s.waitUntil([&] { return s.clientReports().size() == 1; }));
     auto r = s.clientReports()[0];
     EXPECT_TRUE(r.problems.empty()) << r.problems.front();
@@ -168,7 +172,8 @@ TEST(MediaService, ChecksTheClientsReceiverReport) {
     EXPECT_EQ(2u, r.blocks[0].cumulativeLost);
     EXPECT_EQ("0@1.2.3.4", r.cname);
     // No padding byte at all: found.
-    client.send(s.port(), ls::unhex("80 c9 00 01 | 00 00 00 00 | 81 ca 00 03 | 00 00 00 00 | 01 02 | 30 40"));
+    client.send(s.port(),
+                ls::unhex("80 c9 00 01 | 00 00 00 00 | 81 ca 00 03 | 00 00 00 00 | 01 02 | 30 40"));
     ASSERT_TRUE(s.waitUntil([&] { return s.clientReports().size() == 2; }));
     EXPECT_FALSE(s.clientReports()[1].problems.empty());
 }
@@ -179,10 +184,13 @@ TEST(MediaService, ProbePortsEchoTheMiddleBits) {
     const uint16_t a = s.addProbePort();
     const uint16_t b = s.addProbePort();
     EXPECT_NE(a, b);
-    client.send(b, ls::unhex("80 c8 00 06 | 00 00 00 00 | ec de 41 c0 | 1f 7c ed 91 | 00 00 00 00 00 00 00 00 00 00 00 00"));
-    EXPECT_EQ(ls::unhex("81 c9 00 07 | 00 00 00 00 | 00 00 00 00 | 00 | 00 00 00 | 00 00 00 00 | 00 00 00 00"
-                        "| 41 c0 1f 7c | 00 00 00 00"),
-              client.receive());
+    client.send(b, ls::unhex("80 c8 00 06 | 00 00 00 00 | ec de 41 c0 | 1f 7c ed 91 | 00 00 00 00 "
+                             "00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(
+        ls::unhex(
+            "81 c9 00 07 | 00 00 00 00 | 00 00 00 00 | 00 | 00 00 00 | 00 00 00 00 | 00 00 00 00"
+            "| 41 c0 1f 7c | 00 00 00 00"),
+        client.receive());
 }
 
 }  // namespace

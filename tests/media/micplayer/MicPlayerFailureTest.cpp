@@ -19,7 +19,7 @@ void OnEvent(int event, void* context, void* data, int mic) {
 }
 
 class MicPlayerFailureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Settings::instance().set("/micplayer/streamListHost",
                                            "http://127.0.0.1:" + std::to_string(http_.port()));

@@ -65,8 +65,8 @@ TEST(NetStreamCommandTest, MatchesTheHandWrittenBytes) {
 }
 
 TEST(AvcHeaderTest, SequenceHeaderBecomesStartCodedParameterSets) {
-    auto body = ls::unhex(
-        "17 00 000000 | 01 42 c0 1e ff e1 | 0004 67 42 c0 1e | 01 | 0003 68 ce 3c");
+    auto body =
+        ls::unhex("17 00 000000 | 01 42 c0 1e ff e1 | 0004 67 42 c0 1e | 01 | 0003 68 ce 3c");
     std::vector<uint8_t> out;
     ASSERT_TRUE(AvcSequenceHeaderToAnnexB(body.data(), body.size(), &out));
     EXPECT_EQ(ls::hex(out), ls::hex(ls::unhex("00000001 67 42 c0 1e 00000001 68 ce 3c")));
@@ -74,9 +74,9 @@ TEST(AvcHeaderTest, SequenceHeaderBecomesStartCodedParameterSets) {
 
 TEST(AvcHeaderTest, LengthsPastTheBodyAreRefused) {
     const char* cases[] = {
-        "17 00 000000 01 42 c0 1e ff e1",                          // cut before the SPS length
-        "17 00 000000 01 42 c0 1e ff e1 00ff 67 42",               // SPS past the body
-        "17 00 000000 01 42 c0 1e ff e1 0002 67 42 01",            // PPS length missing
+        "17 00 000000 01 42 c0 1e ff e1",                           // cut before the SPS length
+        "17 00 000000 01 42 c0 1e ff e1 00ff 67 42",                // SPS past the body
+        "17 00 000000 01 42 c0 1e ff e1 0002 67 42 01",             // PPS length missing
         "17 00 000000 01 42 c0 1e ff e1 0002 67 42 01 0009 68 ce",  // PPS past the body
     };
     for (const char* c : cases) {
@@ -117,7 +117,7 @@ TEST(AudioConfigTest, DerivedConfigurationFollowsTheBitRate) {
 // Hostile packets from an RTMP peer go through the decoding step without
 // harm and produce no callback.
 class PacketProcessingTest : public ::testing::Test {
-protected:
+  protected:
     PacketProcessingTest() {
         player_.onEvent = [](int event, void* ctx, void*, int) {
             static_cast<PacketProcessingTest*>(ctx)->events_.push_back(event);

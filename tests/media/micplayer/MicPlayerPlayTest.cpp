@@ -9,11 +9,11 @@
 #include <mutex>
 #include <string>
 
+#include "localservice/common/Bytes.h"
 #include "media/micplayer/MicDecoders.h"
 #include "media/micplayer/MicPlayer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
-#include "localservice/common/Bytes.h"
 #include "tests/media/micplayer/TestPeers.h"
 #include "tests/support/Wait.h"
 
@@ -71,7 +71,9 @@ void OnVideo(void* context, const uint8_t* rgb, int bytes) {
     ++m.videoFrames;
 }
 
-std::vector<uint8_t> Golden(const char* hex) { return ls::unhex(hex); }
+std::vector<uint8_t> Golden(const char* hex) {
+    return ls::unhex(hex);
+}
 
 // The commands as they must appear on the wire, written out byte by byte.
 const char* kAudioOff =
@@ -88,7 +90,7 @@ const char* kVideoOn =
     " 00 0000000000000000 | 05 | 01 01";
 
 class MicPlayerPlayTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!mptest::Nginx::Available() || !mptest::HaveProgram("/usr/bin/ffmpeg")) return;
         env_ = new Env;
@@ -102,13 +104,16 @@ protected:
             return "rtmp://127.0.0.1:" + std::to_string(rtmpPort) + "/live/" + name;
         };
         const std::string log = env_->dir + "/ffmpeg-";
-        env_->publishers.push_back(mptest::Publish(url("s_0"), "testsrc2=size=176x144:rate=15", "", log + "0"));
-        env_->publishers.push_back(mptest::Publish(url("s_1"), "testsrc2=size=160x120:rate=15", "", log + "1"));
+        env_->publishers.push_back(
+            mptest::Publish(url("s_0"), "testsrc2=size=176x144:rate=15", "", log + "0"));
+        env_->publishers.push_back(
+            mptest::Publish(url("s_1"), "testsrc2=size=160x120:rate=15", "", log + "1"));
         // Top half red, bottom half blue: shows the row order of the pictures.
         env_->publishers.push_back(mptest::Publish(url("s_2"), "color=c=blue:size=128x96:rate=15",
                                                    "drawbox=x=0:y=0:w=iw:h=ih/2:color=red:t=fill",
                                                    log + "2"));
-        env_->publishers.push_back(mptest::Publish(url("big_0"), "testsrc2=size=640x480:rate=15", "", log + "big"));
+        env_->publishers.push_back(
+            mptest::Publish(url("big_0"), "testsrc2=size=640x480:rate=15", "", log + "big"));
         env_->ready = env_->http->requests().waitFor("POST", 4, 20s);
         env_->relay = std::make_unique<mptest::CaptureRelay>(rtmpPort);
         env_->rtmpPort = rtmpPort;
@@ -120,8 +125,8 @@ protected:
     void SetUp() override {
         if (!env_) GTEST_SKIP() << "nginx with libnginx-mod-rtmp or ffmpeg is not installed";
         ASSERT_TRUE(env_->ready) << "the publishers did not reach nginx; see " << env_->dir;
-        platform::Settings::instance().set("/micplayer/streamListHost",
-                                           "http://127.0.0.1:" + std::to_string(env_->http->port()));
+        platform::Settings::instance().set(
+            "/micplayer/streamListHost", "http://127.0.0.1:" + std::to_string(env_->http->port()));
     }
 
     static std::string List(const std::vector<std::string>& urls) {

@@ -66,7 +66,9 @@ int FreePort() {
     return port;
 }
 
-bool HaveProgram(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+bool HaveProgram(const std::string& path) {
+    return access(path.c_str(), X_OK) == 0;
+}
 
 // --- HTTP ------------------------------------------------------------------
 
@@ -277,7 +279,9 @@ Child& Child::operator=(Child&& o) noexcept {
     return *this;
 }
 
-Child::~Child() { stop(); }
+Child::~Child() {
+    stop();
+}
 
 void Child::stop() {
     if (pid_ <= 0) return;
@@ -304,8 +308,7 @@ bool Nginx::Available() {
            access("/usr/lib/nginx/modules/ngx_rtmp_module.so", R_OK) == 0;
 }
 
-Nginx::Nginx(const std::string& dir, int rtmpPort, const std::string& notifyUrl)
-    : port_(rtmpPort) {
+Nginx::Nginx(const std::string& dir, int rtmpPort, const std::string& notifyUrl) : port_(rtmpPort) {
     mkdir(dir.c_str(), 0755);
     std::string conf = dir + "/nginx.conf";
     std::ofstream out(conf);
@@ -334,16 +337,28 @@ bool Nginx::waitListening(int timeoutMs) {
 
 Child Publish(const std::string& url, const std::string& source, const std::string& filter,
               const std::string& logPath) {
-    std::vector<std::string> argv{"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-re",
-                                  "-f", "lavfi", "-i", source, "-f", "lavfi", "-i",
+    std::vector<std::string> argv{"/usr/bin/ffmpeg",
+                                  "-hide_banner",
+                                  "-loglevel",
+                                  "error",
+                                  "-re",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  source,
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
                                   "sine=frequency=440:sample_rate=44100"};
     if (!filter.empty()) {
         argv.push_back("-vf");
         argv.push_back(filter);
     }
-    for (const char* a : {"-c:v", "libx264", "-profile:v", "baseline", "-preset", "ultrafast",
-                          "-tune", "zerolatency", "-bf", "0", "-g", "15", "-pix_fmt", "yuv420p",
-                          "-threads", "1", "-c:a", "aac", "-b:a", "64k", "-ac", "2", "-f", "flv"})
+    for (const char* a :
+         {"-c:v",     "libx264",     "-profile:v", "baseline", "-preset", "ultrafast",
+          "-tune",    "zerolatency", "-bf",        "0",        "-g",      "15",
+          "-pix_fmt", "yuv420p",     "-threads",   "1",        "-c:a",    "aac",
+          "-b:a",     "64k",         "-ac",        "2",        "-f",      "flv"})
         argv.push_back(a);
     argv.push_back(url);
     return Child(argv, logPath);

@@ -24,14 +24,14 @@ bool HaveProgram(const std::string& path);
 // Answers every GET with the configured status and body; records each
 // request line as "GET <target>" and each POST body as "POST <body>".
 class HttpStandIn {
-public:
+  public:
     HttpStandIn();
     ~HttpStandIn();
     void setAnswer(int status, std::string body);
     int port() const { return port_; }
     rctest::EventLog& requests() { return requests_; }
 
-private:
+  private:
     void Serve(int fd);
     int listenFd_ = -1;
     int port_ = 0;
@@ -46,7 +46,7 @@ private:
 // Forwards one TCP port to another, recording the bytes sent towards the
 // target; cut() closes every connection it carries.
 class CaptureRelay {
-public:
+  public:
     explicit CaptureRelay(int targetPort);
     ~CaptureRelay();
     int port() const { return port_; }
@@ -55,7 +55,7 @@ public:
     bool waitForUpstream(const std::vector<uint8_t>& needle, int timeoutMs);
     void cut();
 
-private:
+  private:
     void Run();
     int listenFd_ = -1;
     int port_ = 0;
@@ -70,7 +70,7 @@ private:
 
 // A child process in its own process group, killed and reaped at the end.
 class Child {
-public:
+  public:
     Child() = default;
     explicit Child(const std::vector<std::string>& argv, const std::string& logPath);
     ~Child();
@@ -79,20 +79,20 @@ public:
     void stop();
     bool running() const { return pid_ > 0; }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
 // nginx with the RTMP module, listening on rtmpPort; publishes are reported
 // to notifyUrl. Its config, logs and pid file live in dir.
 class Nginx {
-public:
+  public:
     static bool Available();
     Nginx(const std::string& dir, int rtmpPort, const std::string& notifyUrl);
     int port() const { return port_; }
     bool waitListening(int timeoutMs);
 
-private:
+  private:
     int port_;
     Child child_;
 };

@@ -5,7 +5,6 @@
 // credentials fail the engine's open at once, with one refusal, instead of
 // trying port after port.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 class EngineTransports : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::string(RC_BINARY_DIR) + "/engine-transports-" + std::to_string(getpid());
         mkdir(dir_.c_str(), 0755);
@@ -56,7 +55,8 @@ protected:
         ASSERT_EQ(engine_.Open(), 1);
         engine_.SetMsgBus(&EventSink::Bus, &events_);
         engine_.SetToken(1234567);
-        ASSERT_EQ(engine_.ConnMediaServer(kUser, "127.0.0.1", server_.port(), nullptr, 1, kRoom), 1);
+        ASSERT_EQ(engine_.ConnMediaServer(kUser, "127.0.0.1", server_.port(), nullptr, 1, kRoom),
+                  1);
         ASSERT_TRUE(events_.log.waitFor("3:1", 1, 15s)) << "no join answer through the transport";
         ASSERT_EQ(engine_.EndPoint()->LocalPort(&enginePort_), 1);
         reference_ = referenceFrames(fixture("h264_176x144.yuv"), size_t(176) * 144 * 3 / 2);
@@ -92,7 +92,8 @@ protected:
             std::lock_guard<std::mutex> lock(sinks_[mic].mutex);
             SCOPED_TRACE(mic);
             EXPECT_EQ(sinks_[mic].width, 176u);
-            EXPECT_EQ(sinks_[mic].matched, sinks_[mic].frames);  // every picture as ffmpeg decodes it
+            EXPECT_EQ(sinks_[mic].matched,
+                      sinks_[mic].frames);  // every picture as ffmpeg decodes it
             EXPECT_GT(sinks_[mic].loudBlocks, 0u);
         }
     }
@@ -160,10 +161,12 @@ TEST_F(EngineTransports, WrongProxyCredentialsFailTheOpenAtOnce) {
     // The proxy's refusal is taken once: another local port would only be
     // refused again.
     size_t refusals = 0;
-    for (const auto& line : logs.lines()) refusals += line.find("proxy answered 401") != std::string::npos;
+    for (const auto& line : logs.lines())
+        refusals += line.find("proxy answered 401") != std::string::npos;
     EXPECT_EQ(refusals, 1u);
     EXPECT_TRUE(relay_.seen().empty());
-    for (const auto& line : logs.lines()) EXPECT_EQ(line.find("not-the-password"), std::string::npos);
+    for (const auto& line : logs.lines())
+        EXPECT_EQ(line.find("not-the-password"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/media/periphery/ProxyPeers.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,8 +10,6 @@
 
 #include <chrono>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "media/engine/CreateSocketByName.h"
 #include "tests/support/Wait.h"

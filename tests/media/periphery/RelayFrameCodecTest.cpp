@@ -1,7 +1,6 @@
 // The relay frame, the relay's configuration file and the CONNECT request,
 // against bytes written out by hand and the reference cipher.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,7 +20,7 @@ namespace {
 const std::string kKey = "Tk7pQ2zM";
 
 class RelayFrameTest : public ::testing::Test {
-protected:
+  protected:
     CBlowfish cipher_{kKey};
     ls::ReferenceBlowfish reference_{kKey};
     CRelayFrameCodec codec_{&cipher_};
@@ -153,13 +152,15 @@ TEST(RelayMessageTest, MessagesMatchTheTable) {
               ls::hex(ls::unhex("03 0a010203 bc1b 0200 7879")));
     EXPECT_EQ(ls::hex(relaymsg::SendToName("h.x", 80, "z", 1)),
               ls::hex(ls::unhex("06 00000000 5000 0300 682e78 0100 7a")));
-    EXPECT_EQ(ls::hex(relaymsg::ConnectByAddress(a, 443)), ls::hex(ls::unhex("01 01 0a010203 bb01")));
+    EXPECT_EQ(ls::hex(relaymsg::ConnectByAddress(a, 443)),
+              ls::hex(ls::unhex("01 01 0a010203 bb01")));
     EXPECT_EQ(ls::hex(relaymsg::ConnectByName("ab", 443)),
               ls::hex(ls::unhex("01 01 00000000 bb01 0200 6162")));
 }
 
 TEST(RXSocketIniTest, TextAndNumberLookups) {
-    std::string path = std::string(RC_BINARY_DIR) + "/rxsocket-test-" + std::to_string(getpid()) + ".ini";
+    std::string path =
+        std::string(RC_BINARY_DIR) + "/rxsocket-test-" + std::to_string(getpid()) + ".ini";
     {
         std::ofstream out(path);
         out << "; relay\n[Other]\nIP=9.9.9.9\n  [ server ]  \n ip  =  \"10.0.0.7\"  \nPort=0x1F90\n"
@@ -170,8 +171,11 @@ TEST(RXSocketIniTest, TextAndNumberLookups) {
         const char* section;
         const char* key;
         const char* expected;
-    } cases[] = {{"Server", "IP", "10.0.0.7"}, {"SERVER", "name", "quoted value"},
-                 {"Server", "Missing", "dflt"}, {"Nope", "IP", "dflt"}, {"Other", "ip", "9.9.9.9"}};
+    } cases[] = {{"Server", "IP", "10.0.0.7"},
+                 {"SERVER", "name", "quoted value"},
+                 {"Server", "Missing", "dflt"},
+                 {"Nope", "IP", "dflt"},
+                 {"Other", "ip", "9.9.9.9"}};
     for (auto& c : cases) {
         RXIniReadText(c.section, c.key, " 'dflt' ", buf, sizeof buf, path.c_str());
         EXPECT_STREQ(buf, c.expected) << c.section << "/" << c.key;

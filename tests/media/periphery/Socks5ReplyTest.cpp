@@ -1,9 +1,8 @@
 // The SOCKS5 negotiation and the association's datagrams against a scripted
 // server of the test's own: greeting and request bytes, odd replies, and
 // the UDP header on relayed datagrams.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,7 +26,7 @@ struct Script {
 
 // One connection, answered by the script; records what the client sent.
 class FakeSocks {
-public:
+  public:
     explicit FakeSocks(Script s) : script_(std::move(s)) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -51,7 +50,7 @@ public:
         return received_;
     }
 
-private:
+  private:
     ls::Bytes ReadOnce(int fd) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 3000) <= 0) return {};
@@ -157,7 +156,8 @@ TEST(Socks5Test, RefusalsGiveTheirErrors) {
         s.SetServer(5, "127.0.0.1", server.port(), c.user, "p");
         int fd = -1;
         EXPECT_EQ(s.Negotiate(&fd, CSocks5::kConnect, "127.0.0.1", 80), 0);
-        EXPECT_EQ(s.Error(), c.error) << ls::hex(c.script.greetingAnswer) << " " << ls::hex(c.script.reply);
+        EXPECT_EQ(s.Error(), c.error)
+            << ls::hex(c.script.greetingAnswer) << " " << ls::hex(c.script.reply);
         if (c.error == kSocks5BadVersion) {
             EXPECT_EQ(fd, -1);
         }
@@ -195,7 +195,8 @@ TEST(Socks5Test, RelayedDatagramsLoseTheirHeaderAndDirectOnesPassThrough) {
     socklen_t cl = sizeof client;
     ssize_t n = recvfrom(relay, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&client), &cl);
     ASSERT_EQ(n, 12);
-    EXPECT_EQ(ls::hex(ls::Bytes(buf, buf + n)), ls::hex(ls::unhex("0000 00 01 0a000009 138c 6869")));
+    EXPECT_EQ(ls::hex(ls::Bytes(buf, buf + n)),
+              ls::hex(ls::unhex("0000 00 01 0a000009 138c 6869")));
 
     ls::Bytes relayed = ls::unhex("0000 00 01 0a000009 138c 646174");
     sendto(relay, relayed.data(), relayed.size(), 0, reinterpret_cast<sockaddr*>(&client), cl);

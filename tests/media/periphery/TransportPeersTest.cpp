@@ -1,9 +1,8 @@
 // The engine's "UDP" object over the relay (direct, through tinyproxy's
 // CONNECT) and over dante's SOCKS5 UDP association, to a UDP echo peer on
 // loopback; wrong credentials fail the bind with the error, promptly.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -31,7 +30,7 @@ using namespace std::chrono_literals;
 
 // Answers every datagram with "echo:" and the datagram.
 class UdpEcho {
-public:
+  public:
     UdpEcho() {
         fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -63,7 +62,7 @@ public:
     }
     uint16_t port() const { return port_; }
 
-private:
+  private:
     int fd_;
     uint16_t port_;
     std::atomic<bool> running_{true};
@@ -117,7 +116,7 @@ bool WaitTcp(int port) {
 }
 
 class TransportPeersTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::string(RC_BINARY_DIR) + "/periphery-" + std::to_string(getpid());
         mkdir(dir_.c_str(), 0755);

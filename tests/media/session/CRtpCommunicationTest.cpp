@@ -27,7 +27,7 @@ struct Sent {
 };
 
 class RecordingEndPoint : public IMediaEndPoint {
-public:
+  public:
     int IsOpened() override { return opened; }
     int AddTerminal(int64_t id) override {
         terminals.push_back(id);
@@ -55,7 +55,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         size_t n = 0;
         for (auto& s : sent)
-            if (s.packType == packType && (to.empty() || s.address + ":" + std::to_string(s.port) == to)) ++n;
+            if (s.packType == packType &&
+                (to.empty() || s.address + ":" + std::to_string(s.port) == to))
+                ++n;
         return n;
     }
     std::vector<Sent> Of(uint16_t packType) {
@@ -111,7 +113,7 @@ constexpr int64_t kUser = 4242;
 constexpr int64_t kRoom = 99;
 
 class RtpCommunicationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { session.SetEventCallback(&EventRecorder::Sink, &events); }
     void TearDown() override { session.Close(); }
 
@@ -187,8 +189,10 @@ TEST_F(RtpCommunicationTest, JoinEdgeCases) {
         {"other token", JoinAnswer(1, 778), {"9:1:778"}, true},
         {"another user", JoinAnswer(1, 777, kUser + 1), {}, true},
         {"result record", ls::Writer().u16(20).i64(kUser).u16(1).take(), {}, false},
-        {"token record", ls::Writer().u16(71).i64(kUser).u16(1).u32(900).u32(0).u32(0).take(),
-         {"3:1"}, false},
+        {"token record",
+         ls::Writer().u16(71).i64(kUser).u16(1).u32(900).u32(0).u32(0).take(),
+         {"3:1"},
+         false},
         {"truncated", ls::Bytes{21, 0, 1, 2, 3}, {}, true},
     };
     for (const auto& c : cases) {
@@ -263,7 +267,8 @@ TEST_F(RtpCommunicationTest, ReceiveStateAnswersMatchTheLatestAck) {
     r.skip(2 + 8 + 16);
     EXPECT_EQ(r.u32(), 2u);  // ackID
     auto answer = [&](uint32_t state, uint32_t ack) {
-        ep.Answer(ls::Writer().u16(101).i64(kUser).u32(2).u32(500).u32(2).u32(state).u32(ack).take());
+        ep.Answer(
+            ls::Writer().u16(101).i64(kUser).u32(2).u32(500).u32(2).u32(state).u32(ack).take());
     };
     answer(0, 1);  // older: no event
     answer(1, 2);

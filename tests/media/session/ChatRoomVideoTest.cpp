@@ -1,9 +1,8 @@
 // The engine object's slot rules and event routing, on loopback with a manual
 // clock: no media flows here.
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "SessionFixture.h"
@@ -15,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 class ChatRoomVideoTest : public ::testing::Test {
-protected:
+  protected:
     platform::ManualClock clock;
     EventSink events;  // outlives the engine's threads
     CChatRoomVideo engine{clock};
@@ -41,8 +40,10 @@ TEST_F(ChatRoomVideoTest, NoFreePortLeavesTheEngineClosed) {
         a.sin_family = AF_INET;
         a.sin_port = htons(uint16_t(p));
         a.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) fds.push_back(fd);
-        else close(fd);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            fds.push_back(fd);
+        else
+            close(fd);
     }
     if (fds.size() != 50u) GTEST_SKIP() << "ports 6200-6249 are in use";
     int draws = 0;
@@ -80,7 +81,8 @@ TEST_F(ChatRoomVideoTest, MixModeFollowsTheOpenRemoteMics) {
     std::vector<int> modes;
     for (uint32_t mic = 1; mic <= 3; ++mic) {
         ASSERT_EQ(engine.CreateMic(mic), 1);
-        ASSERT_EQ(engine.OpenMic(mic, &MicSink::Video, &sinks[mic], &MicSink::Audio, &sinks[mic]), 1);
+        ASSERT_EQ(engine.OpenMic(mic, &MicSink::Video, &sinks[mic], &MicSink::Audio, &sinks[mic]),
+                  1);
         modes.push_back(engine.FirstSendMixMode());
     }
     EXPECT_EQ(modes, (std::vector<int>{0, 2, 2}));

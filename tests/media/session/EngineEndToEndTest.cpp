@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 namespace {
 
 class EngineEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(engine.Open(), 1);
         engine.SetMsgBus(&EventSink::Bus, &events);
@@ -111,7 +111,7 @@ TEST(EngineJoinTimeout, NoAnswerReportsZeroAfterThreeSeconds) {
 }
 
 class ThreeMics : public EngineEndToEnd {
-protected:
+  protected:
     // The sinks go before the engine does: close it first.
     void TearDown() override {
         streamer.stop();
@@ -119,7 +119,8 @@ protected:
     }
     void OpenMics(int width, int height, const std::string& aac = "aac_44100") {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        reference = referenceFrames(fixture("h264_" + size + ".yuv"), size_t(width) * height * 3 / 2);
+        reference =
+            referenceFrames(fixture("h264_" + size + ".yuv"), size_t(width) * height * 3 / 2);
         ASSERT_FALSE(reference.empty());
         for (int mic = 1; mic <= 3; ++mic) {
             sinks[mic].mic = mic;
@@ -161,9 +162,9 @@ protected:
         EXPECT_GE(c.matched, atLeast);
         RecordProperty("mic" + std::to_string(mic) + "_pcm",
                        "start " + std::to_string(c.start) + " matched " +
-                           std::to_string(c.matched) + " concealed " +
-                           std::to_string(c.concealed) + " after_gap " +
-                           std::to_string(c.afterGap) + " worst " + std::to_string(c.worst));
+                           std::to_string(c.matched) + " concealed " + std::to_string(c.concealed) +
+                           " after_gap " + std::to_string(c.afterGap) + " worst " +
+                           std::to_string(c.worst));
     }
 
     std::set<std::string> reference;
@@ -202,7 +203,8 @@ TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
         EXPECT_EQ(sinks[mic].endOfAudio, 1);
     }
     EXPECT_TRUE(rctest::waitUntil([&] { return script.leaves() == 1; }, 5s));
-    for (const auto& line : logs.lines()) EXPECT_EQ(line.find("7654321"), std::string::npos) << line;
+    for (const auto& line : logs.lines())
+        EXPECT_EQ(line.find("7654321"), std::string::npos) << line;
     // Nothing lost: every block in order, from the first on, as ffmpeg
     // decodes the looping stream.
     const PcmReference pcm(fixture("aac_44100_loop.pcm"), 2);
@@ -220,7 +222,8 @@ TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     const uint64_t videoAtOff = streamer.counts(2).videoPackets;
     const uint64_t audioAtOff = streamer.counts(2).audioPackets;
     // Time passes (audio keeps coming), no video is sent for mic 2.
-    ASSERT_TRUE(rctest::waitUntil([&] { return streamer.counts(2).audioPackets > audioAtOff + 20; }, 10s));
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return streamer.counts(2).audioPackets > audioAtOff + 20; }, 10s));
     EXPECT_EQ(streamer.counts(2).videoPackets, videoAtOff);
     EXPECT_GT(streamer.counts(3).videoPackets, 0u);
     ASSERT_EQ(engine.SwitchRecvVideo(2, 1, 0), 1);
@@ -232,7 +235,8 @@ TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     ASSERT_TRUE(events.log.waitFor("7:1/1/0", 1, 10s));
     const uint64_t audio1 = streamer.counts(1).audioPackets;
     const uint64_t audio3 = streamer.counts(3).audioPackets;
-    ASSERT_TRUE(rctest::waitUntil([&] { return streamer.counts(3).audioPackets > audio3 + 20; }, 10s));
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return streamer.counts(3).audioPackets > audio3 + 20; }, 10s));
     EXPECT_EQ(streamer.counts(1).audioPackets, audio1);
     ASSERT_EQ(engine.SwitchRecvAudio(1, 1, 0), 1);
     ASSERT_TRUE(events.log.waitFor("7:1/1/1", 1, 10s));
@@ -243,7 +247,8 @@ TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     // Mic 1's audio comes back further on, its first frame without the one
     // before it; the others' audio never stopped.
     const PcmReference pcm(fixture("aac_44100_nopns_loop.pcm"), 2);
-    const PcmCheck resumed = CheckWholeBlocks(pcm, sinks[1].pcm, kAlignWindow, kPcmBound, 400, true);
+    const PcmCheck resumed =
+        CheckWholeBlocks(pcm, sinks[1].pcm, kAlignWindow, kPcmBound, 400, true);
     ExpectPcm(resumed, 1, 30);
     EXPECT_GE(resumed.afterGap, 1u);
     for (int mic = 2; mic <= 3; ++mic)
@@ -295,7 +300,7 @@ TEST_F(ThreeMics, UnrepairedLossIsConcealedAndTheFramesAfterItMatchTheirPlaces) 
     const PcmCheck c = CheckWholeBlocks(pcm, sinks[1].pcm, kAlignWindow, kPcmBound, 64);
     ExpectPcm(c, 1, 90);
     EXPECT_EQ(c.start, 0);
-    EXPECT_GE(c.concealed, 2u);  // at least one for each gap
+    EXPECT_GE(c.concealed, 2u);                 // at least one for each gap
     EXPECT_LE(c.concealed, lostFrames.size());  // at most one for each lost frame
     EXPECT_EQ(c.afterGap, 2u);
     // Missing from the places: the lost frames and the one decoded right

@@ -64,13 +64,16 @@ TEST(MediaControlRecords, JoinWithStringTokenIs84Bytes) {
 
 TEST(MediaControlRecords, AnswersReadTheirFields) {
     STRU_ENTER_BROADCAST_RS rs;
-    ASSERT_EQ(rs.UnPack(ls::unhex("15 00 | 05 00 00 00 00 00 00 00 | 01 00 | 2a 00 00 00").data(), 16), 1);
+    ASSERT_EQ(
+        rs.UnPack(ls::unhex("15 00 | 05 00 00 00 00 00 00 00 | 01 00 | 2a 00 00 00").data(), 16),
+        1);
     EXPECT_EQ(rs.mi64UserID, 5);
     EXPECT_EQ(rs.mwResult, 1);
     EXPECT_EQ(rs.muiToken, 42u);
 
     STRU_ENTER_BROADCAST_TOKEN_RS token;
-    auto bytes = ls::unhex("47 00 | 05 00 00 00 00 00 00 00 | 03 00 | 2b 00 00 00 | 00 00 00 00 | 00 00 00 00");
+    auto bytes = ls::unhex(
+        "47 00 | 05 00 00 00 00 00 00 00 | 03 00 | 2b 00 00 00 | 00 00 00 00 | 00 00 00 00");
     ASSERT_EQ(token.UnPack(bytes.data(), int(bytes.size())), 1);
     EXPECT_EQ(token.mwResult, 3);
     EXPECT_EQ(token.muiToken, 43u);

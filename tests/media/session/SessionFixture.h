@@ -142,8 +142,12 @@ struct EventSink {
 constexpr int64_t kUser = 880011;
 constexpr int64_t kRoom = 5566;
 
-inline uint32_t audioChannel(int mic) { return 0x10000u + uint32_t(mic); }
-inline uint32_t videoChannel(int mic) { return 0x20000u + uint32_t(mic); }
+inline uint32_t audioChannel(int mic) {
+    return 0x10000u + uint32_t(mic);
+}
+inline uint32_t videoChannel(int mic) {
+    return 0x20000u + uint32_t(mic);
+}
 
 inline STRU_AUDIO_INFO audioInfo(int mic) {
     STRU_AUDIO_INFO a;

@@ -22,7 +22,7 @@
 namespace {
 
 class AnsweringSocket final : public IUDP {
-public:
+  public:
     std::function<bool()> handled;  // true once the receive thread has taken the answer
 
     int SendTo(const void* data, int length, const char*, unsigned short) override {
@@ -102,14 +102,14 @@ public:
     std::atomic<int> sent{0};
     std::atomic<bool> answeredInTime{false};
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<ls::Bytes> queue_;
 };
 
 class EveryPeer final : public IDataTransferEvents {
-public:
+  public:
     bool AcceptsPeer(const char*, uint16_t, bool) override { return true; }
     void OnRtcp(const uint8_t*, int, const char*, uint16_t, uint16_t) override {}
     void OnPacket(const transfer::PacketView&, const char*, uint16_t, uint16_t) override {}

@@ -16,13 +16,14 @@ std::vector<RtcpReportBlock> Walk(const ls::Bytes& b) {
     return out;
 }
 
-const char* kBlock = "00 00 00 2a | 40 | 00 00 05 | 00 01 00 09 | 00 00 00 03 | 12 34 56 78 | 00 00 00 00";
+const char* kBlock =
+    "00 00 00 2a | 40 | 00 00 05 | 00 01 00 09 | 00 00 00 03 | 12 34 56 78 | 00 00 00 00";
 
 TEST(Rtcp, CompoundIsWalkedPacketByPacket) {
     ls::Bytes b = ls::unhex(std::string("81 c9 00 07 | 00 00 00 00 | ") + kBlock +
                             "| 81 ca 00 02 | 00 00 00 00 | 01 01 30 00"  // SDES
-                            "| 81 c9 00 07 | 00 00 00 00 | " + kBlock +
-                            "| 41 c9 00 07 | 00 00 00 00 | " + kBlock);  // version 1: stop
+                            "| 81 c9 00 07 | 00 00 00 00 | " +
+                            kBlock + "| 41 c9 00 07 | 00 00 00 00 | " + kBlock);  // version 1: stop
     auto blocks = Walk(b);
     ASSERT_EQ(2u, blocks.size());
     EXPECT_EQ(42u, blocks[0].ssrc);
@@ -35,7 +36,8 @@ TEST(Rtcp, CompoundIsWalkedPacketByPacket) {
 TEST(Rtcp, MalformedReportsRaiseNothing) {
     // Fewer than 24 block bytes.
     EXPECT_TRUE(Walk(ls::unhex("81 c9 00 06 | 00 00 00 00 | 00 00 00 2a 00 00 00 00 00 00 00 00 "
-                               "00 00 00 00 00 00 00 00 00 00 00 00")).empty());
+                               "00 00 00 00 00 00 00 00 00 00 00 00"))
+                    .empty());
     // A length beyond the datagram.
     EXPECT_TRUE(Walk(ls::unhex(std::string("81 c9 00 0d | 00 00 00 00 | ") + kBlock)).empty());
     // Sender reports are not read.
@@ -59,13 +61,14 @@ TEST(Rtcp, ProbeWithoutASenderFails) {
 // Probes from the transfer to several stand-in ports; their answers come
 // back through the transfer's receive path and are matched.
 class Probes : public transfertest::TwoEnds {
-protected:
+  protected:
     void SetUp() override {
         TwoEnds::SetUp();
         list_.SetSender([this](const uint8_t* d, int n, const char* a, uint16_t p) {
             return transfer_->SendRaw(d, n, a, p, 0);
         });
-        core().SetRtcpPeerFilter([this](const char* a, uint16_t p) { return list_.HasProbeFor(a, p); });
+        core().SetRtcpPeerFilter(
+            [this](const char* a, uint16_t p) { return list_.HasProbeFor(a, p); });
     }
     // What the receive path does with a delivered report: one record per block.
     std::vector<STRU_RTT_RESULT> MatchDelivered(size_t from) {
@@ -116,8 +119,8 @@ TEST_F(Probes, ASecondAnswerAndAnAnswerFromAnotherPortMatchNothing) {
     w.raw(probe.data() + 10, 4).u32(0);
     // Not a peer yet: no probe outstanding to "other".
     server_.sendRawFrom(other, w.bytes());
-    ASSERT_TRUE(rctest::waitUntil(
-        [&] { return core().DataTransfer()->Counters().droppedForeign == 1; }));
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return core().DataTransfer()->Counters().droppedForeign == 1; }));
     server_.answerProbes();
     ASSERT_TRUE(rec_.log.waitFor("rtcp", 1));
     EXPECT_EQ(1u, MatchDelivered(0).size());
@@ -132,6 +135,5 @@ TEST_F(Probes, ASecondAnswerAndAnAnswerFromAnotherPortMatchNothing) {
     list_.Clear();
     EXPECT_FALSE(list_.HasProbeFor("127.0.0.1", a));
 }
-
 
 }  // namespace

@@ -21,7 +21,7 @@ struct Sent {
 };
 
 class FakeSender : public ISendPacket {
-public:
+  public:
     int SendRaw(const void* data, int length, const char* address, uint16_t port,
                 uint16_t direct) override {
         const auto* p = static_cast<const uint8_t*>(data);
@@ -53,7 +53,7 @@ ls::Bytes Packet(uint16_t seq, uint32_t ts, uint32_t ssrc = 0x1234, size_t paylo
 }
 
 class ReceiveBuffer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         STRU_EndpointInfo t;
         t.terminalId = 5;
@@ -122,7 +122,8 @@ TEST_F(ReceiveBuffer, AGapIsRequestedOldestFirstFiveTimesThenGivenUp) {
     // Scans 1, 3, 5, 7, 9 request; 202 only before it arrived.
     EXPECT_EQ((std::vector<int>{3, 0, 3, 0, 2, 0, 2, 0, 2, 0, 0, 0}), perScan);
     auto req = sender_.Requests();
-    EXPECT_EQ((std::vector<uint16_t>{201, 202, 203}), std::vector<uint16_t>(req.begin(), req.begin() + 3));
+    EXPECT_EQ((std::vector<uint16_t>{201, 202, 203}),
+              std::vector<uint16_t>(req.begin(), req.begin() + 3));
     // The request goes to the terminal: payload type 105, SSRC the channel.
     ls::RtpHeader h = ls::readRtpHeader(sender_.sent[0].bytes);
     EXPECT_EQ(0x1234u, h.ssrc);
@@ -187,7 +188,7 @@ TEST(SendBuffer, AnswersRequestsInsideTheWindowOnly) {
 }
 
 class Manager : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(1, m_.Start(&s_));
         ASSERT_EQ(1, m_.AddTerminal(3));
@@ -217,7 +218,7 @@ TEST_F(Manager, ReceiveCheckNeedsABufferAndHonoursTheDeliverFlag) {
     EXPECT_EQ(0, m_.CreateReceiveBuffer(99, 42, 1, 512, true));  // unknown terminal
     ASSERT_EQ(1, m_.CreateReceiveBuffer(3, 42, 1, 512, false));
     EXPECT_EQ(0, m_.ReceiveCheck(p.data(), static_cast<int>(p.size())));  // kept, not delivered
-    ASSERT_EQ(1, m_.CreateReceiveBuffer(3, 42, 1, 512, true));  // exists: flag only
+    ASSERT_EQ(1, m_.CreateReceiveBuffer(3, 42, 1, 512, true));            // exists: flag only
     ls::Bytes q = Packet(2, 0, 42);
     EXPECT_EQ(1, m_.ReceiveCheck(q.data(), static_cast<int>(q.size())));
     EXPECT_EQ(1, m_.CountReceiveBuffers(1));

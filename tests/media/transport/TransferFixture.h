@@ -42,7 +42,7 @@ struct Delivered {
 };
 
 class Recorder {
-public:
+  public:
     static void OnData(void* ctx, const uint8_t* data, int length, const char* address,
                        uint16_t port, uint16_t) {
         auto* self = static_cast<Recorder*>(ctx);
@@ -72,13 +72,13 @@ public:
     }
     rctest::EventLog log;
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<Delivered> delivered_;
 };
 
 class TwoEnds : public ::testing::Test {
-protected:
+  protected:
     static constexpr int64_t kServerTerminal = 77;
 
     void SetUp() override {
@@ -88,7 +88,8 @@ protected:
         transfer_->SetEventCallback(&Recorder::OnEvent, &rec_);
         server_.setClient("127.0.0.1", transfer_->GetLocalPort());
         ASSERT_EQ(1, transfer_->AddTerminal(kServerTerminal));
-        ASSERT_EQ(1, transfer_->SetTerminalAddress(kServerTerminal, "127.0.0.1", server_.port(), 0));
+        ASSERT_EQ(1,
+                  transfer_->SetTerminalAddress(kServerTerminal, "127.0.0.1", server_.port(), 0));
     }
     void TearDown() override {
         transfer_->Close();

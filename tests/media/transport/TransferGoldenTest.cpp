@@ -14,7 +14,7 @@ namespace {
 using transfertest::TwoEnds;
 
 class Capture : public ISendPacket {
-public:
+  public:
     int SendRaw(const void* data, int length, const char*, uint16_t, uint16_t) override {
         const auto* p = static_cast<const uint8_t*>(data);
         last.assign(p, p + length);
@@ -32,7 +32,7 @@ TEST(TransferGolden, ResendRequest) {
     t.port = 1;
     b.Configure(0x11223344, 1, &t);
     auto packet = [](uint16_t seq) {
-        return ls::unhex("80 1d | 00 00 | 00 00 00 00 | 44 33 22 11") ;
+        return ls::unhex("80 1d | 00 00 | 00 00 00 00 | 44 33 22 11");
     };
     ls::Bytes p1 = packet(0), p2 = packet(0);
     p1[2] = 0x33;  // sequence 0x0133 (little-endian)
@@ -42,13 +42,13 @@ TEST(TransferGolden, ResendRequest) {
     ASSERT_EQ(1, b.Accept(p1.data(), static_cast<int>(p1.size())));
     ASSERT_EQ(1, b.Accept(p2.data(), static_cast<int>(p2.size())));
     ASSERT_EQ(1, b.Scan());
-    EXPECT_EQ(ls::unhex("80 69"            // version 2, payload type 105, no marker
-                        "| 00 00"          // sequence 0
-                        "| 00 00 00 00"    // timestamp 0
-                        "| 44 33 22 11"    // SSRC = channel id, little-endian
-                        "| 44 33 22 11"    // channel id
-                        "| 34 01"          // missing sequence 0x0134
-                        "| 00 00"),        // two zero bytes
+    EXPECT_EQ(ls::unhex("80 69"          // version 2, payload type 105, no marker
+                        "| 00 00"        // sequence 0
+                        "| 00 00 00 00"  // timestamp 0
+                        "| 44 33 22 11"  // SSRC = channel id, little-endian
+                        "| 44 33 22 11"  // channel id
+                        "| 34 01"        // missing sequence 0x0134
+                        "| 00 00"),      // two zero bytes
               c.last);
 }
 
@@ -79,8 +79,8 @@ TEST(TransferGolden, ReceiverReportWithBlocksAndSdes) {
     blocks[1].ssrc = 7;
     uint8_t out[kRtcpReportCapacity];
     size_t n = RtcpBuildReceiverReport(out, sizeof out, 0x01020304, blocks, 2, 0, 0, "127.0.0.1");
-    EXPECT_EQ(ls::unhex("82 c9 00 0d"      // version 2, 2 blocks, RR, length 6 x 2 + 1
-                        "| 04 03 02 01"    // own SSRC in host order
+    EXPECT_EQ(ls::unhex("82 c9 00 0d"    // version 2, 2 blocks, RR, length 6 x 2 + 1
+                        "| 04 03 02 01"  // own SSRC in host order
                         // block 1
                         "| 0a 0b 0c 0d | 40 | 01 02 03 | 00 01 00 05 | 00 00 00 11"
                         "| 00 00 00 00 | 00 00 00 00"
@@ -123,11 +123,11 @@ TEST_P(SdesPadding, PadsToTheNextWordWithAtLeastOneZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TransferGolden, SdesPadding,
-                         ::testing::Values(SdesCase{0, "10.0.0.1", 10, 24},    // 4 zeros
-                                           SdesCase{0, "127.0.0.1", 11, 24},   // 3
-                                           SdesCase{12, "127.0.0.1", 12, 24},  // 2
-                                           SdesCase{1234, "10.0.0.1", 13, 24}, // 1
-                                           SdesCase{12345, "10.0.0.1", 14, 28},// 4
+                         ::testing::Values(SdesCase{0, "10.0.0.1", 10, 24},      // 4 zeros
+                                           SdesCase{0, "127.0.0.1", 11, 24},     // 3
+                                           SdesCase{12, "127.0.0.1", 12, 24},    // 2
+                                           SdesCase{1234, "10.0.0.1", 13, 24},   // 1
+                                           SdesCase{12345, "10.0.0.1", 14, 28},  // 4
                                            SdesCase{-5, "", 3, 16}));
 
 TEST_F(TwoEnds, GoldenAcknowledgement) {

@@ -27,7 +27,8 @@ ls::Bytes Rtp(uint8_t pt, uint16_t seq, uint32_t ssrc = 0, uint32_t ts = 0, size
 size_t CountFromClient(ls::MediaService& s, uint8_t pt, uint16_t seq) {
     size_t n = 0;
     for (auto& r : s.received())
-        if (r.bytes.size() >= 4 && (r.bytes[1] & 0x7f) == pt && (r.bytes[2] | r.bytes[3] << 8) == seq)
+        if (r.bytes.size() >= 4 && (r.bytes[1] & 0x7f) == pt &&
+            (r.bytes[2] | r.bytes[3] << 8) == seq)
             ++n;
     return n;
 }
@@ -72,7 +73,8 @@ TEST_F(TwoEnds, AnEarlyAcknowledgementCancelsTheResends) {
     ASSERT_TRUE(server_.waitUntil([&] { return server_.controlRecords().size() == 1; }));
     const uint16_t seq = server_.controlRecords()[0].sequence;
     server_.acknowledge(seq);
-    ASSERT_TRUE(rctest::waitUntil([&] { return core().DataTransfer()->ResendTable().Size() == 0; }));
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return core().DataTransfer()->ResendTable().Size() == 0; }));
     Advance(801);
     Advance(801);
     server_.sendControl(9, ls::unhex("00 00"), true);
@@ -129,7 +131,8 @@ TEST_F(TwoEnds, InjectedLossIsRequestedOldestFirstAndTheHolesFill) {
     plan.seed = 7;
     plan.dropFirst = {103, 104, 105};
     server_.setLossPlan(plan);
-    for (uint16_t s = 100; s <= 110; ++s) server_.sendMedia(0x5000, 29, s, s * 10, ls::Bytes(100, 1));
+    for (uint16_t s = 100; s <= 110; ++s)
+        server_.sendMedia(0x5000, 29, s, s * 10, ls::Bytes(100, 1));
     ASSERT_TRUE(rec_.log.waitFor("pt29:110"));
     ASSERT_TRUE(rec_.log.waitFor("pt29:", 8));
     EXPECT_TRUE(server_.resendRequests().empty());
@@ -157,7 +160,8 @@ TEST_F(TwoEnds, UnansweredHolesAreRequestedOnTheScanScheduleThenGivenUp) {
     const size_t expected[] = {3, 3, 6, 6, 9, 9, 12, 12, 15, 15, 15, 15};
     for (size_t cumulative : expected) {
         Advance(40);
-        ASSERT_TRUE(server_.waitUntil([&] { return server_.resendRequests().size() >= cumulative; }));
+        ASSERT_TRUE(
+            server_.waitUntil([&] { return server_.resendRequests().size() >= cumulative; }));
         EXPECT_EQ(cumulative, server_.resendRequests().size());
     }
     auto req = server_.resendRequests();
@@ -178,23 +182,22 @@ TEST_F(TwoEnds, DatagramsFromAForeignSenderAreCountedAndDropped) {
     server_.sendRawFrom(foreign, Rtp(105, 4, 0x7000));
     server_.sendRawFrom(prober, ls::unhex("81 c9 00 07 | 00 00 00 00 | 00 00 00 00 00 00 00 00 "
                                           "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
-    ASSERT_TRUE(rctest::waitUntil(
-        [&] { return core().DataTransfer()->Counters().droppedForeign == 5; }));
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return core().DataTransfer()->Counters().droppedForeign == 5; }));
     // The same from the media server goes through.
     server_.sendRaw(Rtp(29, 1, 0x7000));
     ASSERT_TRUE(rec_.log.waitFor("pt29:1"));
     EXPECT_EQ(1u, rec_.log.events().size());
     for (auto& r : server_.received()) EXPECT_NE(foreign, r.localPort);
     // With a probe outstanding to the prober, its RTCP is taken (and only RTCP).
-    core().SetRtcpPeerFilter([&](const char* a, uint16_t p) {
-        return std::string(a) == "127.0.0.1" && p == prober;
-    });
+    core().SetRtcpPeerFilter(
+        [&](const char* a, uint16_t p) { return std::string(a) == "127.0.0.1" && p == prober; });
     server_.sendRawFrom(prober, ls::unhex("81 c9 00 07 | 00 00 00 00 | 00 00 00 00 00 00 00 00 "
                                           "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
     server_.sendRawFrom(prober, Rtp(29, 2, 0x7000));
     ASSERT_TRUE(rec_.log.waitFor("rtcp"));
-    ASSERT_TRUE(rctest::waitUntil(
-        [&] { return core().DataTransfer()->Counters().droppedForeign == 6; }));
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return core().DataTransfer()->Counters().droppedForeign == 6; }));
     // A server being joined can be allowed by address.
     core().AllowPeer("127.0.0.1", foreign);
     server_.sendRawFrom(foreign, Rtp(100, 9));
@@ -222,12 +225,14 @@ TEST_F(TwoEnds, ResendRequestsAreAnsweredFromTheSendBuffer) {
     ASSERT_EQ(1, transfer_->CreateSendBuffer(0x90, 0, 256));
     ASSERT_EQ(1, transfer_->CreateSendBuffer(0x91, 1, 512));
     ls::Bytes a = Rtp(11, 300, 0x90), v = Rtp(29, 300, 0x91);
-    ASSERT_EQ(1, transfer_->SendRtpPacket("127.0.0.1", server_.port(), 0, a.data(), static_cast<int>(a.size())));
-    ASSERT_EQ(1, transfer_->SendRtpPacket("127.0.0.1", server_.port(), 0, v.data(), static_cast<int>(v.size())));
-    server_.sendResendRequest(0x90, 300);      // 8-byte form
-    server_.sendResendRequest(0x91, 300, 6);   // 6-byte form
-    server_.sendResendRequest(0x91, 300, 4);   // too short to hold a sequence number
-    server_.sendResendRequest(0x91, 299);      // never sent
+    ASSERT_EQ(1, transfer_->SendRtpPacket("127.0.0.1", server_.port(), 0, a.data(),
+                                          static_cast<int>(a.size())));
+    ASSERT_EQ(1, transfer_->SendRtpPacket("127.0.0.1", server_.port(), 0, v.data(),
+                                          static_cast<int>(v.size())));
+    server_.sendResendRequest(0x90, 300);     // 8-byte form
+    server_.sendResendRequest(0x91, 300, 6);  // 6-byte form
+    server_.sendResendRequest(0x91, 300, 4);  // too short to hold a sequence number
+    server_.sendResendRequest(0x91, 299);     // never sent
     ASSERT_TRUE(server_.waitUntil([&] { return CountFromClient(server_, 11, 300) == 3; }));
     ASSERT_TRUE(server_.waitUntil([&] { return CountFromClient(server_, 29, 300) == 2; }));
     server_.sendControl(9, ls::unhex("00 00"), true);
@@ -237,8 +242,9 @@ TEST_F(TwoEnds, ResendRequestsAreAnsweredFromTheSendBuffer) {
 }
 
 TEST_F(TwoEnds, RtcpIsDeliveredUnchanged) {
-    ls::Bytes rr = ls::unhex("81 c9 00 07 | 00 00 00 01 | 00 00 50 00 40 00 00 03 00 00 00 10 "
-                             "00 00 00 00 00 00 00 00 00 00 00 00");
+    ls::Bytes rr = ls::unhex(
+        "81 c9 00 07 | 00 00 00 01 | 00 00 50 00 40 00 00 03 00 00 00 10 "
+        "00 00 00 00 00 00 00 00 00 00 00 00");
     server_.sendRaw(rr);
     ASSERT_TRUE(rec_.log.waitFor("rtcp"));
     EXPECT_EQ(rr, rec_.delivered().at(0).bytes);

@@ -1,6 +1,6 @@
-#include "platform/foundation/Log.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/foundation/Log.h"
 
 using namespace platform;
 

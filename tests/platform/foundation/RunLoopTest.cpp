@@ -1,10 +1,10 @@
-#include "platform/foundation/RunLoop.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "platform/foundation/RunLoop.h"
 
 using platform::ManualClock;
 using platform::RunLoop;

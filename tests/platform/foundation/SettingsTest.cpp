@@ -1,9 +1,9 @@
-#include "platform/foundation/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+
+#include "platform/foundation/Settings.h"
 
 using platform::Settings;
 

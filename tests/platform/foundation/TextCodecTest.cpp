@@ -1,6 +1,6 @@
-#include "platform/foundation/TextCodec.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/foundation/TextCodec.h"
 
 using namespace platform;
 

@@ -3,7 +3,9 @@
 #include <cstring>
 
 namespace {
-uint16_t BoundedLength(const char* text) { return uint16_t(strnlen(text, ChatBody::kCapacity)); }
+uint16_t BoundedLength(const char* text) {
+    return uint16_t(strnlen(text, ChatBody::kCapacity));
+}
 }  // namespace
 
 uint16_t ChatBody::WireLength() const {

@@ -29,16 +29,21 @@ bool Reader::Skip(uint64_t n) {
 
 bool Reader::SkipByWireType(uint8_t wireType) {
     switch (wireType & 7) {
-        case kByte: return Skip(1);
-        case kWord: return Skip(2);
-        case kDword: return Skip(4);
-        case kQword: return Skip(8);
+        case kByte:
+            return Skip(1);
+        case kWord:
+            return Skip(2);
+        case kDword:
+            return Skip(4);
+        case kQword:
+            return Skip(8);
         case kBlock: {
             uint32_t n = 0;
             *this >> n;
             return good_ && Skip(n);
         }
-        default: return good_;  // types 5 to 7 carry nothing
+        default:
+            return good_;  // types 5 to 7 carry nothing
     }
 }
 

@@ -44,7 +44,7 @@ struct Buffer {
 };
 
 class Reader {
-public:
+  public:
     Reader(const void* data, uint32_t length)
         : good_(true), position_(0), length_(length), data_(static_cast<const uint8_t*>(data)) {}
 
@@ -85,7 +85,7 @@ public:
     // Skips an extension block: u32 L, then tagged fields filling L bytes.
     bool SkipExtension();
 
-private:
+  private:
     template <class T>
     Reader& ReadScalar(T& v) {
         if (!good_ || uint64_t(position_) + sizeof(T) > length_) {
@@ -105,7 +105,7 @@ private:
 
 // Appends into an inline buffer, moving to a growable one when it would overflow.
 class Writer {
-public:
+  public:
     static constexpr uint32_t kInline = 8192;
 
     // Appends n bytes; returns the new size.
@@ -131,7 +131,7 @@ public:
     const uint8_t* data() const { return vector_ ? heap_.data() : inline_; }
     size_t size() const { return vector_ ? heap_.size() : fill_; }
 
-private:
+  private:
     uint8_t inline_[kInline];
     uint32_t fill_ = 0;
     bool vector_ = false;

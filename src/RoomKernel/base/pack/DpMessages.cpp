@@ -22,17 +22,39 @@ bool ReadExtraElement(Dp::Reader& r, STRU_RX_CRS_CL_USER_EXTRA_DATA& e) {
         r >> tag;
         if (!r.Good()) break;
         switch (tag >> 3) {
-            case 1: r >> e.peerLevel; break;
-            case 2: r >> e.vipLevel; break;
-            case 3: r >> e.seller; break;
-            case 4: r >> e.field4; break;
-            case 5: r >> e.field5; break;
-            case 6: r >> e.applaudCount; break;
-            case 7: r >> e.babyCount; break;
-            case 8: r >> e.masterCount; break;
-            case 9: r >> e.wealthGodCount; break;
-            case 10: r >> e.professions; break;
-            default: r.SkipByWireType(tag); break;
+            case 1:
+                r >> e.peerLevel;
+                break;
+            case 2:
+                r >> e.vipLevel;
+                break;
+            case 3:
+                r >> e.seller;
+                break;
+            case 4:
+                r >> e.field4;
+                break;
+            case 5:
+                r >> e.field5;
+                break;
+            case 6:
+                r >> e.applaudCount;
+                break;
+            case 7:
+                r >> e.babyCount;
+                break;
+            case 8:
+                r >> e.masterCount;
+                break;
+            case 9:
+                r >> e.wealthGodCount;
+                break;
+            case 10:
+                r >> e.professions;
+                break;
+            default:
+                r.SkipByWireType(tag);
+                break;
         }
     }
     return r.Good();
@@ -48,8 +70,8 @@ void STRU_RX_CL_CRS_GIFT_PROP_USE_RQ_EX::Write(Dp::Writer& w) const {
 bool GiftNoticeEx::Decode(const void* data, uint32_t length) {
     Dp::Reader r(data, length);
     ReadId(r);
-    r >> sender >> receiver >> giftId >> giftName >> useCount >> field7 >> packMark >> packBeginNumber >>
-        field10 >> senderName >> receiverName >> field13 >> field14;
+    r >> sender >> receiver >> giftId >> giftName >> useCount >> field7 >> packMark >>
+        packBeginNumber >> field10 >> senderName >> receiverName >> field13 >> field14;
     r.SkipExtension();
     return r.Good();
 }
@@ -65,8 +87,8 @@ bool FireWorksNoticeEx::Decode(const void* data, uint32_t length) {
 bool GiftInfoNoticeEx::Decode(const void* data, uint32_t length) {
     Dp::Reader r(data, length);
     ReadId(r);
-    r >> sender >> senderName >> receiver >> receiverName >> giftId >> giftName >> useCount >> field9 >>
-        field10 >> field11 >> field12 >> field13 >> field14 >> field15;
+    r >> sender >> senderName >> receiver >> receiverName >> giftId >> giftName >> useCount >>
+        field9 >> field10 >> field11 >> field12 >> field13 >> field14 >> field15;
     for (auto& b : senderLevels) r >> b;
     for (auto& b : receiverLevels) r >> b;
     r >> field18;
@@ -77,8 +99,8 @@ bool GiftInfoNoticeEx::Decode(const void* data, uint32_t length) {
 namespace Dp {
 
 template <>
-uint32_t raw_load_some<STRU_RX_CRS_CL_USER_EXTRA_DATA, 100>(Reader& r,
-                                                            std::vector<STRU_RX_CRS_CL_USER_EXTRA_DATA>& out) {
+uint32_t raw_load_some<STRU_RX_CRS_CL_USER_EXTRA_DATA, 100>(
+    Reader& r, std::vector<STRU_RX_CRS_CL_USER_EXTRA_DATA>& out) {
     uint32_t count = 0;
     r >> count;
     if (count == 0) return 0;
@@ -102,7 +124,8 @@ bool LoadUsers(Dp::Reader& r, const Dp::Array<uint8_t, 32>& schema, uint32_t cou
         uint64_t start = r.Position();
         uint32_t recordLength = 0;
         STRU_RX_CRS_CL_USER_DATA e;
-        r >> recordLength >> e.userId >> e.name >> e.photoNumber >> e.userState >> e.voiceState >> e.power;
+        r >> recordLength >> e.userId >> e.name >> e.photoNumber >> e.userState >> e.voiceState >>
+            e.power;
         for (uint32_t k = 0; k < schema.count; ++k) r.SkipByWireType(schema.items[k]);
         if (!r.Good()) return false;
         if (uint64_t(r.Position()) != start + 4 + uint64_t(recordLength)) return false;

@@ -109,8 +109,8 @@ namespace Dp {
 template <class T, size_t Max>
 uint32_t raw_load_some(Reader& r, std::vector<T>& out);
 template <>
-uint32_t raw_load_some<STRU_RX_CRS_CL_USER_EXTRA_DATA, 100>(Reader& r,
-                                                            std::vector<STRU_RX_CRS_CL_USER_EXTRA_DATA>& out);
+uint32_t raw_load_some<STRU_RX_CRS_CL_USER_EXTRA_DATA, 100>(
+    Reader& r, std::vector<STRU_RX_CRS_CL_USER_EXTRA_DATA>& out);
 // Reads the count, the extra-field schema and every element, keeping the first
 // Max; false when an element fails or its length does not match what was read.
 template <size_t Max>

@@ -210,7 +210,8 @@ struct STRU_AUDIO_INFO {
     uint8_t bitsPerSample = 0;
     uint32_t channelId = 0;
     int Serialize(CPackStream& s) {
-        pack::Scalars(s, codecId, samplesPerSecond, bitRateKbps, channels, bitsPerSample, channelId);
+        pack::Scalars(s, codecId, samplesPerSecond, bitRateKbps, channels, bitsPerSample,
+                      channelId);
         return 1;
     }
 };

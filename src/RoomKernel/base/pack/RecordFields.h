@@ -16,7 +16,9 @@
 
 namespace pack {
 
-inline bool Reading(CPackStream& s) { return !s.IsWriting(); }
+inline bool Reading(CPackStream& s) {
+    return !s.IsWriting();
+}
 
 // Bytes still unread (or still free) after the cursor, never negative.
 inline int64_t Remaining(CPackStream& s) {
@@ -66,7 +68,8 @@ template <class Count, class E>
 inline void List(CPackStream& s, std::vector<E>& items, int minWire) {
     if (!Reading(s)) {
         size_t n = items.size();
-        if (n > size_t(std::numeric_limits<Count>::max())) n = size_t(std::numeric_limits<Count>::max());
+        if (n > size_t(std::numeric_limits<Count>::max()))
+            n = size_t(std::numeric_limits<Count>::max());
         Count c = Count(n);
         s.Scalar(c);
         for (size_t i = 0; i < n; ++i) ElementStep(s, items[i]);
@@ -93,14 +96,14 @@ int PackMessage(R& record, char* out, int capacity) {
 
 // Inside a record: its id, the pack and unpack members, then the Serialize
 // signature whose body follows.
-#define RC_RECORD(id_)                   \
-    RC_MESSAGE_ID(id_)                   \
-    static constexpr uint16_t ID = id_;  \
+#define RC_RECORD(id_)                  \
+    RC_MESSAGE_ID(id_)                  \
+    static constexpr uint16_t ID = id_; \
     int Serialize(CPackStream& s)
 
 // A record made only of scalars, stepped in the order given.
-#define RC_SCALAR_RECORD(id_, ...) \
-    RC_RECORD(id_) {               \
+#define RC_SCALAR_RECORD(id_, ...)     \
+    RC_RECORD(id_) {                   \
         pack::Scalars(s, __VA_ARGS__); \
-        return 1;                  \
+        return 1;                      \
     }

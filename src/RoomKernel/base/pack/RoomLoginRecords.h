@@ -88,9 +88,9 @@ struct LoginRoomAnswer {
     char mszReserved7[257];
     int64_t miRoomProperty;
     int Serialize(CPackStream& s) {
-        s.Fields(miToken, mbyResult, miReserved1, miReserved2, mszReason, mszReserved3, miReserved4, mszTopic,
-                 mszSalutatory, mszRoomPassword, mszReserved5, miRoomState, mbyReserved6, mszReserved7,
-                 miRoomProperty);
+        s.Fields(miToken, mbyResult, miReserved1, miReserved2, mszReason, mszReserved3, miReserved4,
+                 mszTopic, mszSalutatory, mszRoomPassword, mszReserved5, miRoomState, mbyReserved6,
+                 mszReserved7, miRoomProperty);
         return 1;
     }
 };

@@ -1,5 +1,4 @@
 #include "RoomKernel/base/pack/ChatRecords.h"
-
 #include "tests/RoomKernel/base/pack/records/RecordTestSupport.h"
 
 using namespace rectest;
@@ -7,7 +6,9 @@ using namespace rectest;
 namespace {
 
 class ChatGolden : public ::testing::TestWithParam<GoldenCase> {};
-TEST_P(ChatGolden, PacksAndReadsBack) { GetParam().check(); }
+TEST_P(ChatGolden, PacksAndReadsBack) {
+    GetParam().check();
+}
 
 const GoldenCase kChatCases[] = {
     Case<STRU_RX_CL_CRS_DATA_ID_350>("5383 public five bytes",
@@ -43,12 +44,13 @@ const GoldenCase kChatCases[] = {
                                             }),
 };
 
-INSTANTIATE_TEST_SUITE_P(Records, ChatGolden, ::testing::ValuesIn(kChatCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (auto& c : n)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Records, ChatGolden, ::testing::ValuesIn(kChatCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (auto& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
 
 TEST(ChatRecords, PublicLineOfFiveBytesHasBody26AndPacksTo50) {
     auto r = std::make_unique<STRU_RX_CL_CRS_DATA_ID_350>();
@@ -82,7 +84,8 @@ TEST(ChatRecords, BodyLengthTooSmallLeavesContentEmptyAndReadsOnWhereItWouldBegi
 TEST(ChatRecords, MoodLengthPastTheBytesLeavesMoodEmptyAndReadsOnAfterTheLength) {
     // a = 0x0400 > 1025: mood empty, control length read from the next bytes.
     ls::Writer w;
-    w.u16(5383).u32(7).i64(0).u16(24).u16(0x0400).u16(0).raw("abc", 3).i64(1001).i64(0).u8(0).i64(1001);
+    w.u16(5383).u32(7).i64(0).u16(24).u16(0x0400).u16(0).raw("abc", 3).i64(1001).i64(0).u8(0).i64(
+        1001);
     auto r = Read<STRU_RX_CL_CRS_DATA_ID_350>(w.bytes());
     EXPECT_STREQ(r->body.mood, "");
     EXPECT_STREQ(r->body.control, "");
@@ -93,7 +96,17 @@ TEST(ChatRecords, MoodLengthPastTheBytesLeavesMoodEmptyAndReadsOnAfterTheLength)
 TEST(ChatRecords, FullLengthTextsStayTerminated) {
     ls::Writer w;
     std::string big(1025, 'q');
-    w.u16(5383).u32(7).i64(0).u16(uint16_t(1025 + 21)).u16(0).u16(0).raw(big).i64(1).i64(2).u8(0).i64(1);
+    w.u16(5383)
+        .u32(7)
+        .i64(0)
+        .u16(uint16_t(1025 + 21))
+        .u16(0)
+        .u16(0)
+        .raw(big)
+        .i64(1)
+        .i64(2)
+        .u8(0)
+        .i64(1);
     auto r = Read<STRU_RX_CL_CRS_DATA_ID_350>(w.bytes());
     EXPECT_EQ(strlen(r->body.content), 1025u);
     EXPECT_EQ(r->body.receiver, 2);

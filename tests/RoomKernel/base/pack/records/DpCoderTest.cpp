@@ -1,6 +1,5 @@
 #include "RoomKernel/base/pack/DpCoder.h"
 #include "RoomKernel/base/pack/DpMessages.h"
-
 #include "tests/RoomKernel/base/pack/records/RecordTestSupport.h"
 
 using namespace rectest;
@@ -82,19 +81,40 @@ TEST_P(DpCuts, EveryCutIsDropped) {
         ls::Bytes cut(full.begin(), full.begin() + long(n));
         bool good = true;
         switch (id) {
-            case 5587: { GiftNoticeEx m; good = Decode(m, cut); break; }
-            case 5588: { FireWorksNoticeEx m; good = Decode(m, cut); break; }
-            case 5589: { GiftInfoNoticeEx m; good = Decode(m, cut); break; }
-            case 5590: { UserExtraDataEx m; good = Decode(m, cut); break; }
-            case 5591: { UserListEx m; good = Decode(m, cut); break; }
+            case 5587: {
+                GiftNoticeEx m;
+                good = Decode(m, cut);
+                break;
+            }
+            case 5588: {
+                FireWorksNoticeEx m;
+                good = Decode(m, cut);
+                break;
+            }
+            case 5589: {
+                GiftInfoNoticeEx m;
+                good = Decode(m, cut);
+                break;
+            }
+            case 5590: {
+                UserExtraDataEx m;
+                good = Decode(m, cut);
+                break;
+            }
+            case 5591: {
+                UserListEx m;
+                good = Decode(m, cut);
+                break;
+            }
         }
         EXPECT_FALSE(good) << GetParam() << " cut to " << n;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, DpCuts,
-                         ::testing::Values("5587 with extension", "5587 empty extension", "5588 fireworks",
-                                           "5589 gift info", "5590 two users", "5591 two users"));
+                         ::testing::Values("5587 with extension", "5587 empty extension",
+                                           "5588 fireworks", "5589 gift info", "5590 two users",
+                                           "5591 two users"));
 
 TEST(DpCoder, StringLongerThanItsCapacityIsCutWithLengthToMatch) {
     ls::Writer w;
@@ -199,7 +219,15 @@ ls::Bytes UserList(uint32_t count, uint32_t badAt = UINT32_MAX) {
     w.u16(5591).u8(1).u32(count).u32(1).u8(Dp::kDword);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t r = 8 + 4 + 1 + 2 + 4 + 1 + 1 + 4;
-        w.u32(i == badAt ? r + 3 : r).i64(int64_t(i + 1)).u32(1).raw("u", 1).u16(0).u32(0).u8(0).u8(0).u32(9);
+        w.u32(i == badAt ? r + 3 : r)
+            .i64(int64_t(i + 1))
+            .u32(1)
+            .raw("u", 1)
+            .u16(0)
+            .u32(0)
+            .u8(0)
+            .u8(0)
+            .u32(9);
     }
     return w.take();
 }

@@ -1,5 +1,4 @@
 #include "RoomKernel/base/pack/GiftRecords.h"
-
 #include "tests/RoomKernel/base/pack/records/RecordTestSupport.h"
 
 using namespace rectest;
@@ -7,7 +6,9 @@ using namespace rectest;
 namespace {
 
 class GiftGolden : public ::testing::TestWithParam<GoldenCase> {};
-TEST_P(GiftGolden, PacksAndReadsBack) { GetParam().check(); }
+TEST_P(GiftGolden, PacksAndReadsBack) {
+    GetParam().check();
+}
 
 const GoldenCase kGiftCases[] = {
     Case<STRU_RX_CL_CRS_GIFT_PROP_USE_RQ>("5523 gift",
@@ -100,12 +101,13 @@ const GoldenCase kGiftCases[] = {
                           }),
 };
 
-INSTANTIATE_TEST_SUITE_P(Records, GiftGolden, ::testing::ValuesIn(kGiftCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (auto& c : n)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Records, GiftGolden, ::testing::ValuesIn(kGiftCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (auto& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
 
 TEST(GiftRecords, LoudspeakerWithContentAbcHasBody24) {
     auto r = Read<STRU_RX_CRS_CL_LOUDSPEAKER_NOTIFY>(Golden("5530 loudspeaker abc"));

@@ -1,5 +1,4 @@
 #include "RoomKernel/base/pack/MicRecords.h"
-
 #include "tests/RoomKernel/base/pack/records/RecordTestSupport.h"
 
 using namespace rectest;
@@ -33,7 +32,9 @@ void MicAudio(MicAudioConfig& a) {
 }
 
 class MicGolden : public ::testing::TestWithParam<GoldenCase> {};
-TEST_P(MicGolden, PacksAndReadsBack) { GetParam().check(); }
+TEST_P(MicGolden, PacksAndReadsBack) {
+    GetParam().check();
+}
 
 const GoldenCase kMicCases[] = {
     Case<STRU_RX_CL_CRS_SPEAKER_INFO_LIST_ID>("5415 empty mic",
@@ -72,7 +73,10 @@ const GoldenCase kMicCases[] = {
                           r.mics[2].entryKind = 2;
                           r.mics[2].micIndex = 2;
                       }),
-    Case<MicOrderList>("5348 queue", [](MicOrderList& r) { r.users = {1001, 1002}; }),
+    Case<MicOrderList>("5348 queue",
+                       [](MicOrderList& r) {
+                           r.users = {1001, 1002};
+                       }),
     Case<AvsListNotify>("5541 servers",
                         [](AvsListNotify& r) {
                             r.listType = 1;
@@ -128,7 +132,8 @@ TEST_P(EntrySizes, WorkedSizesOfOneEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speakers, EntrySizes,
-                         ::testing::Values(SizeCase{"5415 empty mic", 17}, SizeCase{"5415 audio and video", 44}));
+                         ::testing::Values(SizeCase{"5415 empty mic", 17},
+                                           SizeCase{"5415 audio and video", 44}));
 
 TEST(MicRecords, MicInfoEntryWorkedSizes) {
     // 35 with video, 28 without, 2 of kind 2, after the id and the u16 count.
@@ -166,7 +171,8 @@ TEST(MicRecords, SpeakerEntryCutShortKeepsZerosInTheMissingFields) {
 
 TEST(MicRecords, SpeakerWithoutAudioLeavesItsDescriptionZero) {
     ls::Writer w;
-    w.u16(5415).u8(1).i64(0).u8(0).i64(1002).u8(0).u8(1).u8(5).u8(15).u16(320).u16(240).u16(24).u32(101);
+    w.u16(5415).u8(1).i64(0).u8(0).i64(1002).u8(0).u8(1).u8(5).u8(15).u16(320).u16(240).u16(24).u32(
+        101);
     auto r = Read<STRU_RX_CL_CRS_SPEAKER_INFO_LIST_ID>(w.bytes());
     ASSERT_EQ(r->speakers.size(), 1u);
     EXPECT_EQ(r->speakers[0].audio.codecId, 0);
@@ -179,7 +185,8 @@ TEST(MicRecords, EmptyMicListIsDelivered) {
 }
 
 TEST(MicRecords, QueueCountBeyondTheBytesKeepsTheWholeEntries) {
-    auto r = Read<MicOrderList>(ls::unhex("e4 14 | 05 | e9 03 00 00 00 00 00 00 | ea 03 00 00 00 00 00 00 | 01 02"));
+    auto r = Read<MicOrderList>(
+        ls::unhex("e4 14 | 05 | e9 03 00 00 00 00 00 00 | ea 03 00 00 00 00 00 00 | 01 02"));
     EXPECT_EQ(r->users, (std::vector<int64_t>{1001, 1002}));
 }
 

@@ -59,6 +59,8 @@ GoldenCase Case(std::string name, std::function<void(R&)> fill) {
             }};
 }
 
-inline void Set(char* dst, const char* text) { std::strcpy(dst, text); }
+inline void Set(char* dst, const char* text) {
+    std::strcpy(dst, text);
+}
 
 }  // namespace rectest

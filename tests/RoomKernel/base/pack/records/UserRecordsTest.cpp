@@ -1,5 +1,4 @@
 #include "RoomKernel/base/pack/UserRecords.h"
-
 #include "tests/RoomKernel/base/pack/records/RecordTestSupport.h"
 
 using namespace rectest;
@@ -8,7 +7,9 @@ namespace {
 
 class UserGolden : public ::testing::TestWithParam<GoldenCase> {};
 
-TEST_P(UserGolden, PacksAndReadsBack) { GetParam().check(); }
+TEST_P(UserGolden, PacksAndReadsBack) {
+    GetParam().check();
+}
 
 const GoldenCase kUserCases[] = {
     Case<UserEnterNotify>("5519 enter",
@@ -130,8 +131,8 @@ const GoldenCase kUserCases[] = {
                          }),
     Case<STRU_RX_CL_CRS_BLACK_QUERY_RQ>("5385 black query",
                                         [](STRU_RX_CL_CRS_BLACK_QUERY_RQ& r) { r.userId = 1001; }),
-    Case<STRU_RX_CL_CRS_BLACKIP_LIST_RQ>("5387 black ip query",
-                                         [](STRU_RX_CL_CRS_BLACKIP_LIST_RQ& r) { r.userId = 1001; }),
+    Case<STRU_RX_CL_CRS_BLACKIP_LIST_RQ>(
+        "5387 black ip query", [](STRU_RX_CL_CRS_BLACKIP_LIST_RQ& r) { r.userId = 1001; }),
     Case<BlackListAnswer>("5386 black list",
                           [](BlackListAnswer& r) {
                               r.userId = 1001;
@@ -193,7 +194,8 @@ TEST(UserRecords, UserListCountBeyondTheBytesKeepsWholeEntriesOnly) {
 
 TEST(UserRecords, TextWithCountAtCapacityStaysEmptyAndReadingGoesOnAfterTheCount) {
     // Leave reason count 0xffff: the reason stays empty, nothing after it.
-    auto r = Read<UserLeaveNotify>(ls::unhex("06 15 | 07 00 00 00 | ea 03 00 00 00 00 00 00 | 02 | ff ff"));
+    auto r = Read<UserLeaveNotify>(
+        ls::unhex("06 15 | 07 00 00 00 | ea 03 00 00 00 00 00 00 | 02 | ff ff"));
     EXPECT_STREQ(r->reason, "");
     EXPECT_EQ(r->leaveType, 2);
     // A 201-byte info value is too long: it stays empty and the following item
@@ -219,8 +221,9 @@ TEST(UserRecords, GeneralPackBodyShorterThanItsFixedPartCarriesNoPayload) {
 }
 
 TEST(UserRecords, NegativeBlackListCountCarriesNoEntries) {
-    auto r = Read<BlackListAnswer>(
-        ls::unhex("0a 15 | e9 03 00 00 00 00 00 00 | ff ff | ea 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
+    auto r =
+        Read<BlackListAnswer>(ls::unhex("0a 15 | e9 03 00 00 00 00 00 00 | ff ff | ea 03 00 00 00 "
+                                        "00 00 00 00 00 00 00 00 00 00 00"));
     EXPECT_EQ(r->userId, 1001);
     EXPECT_TRUE(r->entries.empty());
 }
