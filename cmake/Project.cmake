@@ -12,9 +12,23 @@ if(RC_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
+# ccache when it is there; the build presets set CCACHE_BASEDIR to the source
+# folder so that clones at other paths share the cached objects.
+find_program(RC_CCACHE ccache)
+if(RC_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${RC_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${RC_CCACHE})
+endif()
+
+# Warnings apply to the project's own targets only; third-party headers come in
+# as system includes.
+option(RC_WERROR "Treat warnings in the project's own code as errors" OFF)
 set(RC_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  list(APPEND RC_WARNINGS -Wthread-safety)
+  list(APPEND RC_WARNINGS -Wthread-safety -Werror=thread-safety)
+endif()
+if(RC_WERROR)
+  list(APPEND RC_WARNINGS -Werror)
 endif()
 
 # rc_add_all_folders(root...): add_subdirectory for every folder below the
@@ -82,7 +96,7 @@ endfunction()
 function(rc_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_options(${name} PRIVATE ${RC_WARNINGS} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   set_property(GLOBAL APPEND PROPERTY RC_FUZZERS ${name})

@@ -24,7 +24,7 @@ CKernel::CKernel(platform::Clock& clock)
     std::weak_ptr<WakeCell> cell = m_wakeCell;
     m_clockListener = m_clock.addListener([cell] {
         if (auto c = cell.lock()) {
-            std::lock_guard<std::mutex> lock(c->mutex);
+            platform::MutexLock lock(c->mutex);
             if (c->select) c->select->Wakeup();
         }
     });
@@ -39,7 +39,7 @@ void CKernel::Stop() {
     std::call_once(m_stopOnce, [this] {
         m_clock.removeListener(m_clockListener);
         {
-            std::lock_guard<std::mutex> lock(m_wakeCell->mutex);
+            platform::MutexLock lock(m_wakeCell->mutex);
             m_wakeCell->select = nullptr;
         }
         m_stop = true;

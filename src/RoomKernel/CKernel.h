@@ -27,6 +27,7 @@
 #include "RoomKernel/base/TaskQueue.h"
 #include "RoomKernel/base/pack/CNetPack.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
 
 class CKernel : public IKernelService, public ISdkKernel {
   public:
@@ -117,8 +118,8 @@ class CKernel : public IKernelService, public ISdkKernel {
     // The clock listener wakes the loop on a jump; it may still be called
     // once after Stop removed it, so it reaches the loop through this cell.
     struct WakeCell {
-        std::mutex mutex;
-        CNetSelect* select = nullptr;
+        platform::Mutex mutex;
+        CNetSelect* select GUARDED_BY(mutex) = nullptr;
     };
     std::shared_ptr<WakeCell> m_wakeCell;
     platform::Clock::ListenerId m_clockListener = 0;

@@ -333,14 +333,14 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     if (n > 0) SendData(buffer, static_cast<unsigned short>(n));
     std::function<void()> observer;
     {
-        std::lock_guard<std::mutex> lock(m_observerMutex);
+        platform::MutexLock lock(m_observerMutex);
         observer = m_keyAgreedObserver;
     }
     if (observer) observer();
 }
 
 void CRoomKernel::SetKeyAgreedObserver(std::function<void()> observer) {
-    std::lock_guard<std::mutex> lock(m_observerMutex);
+    platform::MutexLock lock(m_observerMutex);
     m_keyAgreedObserver = std::move(observer);
 }
 

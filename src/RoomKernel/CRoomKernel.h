@@ -25,6 +25,7 @@
 #include "RoomKernel/base/CThreadGroup.h"
 #include "RoomKernel/base/RunnableMethod.h"
 #include "crypto/session/CSessionCrypt.h"
+#include "platform/foundation/Mutex.h"
 
 class IKernelService;
 class ISdkProcess;
@@ -119,8 +120,8 @@ class CRoomKernel : public IRoomKernelService, public IRoomKernel {
     int64_t m_iKeyUserId = 0;
     bool m_bAwaitingKey = false;
     CThreadGroup m_keyThread{CThreadGroup::Joinable};
-    std::mutex m_observerMutex;
-    std::function<void()> m_keyAgreedObserver;  // under m_observerMutex
+    platform::Mutex m_observerMutex;
+    std::function<void()> m_keyAgreedObserver GUARDED_BY(m_observerMutex);
 
     CBaseKernel m_baseKernel;
     CMediaKernel m_mediaKernel;

@@ -232,6 +232,7 @@ int CChatRoomVideo::CalcRTT(int64_t, const char* address, uint16_t port, int64_t
 }
 
 int CChatRoomVideo::SetRoomMicConfig(const char* text, int* micCount, uint8_t* bigVideo) {
+    CAutoLock lock(&lock_);  // CreateMic reads the parsed configuration
     const int result = micConfig_.Parse(text, micCount, bigVideo);
     micConfigUsed_ = uint8_t(result == 1);
     return result;

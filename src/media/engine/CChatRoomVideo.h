@@ -71,18 +71,24 @@ class CChatRoomVideo {
 
     // Observers for tests and the driver.
     bool IsOpened();
-    CEndPoint* EndPoint() { return endpoint_.get(); }
+    CEndPoint* EndPoint() {
+        CAutoLock lock(&lock_);
+        return endpoint_.get();
+    }
     CRtpCommunication& Session() { return session_; }
     CMicrophone* Mic(uint32_t index);
     int FirstSendMixMode() const { return sendDevices_[0].MixMode(); }
     CSendDevice& SendDevice(int index) { return sendDevices_[index & (kMicSlots - 1)]; }
-    int OpenedRemoteMics() const { return openedRemoteMics_; }
+    int OpenedRemoteMics() {
+        CAutoLock lock(&lock_);
+        return openedRemoteMics_;
+    }
     // Ports to try in place of the random draw (tests); empty: random.
     void SetPortChooser(std::function<int()> choose) { choosePort_ = std::move(choose); }
 
   private:
     void Forward(uint32_t type, void* data);
-    bool SlotExists(uint32_t index) const;
+    bool SlotExists(uint32_t index) const REQUIRES(lock_);
 
     platform::Clock& clock_;
     CMutex lock_;
@@ -91,14 +97,14 @@ class CChatRoomVideo {
     std::unique_ptr<STRU_MIC_CONFIG_EX> holders_[kMicSlots] GUARDED_BY(lock_);
     std::unique_ptr<CMicrophone> mics_[kMicSlots] GUARDED_BY(lock_);
     CRtpCommunication session_;
-    int sendingMicIndex_ = -1;
-    int openedRemoteMics_ = 0;
+    int sendingMicIndex_ GUARDED_BY(lock_) = -1;
+    int openedRemoteMics_ GUARDED_BY(lock_) = 0;
     CSendDevice sendDevices_[kMicSlots];
     MediaServerList probes_;
-    CRoomMicConfig micConfig_;
-    uint8_t micConfigUsed_ = 0;
+    CRoomMicConfig micConfig_ GUARDED_BY(lock_);
+    uint8_t micConfigUsed_ GUARDED_BY(lock_) = 0;
     std::function<int()> choosePort_;
-    uint32_t seed_ = 1;
+    uint32_t seed_ GUARDED_BY(lock_) = 1;
 
     CMutex callbackLock_;
     AvsMsgBusCallback callback_ GUARDED_BY(callbackLock_) = nullptr;

@@ -164,7 +164,7 @@ void CEndPoint::SetControlCallback(MediaControlCallback fn, void* context) {
 }
 
 void CEndPoint::SetEventCallback(EngineEventSink fn, void* context) {
-    std::lock_guard<std::mutex> lock(sinkMutex_);
+    platform::MutexLock lock(sinkMutex_);
     sink_ = fn;
     sinkContext_ = context;
 }
@@ -217,7 +217,7 @@ void CEndPoint::Raise(uint32_t code, void* data) {
     EngineEventSink fn;
     void* context;
     {
-        std::lock_guard<std::mutex> lock(sinkMutex_);
+        platform::MutexLock lock(sinkMutex_);
         fn = sink_;
         context = sinkContext_;
     }

@@ -21,6 +21,7 @@
 #include "media/engine/CTransfer.h"
 #include "media/engine/IMediaEndPoint.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
 
 // (context, code, data): every engine event raised by the transfer, the
 // session and the endpoint.
@@ -123,8 +124,8 @@ class CEndPoint : public IMediaEndPoint {
     std::atomic<uint64_t> ticks_{0};
     int64_t nextTickMs_ = 0;
 
-    std::mutex sinkMutex_;
-    EngineEventSink sink_ = nullptr;
-    void* sinkContext_ = nullptr;
+    platform::Mutex sinkMutex_;
+    EngineEventSink sink_ GUARDED_BY(sinkMutex_) = nullptr;
+    void* sinkContext_ GUARDED_BY(sinkMutex_) = nullptr;
     std::string proxyHost_, proxyUser_, proxyPassword_;
 };

@@ -7,7 +7,8 @@
 using namespace transfer;
 
 int CRTPTransferBuffer::Init(int ringSize, ISendPacket* sender) {
-    std::scoped_lock lock(sendMutex_, receiveMutex_);
+    platform::MutexLock sendLock(sendMutex_);
+    platform::MutexLock receiveLock(receiveMutex_);
     if (initialised_) return 1;
     if (ringSize <= 0 || ringSize > 65536) return 0;
     ring_.assign(static_cast<size_t>(ringSize), Slot{});
@@ -23,7 +24,8 @@ int CRTPTransferBuffer::Init(int ringSize, ISendPacket* sender) {
 }
 
 void CRTPTransferBuffer::Close() {
-    std::scoped_lock lock(sendMutex_, receiveMutex_);
+    platform::MutexLock sendLock(sendMutex_);
+    platform::MutexLock receiveLock(receiveMutex_);
     if (!initialised_) return;
     initialised_ = false;
     ring_.clear();
@@ -39,7 +41,8 @@ void CRTPTransferBuffer::Close() {
 
 void CRTPTransferBuffer::Configure(uint32_t channelId, uint8_t mediaType,
                                    const STRU_EndpointInfo* terminal) {
-    std::scoped_lock lock(sendMutex_, receiveMutex_);
+    platform::MutexLock sendLock(sendMutex_);
+    platform::MutexLock receiveLock(receiveMutex_);
     channelId_ = channelId;
     mediaType_ = mediaType;
     if (terminal) terminal_ = *terminal;
@@ -56,7 +59,7 @@ void CRTPTransferBuffer::CopyInto(int slot, const uint8_t* packet, int length) {
 }
 
 int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
-    std::lock_guard<std::mutex> lock(receiveMutex_);
+    platform::MutexLock lock(receiveMutex_);
     if (!initialised_ || !packet || length < static_cast<int>(kRtpHeader) || length > kSlotBytes)
         return 0;
     const uint16_t seq = LoadLe16(packet + 2);
@@ -114,7 +117,7 @@ int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
 }
 
 int CRTPTransferBuffer::Scan() {
-    std::lock_guard<std::mutex> lock(receiveMutex_);
+    platform::MutexLock lock(receiveMutex_);
     if (!initialised_ || head_ == tail_) return 0;
     const int R = ringSize_;
     const int count = (tail_ + R - head_) % R;
@@ -170,7 +173,7 @@ void CRTPTransferBuffer::SendRequest(uint16_t sequence) {
 }
 
 int CRTPTransferBuffer::Store(const uint8_t* packet, int length) {
-    std::lock_guard<std::mutex> lock(sendMutex_);
+    platform::MutexLock lock(sendMutex_);
     if (!initialised_ || !packet || length < static_cast<int>(kRtpHeader) || length > kSlotBytes)
         return 0;
     tail_ = (tail_ + 1) % ringSize_;
@@ -181,7 +184,7 @@ int CRTPTransferBuffer::Store(const uint8_t* packet, int length) {
 
 int CRTPTransferBuffer::Resend(uint16_t sequence, const char* address, uint16_t port,
                                uint16_t direct) {
-    std::lock_guard<std::mutex> lock(sendMutex_);
+    platform::MutexLock lock(sendMutex_);
     if (!initialised_ || !sender_ || flags_[static_cast<size_t>(tail_)] != kSlotReceived) return 0;
     const int R = ringSize_;
     const int distance = static_cast<uint16_t>(SequenceAt(tail_) - sequence);
@@ -194,7 +197,7 @@ int CRTPTransferBuffer::Resend(uint16_t sequence, const char* address, uint16_t 
 }
 
 uint8_t CRTPTransferBuffer::MarkOf(uint16_t sequence) {
-    std::lock_guard<std::mutex> lock(receiveMutex_);
+    platform::MutexLock lock(receiveMutex_);
     if (!initialised_) return 0;
     return flags_[static_cast<size_t>(sequence % ringSize_)];
 }

@@ -35,7 +35,7 @@ void CRXTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
 }
 
 void CRXTransfer::SetEventCallback(TransferEventCallback fn, void* context) {
-    std::lock_guard<std::mutex> lock(eventMutex_);
+    platform::MutexLock lock(eventMutex_);
     eventCallback_ = fn;
     eventContext_ = context;
 }
@@ -82,23 +82,23 @@ void CRXTransfer::Close() {
 }
 
 void CRXTransfer::AllowPeer(const std::string& address, uint16_t port) {
-    std::lock_guard<std::mutex> lock(peerMutex_);
+    platform::MutexLock lock(peerMutex_);
     peers_.emplace(address, port);
 }
 
 void CRXTransfer::ForgetPeer(const std::string& address, uint16_t port) {
-    std::lock_guard<std::mutex> lock(peerMutex_);
+    platform::MutexLock lock(peerMutex_);
     peers_.erase({address, port});
 }
 
 void CRXTransfer::SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> filter) {
-    std::lock_guard<std::mutex> lock(peerMutex_);
+    platform::MutexLock lock(peerMutex_);
     rtcpFilter_ = std::move(filter);
 }
 
 bool CRXTransfer::AcceptsPeer(const char* address, uint16_t port, bool rtcp) {
     if (manager_.IsTerminalAddress(address, port)) return true;
-    std::lock_guard<std::mutex> lock(peerMutex_);
+    platform::MutexLock lock(peerMutex_);
     if (peers_.count({address, port})) return true;
     return rtcp && rtcpFilter_ && rtcpFilter_(address, port);
 }
@@ -142,7 +142,7 @@ void CRXTransfer::RaiseEvent(int code, void* data) {
     TransferEventCallback fn;
     void* context;
     {
-        std::lock_guard<std::mutex> lock(eventMutex_);
+        platform::MutexLock lock(eventMutex_);
         fn = eventCallback_;
         context = eventContext_;
     }

@@ -23,6 +23,7 @@
 #include "media/engine/CRTPDataTransfer.h"
 #include "media/engine/CTransferBufferManager.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
 class IUDP;
@@ -111,14 +112,14 @@ class CRXTransfer final : public IDataTransferEvents {
 
     TransferDataCallback dataCallback_ = nullptr;  // set before open
     void* dataContext_ = nullptr;
-    std::mutex eventMutex_;
+    platform::Mutex eventMutex_;
     TransferEventCallback eventCallback_ GUARDED_BY(eventMutex_) = nullptr;
     void* eventContext_ GUARDED_BY(eventMutex_) = nullptr;
 
     std::atomic<int> mediaPackets_{0};
     int64_t lastStallCheckMs_ = 0;  // timer thread
 
-    std::mutex peerMutex_;
+    platform::Mutex peerMutex_;
     std::set<std::pair<std::string, uint16_t>> peers_ GUARDED_BY(peerMutex_);
     std::function<bool(const char*, uint16_t)> rtcpFilter_ GUARDED_BY(peerMutex_);
 

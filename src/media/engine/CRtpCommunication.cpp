@@ -11,12 +11,12 @@ namespace {
 
 // The primary server of the process: set by the first connect, cleared by
 // the reset.
-std::mutex g_serverMutex;
+platform::Mutex g_serverMutex;
 char mszServerIPAddr[20] GUARDED_BY(g_serverMutex) = {};
 uint16_t musServerPort GUARDED_BY(g_serverMutex) = 0;
 
 void SetPrimary(const char* address, uint16_t port) {
-    std::lock_guard<std::mutex> lock(g_serverMutex);
+    platform::MutexLock lock(g_serverMutex);
     std::snprintf(mszServerIPAddr, sizeof mszServerIPAddr, "%s", address ? address : "");
     musServerPort = port;
 }
@@ -32,7 +32,7 @@ int CounterIndex(uint32_t micIndex, uint32_t mediaType) {
 }  // namespace
 
 bool CRtpCommunication::ServerAddress(std::string* address, uint16_t* port) {
-    std::lock_guard<std::mutex> lock(g_serverMutex);
+    platform::MutexLock lock(g_serverMutex);
     if (address) *address = mszServerIPAddr;
     if (port) *port = musServerPort;
     return mszServerIPAddr[0] != 0 && musServerPort != 0;
@@ -58,7 +58,7 @@ void CRtpCommunication::Initialized() {
     strTokenFlag_ = false;
     endpoint_ = nullptr;
     {
-        std::lock_guard<std::mutex> lock(tokenMutex_);
+        platform::MutexLock lock(tokenMutex_);
         token_ = 0;
     }
     mi64UserID_ = 0;
@@ -70,14 +70,14 @@ void CRtpCommunication::Initialized() {
     stallCountdown_ = 0;
     mulMicNotifySequenceNumber_ = -1;
     {
-        std::lock_guard<std::mutex> lock(counterMutex_);
+        platform::MutexLock lock(counterMutex_);
         std::fill(std::begin(recvStateCounters_), std::end(recvStateCounters_), 0u);
     }
     SetPrimary("", 0);
 }
 
 void CRtpCommunication::SetEventCallback(RtpEventCallback fn, void* context) {
-    std::lock_guard<std::mutex> lock(eventMutex_);
+    platform::MutexLock lock(eventMutex_);
     eventCallback_ = fn;
     eventContext_ = context;
 }
@@ -87,7 +87,7 @@ void CRtpCommunication::SetTocken(uint32_t token, const char* strToken, uint32_t
     platform::registerSecret(TokenText(token));
     if (strToken) platform::registerSecret(strToken);
     {
-        std::lock_guard<std::mutex> lock(tokenMutex_);
+        platform::MutexLock lock(tokenMutex_);
         token_ = token;
         std::memset(strToken_, 0, sizeof strToken_);
         if (strToken) std::snprintf(strToken_, sizeof strToken_, "%s", strToken);
@@ -102,7 +102,7 @@ void CRtpCommunication::SetTocken(uint32_t token, const char* strToken, uint32_t
 void CRtpCommunication::SetTocken(uint32_t token) {
     platform::registerSecret(TokenText(token));
     {
-        std::lock_guard<std::mutex> lock(tokenMutex_);
+        platform::MutexLock lock(tokenMutex_);
         token_ = token;
         std::memset(strToken_, 0, sizeof strToken_);
     }
@@ -114,7 +114,7 @@ int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId, c
                                      uint16_t port, const STRU_PROXY_INFO* proxy, int64_t roomId) {
     if (address == nullptr || std::strlen(address) > 19 || endpoint == nullptr) return 0;
     {
-        std::lock_guard<std::mutex> lock(alternateMutex_);
+        platform::MutexLock lock(alternateMutex_);
         alternateAddress_ = address;
         alternatePort_ = port;
     }
@@ -129,7 +129,7 @@ int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId, c
         SetPrimary(address, port);
         miConnTime_ = kFirstJoinBudgetMs;
         {
-            std::lock_guard<std::mutex> lock(alternateMutex_);
+            platform::MutexLock lock(alternateMutex_);
             alternateAddress_.clear();
             alternatePort_ = 0;
         }
@@ -158,7 +158,7 @@ int CRtpCommunication::SendJoinRq(const char* address, uint16_t port) {
     uint8_t buffer[kMediaPackBufferBytes];
     uint32_t token;
     {
-        std::lock_guard<std::mutex> lock(tokenMutex_);
+        platform::MutexLock lock(tokenMutex_);
         token = token_;
     }
     if (strTokenFlag_) {
@@ -166,7 +166,7 @@ int CRtpCommunication::SendJoinRq(const char* address, uint16_t port) {
         rq.mi64UserID = mi64UserID_;
         rq.muiToken = token;
         {
-            std::lock_guard<std::mutex> lock(tokenMutex_);
+            platform::MutexLock lock(tokenMutex_);
             std::memcpy(rq.mstrToken, strToken_, sizeof rq.mstrToken);
             rq.muiClientID = clientId_;
         }
@@ -210,7 +210,7 @@ int CRtpCommunication::SendAliveRQ(uint16_t value) {
     rq.mi64UserID = mi64UserID_;
     rq.mwAliveValue = value;
     {
-        std::lock_guard<std::mutex> lock(tokenMutex_);
+        platform::MutexLock lock(tokenMutex_);
         rq.muiToken = token_;
     }
     uint8_t buffer[kMediaPackBufferBytes];
@@ -224,7 +224,7 @@ int CRtpCommunication::SendLeaveRq() {
     STRU_LEAVE_BROADCAST_RQ rq;
     rq.mi64UserID = mi64UserID_;
     {
-        std::lock_guard<std::mutex> lock(tokenMutex_);
+        platform::MutexLock lock(tokenMutex_);
         rq.muiToken = token_;
     }
     uint8_t buffer[kMediaPackBufferBytes];
@@ -244,7 +244,7 @@ int CRtpCommunication::ChangeUserRecvState(uint32_t micIndex, uint32_t channel, 
         return 0;
     }
     if (Endpoint() == nullptr) return 0;
-    std::lock_guard<std::mutex> lock(counterMutex_);
+    platform::MutexLock lock(counterMutex_);
     STRU_REC_AVS_STATE_RQ rq;
     rq.mi64UserID = mi64UserID_;
     rq.auiMicIndex = micIndex;
@@ -363,7 +363,7 @@ void CRtpCommunication::JoinDecided(uint16_t result, const char* address, uint16
         ServerAddress(&primary, &primaryPort);
         bool fromAlternate;
         {
-            std::lock_guard<std::mutex> lock(alternateMutex_);
+            platform::MutexLock lock(alternateMutex_);
             fromAlternate =
                 address != nullptr && alternateAddress_ == address && alternatePort_ == port;
         }
@@ -402,7 +402,7 @@ void CRtpCommunication::DealEnterEx(int64_t userId, uint32_t token, uint16_t res
     if (userId != mi64UserID_) return;
     uint32_t inUse;
     {
-        std::lock_guard<std::mutex> lock(tokenMutex_);
+        platform::MutexLock lock(tokenMutex_);
         inUse = token_;
     }
     if (token != inUse && result == 1) {
@@ -423,7 +423,7 @@ void CRtpCommunication::DealEnterTokenRS(const uint8_t* data, int length, const 
     if (rs.UnPack(data, length) == -1) return;
     platform::registerSecret(TokenText(rs.muiToken));
     {
-        std::lock_guard<std::mutex> lock(tokenMutex_);
+        platform::MutexLock lock(tokenMutex_);
         token_ = rs.muiToken;
     }
     DealEnterEx(rs.mi64UserID, rs.muiToken, rs.mwResult, address, port);
@@ -455,7 +455,7 @@ void CRtpCommunication::DealRecAvsStateRS(const uint8_t* data, int length) {
     const int index = CounterIndex(rs.auiMicIndex, rs.auiMediaType);
     uint32_t expected = 0;
     {
-        std::lock_guard<std::mutex> lock(counterMutex_);
+        platform::MutexLock lock(counterMutex_);
         if (index >= 0 && index <= 5) expected = recvStateCounters_[index];
     }
     if (rs.ackID != expected) {
@@ -531,7 +531,7 @@ void CRtpCommunication::Raise(uint32_t code, void* data) {
     RtpEventCallback fn;
     void* context;
     {
-        std::lock_guard<std::mutex> lock(eventMutex_);
+        platform::MutexLock lock(eventMutex_);
         fn = eventCallback_;
         context = eventContext_;
     }
@@ -563,7 +563,7 @@ void CRtpCommunication::AlivePass() {
             std::string address;
             uint16_t port = 0;
             if (joinedAtPrimary_) {
-                std::lock_guard<std::mutex> lock(alternateMutex_);
+                platform::MutexLock lock(alternateMutex_);
                 address = alternateAddress_;
                 port = alternatePort_;
             } else {

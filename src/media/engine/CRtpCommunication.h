@@ -22,6 +22,7 @@
 #include "media/engine/IMediaEndPoint.h"
 #include "media/engine/MediaControlRecords.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
 // (context, event code, data). The result is not used.
@@ -106,11 +107,11 @@ class CRtpCommunication {
     std::atomic<uint32_t> tokenAnswerSeen_{0};
     std::atomic<int32_t> mulMicNotifySequenceNumber_{-1};
 
-    std::mutex alternateMutex_;
+    platform::Mutex alternateMutex_;
     std::string alternateAddress_ GUARDED_BY(alternateMutex_);
     uint16_t alternatePort_ GUARDED_BY(alternateMutex_) = 0;
 
-    std::mutex counterMutex_;
+    platform::Mutex counterMutex_;
     uint32_t recvStateCounters_[6] GUARDED_BY(counterMutex_) = {};
 
     std::atomic<int64_t> mi64UserID_{0};
@@ -125,13 +126,13 @@ class CRtpCommunication {
     int passCounter_ = 0;     // alive thread only
     int64_t nextPassMs_ = 0;  // alive thread only
 
-    std::mutex tokenMutex_;
+    platform::Mutex tokenMutex_;
     uint32_t token_ GUARDED_BY(tokenMutex_) = 0;
     char strToken_[kStrTokenBytes] GUARDED_BY(tokenMutex_) = {};
     uint32_t clientId_ GUARDED_BY(tokenMutex_) = 0;
     std::atomic<bool> strTokenFlag_{false};
 
-    std::mutex eventMutex_;
+    platform::Mutex eventMutex_;
     RtpEventCallback eventCallback_ GUARDED_BY(eventMutex_) = nullptr;
     void* eventContext_ GUARDED_BY(eventMutex_) = nullptr;
 };

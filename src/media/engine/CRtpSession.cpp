@@ -657,9 +657,9 @@ void CRtpSession::SetEventCallback(SessionEventCallback fn, void* context) {
 }
 
 void CRtpSession::SetMixerParameters(int a, int b) {
+    CAutoLock lock(&recvLock_);  // EnsureMixer reads them on the receive side
     mixerParameters_[0] = a;
     mixerParameters_[1] = b;
-    CAutoLock lock(&recvLock_);
     if (mixer_) mixer_->SetParameters(a, b);
 }
 

@@ -116,7 +116,10 @@ class CRtpSession {
     void SetEventCallback(SessionEventCallback fn, void* context);
     void SetUserId(int64_t id) { userId_ = id; }
     void SetMixerParameters(int a, int b);
-    CWaveMixPlay* Mixer() { return mixer_.get(); }
+    CWaveMixPlay* Mixer() {
+        CAutoLock lock(&recvLock_);
+        return mixer_.get();
+    }
 
     uint64_t Datagrams() const { return datagrams_; }
     uint32_t WrongChannelPackets() const { return wrongChannel_; }
@@ -125,21 +128,21 @@ class CRtpSession {
 
   private:
     void Raise(uint32_t code, void* data);
-    int EnsureMixer(const STRU_CHANNEL_PARAMS& params);
-    void DestroyChannel(CRecvChannel* channel);      // receive lock held, unlinked
-    void DestroySendChannel(CSendChannel* channel);  // send lock held, unlinked
+    int EnsureMixer(const STRU_CHANNEL_PARAMS& params) REQUIRES(recvLock_);
+    void DestroyChannel(CRecvChannel* channel) REQUIRES(recvLock_);      // unlinked
+    void DestroySendChannel(CSendChannel* channel) REQUIRES(sendLock_);  // unlinked
     bool SendSenderReport(uint8_t media);
     std::vector<RtcpReportBlock> ReportBlocks(uint8_t media);
     uint32_t FirstSendChannelId();
     void HandleRtcp(const uint8_t* data, int length, const char* address, uint16_t port);
-    Terminal* Find(int64_t id);  // table lock held
+    Terminal* Find(int64_t id) REQUIRES(tableLock_);
 
     platform::Clock& clock_;
     CTransfer* transfer_ = nullptr;
 
     CMutex recvLock_;
     std::vector<CRecvChannel*> recvChannels_ GUARDED_BY(recvLock_);
-    std::unique_ptr<CWaveMixPlay> mixer_;  // created and removed under the receive lock
+    std::unique_ptr<CWaveMixPlay> mixer_ GUARDED_BY(recvLock_);
 
     CMutex sendLock_;
     std::vector<CSendChannel*> sendChannels_ GUARDED_BY(sendLock_);
@@ -159,7 +162,7 @@ class CRtpSession {
     uint32_t tickCounter_ = 0;  // endpoint thread
     std::atomic<uint32_t> receivedTotal_{0};
     std::atomic<uint32_t> lostTotal_{0};
-    int mixerParameters_[2] = {0, 0};
+    int mixerParameters_[2] GUARDED_BY(recvLock_) = {0, 0};
     std::atomic<int64_t> userId_{0};
 
     CMutex callbackLock_;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
 class ISendPacket;
@@ -84,8 +85,10 @@ class CRTPTransferBuffer final : public CTransferBuffer {
     int ringSize_ = 0;
     int head_ = 0;
     int tail_ = 0;
-    std::mutex sendMutex_;
-    std::mutex receiveMutex_;
+    // A buffer serves one side: the ring is under sendMutex_ for a send
+    // buffer and receiveMutex_ for a receive buffer; both for a reset.
+    platform::Mutex sendMutex_;
+    platform::Mutex receiveMutex_;
     uint32_t channelId_ = 0;
     uint8_t mediaType_ = 255;
     STRU_EndpointInfo terminal_;

@@ -6,7 +6,8 @@
 #include "media/engine/TransferPacket.h"
 
 CTransferBufferManager::CTransferBufferManager(platform::Clock& clock) : clock_(clock) {
-    std::scoped_lock lock(sendMapMutex_, receiveMapMutex_);
+    platform::MutexLock sendLock(sendMapMutex_);
+    platform::MutexLock receiveLock(receiveMapMutex_);
     sendBuffers_.rehash(193);
     receiveBuffers_.rehash(193);
     sendBuffers_.max_load_factor(1.0f);
@@ -28,16 +29,16 @@ int CTransferBufferManager::Start(ISendPacket* sender) {
 void CTransferBufferManager::Stop() {
     running_ = false;
     {
-        std::lock_guard<std::mutex> lock(terminalMutex_);
+        platform::MutexLock lock(terminalMutex_);
         terminals_.clear();
     }
     BufferMap sends, receives;
     {
-        std::lock_guard<std::mutex> lock(sendMapMutex_);
+        platform::MutexLock lock(sendMapMutex_);
         sends.swap(sendBuffers_);
     }
     {
-        std::lock_guard<std::mutex> lock(receiveMapMutex_);
+        platform::MutexLock lock(receiveMapMutex_);
         receives.swap(receiveBuffers_);
     }
     for (auto& [id, b] : sends) b->Close();
@@ -47,7 +48,7 @@ void CTransferBufferManager::Stop() {
 
 int CTransferBufferManager::AddTerminal(int64_t id) {
     if (!running_) return 0;
-    std::lock_guard<std::mutex> lock(terminalMutex_);
+    platform::MutexLock lock(terminalMutex_);
     for (auto& t : terminals_)
         if (t.terminalId == id) return 0;
     STRU_EndpointInfo info;
@@ -59,7 +60,7 @@ int CTransferBufferManager::AddTerminal(int64_t id) {
 int CTransferBufferManager::SetTerminalAddress(int64_t id, const char* address, uint16_t port,
                                                uint16_t direct) {
     if (!running_) return 0;
-    std::lock_guard<std::mutex> lock(terminalMutex_);
+    platform::MutexLock lock(terminalMutex_);
     for (auto& t : terminals_) {
         if (t.terminalId != id) continue;
         memset(t.address, 0, sizeof t.address);
@@ -75,7 +76,7 @@ int CTransferBufferManager::SetTerminalAddress(int64_t id, const char* address, 
 int CTransferBufferManager::RemoveTerminal(int64_t id) {
     if (!running_) return 0;
     {
-        std::lock_guard<std::mutex> lock(terminalMutex_);
+        platform::MutexLock lock(terminalMutex_);
         bool found = false;
         for (auto it = terminals_.begin(); it != terminals_.end(); ++it) {
             if (it->terminalId == id) {
@@ -86,7 +87,7 @@ int CTransferBufferManager::RemoveTerminal(int64_t id) {
         }
         if (!found) return 0;
     }
-    std::lock_guard<std::mutex> lock(receiveMapMutex_);
+    platform::MutexLock lock(receiveMapMutex_);
     for (auto it = receiveBuffers_.begin(); it != receiveBuffers_.end();) {
         if (it->second->GetTerminalId() == id) {
             it->second->Close();
@@ -100,7 +101,7 @@ int CTransferBufferManager::RemoveTerminal(int64_t id) {
 
 bool CTransferBufferManager::IsTerminalAddress(const char* address, uint16_t port) {
     if (!address) return false;
-    std::lock_guard<std::mutex> lock(terminalMutex_);
+    platform::MutexLock lock(terminalMutex_);
     for (auto& t : terminals_)
         if (t.port == port && port != 0 && strcmp(t.address, address) == 0) return true;
     return false;
@@ -110,7 +111,7 @@ int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t cha
                                                 uint8_t mediaType, int ringSize, bool deliver) {
     if (!running_) return 0;
     {
-        std::lock_guard<std::mutex> lock(receiveMapMutex_);
+        platform::MutexLock lock(receiveMapMutex_);
         auto it = receiveBuffers_.find(channelId);
         if (it != receiveBuffers_.end()) {
             it->second->SetDeliver(deliver);
@@ -119,7 +120,7 @@ int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t cha
     }
     STRU_EndpointInfo terminal;
     {
-        std::lock_guard<std::mutex> lock(terminalMutex_);
+        platform::MutexLock lock(terminalMutex_);
         bool found = false;
         for (auto& t : terminals_) {
             if (t.terminalId == terminalId) {
@@ -134,14 +135,14 @@ int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t cha
     if (!buffer->Init(ringSize, sender_)) return 0;
     buffer->Configure(channelId, mediaType, &terminal);
     buffer->SetDeliver(deliver);
-    std::lock_guard<std::mutex> lock(receiveMapMutex_);
+    platform::MutexLock lock(receiveMapMutex_);
     receiveBuffers_.emplace(channelId, std::move(buffer));
     return 1;
 }
 
 int CTransferBufferManager::DeleteReceiveBuffer(uint32_t channelId) {
     if (!running_) return 0;
-    std::lock_guard<std::mutex> lock(receiveMapMutex_);
+    platform::MutexLock lock(receiveMapMutex_);
     auto it = receiveBuffers_.find(channelId);
     if (it == receiveBuffers_.end()) return 0;
     if (it->second->GetChannelId() == channelId) it->second->Close();
@@ -151,7 +152,7 @@ int CTransferBufferManager::DeleteReceiveBuffer(uint32_t channelId) {
 
 int CTransferBufferManager::CreateSendBuffer(uint32_t channelId, uint8_t mediaType, int ringSize) {
     if (!running_) return 0;
-    std::lock_guard<std::mutex> lock(sendMapMutex_);
+    platform::MutexLock lock(sendMapMutex_);
     if (sendBuffers_.count(channelId)) return 1;
     auto buffer = std::make_unique<CRTPTransferBuffer>();
     if (!buffer->Init(ringSize, sender_)) return 0;
@@ -162,7 +163,7 @@ int CTransferBufferManager::CreateSendBuffer(uint32_t channelId, uint8_t mediaTy
 
 int CTransferBufferManager::DeleteSendBuffer(uint32_t channelId) {
     if (!running_) return 0;
-    std::lock_guard<std::mutex> lock(sendMapMutex_);
+    platform::MutexLock lock(sendMapMutex_);
     auto it = sendBuffers_.find(channelId);
     if (it == sendBuffers_.end()) return 0;
     if (it->second->GetChannelId() == channelId) it->second->Close();
@@ -173,7 +174,7 @@ int CTransferBufferManager::DeleteSendBuffer(uint32_t channelId) {
 int CTransferBufferManager::ReceiveCheck(const uint8_t* packet, int length) {
     if (!running_ || length < static_cast<int>(transfer::kRtpHeader)) return 0;
     const uint32_t ssrc = transfer::LoadLe32(packet + 8);
-    std::lock_guard<std::mutex> lock(receiveMapMutex_);
+    platform::MutexLock lock(receiveMapMutex_);
     auto it = receiveBuffers_.find(ssrc);
     if (it == receiveBuffers_.end()) return 0;
     if (!it->second->Accept(packet, length)) return 0;
@@ -183,7 +184,7 @@ int CTransferBufferManager::ReceiveCheck(const uint8_t* packet, int length) {
 int CTransferBufferManager::StoreSentPacket(const uint8_t* packet, int length) {
     if (!running_ || length < static_cast<int>(transfer::kRtpHeader)) return 0;
     const uint32_t ssrc = transfer::LoadLe32(packet + 8);
-    std::lock_guard<std::mutex> lock(sendMapMutex_);
+    platform::MutexLock lock(sendMapMutex_);
     auto it = sendBuffers_.find(ssrc);
     if (it == sendBuffers_.end()) return 0;
     return it->second->Store(packet, length);
@@ -192,25 +193,31 @@ int CTransferBufferManager::StoreSentPacket(const uint8_t* packet, int length) {
 int CTransferBufferManager::Resend(int kind, uint32_t channelId, uint16_t sequence,
                                    const char* address, uint16_t port, uint16_t direct) {
     if (!running_) return 0;
-    std::mutex& m = kind == 1 ? sendMapMutex_ : receiveMapMutex_;
-    BufferMap& map = kind == 1 ? sendBuffers_ : receiveBuffers_;
-    std::lock_guard<std::mutex> lock(m);
-    auto it = map.find(channelId);
-    if (it == map.end()) return 0;
-    int r = it->second->Resend(sequence, address, port, direct);
-    if (r && it->second->GetMediaType() == 0) it->second->Resend(sequence, address, port, direct);
-    return r;
+    auto resend = [&](BufferMap& map) {
+        auto it = map.find(channelId);
+        if (it == map.end()) return 0;
+        int r = it->second->Resend(sequence, address, port, direct);
+        if (r && it->second->GetMediaType() == 0)
+            it->second->Resend(sequence, address, port, direct);
+        return r;
+    };
+    if (kind == 1) {
+        platform::MutexLock lock(sendMapMutex_);
+        return resend(sendBuffers_);
+    }
+    platform::MutexLock lock(receiveMapMutex_);
+    return resend(receiveBuffers_);
 }
 
 int CTransferBufferManager::CountReceiveBuffers(uint8_t mediaType) {
-    std::lock_guard<std::mutex> lock(receiveMapMutex_);
+    platform::MutexLock lock(receiveMapMutex_);
     int n = 0;
     for (auto& [id, b] : receiveBuffers_) n += b->GetMediaType() == mediaType;
     return n;
 }
 
 int CTransferBufferManager::CountSendBuffers(uint8_t mediaType) {
-    std::lock_guard<std::mutex> lock(sendMapMutex_);
+    platform::MutexLock lock(sendMapMutex_);
     int n = 0;
     for (auto& [id, b] : sendBuffers_) n += b->GetMediaType() == mediaType;
     return n;
@@ -222,14 +229,14 @@ void CTransferBufferManager::Scan() {
     if (now - lastScanMs_ < 40) return;
     lastScanMs_ = now;
     {
-        std::lock_guard<std::mutex> lock(receiveMapMutex_);
+        platform::MutexLock lock(receiveMapMutex_);
         for (auto& [id, b] : receiveBuffers_) b->Scan();
     }
     ++scans_;
 }
 
 CRTPTransferBuffer* CTransferBufferManager::ReceiveBufferForTest(uint32_t channelId) {
-    std::lock_guard<std::mutex> lock(receiveMapMutex_);
+    platform::MutexLock lock(receiveMapMutex_);
     auto it = receiveBuffers_.find(channelId);
     return it == receiveBuffers_.end() ? nullptr : it->second.get();
 }

@@ -14,6 +14,7 @@
 
 #include "media/engine/CTransferBuffer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
 class ISendPacket;
@@ -63,11 +64,11 @@ class CTransferBufferManager {
     using BufferMap = std::unordered_map<uint32_t, std::unique_ptr<CRTPTransferBuffer>>;
 
     platform::Clock& clock_;
-    std::mutex sendMapMutex_;
+    platform::Mutex sendMapMutex_;
     BufferMap sendBuffers_ GUARDED_BY(sendMapMutex_);
-    std::mutex receiveMapMutex_;
+    platform::Mutex receiveMapMutex_;
     BufferMap receiveBuffers_ GUARDED_BY(receiveMapMutex_);
-    std::mutex terminalMutex_;
+    platform::Mutex terminalMutex_;
     std::list<STRU_EndpointInfo> terminals_ GUARDED_BY(terminalMutex_);
     std::atomic<ISendPacket*> sender_{nullptr};
     std::atomic<int> nodeFlag_{1};

@@ -6,7 +6,7 @@
 #include "media/engine/ISendPacket.h"
 
 CTransferResendTable::CTransferResendTable(platform::Clock& clock) : clock_(clock) {
-    std::lock_guard<std::mutex> lock(mapMutex_);
+    platform::MutexLock lock(mapMutex_);
     map_.rehash(193);
     map_.max_load_factor(1.0f);
 }
@@ -19,7 +19,7 @@ void CTransferResendTable::Start(ISendPacket* sender) {
     if (started_) return;
     sender_ = sender;
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        platform::MutexLock lock(mapMutex_);
         map_.clear();
     }
     lastPassMs_ = clock_.nowMs();
@@ -29,10 +29,10 @@ void CTransferResendTable::Start(ISendPacket* sender) {
 void CTransferResendTable::Stop() {
     started_ = false;
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        platform::MutexLock lock(mapMutex_);
         map_.clear();
     }
-    std::lock_guard<std::mutex> lock(poolMutex_);
+    platform::MutexLock lock(poolMutex_);
     pool_.clear();
 }
 
@@ -47,7 +47,7 @@ bool CTransferResendTable::Key(const char* address, uint16_t port, uint16_t sequ
 std::unique_ptr<STRU_RESEND_PACKET_INFO> CTransferResendTable::Take() {
     std::unique_ptr<STRU_RESEND_PACKET_INFO> r;
     {
-        std::lock_guard<std::mutex> lock(poolMutex_);
+        platform::MutexLock lock(poolMutex_);
         if (!pool_.empty()) {
             r = std::move(pool_.back());
             pool_.pop_back();
@@ -59,7 +59,7 @@ std::unique_ptr<STRU_RESEND_PACKET_INFO> CTransferResendTable::Take() {
 }
 
 void CTransferResendTable::GiveBack(std::unique_ptr<STRU_RESEND_PACKET_INFO> record) {
-    std::lock_guard<std::mutex> lock(poolMutex_);
+    platform::MutexLock lock(poolMutex_);
     if (pool_.size() < kPoolLimit) pool_.push_back(std::move(record));
 }
 
@@ -81,7 +81,7 @@ int CTransferResendTable::Keep(const uint8_t* packet, int length, const char* ad
     r->length = length;
     std::unique_ptr<STRU_RESEND_PACKET_INFO> replaced;
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        platform::MutexLock lock(mapMutex_);
         auto& slot = map_[key];
         replaced = std::move(slot);
         slot = std::move(r);
@@ -95,7 +95,7 @@ int CTransferResendTable::Acknowledge(const char* address, uint16_t port, uint16
     if (!Key(address, port, sequence, &key)) return 0;
     std::unique_ptr<STRU_RESEND_PACKET_INFO> r;
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        platform::MutexLock lock(mapMutex_);
         auto it = map_.find(key);
         if (it == map_.end()) return 0;
         r = std::move(it->second);
@@ -111,7 +111,7 @@ void CTransferResendTable::ResendPass() {
     if (now - lastPassMs_ < 300) return;
     std::vector<std::unique_ptr<STRU_RESEND_PACKET_INFO>> done;
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        platform::MutexLock lock(mapMutex_);
         if (map_.empty()) return;
         ISendPacket* sender = sender_;
         for (auto it = map_.begin(); it != map_.end();) {
@@ -135,11 +135,11 @@ void CTransferResendTable::ResendPass() {
 }
 
 size_t CTransferResendTable::Size() {
-    std::lock_guard<std::mutex> lock(mapMutex_);
+    platform::MutexLock lock(mapMutex_);
     return map_.size();
 }
 
 size_t CTransferResendTable::PoolSize() {
-    std::lock_guard<std::mutex> lock(poolMutex_);
+    platform::MutexLock lock(poolMutex_);
     return pool_.size();
 }

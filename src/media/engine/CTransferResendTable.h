@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
 class ISendPacket;
@@ -54,10 +55,10 @@ class CTransferResendTable {
     void GiveBack(std::unique_ptr<STRU_RESEND_PACKET_INFO> record);
 
     platform::Clock& clock_;
-    std::mutex mapMutex_;
+    platform::Mutex mapMutex_;
     std::unordered_map<uint64_t, std::unique_ptr<STRU_RESEND_PACKET_INFO>> map_
         GUARDED_BY(mapMutex_);
-    std::mutex poolMutex_;
+    platform::Mutex poolMutex_;
     std::vector<std::unique_ptr<STRU_RESEND_PACKET_INFO>> pool_ GUARDED_BY(poolMutex_);
     std::atomic<bool> started_{false};
     std::atomic<ISendPacket*> sender_{nullptr};

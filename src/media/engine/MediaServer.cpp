@@ -14,12 +14,12 @@ uint32_t MediaServer::Middle() const {
 MediaServerList::MediaServerList(platform::Clock& clock) : clock_(clock) {}
 
 void MediaServerList::SetSender(RawSend send) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     send_ = std::move(send);
 }
 
 int MediaServerList::Probe(int64_t serverId, const char* address, uint16_t port) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!send_ || !address || strlen(address) > 15) return 0;
     MediaServer entry;
     entry.serverId = serverId;
@@ -33,7 +33,7 @@ int MediaServerList::Probe(int64_t serverId, const char* address, uint16_t port)
 
 int MediaServerList::Match(STRU_RTT_RESULT* record) {
     if (!record || !record->address || !record->block) return 0;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (auto it = probes_.begin(); it != probes_.end(); ++it) {
         if (it->port != static_cast<uint16_t>(record->port)) continue;
         if (strcmp(it->address, record->address) != 0) continue;
@@ -46,19 +46,19 @@ int MediaServerList::Match(STRU_RTT_RESULT* record) {
 }
 
 void MediaServerList::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     probes_.clear();
 }
 
 bool MediaServerList::HasProbeFor(const char* address, uint16_t port) {
     if (!address) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (auto& p : probes_)
         if (p.port == port && strcmp(p.address, address) == 0) return true;
     return false;
 }
 
 size_t MediaServerList::Count() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return probes_.size();
 }

@@ -12,6 +12,7 @@
 
 #include "media/engine/RtcpPackets.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
 struct MediaServer {
@@ -53,7 +54,7 @@ class MediaServerList {
 
   private:
     platform::Clock& clock_;
-    std::mutex mutex_;
+    platform::Mutex mutex_;
     std::list<MediaServer> probes_ GUARDED_BY(mutex_);
     RawSend send_ GUARDED_BY(mutex_);
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "omgSDK/RoomKernel/base/OLog.h"
+#include "platform/foundation/Mutex.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ uint64_t GetU64(const uint8_t* p) {
 // A clock listener may still be called after removeListener returned; it
 // reaches the kernel only through this link, which the destructor cuts.
 struct COMGKernel::ClockLink {
-    std::mutex mutex;
-    COMGKernel* kernel = nullptr;
+    platform::Mutex mutex;
+    COMGKernel* kernel GUARDED_BY(mutex) = nullptr;
 };
 
 COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
@@ -89,7 +90,7 @@ COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
     std::weak_ptr<ClockLink> link = m_clockLink;
     m_clockListener = m_clock.addListener([link] {
         if (auto l = link.lock()) {
-            std::lock_guard<std::mutex> guard(l->mutex);
+            platform::MutexLock guard(l->mutex);
             if (l->kernel != nullptr) l->kernel->OnClockJump();
         }
     });
@@ -99,7 +100,7 @@ COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
 
 COMGKernel::~COMGKernel() {
     {
-        std::lock_guard<std::mutex> guard(m_clockLink->mutex);
+        platform::MutexLock guard(m_clockLink->mutex);
         m_clockLink->kernel = nullptr;
     }
     m_clock.removeListener(m_clockListener);

@@ -10,14 +10,14 @@ namespace platform {
 namespace {
 
 struct LogState {
-    std::mutex mutex;
+    Mutex mutex;
     // Held while sinks run, so that removing a sink waits for a delivery
     // in progress on another thread; recursive because a sink may log.
     std::recursive_mutex delivery;
-    std::map<int, LogSink> sinks;
-    int nextSink = 1;
-    std::vector<std::string> secrets;
-    LogLevel stderrLevel = initialLevel();
+    std::map<int, LogSink> sinks GUARDED_BY(mutex);
+    int nextSink GUARDED_BY(mutex) = 1;
+    std::vector<std::string> secrets GUARDED_BY(mutex);
+    LogLevel stderrLevel GUARDED_BY(mutex) = initialLevel();
 
     static LogLevel initialLevel() {
         const char* env = std::getenv("RC_LOG_LEVEL");
@@ -69,7 +69,7 @@ void logLine(LogLevel level, std::string_view text) {
     std::vector<LogSink> sinks;
     LogLevel threshold;
     {
-        std::lock_guard<std::mutex> lock(st.mutex);
+        MutexLock lock(st.mutex);
         maskSecrets(line, st.secrets);
         for (auto& [id, sink] : st.sinks) sinks.push_back(sink);
         threshold = st.stderrLevel;
@@ -80,7 +80,7 @@ void logLine(LogLevel level, std::string_view text) {
     std::lock_guard<std::recursive_mutex> deliver(st.delivery);
     {
         // Sinks removed while we waited must not run.
-        std::lock_guard<std::mutex> lock(st.mutex);
+        MutexLock lock(st.mutex);
         sinks.clear();
         for (auto& [id, sink] : st.sinks) sinks.push_back(sink);
     }
@@ -112,17 +112,17 @@ void logf(LogLevel level, const char* format, ...) {
 }
 
 void setStderrLevel(LogLevel level) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    MutexLock lock(state().mutex);
     state().stderrLevel = level;
 }
 
 LogLevel stderrLevel() {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    MutexLock lock(state().mutex);
     return state().stderrLevel;
 }
 
 int addLogSink(LogSink sink) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    MutexLock lock(state().mutex);
     int id = state().nextSink++;
     state().sinks.emplace(id, std::move(sink));
     return id;
@@ -130,13 +130,13 @@ int addLogSink(LogSink sink) {
 
 void removeLogSink(int id) {
     std::lock_guard<std::recursive_mutex> deliver(state().delivery);
-    std::lock_guard<std::mutex> lock(state().mutex);
+    MutexLock lock(state().mutex);
     state().sinks.erase(id);
 }
 
 void registerSecret(std::string_view secret) {
     if (secret.size() < 3) return;
-    std::lock_guard<std::mutex> lock(state().mutex);
+    MutexLock lock(state().mutex);
     auto& v = state().secrets;
     if (std::find(v.begin(), v.end(), secret) != v.end()) return;
     v.emplace_back(secret);
@@ -146,7 +146,7 @@ void registerSecret(std::string_view secret) {
 }
 
 void unregisterSecret(std::string_view secret) {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    MutexLock lock(state().mutex);
     auto& v = state().secrets;
     v.erase(std::remove(v.begin(), v.end(), secret), v.end());
 }
@@ -157,7 +157,7 @@ std::string redact(std::string_view secret) {
 
 LogCapture::LogCapture() {
     id_ = addLogSink([this](LogLevel, const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         lines_.push_back(line);
     });
 }
@@ -167,7 +167,7 @@ LogCapture::~LogCapture() {
 }
 
 std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return lines_;
 }
 
@@ -176,7 +176,7 @@ bool LogCapture::contains(std::string_view text) const {
 }
 
 size_t LogCapture::count(std::string_view text) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     size_t n = 0;
     for (auto& l : lines_)
         if (l.find(text) != std::string::npos) ++n;
@@ -184,7 +184,7 @@ size_t LogCapture::count(std::string_view text) const {
 }
 
 void LogCapture::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     lines_.clear();
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
 namespace platform {
 
 enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3, Off = 4 };
@@ -47,8 +48,8 @@ class LogCapture {
 
   private:
     int id_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
+    mutable Mutex mutex_;
+    std::vector<std::string> lines_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform
