@@ -16,12 +16,14 @@ int Send(CMediaKernel& kernel, R& record) {
 }  // namespace
 
 int CMediaKernel::ApplyMicrophone() {
+    RC_CHECK_THREAD(thread_);
     STRU_CL_CRS_CHATROOM_APPLY_MICROPHONE_RQ r;
     r.userId = SelfId();
     return Send(*this, r);
 }
 
 int CMediaKernel::ManageMicrophone(int64_t target, uint16_t operation, uint8_t value) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_MICROPHONE_MANAGER_RQ r;
     r.manager = SelfId();
     r.operation = operation;
@@ -31,6 +33,7 @@ int CMediaKernel::ManageMicrophone(int64_t target, uint16_t operation, uint8_t v
 }
 
 int CMediaKernel::InsertIntoMicrophone(int64_t target, uint8_t value) {
+    RC_CHECK_THREAD(thread_);
     STRU_CL_CRS_CHATROOM_MANAGER_INSERTINTO_MICROFPHONE_RQ r;
     r.manager = SelfId();
     r.userId = target;
@@ -39,12 +42,14 @@ int CMediaKernel::InsertIntoMicrophone(int64_t target, uint8_t value) {
 }
 
 int CMediaKernel::StopSpeak() {
+    RC_CHECK_THREAD(thread_);
     STRU_CL_CRS_CHATROOM_STOP_SPEAK_ID r;
     r.userId = SelfId();
     return Send(*this, r);
 }
 
 int CMediaKernel::ChangeMicTimeLimit(uint8_t micIndex, uint8_t minutes) {
+    RC_CHECK_THREAD(thread_);
     STRU_CL_CRS_CHATROOM_MANAGER_TIMELIMIT_CHG_RQ r;
     r.manager = SelfId();
     r.minutes = minutes;
@@ -53,6 +58,7 @@ int CMediaKernel::ChangeMicTimeLimit(uint8_t micIndex, uint8_t minutes) {
 }
 
 int CMediaKernel::ControlMicState(uint16_t controlType, uint8_t micIndex, uint16_t state) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_MIC_STATE_CONTROL_ID r;
     r.userId = SelfId();
     r.micIndex = micIndex;
@@ -62,6 +68,7 @@ int CMediaKernel::ControlMicState(uint16_t controlType, uint8_t micIndex, uint16
 }
 
 int CMediaKernel::ChangeUserRecvState(uint8_t first, uint8_t second, uint8_t third) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_USER_RECV_STATE_CHG_ID r;
     r.userId = SelfId();
     r.value1 = second;  // the wire order is second, first, third
@@ -71,12 +78,14 @@ int CMediaKernel::ChangeUserRecvState(uint8_t first, uint8_t second, uint8_t thi
 }
 
 int CMediaKernel::QueryUserState(int64_t userId) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_USER_STATE_RQ r;
     r.userId = userId;
     return Send(*this, r);
 }
 
 int CMediaKernel::ChangeUserState(uint16_t stateKind, uint8_t value) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_USER_STATE_CHG_ID_390 r;
     r.userId = SelfId();
     r.stateKind = stateKind;
@@ -85,6 +94,7 @@ int CMediaKernel::ChangeUserState(uint16_t stateKind, uint8_t value) {
 }
 
 int CMediaKernel::SendSpeakerInfoList(const SpeakerInfo& speaker) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_SPEAKER_INFO_LIST_ID r;
     SpeakerInfoEntry e;
     e.destination = speaker.destination;
@@ -99,6 +109,7 @@ int CMediaKernel::SendSpeakerInfoList(const SpeakerInfo& speaker) {
 }
 
 int CMediaKernel::RequestVoiceChat(int64_t userId) {
+    RC_CHECK_THREAD(thread_);
     STRU_CL_CRS_VOICE_CHAT_RQ r;
     r.requester = SelfId();
     r.requested = userId;
@@ -106,6 +117,7 @@ int CMediaKernel::RequestVoiceChat(int64_t userId) {
 }
 
 int CMediaKernel::RespondVoiceChat(int64_t userId) {
+    RC_CHECK_THREAD(thread_);
     STRU_CL_CRS_VOICE_CHAT_RS r;
     r.answerer = SelfId();
     r.other = userId;
@@ -113,6 +125,7 @@ int CMediaKernel::RespondVoiceChat(int64_t userId) {
 }
 
 int CMediaKernel::StopVoiceChat(int64_t userId) {
+    RC_CHECK_THREAD(thread_);
     STRU_CL_CRS_VOICE_CHAT_STOP_ID r;
     r.stopper = SelfId();
     r.other = userId;
@@ -120,6 +133,7 @@ int CMediaKernel::StopVoiceChat(int64_t userId) {
 }
 
 int CMediaKernel::ChangeUserAVS(uint32_t value1, uint16_t value2) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_USER_AVS_CHANGE_ID r;
     r.userId = SelfId();
     r.value1 = value1;

@@ -5,6 +5,7 @@
 
 #include "RoomKernel/IMediaKernel.h"
 #include "RoomKernel/IRoomKernel.h"
+#include "platform/foundation/ThreadChecker.h"
 
 class CMediaKernel : public IMediaKernel, public IRoomKernel {
   public:
@@ -22,4 +23,7 @@ class CMediaKernel : public IMediaKernel, public IRoomKernel {
     int RespondVoiceChat(int64_t userId) override;
     int StopVoiceChat(int64_t userId) override;
     int ChangeUserAVS(uint32_t value1, uint16_t value2) override;
+
+  private:
+    platform::ThreadChecker thread_;  // the one thread named above
 };

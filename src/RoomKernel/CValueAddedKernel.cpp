@@ -8,6 +8,7 @@
 
 int CValueAddedKernel::UseGiftProp(int64_t receiver, uint32_t giftId, const char* giftName,
                                    uint32_t count) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_GIFT_PROP_USE_RQ r;
     r.sender = SelfId();
     r.receiver = receiver;
@@ -21,6 +22,7 @@ int CValueAddedKernel::UseGiftProp(int64_t receiver, uint32_t giftId, const char
 
 int CValueAddedKernel::UseGiftPropEx(int64_t receiver, uint32_t giftId, const char* giftName,
                                      uint32_t count, uint8_t value, const char* text) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_CRS_GIFT_PROP_USE_RQ_EX r;
     r.sender = SelfId();
     r.receiver = receiver;
@@ -35,6 +37,7 @@ int CValueAddedKernel::UseGiftPropEx(int64_t receiver, uint32_t giftId, const ch
 }
 
 int CValueAddedKernel::SendLoudSpeaker(uint8_t type, const char* content, const char* control) {
+    RC_CHECK_THREAD(thread_);
     auto r = std::make_unique<STRU_RX_CRS_CL_LOUDSPEAKER_NOTIFY>();
     const int64_t self = SelfId();
     r->sender = self;

@@ -4,6 +4,7 @@
 
 #include "RoomKernel/IRoomKernel.h"
 #include "RoomKernel/IValueAddedKernel.h"
+#include "platform/foundation/ThreadChecker.h"
 
 class CValueAddedKernel : public IValueAddedKernel, public IRoomKernel {
   public:
@@ -12,4 +13,7 @@ class CValueAddedKernel : public IValueAddedKernel, public IRoomKernel {
     int UseGiftPropEx(int64_t receiver, uint32_t giftId, const char* giftName, uint32_t count,
                       uint8_t value, const char* text) override;
     int SendLoudSpeaker(uint8_t type, const char* content, const char* control) override;
+
+  private:
+    platform::ThreadChecker thread_;  // the one thread named above
 };

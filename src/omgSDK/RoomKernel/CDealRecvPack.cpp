@@ -40,12 +40,14 @@ CDealRecvPack::CDealRecvPack(COMGKernel* kernel) : m_pKernel(kernel) {
 int CDealRecvPack::DealPack(const char* payload, int length, uint16_t messageId,
                             uint16_t /*sequence*/, int64_t /*userId*/, const char* /*host*/,
                             uint16_t /*port*/) {
+    RC_CHECK_THREAD(thread_);
     auto it = m_handlers.find(messageId);
     if (it == m_handlers.end()) return 0;
     return (this->*(it->second))(payload, length);
 }
 
 int CDealRecvPack::OnLoginRs(const char* payload, int length) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_ACS_CL_LGI_RS record;
     if (!Read(record, payload, length)) return 0;
     {
@@ -67,12 +69,14 @@ int CDealRecvPack::OnLoginRs(const char* payload, int length) {
 }
 
 int CDealRecvPack::OnHeartbeatRs(const char*, int) {
+    RC_CHECK_THREAD(thread_);
     COAutoLock lock(&m_pKernel->m_lock);
     m_pKernel->m_iHeartbeatAnswerTime = m_pKernel->m_clock.nowMs();
     return 1;
 }
 
 int CDealRecvPack::OnUserInfoRs(const char* payload, int length) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_ACS_CL_GETUSERINFO_RS r;
     if (!Read(r, payload, length)) return 0;
     if (IOBaseProcess* p = m_pKernel->BaseProcess())
@@ -83,6 +87,7 @@ int CDealRecvPack::OnUserInfoRs(const char* payload, int length) {
 }
 
 int CDealRecvPack::OnRedirect(const char* payload, int length) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_ACS_CL_REDIRECT_ID record;
     if (!Read(record, payload, length)) return 0;
     std::string name, password, version, device, channel;
@@ -110,6 +115,7 @@ int CDealRecvPack::OnRedirect(const char* payload, int length) {
 }
 
 int CDealRecvPack::OnHallRoomRs(const char* payload, int length) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_ACS_CL_DOWN_HALLROOM_RS record;
     if (!Read(record, payload, length)) {
         record.Clean();
@@ -128,6 +134,7 @@ int CDealRecvPack::OnHallRoomRs(const char* payload, int length) {
 }
 
 int CDealRecvPack::OnUserValueRs(const char* payload, int length) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_ACS_CL_GETUSERVALUEINFO_RS record;
     if (!Read(record, payload, length)) {
         record.Clean();
@@ -146,6 +153,7 @@ int CDealRecvPack::OnUserValueRs(const char* payload, int length) {
 }
 
 int CDealRecvPack::OnChgSelfInfoRs(const char* payload, int length) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_ACS_CL_CHG_SELF_INFO_RS record;
     if (!Read(record, payload, length)) return 0;
     if (IOBaseProcess* p = m_pKernel->BaseProcess())
@@ -154,6 +162,7 @@ int CDealRecvPack::OnChgSelfInfoRs(const char* payload, int length) {
 }
 
 int CDealRecvPack::OnStoreRoom(const char* payload, int length) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_ACS_STORE_ROOM_ID record;
     if (!Read(record, payload, length)) return 0;
     if (IOBaseProcess* p = m_pKernel->BaseProcess())
@@ -163,6 +172,7 @@ int CDealRecvPack::OnStoreRoom(const char* payload, int length) {
 }
 
 int CDealRecvPack::OnChgStatus(const char* payload, int length) {
+    RC_CHECK_THREAD(thread_);
     STRU_RX_CL_ACS_CHG_STATUS_CM record;
     if (!Read(record, payload, length)) return 0;
     if (record.mbyValue != 0) return 0;

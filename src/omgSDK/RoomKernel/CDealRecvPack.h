@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/foundation/ThreadChecker.h"
+
 class COMGKernel;
 
 class IDealPack {
@@ -35,4 +37,7 @@ class CDealRecvPack : public IDealPack {
 
     COMGKernel* const m_pKernel;
     std::map<uint16_t, Handler> m_handlers;
+
+  private:
+    platform::ThreadChecker thread_;  // the one thread named above
 };

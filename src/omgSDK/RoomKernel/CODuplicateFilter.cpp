@@ -4,6 +4,7 @@ CODuplicateFilter::CODuplicateFilter() : m_buckets(kBuckets) {}
 
 int CODuplicateFilter::Check(int64_t userId, uint16_t sequence, uint32_t address, uint16_t port,
                              uint16_t payloadLength, int64_t nowSeconds) {
+    RC_CHECK_THREAD(thread_);
     COAutoLock lock(&m_lock);
     auto& bucket = m_buckets[sequence >> 3];
     for (auto it = bucket.begin(); it != bucket.end();) {
@@ -24,6 +25,7 @@ int CODuplicateFilter::Check(int64_t userId, uint16_t sequence, uint32_t address
 }
 
 void CODuplicateFilter::Clear() {
+    RC_CHECK_THREAD(thread_);
     COAutoLock lock(&m_lock);
     for (auto& b : m_buckets) b.clear();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "omgSDK/RoomKernel/base/OFramework.h"
+#include "platform/foundation/ThreadChecker.h"
 
 class CODuplicateFilter {
   public:
@@ -34,4 +35,7 @@ class CODuplicateFilter {
     };
     COMutex m_lock;
     std::vector<std::list<Entry>> m_buckets GUARDED_BY(m_lock);
+
+  private:
+    platform::ThreadChecker thread_;  // the one thread named above
 };

@@ -1,5 +1,5 @@
 // The main run loop: the thread that runs screens, managers, timers and every
-// callback that a Part says happens "on the main thread".
+// callback delivered "on the main thread".
 //
 // post() may be called from any thread; tasks always run later, on the loop
 // thread, in the order posted. Timers and delayed calls read the loop's Clock.
