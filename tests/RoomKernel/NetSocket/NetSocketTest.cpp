@@ -19,6 +19,7 @@
 #include "localservice/common/Bytes.h"
 #include "localservice/common/ReferenceBlowfish.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/Ports.h"
 
 namespace {
 
@@ -49,18 +50,6 @@ ls::Bytes cat(std::initializer_list<ls::Bytes> parts) {
     ls::Bytes out;
     for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
-}
-
-uint16_t freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 class NetSocketTest : public ::testing::Test {
@@ -187,7 +176,8 @@ TEST_F(NetSocketTest, FailedAsynchronousConnectIsReportedClosedNotConnected) {
     socket_.SetNetPack(&pushPack_);
     ASSERT_EQ(1, socket_.Create());
     ASSERT_EQ(1, socket_.SetOptions());
-    ASSERT_EQ(1, socket_.Connect("127.0.0.1", freePort()));  // refused later, not at once
+    rctest::ClosedPort closed;
+    ASSERT_EQ(1, socket_.Connect("127.0.0.1", closed.port()));  // refused later, not at once
     ASSERT_EQ(1, select_.Addfd(&socket_));
     EXPECT_TRUE(pumpUntil([&] { return count("closed") == 1; }));
     EXPECT_EQ(0u, count("connected"));

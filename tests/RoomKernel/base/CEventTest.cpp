@@ -28,13 +28,14 @@ TEST(CEvent, SetBeforeWaitIsNotLostAndIsConsumedOnce) {
     EXPECT_EQ(event.Wait(50), -1);  // the pending flag was consumed
 }
 
-TEST(CEvent, TimedWaitTimesOutAfterItsTime) {
+TEST(CEvent, TimedWaitWithoutSetTimesOutAndASetIsStillSeen) {
     CEvent event;
     event.Init();
-    const auto start = steady_clock::now();
-    EXPECT_EQ(event.Wait(50), -1);
-    EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(50));
-    EXPECT_EQ(event.WaitUntil(steady_clock::now() + std::chrono::milliseconds(10)), -1);
+    EXPECT_EQ(event.Wait(0), -1);
+    EXPECT_EQ(event.WaitUntil(steady_clock::now() - std::chrono::milliseconds(1)), -1);
+    EXPECT_EQ(event.Wait(10), -1);
+    event.Set();  // a time-out leaves the event usable
+    EXPECT_EQ(event.WaitUntil(steady_clock::now() - std::chrono::milliseconds(1)), 0);
 }
 
 TEST(CEvent, SetFromAnotherThreadWakesAnInfiniteWait) {

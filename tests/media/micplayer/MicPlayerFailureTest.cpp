@@ -37,13 +37,15 @@ TEST_F(MicPlayerFailureTest, CreateFailsWithoutAStreamList) {
         http_.setAnswer(c.status, c.body);
         EXPECT_EQ(micplayer_create(1, 1, OnEvent, &events, 19), nullptr) << c.status << c.body;
     }
+    rctest::ClosedPort closed;
     platform::Settings::instance().set("/micplayer/streamListHost",
-                                       "http://127.0.0.1:" + std::to_string(mptest::FreePort()));
+                                       "http://127.0.0.1:" + std::to_string(closed.port()));
     EXPECT_EQ(micplayer_create(1, 1, OnEvent, &events, 19), nullptr);
 }
 
 TEST_F(MicPlayerFailureTest, UnreachableAndMissingMicsReportEvent6) {
-    int closed = mptest::FreePort();
+    rctest::ClosedPort closedPort;
+    int closed = closedPort.port();
     http_.setAnswer(200, "v=0\r\nm=video 0 RTMP 96\r\na=x:rtmp://127.0.0.1:" +
                              std::to_string(closed) + "/live/a_0\r\n");
     rctest::EventLog events;

@@ -15,6 +15,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/micplayer/TestPeers.h"
+#include "tests/support/Peers.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -96,7 +97,8 @@ class MicPlayerPlayTest : public ::testing::Test {
         env_ = new Env;
         env_->dir = std::string(RC_BINARY_DIR) + "/micplayer-peers-" + std::to_string(getpid());
         env_->http = std::make_unique<mptest::HttpStandIn>();
-        int rtmpPort = mptest::FreePort();
+        rctest::HeldPort rtmpHeld;  // until nginx has bound it
+        int rtmpPort = rtmpHeld.port();
         env_->nginx = std::make_unique<mptest::Nginx>(
             env_->dir, rtmpPort, "http://127.0.0.1:" + std::to_string(env_->http->port()) + "/pub");
         if (!env_->nginx->waitListening(10000)) return;
@@ -123,7 +125,7 @@ class MicPlayerPlayTest : public ::testing::Test {
         env_ = nullptr;
     }
     void SetUp() override {
-        if (!env_) GTEST_SKIP() << "nginx with libnginx-mod-rtmp or ffmpeg is not installed";
+        RC_REQUIRE_PEER(env_, "nginx with libnginx-mod-rtmp or ffmpeg");
         ASSERT_TRUE(env_->ready) << "the publishers did not reach nginx; see " << env_->dir;
         platform::Settings::instance().set(
             "/micplayer/streamListHost", "http://127.0.0.1:" + std::to_string(env_->http->port()));

@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Peers.h"
+#include "tests/support/Ports.h"
 #include "tests/support/Wait.h"
 
 namespace mptest {
 
-// A loopback TCP port that was free a moment ago.
-int FreePort();
-bool HaveProgram(const std::string& path);
+using rctest::Child;
+using rctest::HaveProgram;
 
 // Answers every GET with the configured status and body; records each
 // request line as "GET <target>" and each POST body as "POST <body>".
@@ -66,21 +67,6 @@ class CaptureRelay {
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<uint8_t> upstream_;
-};
-
-// A child process in its own process group, killed and reaped at the end.
-class Child {
-  public:
-    Child() = default;
-    explicit Child(const std::vector<std::string>& argv, const std::string& logPath);
-    ~Child();
-    Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
-    Child& operator=(Child&& o) noexcept;
-    void stop();
-    bool running() const { return pid_ > 0; }
-
-  private:
-    pid_t pid_ = -1;
 };
 
 // nginx with the RTMP module, listening on rtmpPort; publishes are reported

@@ -18,6 +18,7 @@
 #include "platform/foundation/Settings.h"
 #include "tests/media/periphery/ProxyPeers.h"
 #include "tests/media/session/SessionFixture.h"
+#include "tests/support/Peers.h"
 
 using namespace sessiontest;
 using namespace std::chrono_literals;
@@ -133,7 +134,7 @@ TEST_F(EngineTransports, ThreeMicsOverTheRelay) {
 }
 
 TEST_F(EngineTransports, ThreeMicsThroughTinyproxyAndTheRelay) {
-    if (!proxytest::Tinyproxy::Available()) GTEST_SKIP() << "tinyproxy is not installed";
+    RC_REQUIRE_PEER(proxytest::Tinyproxy::Available(), "tinyproxy");
     proxytest::Tinyproxy proxy(dir_, "mediauser", "media-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
     Choose("http", proxy.port(), "mediauser", "media-pass");
@@ -142,7 +143,7 @@ TEST_F(EngineTransports, ThreeMicsThroughTinyproxyAndTheRelay) {
 }
 
 TEST_F(EngineTransports, ThreeMicsThroughDante) {
-    if (!proxytest::Dante::Available()) GTEST_SKIP() << "dante-server is not installed";
+    RC_REQUIRE_PEER(proxytest::Dante::Available(), "dante-server");
     proxytest::Dante dante(dir_);
     ASSERT_TRUE(dante.started()) << "danted did not start; see " << dir_;
     Choose("socks5", dante.port());
@@ -151,7 +152,7 @@ TEST_F(EngineTransports, ThreeMicsThroughDante) {
 }
 
 TEST_F(EngineTransports, WrongProxyCredentialsFailTheOpenAtOnce) {
-    if (!proxytest::Tinyproxy::Available()) GTEST_SKIP() << "tinyproxy is not installed";
+    RC_REQUIRE_PEER(proxytest::Tinyproxy::Available(), "tinyproxy");
     proxytest::Tinyproxy proxy(dir_, "mediauser", "media-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
     Choose("http", proxy.port(), "mediauser", "not-the-password");

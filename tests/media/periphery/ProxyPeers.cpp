@@ -119,7 +119,7 @@ bool Tinyproxy::Available() {
 
 Tinyproxy::Tinyproxy(const std::string& dir, const std::string& user, const std::string& password,
                      int connectPort)
-    : port_(mptest::FreePort()) {
+    : port_(held_.port()) {
     std::string conf = dir + "/tinyproxy-tcp.conf";
     std::ofstream(conf) << "User nobody\nGroup nogroup\nPort " << port_
                         << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nAllow 127.0.0.1\n"
@@ -127,13 +127,14 @@ Tinyproxy::Tinyproxy(const std::string& dir, const std::string& user, const std:
                         << connectPort << "\nLogLevel Info\n";
     child_ = mptest::Child({"/usr/bin/tinyproxy", "-d", "-c", conf}, dir + "/tinyproxy-tcp.log");
     started_ = WaitTcp(port_);
+    held_.release();
 }
 
 bool Dante::Available() {
     return mptest::HaveProgram("/usr/sbin/danted");
 }
 
-Dante::Dante(const std::string& dir) : port_(mptest::FreePort()) {
+Dante::Dante(const std::string& dir) : port_(held_.port()) {
     std::string conf = dir + "/danted-tcp.conf";
     std::ofstream(conf) << "logoutput: " << dir << "/danted-tcp.log\n"
                         << "internal: 127.0.0.1 port = " << port_ << "\nexternal: 127.0.0.1\n"
@@ -148,6 +149,7 @@ Dante::Dante(const std::string& dir) : port_(mptest::FreePort()) {
         mptest::Child({"/usr/sbin/danted", "-f", conf, "-N", "1", "-p", dir + "/danted-tcp.pid"},
                       dir + "/danted-tcp.out");
     started_ = WaitTcp(port_);
+    held_.release();
 }
 
 // --- scripted peers ------------------------------------------------------------

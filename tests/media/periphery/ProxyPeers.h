@@ -54,6 +54,7 @@ class Tinyproxy {
     bool started() const { return started_; }
 
   private:
+    rctest::HeldPort held_;  // until tinyproxy listens on it
     int port_;
     mptest::Child child_;
     bool started_ = false;
@@ -69,6 +70,7 @@ class Dante {
     bool started() const { return started_; }
 
   private:
+    rctest::HeldPort held_;  // until dante listens on it
     int port_;
     mptest::Child child_;
     bool started_ = false;

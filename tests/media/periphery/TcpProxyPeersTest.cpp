@@ -17,6 +17,7 @@
 #include "media/engine/SocketErrors.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/periphery/ProxyPeers.h"
+#include "tests/support/Peers.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -69,7 +70,7 @@ class TcpProxyPeersTest : public ::testing::Test {
 };
 
 TEST_F(TcpProxyPeersTest, HttpProxyAndRelayCarryAStreamBothWays) {
-    if (!proxytest::Tinyproxy::Available()) GTEST_SKIP() << "tinyproxy is not installed";
+    RC_REQUIRE_PEER(proxytest::Tinyproxy::Available(), "tinyproxy");
     proxytest::Tinyproxy proxy(dir_, "tunneluser", "tunnel-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
 
@@ -103,7 +104,7 @@ TEST_F(TcpProxyPeersTest, HttpProxyAndRelayCarryAStreamBothWays) {
 }
 
 TEST_F(TcpProxyPeersTest, WrongProxyCredentialsFailTheConnectAtOnce) {
-    if (!proxytest::Tinyproxy::Available()) GTEST_SKIP() << "tinyproxy is not installed";
+    RC_REQUIRE_PEER(proxytest::Tinyproxy::Available(), "tinyproxy");
     proxytest::Tinyproxy proxy(dir_, "tunneluser", "tunnel-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
 
@@ -122,11 +123,12 @@ TEST_F(TcpProxyPeersTest, WrongProxyCredentialsFailTheConnectAtOnce) {
 }
 
 TEST_F(TcpProxyPeersTest, RelayRefusalsFailTheConnect) {
-    if (!proxytest::Tinyproxy::Available()) GTEST_SKIP() << "tinyproxy is not installed";
+    RC_REQUIRE_PEER(proxytest::Tinyproxy::Available(), "tinyproxy");
     proxytest::Tinyproxy proxy(dir_, "tunneluser", "tunnel-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
 
-    const uint16_t closed = uint16_t(mptest::FreePort());
+    rctest::ClosedPort closedPort;
+    const uint16_t closed = closedPort.port();
     struct Case {
         const char* host;
         uint16_t port;
@@ -145,7 +147,7 @@ TEST_F(TcpProxyPeersTest, RelayRefusalsFailTheConnect) {
 }
 
 TEST_F(TcpProxyPeersTest, Socks5ConnectThroughDante) {
-    if (!proxytest::Dante::Available()) GTEST_SKIP() << "dante-server is not installed";
+    RC_REQUIRE_PEER(proxytest::Dante::Available(), "dante-server");
     proxytest::Dante dante(dir_);
     ASSERT_TRUE(dante.started()) << "danted did not start; see " << dir_;
 
@@ -161,14 +163,15 @@ TEST_F(TcpProxyPeersTest, Socks5ConnectThroughDante) {
 
     // Nothing listens at the destination: the server's refusal.
     ITCP* refused = MakeTcp(kProxySocks5, "127.0.0.1", uint16_t(dante.port()), "", "");
-    port = uint16_t(mptest::FreePort());
+    rctest::ClosedPort closed;
+    port = closed.port();
     EXPECT_EQ(refused->Connect("127.0.0.1", &port), 0);
     EXPECT_EQ(refused->GetError(), kSocks5Unreachable);
     Drop(refused);
 }
 
 TEST_F(TcpProxyPeersTest, Socks5BindAndAcceptThroughDante) {
-    if (!proxytest::Dante::Available()) GTEST_SKIP() << "dante-server is not installed";
+    RC_REQUIRE_PEER(proxytest::Dante::Available(), "dante-server");
     proxytest::Dante dante(dir_);
     ASSERT_TRUE(dante.started()) << "danted did not start; see " << dir_;
 

@@ -286,7 +286,9 @@ TEST(TcpSocks5Script, RefusalsAndShortAnswersGiveTheirErrors) {
     struct Server {
         const char* host;
         uint16_t port;
-    } servers[] = {{"localhost", 1080}, {"127.0.0.1", uint16_t(mptest::FreePort())}};
+    };
+    rctest::ClosedPort closed;
+    const Server servers[] = {{"localhost", 1080}, {"127.0.0.1", closed.port()}};
     for (const Server& s : servers) {
         ITCP* t = MakeTcp(kProxySocks5, s.host, s.port, "", "");
         unsigned short port = 80;

@@ -22,6 +22,8 @@
 #include "media/engine/SocketErrors.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/micplayer/TestPeers.h"
+#include "tests/support/Peers.h"
+#include "tests/support/Ports.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -145,7 +147,8 @@ TEST_F(TransportPeersTest, RelayCarriesDatagramsBothWays) {
 }
 
 TEST_F(TransportPeersTest, RelayThatIsNotThereFailsTheBind) {
-    std::ofstream(ini_) << "[Server]\nIP=127.0.0.1\nPort=" << mptest::FreePort() << "\n";
+    rctest::ClosedPort closed;
+    std::ofstream(ini_) << "[Server]\nIP=127.0.0.1\nPort=" << closed.port() << "\n";
     IUDP* u = MakeUdp(kProxyTcpRelay, "", 0, "", "");
     EXPECT_EQ(u->Bind(nullptr, 4410), 0);
     EXPECT_EQ(u->SendTo("x", 1, "127.0.0.1", echo_.port()), 0);
@@ -155,8 +158,9 @@ TEST_F(TransportPeersTest, RelayThatIsNotThereFailsTheBind) {
 }
 
 TEST_F(TransportPeersTest, HttpConnectThroughTinyproxy) {
-    if (!mptest::HaveProgram("/usr/bin/tinyproxy")) GTEST_SKIP() << "tinyproxy is not installed";
-    int port = mptest::FreePort();
+    RC_REQUIRE_PEER(mptest::HaveProgram("/usr/bin/tinyproxy"), "tinyproxy");
+    rctest::HeldPort held;  // until the proxy has bound it
+    int port = held.port();
     std::string conf = dir_ + "/tinyproxy.conf";
     std::ofstream(conf) << "User nobody\nGroup nogroup\nPort " << port
                         << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nAllow 127.0.0.1\n"
@@ -180,8 +184,9 @@ TEST_F(TransportPeersTest, HttpConnectThroughTinyproxy) {
 }
 
 TEST_F(TransportPeersTest, Socks5UdpAssociationThroughDante) {
-    if (!mptest::HaveProgram("/usr/sbin/danted")) GTEST_SKIP() << "dante-server is not installed";
-    int port = mptest::FreePort();
+    RC_REQUIRE_PEER(mptest::HaveProgram("/usr/sbin/danted"), "dante-server");
+    rctest::HeldPort held;  // until the proxy has bound it
+    int port = held.port();
     std::string conf = dir_ + "/danted.conf";
     std::ofstream(conf) << "logoutput: " << dir_ << "/danted.log\n"
                         << "internal: 127.0.0.1 port = " << port << "\nexternal: 127.0.0.1\n"

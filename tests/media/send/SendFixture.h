@@ -21,6 +21,7 @@
 #include "localservice/media/session/MediaSessionScript.h"
 #include "media/engine/CChatRoomVideo.h"
 #include "platform/foundation/Clock.h"
+#include "tests/support/Threads.h"
 #include "tests/support/Wait.h"
 
 extern "C" {
@@ -31,44 +32,9 @@ extern "C" {
 namespace sendtest {
 
 using namespace std::chrono_literals;
-
-inline int liveThreads() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        closedir(d);
-    }
-    return n;
-}
-
-// The names of the live threads, for a failure message.
-inline std::string liveThreadNames() {
-    std::string names;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            names += (names.empty() ? "" : ", ") + name;
-        }
-        closedir(d);
-    }
-    return names;
-}
-
-// The thread count with the process's own helpers started: a sanitizer's
-// runtime starts a background thread of its own with the first thread the
-// program makes, and keeps it.
-inline int settledThreadBaseline() {
-    pid_t tid = 0;
-    std::thread([&tid] { tid = gettid(); }).join();
-    // A joined thread can still be listed for a moment while it exits.
-    const std::string task = "/proc/self/task/" + std::to_string(tid);
-    rctest::waitUntil([&] { return access(task.c_str(), F_OK) != 0; }, 5s);
-    return liveThreads();
-}
+using rctest::liveThreadNames;
+using rctest::liveThreads;
+using rctest::settledThreadBaseline;
 
 struct Events {
     static int Bus(void* ctx, uint32_t type, void* data) {

@@ -22,22 +22,15 @@
 #include "localservice/media/session/FixtureStreamer.h"
 #include "localservice/media/session/MediaSessionScript.h"
 #include "media/engine/CChatRoomVideo.h"
+#include "tests/support/Threads.h"
 #include "tests/support/Wait.h"
 
 namespace sessiontest {
 
+using rctest::liveThreads;
+
 inline std::string fixture(const std::string& name) {
     return std::string(RC_MEDIA_FIXTURES) + "/" + name;
-}
-
-inline int liveThreads() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        closedir(d);
-    }
-    return n;
 }
 
 // The frames of a reference decode, by content.

@@ -91,8 +91,8 @@ TEST(SocketUdp, SendsAndReceivesWithThePeerRemembered) {
     EXPECT_EQ(0, direct);
     EXPECT_STREQ("127.0.0.1", b->GetPeerAddress());
     EXPECT_EQ(a->GetBindPort(), b->GetPeerPort());
-    // Unresolvable host: nothing sent.
-    EXPECT_EQ(0, a->SendTo("x", 1, "no.such.host.invalid", 9));
+    // A malformed dotted address: refused without any name lookup, nothing sent.
+    EXPECT_EQ(0, a->SendTo("x", 1, "300.1.2.3", 9));
     a->Release();
     b->Release();
 }
