@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# What one run of `driver util` stores on a home (settings, an archived list,
+# a saved credential, the installation id), the next run reads back
+# unchanged; a settings file cut short reads as defaults, never half; the
+# password is in no output, log or settings file.
+#   util_two_runs.sh DRIVER
+set -uo pipefail
+driver=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+secret='Pw-9f83kq-secret'
+u() { "$driver" util "$@" --home "$home" 2>>"$home/stderr.log"; }
+
+first=$(u first-launch) || fail "first-launch"
+u set UDID alice >/dev/null || fail "set UDID"
+u set Password "$secret" >>"$home/stdout.log" || fail "set Password"
+id1=$(u device-id) || fail "device-id"
+demo1=$(u archive-demo) || fail "archive-demo"
+echo "$demo1" | head -1 | grep -qx 'wrote archive_demo' || fail "first archive-demo did not write"
+
+second=$(u first-launch) || fail "second first-launch"
+echo "$second" | grep -qx 'UDID=alice' || fail "UDID missing from the second run"
+[ "$first" = "$(echo "$second" | grep -v '^UDID=')" ] || fail "settings differ between runs: $first // $second"
+[ "$(u get UDID)" = "UDID=alice" ] || fail "UDID not read back"
+[ "$(u get Password)" = "Password=(saved secret)" ] || fail "credential not read back"
+id2=$(u device-id) || fail "device-id again"
+[ "$id1" = "$id2" ] || fail "installation id changed: $id1 / $id2"
+echo "$id1" | head -1 | grep -Eq '^uniqueGlobalDeviceIdentifier=([0-9A-F]{2}:){5}[0-9A-F]{2}$' || fail "id form: $id1"
+demo2=$(u archive-demo) || fail "archive-demo again"
+[ "$(echo "$demo2" | tail -n +2)" = "$(echo "$demo1" | tail -n +2)" ] || fail "archive differs"
+echo "$demo2" | head -1 | grep -qx 'read archive_demo' || fail "second archive-demo did not read"
+
+creds="$home/Library/Credentials/credentials.json"
+[ "$(stat -c %a "$creds")" = 600 ] || fail "credential file mode $(stat -c %a "$creds")"
+[ "$(stat -c %a "$(dirname "$creds")")" = 700 ] || fail "credential folder mode"
+grep -q "$secret" "$creds" || fail "secret not in the credential store"
+for f in "$home/Library/Preferences/userDefaults.json" "$home/stderr.log" "$home/stdout.log"; do
+  ! grep -q "$secret" "$f" || fail "secret found in $f"
+done
+
+# A settings file cut mid-write: defaults, never half.
+prefs="$home/Library/Preferences/userDefaults.json"
+head -c $(( $(stat -c %s "$prefs") / 2 )) "$prefs" >"$prefs.cut" && mv "$prefs.cut" "$prefs"
+[ "$(u get UDID)" = "UDID=(nil)" ] || fail "a cut settings file was half read"
+grep -q "damaged or cut short" "$home/stderr.log" || fail "no log line for the cut file"
+third=$(u first-launch) || fail "first-launch after the cut"
+echo "$third" | grep -qx 'isFirstLAUNCH=true' || fail "defaults not rebuilt"
+echo "PASS"
