@@ -32,6 +32,12 @@ std::string exchangeString(const char* gbBytes);
 // the zero-terminated byte text the kernels take.
 std::string exchangeC(const std::optional<std::string>& text);
 std::string exchangeC(std::string_view text);
+inline std::string exchangeC(const std::string& text) {
+    return exchangeC(std::string_view(text));
+}
+inline std::string exchangeC(const char* text) {
+    return text ? exchangeC(std::string_view(text)) : std::string();
+}
 // A percent-escaped form text ("+" for blanks), decoded with the encoding;
 // empty when a step fails.
 std::string exchangeStringHasURLCode(std::string_view bytes, StringEncoding encoding);
