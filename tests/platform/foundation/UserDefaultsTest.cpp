@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "TempDir.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+
+using namespace platform;
+
+TEST(UserDefaults, TypedValuesSurviveARestart) {
+    rctest::TempDir dir;
+    std::string path = dir / "Library/Preferences/defaults.json";
+    {
+        UserDefaults d(path);
+        d.setString("UDID", "user1");
+        d.setBool("isFirstLAUNCH", true);
+        d.setInt("big", INT64_MIN + 1);
+        d.setDouble("ratio", 0.1);
+        d.setDate("when", Date{1765000000.5});
+        d.set("bytes", Value(Bytes{9, 0, 9}));
+        d.set("list", Value(Value::Array{1, "a"}));
+        d.set("dict", Value(ValueDict{{"k", "v"}}));
+        ASSERT_TRUE(d.synchronize());
+    }
+    UserDefaults d(path);
+    EXPECT_EQ(d.getString("UDID"), "user1");
+    EXPECT_TRUE(d.getBool("isFirstLAUNCH"));
+    EXPECT_EQ(d.getInt("big"), INT64_MIN + 1);
+    EXPECT_EQ(d.getDouble("ratio"), 0.1);
+    EXPECT_EQ(d.getDate("when")->seconds, 1765000000.5);
+    EXPECT_EQ(*d.getData("bytes"), (Bytes{9, 0, 9}));
+    EXPECT_EQ(d.getList("list")->size(), 2u);
+    EXPECT_EQ(*d.getDictionary("dict")->find("k"), Value("v"));
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"UDID", "big", "bytes", "dict", "isFirstLAUNCH",
+                                                  "list", "ratio", "when"}));
+}
+
+TEST(UserDefaults, AbsentAndWrongTypeAnswerFallbacks) {
+    rctest::TempDir dir;
+    UserDefaults d(dir / "d.json");
+    d.setString("text", "x");
+    EXPECT_FALSE(d.getBool("missing"));
+    EXPECT_TRUE(d.getBool("missing", true));
+    EXPECT_EQ(d.getInt("text", 5), 5);
+    EXPECT_FALSE(d.getString("missing"));
+    EXPECT_FALSE(d.getDate("text"));
+    d.setInt("switch", 1);
+    EXPECT_TRUE(d.getBool("switch"));  // an integer reads back as a bool
+    d.set("text", Value());            // null removes
+    EXPECT_FALSE(d.contains("text"));
+}
+
+TEST(UserDefaults, UnsyncedChangesAreNotWritten) {
+    rctest::TempDir dir;
+    std::string path = dir / "d.json";
+    UserDefaults d(path);
+    d.setString("a", "1");
+    ASSERT_TRUE(d.synchronize());
+    d.setString("b", "2");
+    UserDefaults other(path);
+    EXPECT_TRUE(other.contains("a"));
+    EXPECT_FALSE(other.contains("b"));
+}
+
+// A file cut mid-write (a truncated copy of a good one) reads as no values,
+// never as the part that was there.
+class UserDefaultsCut : public ::testing::TestWithParam<double> {};
+
+TEST_P(UserDefaultsCut, TruncatedFileReadsAsDefaultsNeverHalf) {
+    rctest::TempDir dir;
+    std::string path = dir / "d.json";
+    {
+        UserDefaults d(path);
+        for (int i = 0; i < 20; ++i) d.setInt("key" + std::to_string(i), i);
+        ASSERT_TRUE(d.synchronize());
+    }
+    auto text = readFileText(path);
+    ASSERT_TRUE(text);
+    size_t keep = static_cast<size_t>(text->size() * GetParam());
+    ASSERT_TRUE(writeFileAtomically(path, text->substr(0, keep)));
+    LogCapture log;
+    UserDefaults d(path);
+    EXPECT_TRUE(d.keys().empty());
+    EXPECT_EQ(log.count("UserDefaults"), 1u);
+    // The damaged file is replaced by the next good write.
+    d.setString("fresh", "yes");
+    ASSERT_TRUE(d.synchronize());
+    UserDefaults again(path);
+    EXPECT_EQ(again.keys(), std::vector<std::string>{"fresh"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, UserDefaultsCut, ::testing::Values(0.0, 0.1, 0.5, 0.9, 0.99));
+
+TEST(UserDefaults, AtomicWriteLeavesNoTemporaryFiles) {
+    rctest::TempDir dir;
+    UserDefaults d(dir / "d.json");
+    for (int i = 0; i < 5; ++i) {
+        d.setInt("n", i);
+        ASSERT_TRUE(d.synchronize());
+    }
+    size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(UserDefaults, WritersOnSeveralThreads) {
+    rctest::TempDir dir;
+    std::string path = dir / "d.json";
+    UserDefaults d(path);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                d.setInt("t" + std::to_string(t), i);
+                d.synchronize();
+                (void)d.getInt("t0");
+            }
+        });
+    for (auto& th : threads) th.join();
+    ASSERT_TRUE(d.synchronize());
+    UserDefaults back(path);
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(back.getInt("t" + std::to_string(t)), 49);
+}

@@ -1,0 +1,1 @@
+target_sources(driver PRIVATE ${CMAKE_CURRENT_LIST_DIR}/utilSet.cpp)
