@@ -4,6 +4,7 @@
 #include "model/text/TextServices.h"
 #include "model/text/TextSettingKeys.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace model {
 
@@ -15,7 +16,13 @@ LocaleTexts& LocaleTexts::shared() {
         std::string dir = platform::Settings::instance().getString(
             text_settings::kCharacterListDir, text_settings::kCharacterListDirDefault);
         if (dir.empty()) dir = CharacterLists::builtDir();
-        return LocaleTexts(nullptr, CharacterLists::load(dir));
+        // The user's language as the utility stores it in the user defaults.
+        auto language = [] {
+            return platform::UserDefaults::standardUserDefaults()
+                .getString(kLocalizedStringKey)
+                .value_or(std::string());
+        };
+        return LocaleTexts(language, CharacterLists::load(dir));
     }();
     return texts;
 }

@@ -21,6 +21,8 @@ namespace model {
 
 inline constexpr const char* kLanguageSimplified = "zh-Hans";
 inline constexpr const char* kLanguageTraditional = "zh-Hant";
+// The user-defaults key of the user's first preferred language.
+inline constexpr const char* kLocalizedStringKey = "localizedString";
 
 class LocaleTexts {
   public:
@@ -30,8 +32,8 @@ class LocaleTexts {
     LocaleTexts(LanguageSource language, std::shared_ptr<const CharacterLists> lists);
 
     // The process's instance: the lists from the "/text/characterListDir"
-    // setting (or the built ones); the language source is set by whoever owns
-    // the user preferences (no conversion until then).
+    // setting (or the built ones), the language from the standard user
+    // defaults' "localizedString".
     static LocaleTexts& shared();
     void setLanguageSource(LanguageSource language);
     void setCharacterLists(std::shared_ptr<const CharacterLists> lists);
