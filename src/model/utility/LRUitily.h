@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,14 @@
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/Value.h"
 
+namespace model {
+class NetworkStatus;
+class ReachabilityBackend;
+}  // namespace model
+
 namespace platform {
 class AppFolders;
+class RunLoop;
 class Clock;
 class CredentialStore;
 class Settings;
@@ -208,7 +215,88 @@ class LRUitily {
     platform::Mutex cacheMutex_;
     platform::ValueDict picDicCache_ GUARDED_BY(cacheMutex_);
 
-    // Network, device and text services (LRUitilyServices.cpp)
+    // ---- Network, device and text services (LRUitilyServices.cpp) ----
+    // Thin forwards to model_text and model_device.
+  public:
+    // What the change handler tells beyond the notification centre and this
+    // object's settings (the media manager, the HTTP hub's delegate, the
+    // alert sound); set once at start-up. Unset hooks do nothing.
+    struct NetworkHooks {
+        std::function<void()> isWWANEnd;
+        std::function<void()> isWWANStart;
+        std::function<void(int soundId)> playSystemSound;
+        std::function<void(int networkType)> OnNetWorkStatus;
+    };
+    void setNetworkHooks(NetworkHooks hooks);
+    // Tests and tools: a network watch on this back end and loop in place of
+    // the default one (the netlink watch on the main run loop).
+    void useReachability(std::unique_ptr<model::ReachabilityBackend> backend,
+                         platform::RunLoop& mainLoop);
+    // The logged-in user's password for getCurrentPassRSApass (the hub's).
+    void setCurrentPasswordSource(std::function<std::optional<std::string>()> source);
+
+    void setNetworkStatus();
+    int examineNetWorkStatus();
+    bool startNotifier();
+    void stopNotifier();
+    bool detectionReachabilityChanged();
+    void postReachabilityChangedNotification(int number);  // main loop
+    int networkType();
+    void setNetworkType(int type);
+    bool isWWANStatu();
+    void setIsWWANStatu(bool on);
+
+    float deviceVersion() const;
+    bool isAdvanceVersion() const;
+    std::optional<std::string> macaddress() const;
+    std::string getDeviceIDFA() const;
+    std::string deviceIPAdress() const;
+
+    std::string currentDate2() const;
+    std::string currentDateMonth() const;
+    std::string currentDate() const;
+    std::string currentTime() const;
+    std::string timeStringWithTimeStamp(std::string_view seconds) const;
+    float deleteFraction(float value) const;
+
+    uint32_t encGB() const;
+    std::string exchangeString(const char* bytes, uint32_t encoding) const;
+    std::string exchangeString(const char* gbBytes) const;
+    std::string exchangeC(const std::optional<std::string>& text) const;
+    std::string exchangeStringHasURLCode(std::string_view bytes, uint32_t encoding) const;
+    std::string exchangeStringHasURLCode(std::string_view gbBytes) const;
+    std::string exchangeCWithInt(int value) const;
+    std::string exchangeTenToSixteen(unsigned value) const;
+    int exchageValue(std::string_view text) const;
+    bool exchageboolToBOOL(bool value) const { return value; }
+    std::string exchangeIpToLongValue(std::string_view dotted) const;
+    std::string exchangeLongValueToIP(uint32_t networkOrder) const;
+    uint16_t exchangeNetValueToHostValue(uint16_t value) const;
+    // The byte texts are taken as they are (a copy is converted).
+    std::string gbToBig5(std::string_view gbBytes) const;
+    std::string big5ToGb(std::string_view big5Bytes) const;
+    std::string currentAppLocatiString(std::string_view gbBytes) const;
+    std::string loadLocalizedImageWithName(std::string_view name) const;
+
+    bool isNotUserItem(int64_t userId) const;
+    std::string peerLevelTitle(int level) const;
+    // "%d.png" below 32000, else "%lld_%d.png" with the logged-in user's id.
+    std::string photoImageString(int photoNumber) const;
+
+    // The password encrypted with the key file of /device/passwordKeyFile
+    // (relative: in the resources folder); empty on any failure.
+    std::string getRSApass(std::string_view password) const;
+    // The logged-in user's, as a form value (see model::getCurrentPassRSApass).
+    std::string getCurrentPassRSApass() const;
+
+  private:
+    std::shared_ptr<model::NetworkStatus> network();
+    std::string passwordKeyPath() const;
+
+    mutable platform::Mutex servicesMutex_;
+    std::shared_ptr<model::NetworkStatus> network_ GUARDED_BY(servicesMutex_);
+    std::shared_ptr<NetworkHooks> networkHooks_ GUARDED_BY(servicesMutex_);
+    std::function<std::optional<std::string>()> currentPassword_ GUARDED_BY(servicesMutex_);
 };
 
 // NSComparisonResult of two saved-account dictionaries by their "UserID"

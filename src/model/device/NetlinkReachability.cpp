@@ -1,0 +1,129 @@
+#include "model/device/NetlinkReachability.h"
+
+#include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foundation/Log.h"
+
+namespace model {
+
+NetlinkReachability::NetlinkReachability(std::vector<std::string> cellularPrefixes)
+    : cellularPrefixes_(std::move(cellularPrefixes)) {}
+
+NetlinkReachability::~NetlinkReachability() {
+    stop();
+}
+
+std::optional<uint32_t> NetlinkReachability::flags() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return std::nullopt;
+    bool other = false;
+    bool cellular = false;
+    for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
+        unsigned f = a->ifa_flags;
+        if ((f & IFF_LOOPBACK) || !(f & IFF_UP) || !(f & IFF_RUNNING)) continue;
+        bool isCellular = false;
+        for (const auto& p : cellularPrefixes_)
+            if (!p.empty() && std::strncmp(a->ifa_name, p.c_str(), p.size()) == 0)
+                isCellular = true;
+        (isCellular ? cellular : other) = true;
+    }
+    freeifaddrs(list);
+    if (other) return kReachabilityReachable;
+    if (cellular) return kReachabilityReachable | kReachabilityIsWWAN;
+    return 0u;
+}
+
+bool NetlinkReachability::start(ChangeHandler onChange) {
+    if (thread_.joinable()) return false;
+    int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0) {
+        RC_LOGE("NetlinkReachability: socket failed: %s", std::strerror(errno));
+        return false;
+    }
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV4_ROUTE;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        RC_LOGE("NetlinkReachability: bind failed: %s", std::strerror(errno));
+        close(fd);
+        return false;
+    }
+    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
+        close(fd);
+        return false;
+    }
+    wakeFd_ = wake;
+    thread_ =
+        std::thread([this, fd, wake, onChange = std::move(onChange)] { run(fd, wake, onChange); });
+    return true;
+}
+
+void NetlinkReachability::stop() {
+    if (!thread_.joinable()) return;
+    uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) RC_LOGW("NetlinkReachability: wake failed");
+    thread_.join();
+    close(wakeFd_);
+    wakeFd_ = -1;
+}
+
+void NetlinkReachability::run(int fd, int wake, ChangeHandler onChange) {
+    std::optional<uint32_t> last = flags();
+    alignas(nlmsghdr) char buf[16384];
+    while (true) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        int n = poll(fds, 2, -1);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            RC_LOGE("NetlinkReachability: poll failed: %s", std::strerror(errno));
+            break;
+        }
+        if (fds[1].revents) break;
+        if (!(fds[0].revents & POLLIN)) continue;
+        ssize_t got = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (got < 0) {
+            // ENOBUFS: events were lost; the flags are read again below anyway.
+            if (errno != EAGAIN && errno != EINTR && errno != ENOBUFS) {
+                RC_LOGE("NetlinkReachability: recv failed: %s", std::strerror(errno));
+                break;
+            }
+            if (errno != ENOBUFS) continue;
+        }
+        bool relevant = got < 0;  // after lost events, look again
+        auto len = static_cast<unsigned>(got < 0 ? 0 : got);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, len); h = NLMSG_NEXT(h, len)) {
+            switch (h->nlmsg_type) {
+                case RTM_NEWLINK:
+                case RTM_DELLINK:
+                case RTM_NEWADDR:
+                case RTM_DELADDR:
+                case RTM_NEWROUTE:
+                case RTM_DELROUTE:
+                    relevant = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!relevant) continue;
+        std::optional<uint32_t> now = flags();
+        if (!now || now == last) continue;
+        last = now;
+        onChange(*now);
+    }
+    close(fd);
+}
+
+}  // namespace model

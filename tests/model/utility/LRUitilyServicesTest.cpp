@@ -1,0 +1,108 @@
+// The utility object's network, device and text forwards, on its own stores.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <unistd.h>
+
+#include <any>
+#include <filesystem>
+
+#include "model/device/FakeReachability.h"
+#include "model/device/NetworkStatus.h"
+#include "model/utility/LRUitily.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/CredentialStore.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace {
+
+struct Utility {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("rc-util-" + std::to_string(getpid()) + "-" +
+                                 std::to_string(reinterpret_cast<uintptr_t>(this)));
+    platform::ManualClock clock{0, 1'767'225'600'000};  // 2026-01-01 00:00:00 UTC
+    platform::RunLoop loop{clock};
+    platform::Settings settings{nlohmann::json::object()};
+    platform::AppFolders folders{(dir / "home").string(), (dir / "res").string()};
+    platform::UserDefaults defaults{(dir / "defaults.json").string()};
+    platform::CredentialStore credentials{(dir / "cred.json").string()};
+    std::unique_ptr<LRUitily> u;
+
+    Utility() {
+        std::filesystem::create_directories(dir / "res");
+        LRUitily::Environment env;
+        env.defaults = &defaults;
+        env.credentials = &credentials;
+        env.folders = &folders;
+        env.settings = &settings;
+        env.clock = &clock;
+        u = std::make_unique<LRUitily>(env);
+    }
+    ~Utility() { std::filesystem::remove_all(dir); }
+};
+
+TEST(LRUitilyServices, CellularNoticeThroughTheUtility) {
+    Utility t;
+    std::vector<std::string> calls;
+    LRUitily::NetworkHooks hooks;
+    hooks.isWWANEnd = [&] { calls.push_back("end"); };
+    hooks.isWWANStart = [&] { calls.push_back("start"); };
+    hooks.playSystemSound = [&](int id) { calls.push_back("sound " + std::to_string(id)); };
+    hooks.OnNetWorkStatus = [&](int n) { calls.push_back("delegate " + std::to_string(n)); };
+    t.u->setNetworkHooks(hooks);
+    t.u->setSoundTipWhenWWAN(1);
+    auto* fake = new model::FakeReachability();
+    t.u->useReachability(std::unique_ptr<model::ReachabilityBackend>(fake), t.loop);
+    int observed = -1;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    auto id = centre.addObserver(
+        &observed, model::kReachabilityChangedNotification,
+        [&](const platform::Notification& n) { observed = std::any_cast<int>(n.object); });
+    ASSERT_TRUE(t.u->detectionReachabilityChanged());
+    fake->notify(model::kReachabilityReachable | model::kReachabilityIsWWAN);
+    t.loop.runUntilIdle();
+    centre.removeObserver(id);
+    EXPECT_EQ(observed, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"end", "start", "sound 4095", "delegate 2"}));
+    EXPECT_EQ(t.u->networkType(), 2);
+    EXPECT_TRUE(t.u->isWWANStatu());
+    EXPECT_EQ(t.u->examineNetWorkStatus(), 1);
+}
+
+TEST(LRUitilyServices, PasswordWithTheResourceKey) {
+    Utility t;
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{1024});
+    ASSERT_NE(key, nullptr);
+    std::FILE* f = std::fopen((t.dir / "res" / "pubkeynew.cer").c_str(), "w");
+    PEM_write_PUBKEY(f, key);
+    std::fclose(f);
+    EVP_PKEY_free(key);
+    EXPECT_EQ(t.u->getRSApass("secret").size(), 176u);
+    EXPECT_EQ(t.u->getCurrentPassRSApass(), "");  // nobody logged in
+    t.u->setCurrentPasswordSource([] { return std::optional<std::string>("secret"); });
+    std::string form = t.u->getCurrentPassRSApass();
+    EXPECT_NE(form.find("%0D%0A"), std::string::npos);
+    std::filesystem::remove(t.dir / "res" / "pubkeynew.cer");
+    EXPECT_EQ(t.u->getCurrentPassRSApass(), "");
+}
+
+TEST(LRUitilyServices, TextForwards) {
+    Utility t;
+    EXPECT_EQ(t.u->photoImageString(31999), "31999.png");
+    t.u->setCurrentUserAccess({nullptr, [] { return std::optional<int64_t>(12345); }});
+    EXPECT_EQ(t.u->photoImageString(32000), "12345_32000.png");
+    EXPECT_EQ(t.u->exchangeString(t.u->exchangeC(std::string("国门")).c_str()), "国门");
+    EXPECT_EQ(t.u->exchangeString(nullptr), "");
+    EXPECT_EQ(t.u->exchangeIpToLongValue("1.2.3.4"), "67305985");
+    EXPECT_EQ(t.u->timeStringWithTimeStamp(""), "未知时间");
+    EXPECT_EQ(t.u->timeStringWithTimeStamp(std::to_string(1'767'225'600 - 90)), "2分钟前");
+    EXPECT_EQ(t.u->peerLevelTitle(2), "黄金皇冠");
+    EXPECT_TRUE(t.u->isNotUserItem(9003));
+    EXPECT_EQ(t.u->gbToBig5("\xB9\xFA"), "國");
+}
+
+}  // namespace
