@@ -1,6 +1,7 @@
 #include "model/items/ItemEnvironment.h"
 
 #include "model/items/ItemSettingKeys.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -21,6 +22,10 @@ ItemHosts ItemHosts::fromSettings(const platform::Settings& s) {
 
 platform::RunLoop& LRItemEnvironment::mainLoop() {
     return platform::RunLoop::main();
+}
+
+platform::Clock& LRItemEnvironment::clock() {
+    return platform::steadyClock();
 }
 
 const ItemHosts& LRItemEnvironment::hosts() {

@@ -18,6 +18,7 @@
 #include "model/items/ItemConventions.h"
 
 namespace platform {
+class Clock;
 class RunLoop;
 class Settings;
 }  // namespace platform
@@ -67,6 +68,8 @@ class LRItemEnvironment {
 
     // The loop that "on the main thread" means.
     virtual platform::RunLoop& mainLoop();
+    // The clock of creation times and "now" (wallMs).
+    virtual platform::Clock& clock();
 
     virtual const ItemHosts& hosts();
 };

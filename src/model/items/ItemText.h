@@ -15,8 +15,4 @@ inline OptionalText convertedText(const OptionalText& text) {
     return text ? OptionalText(convertedText(*text)) : std::nullopt;
 }
 
-// Local-time texts of a moment (seconds since the epoch).
-std::string yearString(int64_t epochSeconds);  // "yyyy"
-int64_t nowEpochSeconds();
-
 }  // namespace model

@@ -14,6 +14,24 @@ std::string xmlText(const xmlChar* s) {
     return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
 }
 
+// Without entity substitution the parser hands attribute values over with
+// every "&" of a reference written as "&#38;"; that escaping is undone here,
+// so "1 &amp; 2" reads "1 & 2".
+std::string attributeValue(const xmlChar* begin, const xmlChar* end) {
+    std::string_view raw(reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin));
+    std::string out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size();) {
+        if (raw.compare(i, 5, "&#38;") == 0) {
+            out += '&';
+            i += 5;
+        } else {
+            out += raw[i++];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 struct LRBaseItemSax {
@@ -28,8 +46,7 @@ struct LRBaseItemSax {
         for (int i = 0; i < nbAttributes && attributes; ++i) {
             const xmlChar** a = attributes + 5 * i;  // localname, prefix, URI, value, end
             if (!a[0] || !a[3] || !a[4] || a[4] < a[3]) continue;
-            attrs.emplace(xmlText(a[0]), std::string(reinterpret_cast<const char*>(a[3]),
-                                                     static_cast<size_t>(a[4] - a[3])));
+            attrs.emplace(xmlText(a[0]), attributeValue(a[3], a[4]));
         }
         self->flushText();
         if (self->stopped_) return;

@@ -6,6 +6,7 @@
 #include "model/items/ItemText.h"
 #include "model/items/JsonValues.h"
 #include "model/items/TextFormat.h"
+#include "model/text/DateCategory.h"
 
 using model::OptionalText;
 using model::Ordering;
@@ -215,7 +216,8 @@ std::string LRUserItem::sexString() const {
 std::string LRUserItem::ageString() const {
     const int year = birthYear;
     if (year == 0) return std::string();
-    const int now = model::json::intValue(model::yearString(model::nowEpochSeconds()));
+    const int now =
+        model::json::intValue(model::datYearString(model::itemEnvironment()->clock().wallMs()));
     return std::to_string(static_cast<int64_t>(now) - year) + "岁";
 }
 
