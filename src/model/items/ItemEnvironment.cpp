@@ -5,6 +5,7 @@
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/StringsTable.h"
 
 namespace model {
 
@@ -22,6 +23,11 @@ ItemHosts ItemHosts::fromSettings(const platform::Settings& s) {
 
 platform::RunLoop& LRItemEnvironment::mainLoop() {
     return platform::RunLoop::main();
+}
+
+std::string LRItemEnvironment::localizedString(const std::string& key,
+                                               const std::string& defaultText) {
+    return platform::localizedString(key, defaultText);
 }
 
 platform::Clock& LRItemEnvironment::clock() {

@@ -62,9 +62,8 @@ class LRItemEnvironment {
 
     // The application's default strings table: the text of key, or the
     // default when the table has none.
-    virtual std::string localizedString(const std::string& key, const std::string& defaultText) {
-        return defaultText;
-    }
+    // Default: the process's strings table (platform::StringsTable).
+    virtual std::string localizedString(const std::string& key, const std::string& defaultText);
 
     // The loop that "on the main thread" means.
     virtual platform::RunLoop& mainLoop();

@@ -33,6 +33,28 @@ void LRGiftItem::initWithDic(const nlohmann::json& d) {
     name.set(model::convertedText(mj::textAt(d, "gift_name")));
 }
 
+void LRGiftItem::encodeWithCoder(platform::KeyedEncoder& c) const {
+    c.encodeString("NAME", name.get());
+    c.encodeString("at_pic_md5", at_pic_md5.get());
+    c.encodeInt64("ID", ID.get());
+}
+
+void LRGiftItem::initWithCoder(const platform::KeyedDecoder& c) {
+    initBase();
+    name.set(c.decodeString("NAME"));
+    at_pic_md5.set(c.decodeString("at_pic_md5"));
+    ID.set(c.decodeInt64("ID"));
+}
+
+namespace {
+const platform::ArchiveClassRegistration giftArchive(
+    "LRGiftItem", [](const platform::KeyedDecoder& c) -> std::shared_ptr<platform::Archivable> {
+        auto g = std::make_shared<LRGiftItem>();
+        g->initWithCoder(c);
+        return g;
+    });
+}  // namespace
+
 void LRGiftItem::setId(int64_t id, model::OptionalText giftName, int giftPrice) {
     ID.set(id);
     name.set(std::move(giftName));

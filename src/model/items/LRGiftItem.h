@@ -13,8 +13,11 @@
 
 #include "model/items/ItemConventions.h"
 #include "model/items/LRBaseItem.h"
+#include "platform/foundation/KeyedArchive.h"
 
-class LRGiftItem : public LRBaseItem {
+// Archive ("LRGiftItem"): "NAME", "at_pic_md5", "ID"; a decoded gift has the
+// initial price (100) and type (1) until the catalogue is loaded again.
+class LRGiftItem : public LRBaseItem, public platform::Archivable {
   public:
     static constexpr float kDefaultPrice = 100.0f;
 
@@ -36,6 +39,10 @@ class LRGiftItem : public LRBaseItem {
     // One gift object of the gift-list JSON.
     void initWithDic(const nlohmann::json& dic);
     void setId(int64_t id, model::OptionalText giftName, int giftPrice);
+
+    std::string archiveClassName() const override { return "LRGiftItem"; }
+    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
+    void initWithCoder(const platform::KeyedDecoder& coder);
 
     std::string giftImageDocPath() const;  // "<id>_a_t.png" in Documents
     std::string giftImageURLPath() const;  // imageString + "<id>_a_t.png"

@@ -17,6 +17,34 @@ void LRRoomThemeItem::initWithXML(const model::XmlElement& e) {
     onlinePeopleNum = mj::intValue(e.attributeText("usercount"));
 }
 
+void LRRoomThemeItem::encodeWithCoder(platform::KeyedEncoder& c) const {
+    c.encodeInt64("nodeID", nodeID);
+    c.encodeBool("isHide", isHide);
+    c.encodeInt64("dispOrder", dispOrder);
+    c.encodeString("nodeName", nodeName);
+    c.encodeString("picUrl", picUrl);
+    c.encodeInt64("onlinePeopleNum", onlinePeopleNum);
+}
+
+void LRRoomThemeItem::initWithCoder(const platform::KeyedDecoder& c) {
+    nodeID = c.decodeInt64("nodeID");
+    isHide = c.decodeBool("isHide");
+    dispOrder = static_cast<int>(c.decodeInt64("dispOrder"));
+    nodeName = c.decodeString("nodeName");
+    picUrl = c.decodeString("picUrl");
+    onlinePeopleNum = c.decodeInt64("onlinePeopleNum");
+}
+
+namespace {
+const platform::ArchiveClassRegistration themeArchive(
+    "LRRoomThemeItem",
+    [](const platform::KeyedDecoder& c) -> std::shared_ptr<platform::Archivable> {
+        auto t = std::make_shared<LRRoomThemeItem>();
+        t->initWithCoder(c);
+        return t;
+    });
+}  // namespace
+
 void LRRoomThemeItem::setRoomListArray(const model::XmlElementList& rooms) {
     roomList.clear();
     for (size_t i = 0; i < rooms.size(); ++i) {

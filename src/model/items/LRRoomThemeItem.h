@@ -14,8 +14,11 @@
 #include "model/items/ItemConventions.h"
 #include "model/items/LRRoomItem.h"
 #include "model/items/XmlElement.h"
+#include "platform/foundation/KeyedArchive.h"
 
-class LRRoomThemeItem {
+// Archive ("LRRoomThemeItem"): node id, hidden flag, order, name, icon URL and
+// online count; the room lists are not archived.
+class LRRoomThemeItem : public platform::Archivable {
   public:
     using RoomList = std::vector<std::shared_ptr<LRRoomItem>>;
 
@@ -37,6 +40,10 @@ class LRRoomThemeItem {
 
     // A node element: "id", "name", "order", "icon", "usercount".
     void initWithXML(const model::XmlElement& node);
+
+    std::string archiveClassName() const override { return "LRRoomThemeItem"; }
+    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
+    void initWithCoder(const platform::KeyedDecoder& coder);
 
     // Set before setRoomListArray().
     void setRoomListArrayPic(model::XmlElementList pics) { roomListArrayPic = std::move(pics); }

@@ -120,6 +120,39 @@ void LRUserItem::initWithUserItem(const LRUserItem& o) {
     numLostRate.set(o.numLostRate);
 }
 
+void LRUserItem::encodeWithCoder(platform::KeyedEncoder& c) const {
+    // The stored photo number: encoding never asks the room.
+    c.encodeInt64("phoneNum", storedPhoneNum());
+    c.encodeInt64("ID", ID.get());
+    c.encodeInt64("sexType", model::normalisedSex(sexType.get()));
+    c.encodeString("name", name());
+    c.encodeString("brithdayString", brithdayString_.get());
+    c.encodeString("province", province.get());
+    c.encodeString("city", city.get());
+    c.encodeString("moodContent", moodContent.get());
+}
+
+void LRUserItem::initWithCoder(const platform::KeyedDecoder& c) {
+    initBase();
+    phoneNum_.set(static_cast<int>(c.decodeInt64("phoneNum")));
+    ID.set(c.decodeInt64("ID"));
+    sexType.set(model::normalisedSex(static_cast<int>(c.decodeInt64("sexType"))));
+    name_.set(c.decodeString("name"));
+    setBrithdayString(c.decodeString("brithdayString"));
+    province.set(c.decodeString("province"));
+    city.set(c.decodeString("city"));
+    moodContent.set(c.decodeString("moodContent"));
+}
+
+namespace {
+const platform::ArchiveClassRegistration userArchive(
+    "LRUserItem", [](const platform::KeyedDecoder& c) -> std::shared_ptr<platform::Archivable> {
+        auto u = std::make_shared<LRUserItem>();
+        u->initWithCoder(c);
+        return u;
+    });
+}  // namespace
+
 void LRUserItem::setState(int s) {
     state_.set(s);
     isLimitSpeak.set((s & kStateLimitSpeak) != 0);

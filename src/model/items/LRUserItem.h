@@ -26,8 +26,11 @@
 #include "model/items/LRAvsChannelInfoItems.h"
 #include "model/items/LRBaseItem.h"
 #include "model/items/LRPrivateConversation.h"
+#include "platform/foundation/KeyedArchive.h"
 
-class LRUserItem : public LRBaseItem {
+// Archive ("LRUserItem"): photo number, id, sex (0 or 1), name, birthday,
+// province, city and mood; every other field reads back at its initial value.
+class LRUserItem : public LRBaseItem, public platform::Archivable {
   public:
     // User-state bits of the room server.
     static constexpr int kStateLimitSpeak = 1 << 0;
@@ -49,6 +52,11 @@ class LRUserItem : public LRBaseItem {
     // Copies another user through the setters (see the .cpp for the list);
     // the conversation object is shared with the source.
     void initWithUserItem(const LRUserItem& other);
+
+    std::string archiveClassName() const override { return "LRUserItem"; }
+    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
+    // Fills this item from an archive's fields (initBase first).
+    void initWithCoder(const platform::KeyedDecoder& coder);
 
     model::Property<std::shared_ptr<LRAvsAudioInfoItem>> audioInfoItem;
     model::Property<std::shared_ptr<LRAvsVideoInfoItem>> videoInfoItem;
