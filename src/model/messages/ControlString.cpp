@@ -19,12 +19,6 @@ ChatFaceList loadChatFaceList() {
     return out;
 }
 
-std::string exchangeTenToSixteen(unsigned n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", n);
-    return buf;
-}
-
 namespace {
 
 // The face whose code begins at byte pos: the longest, then the first listed.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "model/items/ItemConventions.h"
+#include "model/text/TextServices.h"
 
 namespace model {
 
@@ -35,9 +36,6 @@ using ChatFaceList = std::vector<std::pair<std::string, std::string>>;
 ChatFaceList loadChatFaceList();
 
 inline constexpr const char* kFaceControlHead = "ff:,B,0,0";
-
-// The upper-case hexadecimal text of n without leading zeros.
-std::string exchangeTenToSixteen(unsigned n);
 
 struct FaceScan {
     std::string text;      // the content with each face code turned into U+0002
