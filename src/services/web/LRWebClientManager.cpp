@@ -4,9 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "services/web/LRWebClientUtilityHooks.h"
 #include "services/web/WebSettingKeys.h"
 
 namespace services::web {
@@ -47,8 +51,10 @@ LRWebClientConfig LRWebClientConfig::fromSettings(const platform::Settings& sett
 LRWebClientManager::LRWebClientManager(platform::RunLoop& mainLoop, LRWebClientConfig config,
                                        std::shared_ptr<LRWebDefaults> defaults,
                                        LRWebClientCollaborators collaborators,
-                                       std::shared_ptr<CookieJar> cookies)
+                                       std::shared_ptr<CookieJar> cookies,
+                                       platform::NotificationCenter* center)
     : loop_(mainLoop),
+      center_(center ? *center : platform::NotificationCenter::defaultCenter()),
       config_(std::move(config)),
       defaults_(defaults ? std::move(defaults) : std::make_shared<MemoryWebDefaults>()),
       collaborators_(std::move(collaborators)),
@@ -75,10 +81,13 @@ LRWebClientManager::~LRWebClientManager() {
 
 LRWebClientManager& LRWebClientManager::defaultWebClient() {
     static LRWebClientManager* hub = [] {
+        LRWebClientCollaborators hooks;
+        installUtilityHooks(hooks, LRUitily::defaultUitily());
         return new LRWebClientManager(
             platform::RunLoop::main(),
             LRWebClientConfig::fromSettings(platform::Settings::instance()),
-            std::make_shared<MemoryWebDefaults>());
+            std::make_shared<PlatformWebDefaults>(platform::UserDefaults::standardUserDefaults()),
+            std::move(hooks));
     }();
     return *hub;
 }
@@ -136,6 +145,21 @@ LRWebClientManager::RequestHandle LRWebClientManager::request(
                 return 0;
             }
         }
+        // The observer hears the answer under the caller's text, the
+        // failure under that text followed by "Error"; one registration per
+        // request.
+        if (auto o = observer.lock()) {
+            std::weak_ptr<LRWebClientHTTPDelegate> weak = o;
+            std::shared_ptr<const void> life = o;
+            req->registrations.push_back(
+                center_.addObserver(life, url, [weak](const platform::Notification& n) {
+                    if (auto target = weak.lock()) target->receiveData(LRWebNotification::from(n));
+                }));
+            req->registrations.push_back(
+                center_.addObserver(life, url + "Error", [weak](const platform::Notification& n) {
+                    if (auto target = weak.lock()) target->receiveErro(LRWebNotification::from(n));
+                }));
+        }
         requestList_.push_back(req);
     }
 
@@ -171,6 +195,7 @@ LRWebClientManager::RequestHandle LRWebClientManager::request(
 
 bool LRWebClientManager::cancelRequest(RequestHandle handle) {
     HttpClient::RequestId transfer = 0;
+    std::shared_ptr<LRWebRequest> found;
     {
         platform::MutexLock lock(requestListLock_);
         auto it = std::find_if(requestList_.begin(), requestList_.end(),
@@ -178,14 +203,16 @@ bool LRWebClientManager::cancelRequest(RequestHandle handle) {
         if (it == requestList_.end()) return false;
         transfer = (*it)->transfer;
         (*it)->cancelled.store(true);
+        found = *it;
         requestList_.erase(it);
     }
     http_->cancel(transfer);
+    withdraw(found);
     return true;
 }
 
 size_t LRWebClientManager::cancelRequestsOf(const LRWebClientHTTPDelegate* observer) {
-    std::vector<HttpClient::RequestId> gone;
+    std::vector<std::pair<HttpClient::RequestId, std::shared_ptr<LRWebRequest>>> gone;
     {
         platform::MutexLock lock(requestListLock_);
         auto keep = std::stable_partition(
@@ -193,25 +220,31 @@ size_t LRWebClientManager::cancelRequestsOf(const LRWebClientHTTPDelegate* obser
             [&](const auto& r) { return r->observer.lock().get() != observer; });
         for (auto it = keep; it != requestList_.end(); ++it) {
             (*it)->cancelled.store(true);
-            gone.push_back((*it)->transfer);
+            gone.emplace_back((*it)->transfer, *it);
         }
         requestList_.erase(keep, requestList_.end());
     }
-    for (auto id : gone) http_->cancel(id);
+    for (auto& [id, r] : gone) {
+        http_->cancel(id);
+        withdraw(r);
+    }
     return gone.size();
 }
 
 size_t LRWebClientManager::cancelAllRequests() {
-    std::vector<HttpClient::RequestId> gone;
+    std::vector<std::pair<HttpClient::RequestId, std::shared_ptr<LRWebRequest>>> gone;
     {
         platform::MutexLock lock(requestListLock_);
         for (const auto& r : requestList_) {
             r->cancelled.store(true);
-            gone.push_back(r->transfer);
+            gone.emplace_back(r->transfer, r);
         }
         requestList_.clear();
     }
-    for (auto id : gone) http_->cancel(id);
+    for (auto& [id, r] : gone) {
+        http_->cancel(id);
+        withdraw(r);
+    }
     return gone.size();
 }
 
@@ -256,12 +289,27 @@ void LRWebClientManager::requestFinished(const std::shared_ptr<LRWebRequest>& re
 }
 
 void LRWebClientManager::deliverAnswer(const std::shared_ptr<LRWebRequest>& request) {
-    LRWebNotification n;
-    n.name = notificationName(request->url);
-    n.request = request;
     RC_LOGD("LRWebClientManager: %ld for %s", request->response.status,
             redactUrl(request->url).c_str());
-    if (auto observer = request->observer.lock()) observer->receiveData(n);
+    center_.post(notificationName(request->url), std::any(request));
+    withdraw(request);
+}
+
+void LRWebClientManager::withdraw(const std::shared_ptr<LRWebRequest>& request) {
+    std::vector<uint64_t> ids;
+    {
+        platform::MutexLock lock(requestListLock_);
+        ids.swap(request->registrations);
+    }
+    for (auto id : ids) center_.removeObserver(id);
+}
+
+LRWebNotification LRWebNotification::from(const platform::Notification& n) {
+    LRWebNotification out;
+    out.name = n.name;
+    if (auto r = std::any_cast<std::shared_ptr<LRWebRequest>>(&n.object)) out.request = *r;
+    if (auto e = std::any_cast<std::shared_ptr<LRWebError>>(&n.object)) out.error = *e;
+    return out;
 }
 
 void LRWebClientManager::requestFailed(const std::shared_ptr<LRWebRequest>& request) {
@@ -275,12 +323,10 @@ void LRWebClientManager::requestFailed(const std::shared_ptr<LRWebRequest>& requ
 
 void LRWebClientManager::failHandle(const std::shared_ptr<LRWebError>& error,
                                     const std::shared_ptr<LRWebRequest>& request) {
-    LRWebNotification n;
-    n.name = notificationName(request->url) + "Error";
-    n.error = error;
     RC_LOGI("LRWebClientManager: %s failed: %s", redactUrl(request->url).c_str(),
             errorName(error->code));
-    if (auto observer = request->observer.lock()) observer->receiveErro(n);
+    center_.post(notificationName(request->url) + "Error", std::any(error));
+    withdraw(request);
 }
 
 // ---- launch, termination, log-out -------------------------------------------------

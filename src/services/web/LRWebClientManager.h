@@ -34,6 +34,7 @@
 #include "services/web/WebHosts.h"
 
 namespace platform {
+class NotificationCenter;
 class RunLoop;
 class Settings;
 }  // namespace platform
@@ -106,13 +107,15 @@ class LRWebClientManager {
     LRWebClientManager(platform::RunLoop& mainLoop, LRWebClientConfig config,
                        std::shared_ptr<LRWebDefaults> defaults,
                        LRWebClientCollaborators collaborators = {},
-                       std::shared_ptr<CookieJar> cookies = {});
+                       std::shared_ptr<CookieJar> cookies = {},
+                       platform::NotificationCenter* center = nullptr);
     ~LRWebClientManager();
     LRWebClientManager(const LRWebClientManager&) = delete;
     LRWebClientManager& operator=(const LRWebClientManager&) = delete;
 
-    // The process's hub on RunLoop::main() and the process settings, made on
-    // first use; the application installs its collaborators at launch.
+    // The process's hub on RunLoop::main(), the process settings, user
+    // defaults and notification centre, and the utility object's hooks; made on
+    // first use. The other managers add their hooks at launch.
     static LRWebClientManager& defaultWebClient();
 
     // ---- the request pattern ---------------------------------------------
@@ -222,10 +225,14 @@ class LRWebClientManager {
     LRWebDefaults& defaults() const { return *defaults_; }
     LRWebClientCollaborators& collaborators() { return collaborators_; }
 
+    platform::NotificationCenter& notificationCenter() const { return center_; }
+
   private:
     void deliverAnswer(const std::shared_ptr<LRWebRequest>& request);
+    void withdraw(const std::shared_ptr<LRWebRequest>& request);
 
     platform::RunLoop& loop_;
+    platform::NotificationCenter& center_;
     LRWebClientConfig config_;
     std::shared_ptr<LRWebDefaults> defaults_;
     LRWebClientCollaborators collaborators_;

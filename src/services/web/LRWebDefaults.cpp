@@ -1,6 +1,28 @@
 #include "services/web/LRWebDefaults.h"
 
+#include "platform/foundation/UserDefaults.h"
+
 namespace services::web {
+
+std::optional<std::string> PlatformWebDefaults::getString(const std::string& key) const {
+    return store_.getString(key);
+}
+
+void PlatformWebDefaults::setString(const std::string& key, const std::string& value) {
+    store_.setString(key, value);
+}
+
+bool PlatformWebDefaults::getBool(const std::string& key) const {
+    return store_.getBool(key);
+}
+
+void PlatformWebDefaults::setBool(const std::string& key, bool value) {
+    store_.setBool(key, value);
+}
+
+void PlatformWebDefaults::synchronize() {
+    store_.synchronize();
+}
 
 std::optional<std::string> MemoryWebDefaults::getString(const std::string& key) const {
     platform::MutexLock lock(mutex_);

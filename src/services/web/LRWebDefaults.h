@@ -9,6 +9,10 @@
 
 #include "platform/foundation/Mutex.h"
 
+namespace platform {
+class UserDefaults;
+}
+
 namespace services::web {
 
 class LRWebDefaults {
@@ -19,6 +23,20 @@ class LRWebDefaults {
     virtual bool getBool(const std::string& key) const = 0;
     virtual void setBool(const std::string& key, bool value) = 0;
     virtual void synchronize() {}
+};
+
+// On the platform's user defaults (the application's store).
+class PlatformWebDefaults final : public LRWebDefaults {
+  public:
+    explicit PlatformWebDefaults(platform::UserDefaults& store) : store_(store) {}
+    std::optional<std::string> getString(const std::string& key) const override;
+    void setString(const std::string& key, const std::string& value) override;
+    bool getBool(const std::string& key) const override;
+    void setBool(const std::string& key, bool value) override;
+    void synchronize() override;
+
+  private:
+    platform::UserDefaults& store_;
 };
 
 // Kept in memory only (tests, drivers).

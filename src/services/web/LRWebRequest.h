@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "services/web/HttpClient.h"
 #include "services/web/UrlText.h"
 
@@ -26,7 +28,10 @@ struct LRWebRequest {
     std::weak_ptr<LRWebClientHTTPDelegate> observer;
     HttpClient::RequestId transfer = 0;
     std::atomic<bool> cancelled{false};  // withdrawn: never reported
-    HttpResponse response;               // once finished or failed
+    // The observer's registrations for this request (answer and failure),
+    // withdrawn once it is reported or withdrawn.
+    std::vector<uint64_t> registrations;
+    HttpResponse response;  // once finished or failed
 
     long responseStatusCode() const { return response.status; }
     const std::string& responseData() const { return response.body; }
@@ -41,10 +46,14 @@ struct LRWebError {
 
 // What the hub hands to receiveData() and receiveErro(): the notification's
 // name, and its object (the finished request, or the failure).
+// The notification centre carries the same: its object is a
+// std::shared_ptr<LRWebRequest> or a std::shared_ptr<LRWebError>.
 struct LRWebNotification {
     std::string name;
     std::shared_ptr<LRWebRequest> request;  // receiveData
     std::shared_ptr<LRWebError> error;      // receiveErro
+
+    static LRWebNotification from(const platform::Notification& n);
 };
 
 }  // namespace services::web

@@ -183,13 +183,38 @@ const EdgeCase kCases[] = {
          EXPECT_EQ(f.standin.requestCount("/n"), 1u);
          EXPECT_EQ(f.standin.requests("/n").at(0).rawQuery, "after");
      }},
-    {"OneObserverOfTwoRequestsHearsBoth",
+    {"AnObserverRegisteredTwiceHearsTheFirstAnswerTwice",
      [](HubFixture& f) {
-         f.script("/two", ls::web::Answer{200, "ok"});
+         // One registration per request: while both run, the answer that
+         // comes first reaches both registrations; the other only its own.
+         ls::web::Answer first{200, "first"};
+         first.hold = true;
+         f.script("/two", first);
          f.hub->API(f.url("/two"), FormValues{{"k", "1"}});
+         ASSERT_TRUE(f.standin.waitHeld(1));
+         f.script("/two", ls::web::Answer{200, "second"});
          f.hub->API(f.url("/two"), FormValues{{"k", "2"}});
          expectHeard(f, 2);
-         EXPECT_EQ(f.recorder->heard[0].name, f.recorder->heard[1].name);
+         EXPECT_EQ(f.recorder->heard[0].body, "second");
+         EXPECT_EQ(f.recorder->heard[1].body, "second");
+         f.standin.release();
+         expectHeard(f, 3);
+         EXPECT_EQ(f.recorder->heard[2].body, "first");
+         f.loop.runUntilIdle();
+         EXPECT_EQ(f.recorder->heard.size(), 3u);
+         EXPECT_EQ(f.center.observerCount(), 0u);
+     }},
+    {"OtherListenersOfTheUrlHearTheRequest",
+     [](HubFixture& f) {
+         f.script("/u", ls::web::Answer{200, "body"});
+         std::string seen;
+         f.center.addObserver(&f, f.url("/u"), [&](const platform::Notification& n) {
+             seen = LRWebNotification::from(n).request->responseData();
+         });
+         f.hub->API(f.url("/u"), std::nullopt);
+         expectHeard(f, 1);
+         EXPECT_EQ(seen, "body");
+         f.center.removeObserver(&f);
      }},
     {"EmptyingTheListEndsTheDuplicateTestButKeepsTheAnswer",
      [](HubFixture& f) {

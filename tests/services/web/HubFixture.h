@@ -11,6 +11,7 @@
 
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "services/web/LRWebClientManager.h"
 
@@ -48,7 +49,7 @@ class HubFixture : public ::testing::Test {
         config.analyticsKey = "00112233445566778899aabb";
         LRWebClientCollaborators c;
         c.networkUsable = [this] { return network.load(); };
-        hub = std::make_unique<LRWebClientManager>(loop, config, defaults, c);
+        hub = std::make_unique<LRWebClientManager>(loop, config, defaults, c, nullptr, &center);
         recorder = std::make_shared<Recorder>();
         hub->setHttpDelegate(recorder);
     }
@@ -75,6 +76,7 @@ class HubFixture : public ::testing::Test {
 
     platform::ManualClock clock;
     platform::RunLoop loop{clock};
+    platform::NotificationCenter center;
     ls::web::WebStandin standin;
     std::shared_ptr<MemoryWebDefaults> defaults = std::make_shared<MemoryWebDefaults>();
     std::atomic<bool> network{true};
