@@ -101,6 +101,9 @@ void WebStandin::install(httplib::Server& server, uint16_t* portOut) {
     // Idle keep-alive connections each hold a thread; enough threads that
     // many clients (and held answers) never starve the others.
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Headers and body go out in separate writes: without this each answer
+    // waits for the peer's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         const std::string type = req.get_header_value("Content-Type");
         if (type.rfind("multipart/", 0) == 0) {
