@@ -142,6 +142,9 @@ struct HttpClient::Core {
     Core(platform::RunLoop& l, std::shared_ptr<CookieJar> j) : loop(l), jar(std::move(j)) {
         globalInit();
         multi = curl_multi_init();
+        // A few connections per host, reused; more requests wait their turn
+        // (as a browser does) rather than flooding a server's listen queue.
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
         worker = std::thread([this] { run(); });
     }
 
