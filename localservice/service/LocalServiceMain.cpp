@@ -8,6 +8,9 @@
 //   /media/port                     media server (UDP): accepts joins that carry the
 //                                   room's token, sends the mic notice and streams
 //                                   the three mics from /media/fixtureDir
+//   /web/port, /web/extraPorts      web stand-in (HTTP): a small service of two room
+//                                   categories, the local room, gifts, activities,
+//                                   apps, rankings and an update offer
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -26,6 +29,8 @@
 #include "localservice/push/PushServer.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
+#include "localservice/web/SmallWebService.h"
+#include "localservice/web/WebStandin.h"
 #include "platform/foundation/Settings.h"
 
 int main(int argc, char** argv) {
@@ -147,6 +152,42 @@ int main(int argc, char** argv) {
         streamer.setSending(int(s.mic), int(s.mediaType), s.state != 0);
     });
     std::printf("media server listening on udp 127.0.0.1:%u\n", media->port());
+
+    ls::web::WebStandin web;
+    {
+        const auto webPort = static_cast<uint16_t>(settings.getInt("/web/port", 8080));
+        ls::web::SigningKeys keys;
+        keys.recharge = settings.getString("/web/keys/recharge");
+        keys.statistics = settings.getString("/web/keys/statistics");
+        keys.passport = settings.getString("/web/keys/passport");
+        keys.qq = settings.getString("/web/keys/qq");
+        keys.tolviSalt = settings.getString("/web/keys/tolviSalt");
+        keys.login = settings.getString("/web/keys/login");
+        keys.pay = settings.getString("/web/keys/pay");
+        keys.game = settings.getString("/web/keys/game");
+        web.setSigningKeys(keys);
+        if (!web.start(webPort)) {
+            std::fprintf(stderr,
+                         "localservice: cannot listen on tcp 127.0.0.1:%u for the web stand-in\n",
+                         webPort);
+            return 1;
+        }
+        ls::web::SmallServiceConfig webConfig;
+        webConfig.roomPort = room.port();
+        webConfig.mediaPort = media->port();
+        webConfig.pictureBase = web.base();
+        ls::web::installSmallService(web, webConfig);
+        std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());
+        if (auto extra = settings.get("/web/extraPorts"); extra && extra->is_array()) {
+            for (const auto& p : *extra) {
+                const auto port = static_cast<uint16_t>(p.get<int64_t>());
+                if (web.addListener(port))
+                    std::printf("web stand-in also listening on tcp 127.0.0.1:%u\n", port);
+                else
+                    std::printf("web stand-in: cannot bind tcp 127.0.0.1:%u (skipped)\n", port);
+            }
+        }
+    }
     std::printf("localservice ready; Ctrl-C stops it\n");
     std::fflush(stdout);
 
@@ -181,6 +222,7 @@ int main(int argc, char** argv) {
     streamer.stop();
     media->stop();
     std::printf("localservice stopping\n");
+    web.stop();
     push.stop();
     room.stop();
     for (auto& a : accounts) a->stop();

@@ -1,0 +1,347 @@
+#include "services/web/HttpClient.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/RunLoop.h"
+#include "services/web/UrlText.h"
+
+namespace services::web {
+
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<HttpResponse*>(user)->body.append(data, size * count);
+    return size * count;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* response = static_cast<HttpResponse*>(user);
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.rfind("HTTP/", 0) == 0) {
+        response->headers.clear();  // a new answer (after 100 Continue or a redirect)
+    } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        response->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    }
+    return size * count;
+}
+
+HttpErrorCode mapError(CURLcode code) {
+    switch (code) {
+        case CURLE_OK:
+            return HttpErrorCode::None;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HttpErrorCode::BadUrl;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return HttpErrorCode::Connect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpErrorCode::TimedOut;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_WEIRD_SERVER_REPLY:
+            return HttpErrorCode::Aborted;
+        default:
+            return HttpErrorCode::Other;
+    }
+}
+
+// Settings of one easy handle; the handle writes into *response.
+curl_slist* configure(CURL* easy, const HttpRequest& request, const CookieJar& jar,
+                      HttpResponse* response, char* errorBuffer) {
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, response);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, response);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (request.method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+        if (request.method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    std::string cookie;
+    if (request.cookie)
+        cookie = *request.cookie;
+    else if (request.useCookieJar)
+        cookie = jar.headerFor(request.url);
+    if (!cookie.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, cookie.c_str());
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    return headers;
+}
+
+void finishResponse(CURL* easy, CURLcode code, const char* errorBuffer, HttpResponse* response) {
+    response->error = mapError(code);
+    if (code != CURLE_OK) {
+        response->errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        response->status = 0;
+    } else {
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response->status);
+    }
+}
+
+void keepCookies(CookieJar& jar, const HttpRequest& request, const HttpResponse& response) {
+    if (!request.useCookieJar) return;
+    for (const auto& [name, value] : response.headers)
+        if (name.size() == 10 && strncasecmp(name.c_str(), "set-cookie", 10) == 0)
+            jar.store(request.url, value);
+}
+
+}  // namespace
+
+struct HttpClient::Core {
+    struct Transfer {
+        RequestId id = 0;
+        HttpRequest request;
+        Completion done;
+        Executor executor;
+        std::atomic<bool> finished{false};   // the one completion has been claimed
+        std::atomic<bool> cancelled{false};  // the caller withdrew
+        std::atomic<platform::RunLoop::TimerId> timer{0};
+        // Worker thread only.
+        CURL* easy = nullptr;
+        curl_slist* headers = nullptr;
+        HttpResponse response;
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+    };
+    using TransferPtr = std::shared_ptr<Transfer>;
+
+    Core(platform::RunLoop& l, std::shared_ptr<CookieJar> j) : loop(l), jar(std::move(j)) {
+        globalInit();
+        multi = curl_multi_init();
+        // A few connections per host, reused; more requests wait their turn
+        // (as a browser does) rather than flooding a server's listen queue.
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+        worker = std::thread([this] { run(); });
+    }
+
+    ~Core() {
+        {
+            platform::MutexLock lock(mutex);
+            stop = true;
+        }
+        curl_multi_wakeup(multi);
+        worker.join();
+        std::map<RequestId, TransferPtr> left;
+        {
+            platform::MutexLock lock(mutex);
+            left.swap(transfers);
+        }
+        for (auto& [id, t] : left)
+            if (auto timer = t->timer.load()) loop.cancelTimer(timer);
+        curl_multi_cleanup(multi);
+    }
+
+    void deliver(const TransferPtr& t, HttpResponse response) {
+        if (t->finished.exchange(true)) return;
+        if (auto timer = t->timer.exchange(0)) loop.cancelTimer(timer);
+        {
+            platform::MutexLock lock(mutex);
+            transfers.erase(t->id);
+        }
+        Executor exec = t->executor;
+        exec([t, response = std::move(response)]() mutable {
+            if (t->cancelled.load()) return;
+            Completion done = std::move(t->done);
+            if (done) done(std::move(response));
+        });
+    }
+
+    void timedOut(RequestId id) {
+        TransferPtr t;
+        {
+            platform::MutexLock lock(mutex);
+            auto it = transfers.find(id);
+            if (it == transfers.end()) return;
+            t = it->second;
+            toRemove.push_back(id);
+        }
+        curl_multi_wakeup(multi);
+        t->timer.store(0);
+        HttpResponse response;
+        response.error = HttpErrorCode::TimedOut;
+        response.errorText = "no answer within " + std::to_string(t->request.timeoutMs) + " ms";
+        RC_LOGI("HttpClient: %s %s timed out", t->request.method.c_str(),
+                redactUrl(t->request.url).c_str());
+        deliver(t, std::move(response));
+    }
+
+    void run() {
+        std::map<RequestId, TransferPtr> active;
+        for (;;) {
+            std::deque<TransferPtr> adds;
+            std::vector<RequestId> removes;
+            {
+                platform::MutexLock lock(mutex);
+                if (stop) break;
+                adds.swap(toAdd);
+                removes.swap(toRemove);
+            }
+            for (auto& t : adds) {
+                if (t->finished.load()) continue;
+                t->easy = curl_easy_init();
+                t->headers = configure(t->easy, t->request, *jar, &t->response, t->errorBuffer);
+                curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t.get());
+                curl_multi_add_handle(multi, t->easy);
+                active[t->id] = t;
+            }
+            for (RequestId id : removes) {
+                auto it = active.find(id);
+                if (it == active.end()) continue;
+                release(*it->second);
+                active.erase(it);
+            }
+            int stillRunning = 0;
+            curl_multi_perform(multi, &stillRunning);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                Transfer* raw = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+                if (!raw) continue;
+                auto it = active.find(raw->id);
+                if (it == active.end()) continue;
+                TransferPtr t = it->second;
+                active.erase(it);
+                finishResponse(t->easy, msg->data.result, t->errorBuffer, &t->response);
+                release(*t);
+                keepCookies(*jar, t->request, t->response);
+                deliver(t, std::move(t->response));
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        for (auto& [id, t] : active) release(*t);
+    }
+
+    void release(Transfer& t) {
+        if (!t.easy) return;
+        curl_multi_remove_handle(multi, t.easy);
+        curl_easy_cleanup(t.easy);
+        curl_slist_free_all(t.headers);
+        t.easy = nullptr;
+        t.headers = nullptr;
+    }
+
+    platform::RunLoop& loop;
+    std::shared_ptr<CookieJar> jar;
+    CURLM* multi = nullptr;
+    mutable platform::Mutex mutex;
+    std::map<RequestId, TransferPtr> transfers GUARDED_BY(mutex);
+    std::deque<TransferPtr> toAdd GUARDED_BY(mutex);
+    std::vector<RequestId> toRemove GUARDED_BY(mutex);
+    bool stop GUARDED_BY(mutex) = false;
+    std::atomic<RequestId> nextId{1};
+    std::thread worker;
+};
+
+HttpClient::HttpClient(platform::RunLoop& loop, std::shared_ptr<CookieJar> jar)
+    : loop_(loop),
+      jar_(jar ? std::move(jar) : std::make_shared<CookieJar>()),
+      core_(std::make_shared<Core>(loop_, jar_)) {}
+
+HttpClient::~HttpClient() = default;
+
+HttpClient::Executor HttpClient::onLoop(platform::RunLoop& loop) {
+    return [&loop](Task task) { loop.post(std::move(task)); };
+}
+
+HttpClient::RequestId HttpClient::start(HttpRequest request, Completion done, Executor executor) {
+    auto t = std::make_shared<Core::Transfer>();
+    t->id = core_->nextId.fetch_add(1);
+    t->request = std::move(request);
+    t->done = std::move(done);
+    t->executor = executor ? std::move(executor) : onLoop(loop_);
+    const RequestId id = t->id;
+    RC_LOGD("HttpClient: %s %s", t->request.method.c_str(), redactUrl(t->request.url).c_str());
+    {
+        platform::MutexLock lock(core_->mutex);
+        core_->transfers[id] = t;
+        core_->toAdd.push_back(t);
+    }
+    if (t->request.timeoutMs > 0) {
+        std::weak_ptr<Core> weak = core_;
+        t->timer.store(loop_.addTimer(t->request.timeoutMs, [weak, id] {
+            if (auto core = weak.lock()) core->timedOut(id);
+        }));
+        // The answer may have come before the timer was armed.
+        if (t->finished.load())
+            if (auto timer = t->timer.exchange(0)) loop_.cancelTimer(timer);
+    }
+    curl_multi_wakeup(core_->multi);
+    return id;
+}
+
+bool HttpClient::cancel(RequestId id) {
+    Core::TransferPtr t;
+    {
+        platform::MutexLock lock(core_->mutex);
+        auto it = core_->transfers.find(id);
+        if (it != core_->transfers.end()) {
+            t = it->second;
+            core_->transfers.erase(it);
+            core_->toRemove.push_back(id);
+        }
+    }
+    if (!t) return false;
+    t->cancelled.store(true);
+    t->finished.store(true);
+    if (auto timer = t->timer.exchange(0)) loop_.cancelTimer(timer);
+    curl_multi_wakeup(core_->multi);
+    return true;
+}
+
+size_t HttpClient::running() const {
+    platform::MutexLock lock(core_->mutex);
+    return core_->transfers.size();
+}
+
+HttpResponse HttpClient::sendSync(const HttpRequest& request) {
+    globalInit();
+    HttpResponse response;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = configure(easy, request, *jar_, &response, errorBuffer);
+    if (request.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    RC_LOGD("HttpClient: %s %s (blocking)", request.method.c_str(), redactUrl(request.url).c_str());
+    const CURLcode code = curl_easy_perform(easy);
+    finishResponse(easy, code, errorBuffer, &response);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+    keepCookies(*jar_, request, response);
+    return response;
+}
+
+}  // namespace services::web

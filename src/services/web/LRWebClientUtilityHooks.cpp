@@ -1,0 +1,39 @@
+#include "services/web/LRWebClientUtilityHooks.h"
+
+#include "model/utility/LRUitily.h"
+#include "platform/foundation/Value.h"
+
+namespace services::web {
+
+void installUtilityHooks(LRWebClientCollaborators& hooks, LRUitily& u) {
+    hooks.loadLocalizedString = [&u] { u.loadLocalizedString(); };
+    hooks.appHasLaunchedBefore = [&u] { return u.getAppIsFirstLanuch(); };
+    hooks.applyFirstLaunchSettings = [&u] {
+        u.setAppIsFirstLanuch();
+        u.setSaveUserLogin(true);
+        u.setUserTipUnReadSetting(false);
+        u.setSoundTipWhenWWAN(1);
+        u.setMessageTipWhenWWAN(1);
+        u.setStopReceiveVideoWhenWWAN(0);
+    };
+    hooks.setUserSwitchAudioIndex = [&u](int i) { u.setUserSwitchAudioIndex(i); };
+    hooks.deleteFileAtTemporary = [&u] { u.deleteFileAtTemporary(); };
+    hooks.channelIds = [&u] {
+        return std::pair<std::string, std::string>{u.getLumoraFatherChannelID().value_or(""),
+                                                   u.getLumoraSonChannelID().value_or("")};
+    };
+    hooks.removeSavedAccount = [&u](const std::string& userName) -> std::optional<bool> {
+        auto saved = u.localListWithFileName(LRUitily::kMoreAccountList);
+        if (!saved || !saved->dict()) return std::nullopt;
+        platform::Value accounts = *saved;
+        const platform::Value* entry = accounts.dict()->find(userName);
+        if (!entry) return std::nullopt;
+        const platform::Value* tolvi = entry->get("tolvi");
+        const bool isTolvi = tolvi && tolvi->toBool();
+        accounts.dict()->erase(userName);
+        u.recodeListAtDocuments(accounts, LRUitily::kMoreAccountList);
+        return isTolvi;
+    };
+}
+
+}  // namespace services::web

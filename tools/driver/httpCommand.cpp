@@ -1,0 +1,104 @@
+// driver http: one request through the request hub, printing the status, the
+// headers of note and the body (GB 18030 bodies shown as UTF-8 with --gb).
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/TextCodec.h"
+#include "services/web/LRWebClientManager.h"
+#include "services/web/UrlText.h"
+#include "tools/driver/Command.h"
+
+namespace {
+
+using namespace services::web;
+
+class Printer : public LRWebClientHTTPDelegate {
+  public:
+    bool gb = false;
+    bool done = false;
+    int exitCode = 1;
+    void receiveData(const LRWebNotification& n) override {
+        const auto& r = n.request->response;
+        std::printf("status %ld\n", r.status);
+        for (const char* name : {"Content-Type", "Content-Length", "Set-Cookie", "Location"})
+            if (auto v = r.header(name)) std::printf("%s: %s\n", name, v->c_str());
+        std::printf("\n%s\n", gb ? platform::gbToUtf8(r.body).c_str() : r.body.c_str());
+        done = true;
+        exitCode = 0;
+    }
+    void receiveErro(const LRWebNotification& n) override {
+        std::printf("failed: %s (%s)\n", errorName(n.error->code), n.error->text.c_str());
+        done = true;
+        exitCode = 1;
+    }
+};
+
+int runHttp(const std::vector<std::string>& args) {
+    std::vector<std::string> rest;
+    std::optional<std::string> cookie;
+    bool gb = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--cookie" && i + 1 < args.size())
+            cookie = args[++i];
+        else if (args[i] == "--gb")
+            gb = true;
+        else
+            rest.push_back(args[i]);
+    }
+    if (rest.size() < 2 || (rest[0] != "GET" && rest[0] != "POST")) {
+        std::fprintf(stderr, "usage: driver http GET|POST URL [k=v ...]\n");
+        return 2;
+    }
+    std::string url = rest[1];
+    FormValues values;
+    for (size_t i = 2; i < rest.size(); ++i) {
+        const size_t eq = rest[i].find('=');
+        if (eq == std::string::npos) {
+            std::fprintf(stderr, "driver http: \"%s\" is not k=v\n", rest[i].c_str());
+            return 2;
+        }
+        values.emplace_back(rest[i].substr(0, eq), rest[i].substr(eq + 1));
+    }
+    std::optional<FormValues> form;
+    if (rest[0] == "POST") {
+        form = values;
+    } else {
+        for (const auto& [k, v] : values)
+            url += std::string(url.find('?') == std::string::npos ? "?" : "&") + k + "=" + v;
+    }
+
+    auto& loop = platform::RunLoop::main();
+    auto config = LRWebClientConfig::fromSettings(platform::Settings::instance());
+    LRWebClientManager hub(loop, config, std::make_shared<MemoryWebDefaults>());
+    auto printer = std::make_shared<Printer>();
+    printer->gb = gb;
+    LRWebClientManager::RequestOptions options;
+    options.method = rest[0];
+    options.cookie = cookie;
+    std::printf("%s %s\n", rest[0].c_str(), redactUrl(escapeUrl(url)).c_str());
+    if (hub.request(url, form, printer, options) == 0) {
+        std::printf("not sent\n");
+        return 1;
+    }
+    if (!loop.runUntil([&] { return printer->done; }, config.requestTimeoutMs + 2000)) {
+        std::printf("no answer\n");
+        return 1;
+    }
+    return printer->exitCode;
+}
+
+driver::DriverCommandRegistration registration({
+    "http",
+    "GET|POST URL [k=v ...] [--cookie name=value] [--gb]",
+    "One request through the request hub (hosts and time-out from the web settings).\n"
+    "GET appends k=v to the query, POST sends them as form values in order.\n"
+    "Prints the status, the headers of note and the body.",
+    runHttp,
+});
+
+}  // namespace
