@@ -126,6 +126,15 @@ ImagePtr Image::stretchable(int leftCapWidth, int topCapHeight) const {
     return copy;
 }
 
+ImagePtr Image::named(const std::string& name) const {
+    cairo_surface_reference(surface_);
+    auto copy = std::shared_ptr<Image>(new Image(surface_, width_, height_));
+    copy->leftCap_ = leftCap_;
+    copy->topCap_ = topCap_;
+    copy->name_ = name;
+    return copy;
+}
+
 Color Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
     cairo_surface_flush(surface_);

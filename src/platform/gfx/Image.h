@@ -51,6 +51,8 @@ class Image {
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
+    // The same pixels and caps under another name.
+    ImagePtr named(const std::string& name) const;
 
     // UIKit's stretchable picture: the column at leftCap and the row at topCap
     // stretch, the rest is drawn at its size; a cap of 0 scales that axis whole.

@@ -219,3 +219,23 @@ Size measureText(const std::string& text, const Font& font, double maxWidth, int
 }
 
 }  // namespace gfx
+
+// Fontconfig and Pango keep process-lifetime caches that the leak checker
+// would report at exit; they are not leaks of ours.
+#if defined(__SANITIZE_ADDRESS__)
+#define RC_GFX_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RC_GFX_LSAN 1
+#endif
+#endif
+#ifdef RC_GFX_LSAN
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+           "leak:libharfbuzz.so\nleak:libfreetype.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif

@@ -71,6 +71,12 @@ bool Control::insideForTracking(Point p) const {
     return bounds().inset(-kTrackingSlop, -kTrackingSlop).contains(p);
 }
 
+void Control::endTrackingQuietly() {
+    tracking_ = false;
+    touchInside_ = false;
+    setHighlighted(false);
+}
+
 void Control::touchesBegan(const TouchSet& touches, const Event* event) {
     if (!enabled_ || touches.empty()) return;
     tracking_ = true;

@@ -80,6 +80,8 @@ class Control : public View {
     // The state changed (subclasses update their look).
     virtual void stateDidChange() {}
     bool insideForTracking(Point p) const;
+    // Ends tracking without sending anything (subclasses with their own rule).
+    void endTrackingQuietly();
 
   private:
     struct Entry {
