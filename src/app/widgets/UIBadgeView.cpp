@@ -36,8 +36,12 @@ void UIBadgeView::drawRoundedRect(const Rect& r, gfx::Context& ctx, double radiu
     ctx.closePath();
 }
 
+double UIBadgeView::textWidth() const {
+    return badgeString_.empty() ? 0 : gfx::measureText(badgeString_, font_).width;
+}
+
 void UIBadgeView::drawRect(gfx::Context& ctx, const Rect&) {
-    double t = badgeString_.empty() ? 0 : gfx::measureText(badgeString_, font_).width;
+    double t = textWidth();
     width = static_cast<unsigned>(t + 16);
     const double w = t + 13;
     const Color fill = currentFillColor();

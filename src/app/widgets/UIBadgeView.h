@@ -49,6 +49,10 @@ class UIBadgeView : public ui::View {
     void drawRect(gfx::Context& ctx, const ui::Rect& rect) override;
     void describe(std::string& out) const override;
 
+  protected:
+    // The width of the text in the font (0 without text).
+    virtual double textWidth() const;
+
   private:
     std::string badgeString_;
     gfx::Font font_ = gfx::Font::boldSystemFont(14);

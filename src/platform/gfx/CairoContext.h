@@ -49,7 +49,9 @@ class CairoContext : public Context {
                             Point end) override;
     void drawImage(const Image& image, const Rect& rect) override;
     void drawText(const std::string& text, const Font& font, const Rect& rect,
-                  TextAlignment alignment, LineBreakMode mode, int numberOfLines) override;
+                  TextAlignment alignment = TextAlignment::Left,
+                  LineBreakMode mode = LineBreakMode::WordWrap,
+                  int numberOfLines = 0) override;
     void beginTransparencyLayer(double alpha) override;
     void endTransparencyLayer() override;
 

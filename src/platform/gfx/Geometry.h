@@ -122,4 +122,21 @@ std::string toString(Point p);
 std::string toString(Size s);
 std::string toString(const Rect& r);
 
+// For test failure messages.
+template <typename Stream>
+Stream& operator<<(Stream& out, const Rect& r) {
+    out << toString(r);
+    return out;
+}
+template <typename Stream>
+Stream& operator<<(Stream& out, const Point& p) {
+    out << toString(p);
+    return out;
+}
+template <typename Stream>
+Stream& operator<<(Stream& out, const Size& s) {
+    out << toString(s);
+    return out;
+}
+
 }  // namespace gfx
