@@ -96,7 +96,9 @@ TEST_P(TableBottom, ScrollsOnlyWhenRowsOverflow) {
     LRTableViewCategory::tableScrollPositionBottom(table, c.animated);
     EXPECT_EQ(table.scrollCount(), c.scrolls);
     EXPECT_EQ(table.contentOffset().y, c.offset);
-    if (c.scrolls) EXPECT_EQ(table.lastScrollAnimated(), c.animated);
+    if (c.scrolls) {
+        EXPECT_EQ(table.lastScrollAnimated(), c.animated);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableBottom,

@@ -20,7 +20,8 @@ testkit::SnapshotStore& store() {
 }
 
 void expectSnapshot(const std::string& name, View& v) {
-    auto window = std::make_shared<Window>(Rect{0, 0, v.frame().maxX() + 10, v.frame().maxY() + 10});
+    auto window =
+        std::make_shared<Window>(Rect{0, 0, v.frame().maxX() + 10, v.frame().maxY() + 10});
     window->setBackgroundColor(Color::white(0.9));
     window->addSubview(v.shared_from_this());
     auto result = store().check(name, *window->renderImage());
@@ -126,7 +127,8 @@ TEST(Snapshots, WidgetStates) {
     expectSnapshot("label", *label);
 
     uint8_t rgb[27];
-    for (int i = 0; i < 9; ++i) rgb[i * 3] = 40, rgb[i * 3 + 1] = 120, rgb[i * 3 + 2] = i == 4 ? 250 : 60;
+    for (int i = 0; i < 9; ++i)
+        rgb[i * 3] = 40, rgb[i * 3 + 1] = 120, rgb[i * 3 + 2] = i == 4 ? 250 : 60;
     gfx::ImagePtr bg = gfx::Image::fromRGB24(rgb, sizeof rgb, 3, 3, false)->stretchable(1, 1);
     for (int state = 0; state < 3; ++state) {
         auto b = std::make_shared<Button>(Rect{10, 10, 160, 40});
@@ -155,5 +157,7 @@ TEST(Snapshots, ADifferentPictureDoesNotMatch) {
     px[0] = 255;
     auto changed = gfx::Image::fromRGB24(px, sizeof px, 4, 4, false);
     auto miss = s.check("square", *changed);
-    if (!miss.recorded) EXPECT_FALSE(miss.matched);
+    if (!miss.recorded) {
+        EXPECT_FALSE(miss.matched);
+    }
 }
