@@ -50,8 +50,7 @@ class CairoContext : public Context {
     void drawImage(const Image& image, const Rect& rect) override;
     void drawText(const std::string& text, const Font& font, const Rect& rect,
                   TextAlignment alignment = TextAlignment::Left,
-                  LineBreakMode mode = LineBreakMode::WordWrap,
-                  int numberOfLines = 0) override;
+                  LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0) override;
     void beginTransparencyLayer(double alpha) override;
     void endTransparencyLayer() override;
 

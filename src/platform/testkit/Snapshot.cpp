@@ -10,8 +10,8 @@ SnapshotStore::SnapshotStore(std::string folder) : folder_(std::move(folder)) {
     std::filesystem::create_directories(folder_, ec);
 }
 
-SnapshotResult SnapshotStore::check(const std::string& name, const gfx::Image& image,
-                                    int tolerance, int64_t maxDifferingPixels) const {
+SnapshotResult SnapshotStore::check(const std::string& name, const gfx::Image& image, int tolerance,
+                                    int64_t maxDifferingPixels) const {
     SnapshotResult r;
     r.referencePath = folder_ + "/" + name + ".png";
     const char* update = std::getenv("RC_UPDATE_SNAPSHOTS");
@@ -33,9 +33,8 @@ SnapshotResult SnapshotStore::check(const std::string& name, const gfx::Image& i
     if (!r.matched) {
         std::string actual = folder_ + "/" + name + ".actual.png";
         image.writePng(actual);
-        r.message = name + ": " + std::to_string(r.diff.differingPixels) +
-                    " pixels differ (mean " + std::to_string(r.diff.meanDifference) +
-                    "); see " + actual;
+        r.message = name + ": " + std::to_string(r.diff.differingPixels) + " pixels differ (mean " +
+                    std::to_string(r.diff.meanDifference) + "); see " + actual;
     }
     return r;
 }

@@ -62,17 +62,17 @@ TEST_P(TangentArcTest, TangentPointsAndCentre) {
     EXPECT_EQ(arc->negative, c.negative);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corners, TangentArcTest,
-    ::testing::Values(
-        // Top-left corner of a rounded rectangle walked clockwise on screen.
-        ArcCase{{0, 10}, {0, 0}, {10, 0}, 4, {0, 4}, {4, 0}, {4, 4}, false},
-        // Top-right corner.
-        ArcCase{{10, 0}, {20, 0}, {20, 10}, 4, {16, 0}, {20, 4}, {16, 4}, false},
-        // The same corner walked the other way turns the other sense.
-        ArcCase{{10, 0}, {0, 0}, {0, 10}, 4, {4, 0}, {0, 4}, {4, 4}, true},
-        // A radius larger than the sides still gives the tangent geometry.
-        ArcCase{{0, 2}, {0, 0}, {2, 0}, 8, {0, 8}, {8, 0}, {8, 8}, false}));
+INSTANTIATE_TEST_SUITE_P(Corners, TangentArcTest,
+                         ::testing::Values(
+                             // Top-left corner of a rounded rectangle walked clockwise on screen.
+                             ArcCase{{0, 10}, {0, 0}, {10, 0}, 4, {0, 4}, {4, 0}, {4, 4}, false},
+                             // Top-right corner.
+                             ArcCase{
+                                 {10, 0}, {20, 0}, {20, 10}, 4, {16, 0}, {20, 4}, {16, 4}, false},
+                             // The same corner walked the other way turns the other sense.
+                             ArcCase{{10, 0}, {0, 0}, {0, 10}, 4, {4, 0}, {0, 4}, {4, 4}, true},
+                             // A radius larger than the sides still gives the tangent geometry.
+                             ArcCase{{0, 2}, {0, 0}, {2, 0}, 8, {0, 8}, {8, 0}, {8, 8}, false}));
 
 TEST(TangentArc, CollinearOrZeroRadiusGivesNone) {
     EXPECT_FALSE(tangentArc({0, 0}, {5, 0}, {10, 0}, 3));

@@ -5,7 +5,9 @@
 
 using namespace gfx;
 
-TEST(Text, PinnedFamilyIsInstalled) { EXPECT_TRUE(TextEngine::shared().familyAvailable()); }
+TEST(Text, PinnedFamilyIsInstalled) {
+    EXPECT_TRUE(TextEngine::shared().familyAvailable());
+}
 
 TEST(Text, MeasuresGrowWithTextAndSize) {
     Size one = measureText("好", Font::systemFont(14));
@@ -41,7 +43,7 @@ TEST(Text, LayoutCacheHitsForTheSameParameters) {
     uint64_t hits = engine.cacheHits(), misses = engine.cacheMisses();
     Size a = measureText("缓存 cache", Font::systemFont(15));
     Size b = measureText("缓存 cache", Font::systemFont(15));
-    measureText("缓存 cache", Font::systemFont(16));        // other font
+    measureText("缓存 cache", Font::systemFont(16));         // other font
     measureText("缓存 cache", Font::systemFont(15), 40, 0);  // other width
     EXPECT_EQ(a, b);
     EXPECT_EQ(engine.cacheHits() - hits, 1u);

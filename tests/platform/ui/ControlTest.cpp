@@ -13,7 +13,8 @@ struct Recorder {
     void attach(Control& c, const std::shared_ptr<void>& target) {
         for (unsigned e : {ControlEventTouchDown, ControlEventTouchUpInside,
                            ControlEventTouchUpOutside, ControlEventTouchCancel})
-            c.addTarget(target, [this, e](Control&, const Event*) { events.push_back(e); }, e);
+            c.addTarget(
+                target, [this, e](Control&, const Event*) { events.push_back(e); }, e);
     }
 };
 
@@ -82,12 +83,11 @@ TEST(Control, RemoveTargetAndCancel) {
 }
 
 TEST(Control, AnActionMayReleaseTheControl) {
-    auto holder = std::make_shared<std::shared_ptr<Control>>(
-        std::make_shared<Control>(Rect{0, 0, 10, 10}));
+    auto holder =
+        std::make_shared<std::shared_ptr<Control>>(std::make_shared<Control>(Rect{0, 0, 10, 10}));
     Control* raw = holder->get();
     int after = 0;
-    raw->addAction([holder](Control&, const Event*) { holder->reset(); },
-                   ControlEventValueChanged);
+    raw->addAction([holder](Control&, const Event*) { holder->reset(); }, ControlEventValueChanged);
     raw->addAction([&](Control&, const Event*) { ++after; }, ControlEventValueChanged);
     raw->sendActionsForControlEvents(ControlEventValueChanged);
     EXPECT_EQ(after, 1);
@@ -114,14 +114,14 @@ TEST_P(ButtonStates, FallBackToNormal) {
     EXPECT_EQ(b->titleLabel()->text(), c.title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, ButtonStates,
-    ::testing::Values(StateCase{"normal", false, false, true, "normal"},
-                      StateCase{"highlighted", true, false, true, "pressed"},
-                      StateCase{"selected", false, true, true, "selected"},
-                      StateCase{"selectedHighlighted", true, true, true, "selected"},
-                      StateCase{"disabled", false, false, false, "normal"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, ButtonStates,
+                         ::testing::Values(StateCase{"normal", false, false, true, "normal"},
+                                           StateCase{"highlighted", true, false, true, "pressed"},
+                                           StateCase{"selected", false, true, true, "selected"},
+                                           StateCase{"selectedHighlighted", true, true, true,
+                                                     "selected"},
+                                           StateCase{"disabled", false, false, false, "normal"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Button, LaysOutPictureAndTitleWithInsets) {
     auto b = std::make_shared<Button>(Rect{0, 0, 200, 40});

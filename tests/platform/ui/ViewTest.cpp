@@ -125,18 +125,19 @@ TEST_P(AutoresizingTest, SharesTheChangeAmongFlexibleParts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, AutoresizingTest,
-    ::testing::Values(
-        ResizeCase{"none", AutoresizingNone, {10, 20, 50, 40}},
-        ResizeCase{"width", AutoresizingFlexibleWidth, {10, 20, 150, 40}},
-        ResizeCase{"widthHeight", AutoresizingFlexibleWidth | AutoresizingFlexibleHeight,
-                   {10, 20, 150, 90}},
-        ResizeCase{"leftMargin", AutoresizingFlexibleLeftMargin, {110, 20, 50, 40}},
-        ResizeCase{"topBottom", AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin,
-                   {10, 20 + 50.0 * 20 / 60, 50, 40}},
-                // Left margin 10 and right margin 40 share 100 as 20 and 80.
-        ResizeCase{"bothMargins",
-                   AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin,
-                   {30, 20, 50, 40}}),
+    ::testing::Values(ResizeCase{"none", AutoresizingNone, {10, 20, 50, 40}},
+                      ResizeCase{"width", AutoresizingFlexibleWidth, {10, 20, 150, 40}},
+                      ResizeCase{"widthHeight",
+                                 AutoresizingFlexibleWidth | AutoresizingFlexibleHeight,
+                                 {10, 20, 150, 90}},
+                      ResizeCase{"leftMargin", AutoresizingFlexibleLeftMargin, {110, 20, 50, 40}},
+                      ResizeCase{"topBottom",
+                                 AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin,
+                                 {10, 20 + 50.0 * 20 / 60, 50, 40}},
+                      // Left margin 10 and right margin 40 share 100 as 20 and 80.
+                      ResizeCase{"bothMargins",
+                                 AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin,
+                                 {30, 20, 50, 40}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(View, LayoutRunsOncePerRequest) {
