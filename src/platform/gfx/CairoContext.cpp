@@ -1,0 +1,293 @@
+#include "platform/gfx/CairoContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/TextEngine.h"
+
+namespace gfx {
+
+CairoContext::CairoContext(std::shared_ptr<Image> target)
+    : target_(std::move(target)), cr_(cairo_create(target_->surface())) {}
+
+CairoContext::~CairoContext() {
+    while (!layerAlphas_.empty()) endTransparencyLayer();
+    cairo_destroy(cr_);
+    cairo_surface_flush(target_->surface());
+}
+
+void CairoContext::save() {
+    cairo_save(cr_);
+    stack_.push_back(state_);
+}
+
+void CairoContext::restore() {
+    if (stack_.empty()) return;
+    cairo_restore(cr_);
+    state_ = stack_.back();
+    stack_.pop_back();
+}
+
+void CairoContext::translate(double dx, double dy) {
+    cairo_translate(cr_, dx, dy);
+}
+void CairoContext::scale(double sx, double sy) {
+    cairo_scale(cr_, sx, sy);
+}
+void CairoContext::concat(const AffineTransform& t) {
+    cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
+    cairo_transform(cr_, &m);
+}
+
+void CairoContext::setAlpha(double alpha) {
+    state_.alpha = std::clamp(alpha, 0.0, 1.0);
+}
+void CairoContext::setShouldAntialias(bool on) {
+    state_.antialias = on;
+    cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+void CairoContext::setFillColor(const Color& c) {
+    state_.fill = c;
+}
+void CairoContext::setStrokeColor(const Color& c) {
+    state_.stroke = c;
+}
+void CairoContext::setLineWidth(double width) {
+    cairo_set_line_width(cr_, width);
+}
+void CairoContext::setShadow(Size offset, double blur, std::optional<Color> color) {
+    state_.shadowOffset = offset;
+    state_.shadowBlur = std::max(0.0, blur);
+    state_.shadowColor = color;
+}
+
+void CairoContext::beginPath() {
+    cairo_new_path(cr_);
+}
+void CairoContext::moveTo(double x, double y) {
+    cairo_move_to(cr_, x, y);
+}
+void CairoContext::lineTo(double x, double y) {
+    cairo_line_to(cr_, x, y);
+}
+
+void CairoContext::addArcToPoint(double x1, double y1, double x2, double y2, double radius) {
+    double x0 = x1, y0 = y1;
+    if (cairo_has_current_point(cr_))
+        cairo_get_current_point(cr_, &x0, &y0);
+    else
+        cairo_move_to(cr_, x1, y1);
+    auto arc = tangentArc({x0, y0}, {x1, y1}, {x2, y2}, radius);
+    if (!arc) {
+        cairo_line_to(cr_, x1, y1);
+        return;
+    }
+    cairo_line_to(cr_, arc->start.x, arc->start.y);
+    if (arc->negative)
+        cairo_arc_negative(cr_, arc->centre.x, arc->centre.y, radius, arc->angle0, arc->angle1);
+    else
+        cairo_arc(cr_, arc->centre.x, arc->centre.y, radius, arc->angle0, arc->angle1);
+}
+
+void CairoContext::addRect(const Rect& r) {
+    cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+}
+void CairoContext::closePath() {
+    cairo_close_path(cr_);
+}
+
+void CairoContext::setSource(const Color& c) {
+    cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a * state_.alpha);
+}
+
+bool CairoContext::hasShadow() const {
+    return state_.shadowColor && state_.shadowColor->a > 0 &&
+           (state_.shadowBlur > 0 || state_.shadowOffset.width != 0 ||
+            state_.shadowOffset.height != 0);
+}
+
+template <typename PaintShape>
+void CairoContext::drawShadow(const Rect& deviceExtents, PaintShape paintShape) {
+    int margin = int(std::ceil(state_.shadowBlur)) + 2;
+    int x0 = int(std::floor(deviceExtents.minX())) - margin;
+    int y0 = int(std::floor(deviceExtents.minY())) - margin;
+    int w = int(std::ceil(deviceExtents.maxX())) + margin - x0;
+    int h = int(std::ceil(deviceExtents.maxY())) + margin - y0;
+    if (w <= 0 || h <= 0 || w > 4 * Image::kMaxSide || h > 4 * Image::kMaxSide) return;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* m = cairo_create(mask);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    cairo_translate(m, -x0, -y0);
+    cairo_transform(m, &ctm);
+    cairo_set_antialias(m, state_.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    paintShape(m);
+    cairo_destroy(m);
+    // Core Graphics' blur value is about twice the Gaussian's deviation.
+    blurAlphaSurface(mask, int(std::lround(state_.shadowBlur / 2)));
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    const Color& c = *state_.shadowColor;
+    cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a * state_.alpha);
+    cairo_mask_surface(cr_, mask, x0 + state_.shadowOffset.width, y0 + state_.shadowOffset.height);
+    cairo_restore(cr_);
+    cairo_surface_destroy(mask);
+}
+
+void CairoContext::drawPath(PathDrawingMode mode) {
+    bool fill = mode != PathDrawingMode::Stroke, stroke = mode != PathDrawingMode::Fill;
+    if (hasShadow()) {
+        cairo_path_t* path = cairo_copy_path(cr_);
+        double lw = cairo_get_line_width(cr_);
+        double ux0, uy0, ux1, uy1;
+        if (stroke)
+            cairo_stroke_extents(cr_, &ux0, &uy0, &ux1, &uy1);
+        else
+            cairo_fill_extents(cr_, &ux0, &uy0, &ux1, &uy1);
+        cairo_user_to_device(cr_, &ux0, &uy0);
+        cairo_user_to_device(cr_, &ux1, &uy1);
+        Rect ext{std::min(ux0, ux1), std::min(uy0, uy1), std::abs(ux1 - ux0), std::abs(uy1 - uy0)};
+        drawShadow(ext, [&](cairo_t* m) {
+            cairo_append_path(m, path);
+            cairo_set_line_width(m, lw);
+            if (fill) cairo_fill_preserve(m);
+            if (stroke) cairo_stroke_preserve(m);
+        });
+        cairo_path_destroy(path);
+    }
+    if (fill) {
+        setSource(state_.fill);
+        stroke ? cairo_fill_preserve(cr_) : cairo_fill(cr_);
+    }
+    if (stroke) {
+        setSource(state_.stroke);
+        cairo_stroke(cr_);
+    }
+}
+
+void CairoContext::clip() {
+    cairo_clip(cr_);
+}
+
+void CairoContext::clipToRect(const Rect& r) {
+    cairo_new_path(cr_);
+    addRect(r);
+    cairo_clip(cr_);
+}
+
+void CairoContext::fillRect(const Rect& r) {
+    cairo_new_path(cr_);
+    addRect(r);
+    drawPath(PathDrawingMode::Fill);
+}
+
+void CairoContext::clearRect(const Rect& r) {
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    addRect(r);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+
+void CairoContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start,
+                                      Point end) {
+    if (stops.empty()) return;
+    cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (const GradientStop& s : stops)
+        cairo_pattern_add_color_stop_rgba(p, s.location, s.color.r, s.color.g, s.color.b,
+                                          s.color.a * state_.alpha);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_NONE);
+    cairo_new_path(cr_);
+    cairo_set_source(cr_, p);
+    cairo_paint(cr_);
+    cairo_pattern_destroy(p);
+}
+
+void CairoContext::drawImageSlice(const Image& image, const Rect& source, const Rect& dest) {
+    if (source.isEmpty() || dest.isEmpty()) return;
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, dest.x(), dest.y(), dest.width(), dest.height());
+    cairo_clip(cr_);
+    cairo_translate(cr_, dest.x(), dest.y());
+    cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
+    // Sample only inside the slice, padding its edge pixels, so neighbours do
+    // not bleed in and a stretched band repeats its own colour.
+    cairo_surface_t* sub = cairo_surface_create_for_rectangle(
+        image.surface(), source.x(), source.y(), source.width(), source.height());
+    cairo_set_source_surface(cr_, sub, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr_, state_.alpha);
+    cairo_surface_destroy(sub);
+    cairo_restore(cr_);
+}
+
+void CairoContext::drawImage(const Image& image, const Rect& rect) {
+    if (hasShadow()) {
+        Rect ext = rect;
+        double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
+        cairo_user_to_device(cr_, &x0, &y0);
+        cairo_user_to_device(cr_, &x1, &y1);
+        ext = {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+        drawShadow(ext, [&](cairo_t* m) {
+            cairo_rectangle(m, rect.x(), rect.y(), rect.width(), rect.height());
+            cairo_clip(m);
+            cairo_translate(m, rect.x(), rect.y());
+            cairo_scale(m, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
+            cairo_set_source_surface(m, image.surface(), 0, 0);
+            cairo_paint(m);
+        });
+    }
+    for (const ImageSlice& s : sliceImage(image, rect)) drawImageSlice(image, s.source, s.dest);
+}
+
+void CairoContext::drawText(const std::string& text, const Font& font, const Rect& rect,
+                            TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
+    cairo_new_path(cr_);
+    setSource(state_.fill);
+    TextEngine::shared().draw(cr_, text, font, rect, alignment, mode, numberOfLines);
+}
+
+void CairoContext::beginTransparencyLayer(double alpha) {
+    cairo_push_group(cr_);
+    layerAlphas_.push_back(std::clamp(alpha, 0.0, 1.0));
+}
+
+void CairoContext::endTransparencyLayer() {
+    if (layerAlphas_.empty()) return;
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, layerAlphas_.back());
+    layerAlphas_.pop_back();
+}
+
+void blurAlphaSurface(cairo_surface_t* surface, int radius) {
+    if (radius <= 0) return;
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<int> line(std::max(w, h));
+    std::vector<unsigned char> out(std::max(w, h));
+    int span = 2 * radius + 1;
+    auto pass = [&](unsigned char* base, int count, int step) {
+        for (int i = 0; i < count; ++i) line[i] = base[size_t(i) * step];
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < count) ? line[i] : 0;
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<unsigned char>(sum / span);
+            int add = i + radius + 1, drop = i - radius;
+            if (add < count) sum += line[add];
+            if (drop >= 0) sum -= line[drop];
+        }
+        for (int i = 0; i < count; ++i) base[size_t(i) * step] = out[i];
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y) pass(data + size_t(y) * stride, w, 1);
+        for (int x = 0; x < w; ++x) pass(data + x, h, stride);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+}  // namespace gfx

@@ -1,0 +1,222 @@
+#include "platform/gfx/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/foundation/Log.h"
+
+namespace gfx {
+
+Image::Image(cairo_surface_t* surface, int width, int height)
+    : surface_(surface), width_(width), height_(height) {}
+
+Image::~Image() {
+    cairo_surface_destroy(surface_);
+}
+
+std::shared_ptr<Image> Image::create(int width, int height) {
+    width = std::clamp(width, 1, kMaxSide);
+    height = std::clamp(height, 1, kMaxSide);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    return std::shared_ptr<Image>(new Image(s, width, height));
+}
+
+ImagePtr Image::fromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ImagePtr image = fromData(bytes);
+    if (!image) RC_LOGW("Image::fromFile cannot decode %s", path.c_str());
+    return image;
+}
+
+ImagePtr Image::fromData(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
+        return fromPng(bytes);
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return fromJpeg(bytes);
+    if (bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
+                              std::memcmp(bytes.data(), "GIF89a", 6) == 0))
+        return fromGif(bytes);
+    RC_LOGW("Image::fromData unknown picture format (%zu bytes)", bytes.size());
+    return nullptr;
+}
+
+namespace {
+
+struct PngReader {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
+    auto* r = static_cast<PngReader*>(closure);
+    if (r->bytes->size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, r->bytes->data() + r->at, length);
+    r->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t writeVector(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+ImagePtr Image::fromPng(const std::vector<uint8_t>& bytes) {
+    PngReader reader{&bytes};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readPng, &reader);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        RC_LOGW("Image::fromPng bad PNG data (%zu bytes)", bytes.size());
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    if (w > kMaxSide || h > kMaxSide) {
+        RC_LOGW("Image::fromPng picture too large (%dx%d)", w, h);
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
+        // Keep one pixel format everywhere: copy RGB24 and A8 pictures over.
+        cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(argb);
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        s = argb;
+    }
+    return std::shared_ptr<Image>(new Image(s, w, h));
+}
+
+ImagePtr Image::fromRGB24(const uint8_t* data, size_t length, int width, int height,
+                          bool bottomUp) {
+    if (!data || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        length < size_t(width) * size_t(height) * 3) {
+        RC_LOGW("Image::fromRGB24 %zu bytes do not hold %dx%d", length, width, height);
+        return nullptr;
+    }
+    auto image = create(width, height);
+    cairo_surface_t* s = image->surface();
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = data + size_t(bottomUp ? height - 1 - y : y) * width * 3;
+        auto* row = reinterpret_cast<uint32_t*>(dst + size_t(y) * stride);
+        for (int x = 0; x < width; ++x, src += 3)
+            row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
+    }
+    cairo_surface_mark_dirty(s);
+    return image;
+}
+
+ImagePtr Image::stretchable(int leftCapWidth, int topCapHeight) const {
+    cairo_surface_reference(surface_);
+    auto copy = std::shared_ptr<Image>(new Image(surface_, width_, height_));
+    copy->leftCap_ = std::clamp(leftCapWidth, 0, width_ - 1);
+    copy->topCap_ = std::clamp(topCapHeight, 0, height_ - 1);
+    copy->name_ = name_;
+    return copy;
+}
+
+ImagePtr Image::named(const std::string& name) const {
+    cairo_surface_reference(surface_);
+    auto copy = std::shared_ptr<Image>(new Image(surface_, width_, height_));
+    copy->leftCap_ = leftCap_;
+    copy->topCap_ = topCap_;
+    copy->name_ = name;
+    return copy;
+}
+
+Color Image::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    uint32_t p = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x];
+    double a = (p >> 24) / 255.0;
+    if (a == 0) return Color::clear();
+    auto c = [a](uint32_t v) { return std::min(1.0, (v & 0xFF) / 255.0 / a); };
+    return {c(p >> 16), c(p >> 8), c(p), a};
+}
+
+bool Image::writePng(const std::string& path) const {
+    return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+std::vector<uint8_t> Image::pngBytes() const {
+    std::vector<uint8_t> out;
+    cairo_surface_write_to_png_stream(surface_, writeVector, &out);
+    return out;
+}
+
+std::vector<ImageSlice> sliceImage(const Image& image, const Rect& dest) {
+    const double w = image.pixelWidth(), h = image.pixelHeight();
+    // Columns (and rows): the caps keep their size, the 1-pixel band between
+    // them takes up the rest; with cap 0 the axis scales whole.
+    struct Band {
+        double src0, src1, dst0, dst1;
+    };
+    auto bands = [](double size, int cap, double d0, double dsize) {
+        std::vector<Band> out;
+        if (cap <= 0) {
+            out.push_back({0, size, d0, d0 + dsize});
+            return out;
+        }
+        double lead = cap, trail = size - cap - 1;
+        double k = (lead + trail > dsize && lead + trail > 0) ? dsize / (lead + trail) : 1.0;
+        double mid = std::max(0.0, dsize - (lead + trail) * k);
+        out.push_back({0, lead, d0, d0 + lead * k});
+        if (mid > 0) out.push_back({lead, lead + 1, d0 + lead * k, d0 + lead * k + mid});
+        if (trail > 0) out.push_back({lead + 1, size, d0 + lead * k + mid, d0 + dsize});
+        return out;
+    };
+    std::vector<ImageSlice> slices;
+    for (const Band& row : bands(h, image.topCapHeight(), dest.y(), dest.height()))
+        for (const Band& col : bands(w, image.leftCapWidth(), dest.x(), dest.width())) {
+            if (col.dst1 <= col.dst0 || row.dst1 <= row.dst0) continue;
+            slices.push_back({{col.src0, row.src0, col.src1 - col.src0, row.src1 - row.src0},
+                              {col.dst0, row.dst0, col.dst1 - col.dst0, row.dst1 - row.dst0}});
+        }
+    return slices;
+}
+
+ImageDiff compareImages(const Image& a, const Image& b, int tolerance) {
+    ImageDiff diff;
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) {
+        diff.meanDifference = 255;
+        diff.differingPixels = int64_t(std::max(a.pixelWidth(), b.pixelWidth())) *
+                               std::max(a.pixelHeight(), b.pixelHeight());
+        return diff;
+    }
+    cairo_surface_flush(a.surface());
+    cairo_surface_flush(b.surface());
+    const unsigned char* pa = cairo_image_surface_get_data(a.surface());
+    const unsigned char* pb = cairo_image_surface_get_data(b.surface());
+    int sa = cairo_image_surface_get_stride(a.surface());
+    int sb = cairo_image_surface_get_stride(b.surface());
+    double total = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const unsigned char* qa = pa + size_t(y) * sa + x * 4;
+            const unsigned char* qb = pb + size_t(y) * sb + x * 4;
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) {
+                int d = std::abs(int(qa[c]) - int(qb[c]));
+                total += d;
+                worst = std::max(worst, d);
+            }
+            if (worst > tolerance) ++diff.differingPixels;
+        }
+    diff.meanDifference = total / (4.0 * a.pixelWidth() * a.pixelHeight());
+    return diff;
+}
+
+}  // namespace gfx

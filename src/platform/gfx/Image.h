@@ -1,0 +1,96 @@
+// A picture in memory: a Cairo ARGB32 (premultiplied) surface with its name
+// and, once made stretchable, its caps. Immutable after creation; pictures
+// made stretchable share the pixels of their source.
+//
+// Decoders: PNG through Cairo, JPEG through libjpeg-turbo, GIF (first frame)
+// through giflib. Every decoder checks the sizes it is given and answers
+// nullptr with a log line for bad input.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
+
+namespace gfx {
+
+class Image;
+using ImagePtr = std::shared_ptr<const Image>;
+
+class Image {
+  public:
+    // Largest side accepted from a decoder (a guard against hostile headers).
+    static constexpr int kMaxSide = 8192;
+
+    // A transparent picture of that size (at least 1x1).
+    static std::shared_ptr<Image> create(int width, int height);
+    static ImagePtr fromFile(const std::string& path);
+    // Sniffs PNG, JPEG or GIF from the first bytes.
+    static ImagePtr fromData(const std::vector<uint8_t>& bytes);
+    static ImagePtr fromPng(const std::vector<uint8_t>& bytes);
+    static ImagePtr fromJpeg(const std::vector<uint8_t>& bytes);
+    static ImagePtr fromGif(const std::vector<uint8_t>& bytes);
+    // Packed RGB, 3 bytes a pixel, rows of width*3 bytes; bottomUp when row 0
+    // is the bottom of the picture. Null when length < width*height*3.
+    static ImagePtr fromRGB24(const uint8_t* data, size_t length, int width, int height,
+                              bool bottomUp);
+
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    Size size() const { return {double(width_), double(height_)}; }
+    cairo_surface_t* surface() const { return surface_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    // The same pixels and caps under another name.
+    ImagePtr named(const std::string& name) const;
+
+    // UIKit's stretchable picture: the column at leftCap and the row at topCap
+    // stretch, the rest is drawn at its size; a cap of 0 scales that axis whole.
+    ImagePtr stretchable(int leftCapWidth, int topCapHeight) const;
+    int leftCapWidth() const { return leftCap_; }
+    int topCapHeight() const { return topCap_; }
+    bool isStretchable() const { return leftCap_ > 0 || topCap_ > 0; }
+
+    // Unpremultiplied colour of one pixel; clear outside the picture.
+    Color pixel(int x, int y) const;
+    bool writePng(const std::string& path) const;
+    std::vector<uint8_t> pngBytes() const;
+
+  private:
+    Image(cairo_surface_t* surface, int width, int height);
+    cairo_surface_t* surface_;
+    int width_;
+    int height_;
+    int leftCap_ = 0;
+    int topCap_ = 0;
+    std::string name_;
+};
+
+// One piece of a stretched picture: where it comes from, where it goes.
+struct ImageSlice {
+    Rect source;
+    Rect dest;
+};
+// The pieces (up to nine) that draw the picture into dest; a picture without
+// caps gives one piece. Caps larger than dest shrink in proportion.
+std::vector<ImageSlice> sliceImage(const Image& image, const Rect& dest);
+
+// Mean absolute difference per channel (0..255) and the count of pixels that
+// differ by more than `tolerance` in any channel. Different sizes: all differ.
+struct ImageDiff {
+    double meanDifference = 0;
+    int64_t differingPixels = 0;
+};
+ImageDiff compareImages(const Image& a, const Image& b, int tolerance = 0);
+
+}  // namespace gfx

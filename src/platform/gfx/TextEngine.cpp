@@ -1,0 +1,241 @@
+#include "platform/gfx/TextEngine.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/foundation/Log.h"
+
+namespace gfx {
+
+const char* const kFontFamily = "WenQuanYi Micro Hei";
+
+namespace {
+
+double fromPango(int units) {
+    return double(units) / PANGO_SCALE;
+}
+
+}  // namespace
+
+TextEngine& TextEngine::shared() {
+    static TextEngine* engine = new TextEngine();  // lives to the end of the process
+    return *engine;
+}
+
+TextEngine::TextEngine() {
+    fontMap_ = pango_cairo_font_map_new();
+    context_ = pango_font_map_create_context(fontMap_);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context_, 72);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(fontMap_, &families, &count);
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(pango_font_family_get_name(families[i]), kFontFamily) == 0)
+            familyAvailable_ = true;
+    g_free(families);
+    if (!familyAvailable_)
+        RC_LOGW(
+            "TextEngine font family \"%s\" is missing (install fonts-wqy-microhei); text "
+            "metrics will differ",
+            kFontFamily);
+}
+
+TextEngine::~TextEngine() {
+    clearCache();
+    if (scratch_) g_object_unref(scratch_);
+    g_object_unref(context_);
+    g_object_unref(fontMap_);
+}
+
+void TextEngine::setCacheEnabled(bool enabled) {
+    cacheEnabled_ = enabled;
+    if (!enabled) clearCache();
+}
+
+void TextEngine::clearCache() {
+    for (Entry& e : entries_) g_object_unref(e.layout);
+    entries_.clear();
+    index_.clear();
+}
+
+PangoLayout* TextEngine::makeLayout(const std::string& text, const Font& font, double width,
+                                    int numberOfLines, LineBreakMode mode) {
+    PangoLayout* layout = pango_layout_new(context_);
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, kFontFamily);
+    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(desc, std::max(1.0, font.pointSize) * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    // Invalid UTF-8 would make Pango warn and draw nothing useful.
+    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+    } else {
+        gchar* fixed = g_utf8_make_valid(text.data(), gssize(text.size()));
+        pango_layout_set_text(layout, fixed, -1);
+        g_free(fixed);
+    }
+    if (width > 0) {
+        pango_layout_set_width(layout, int(std::lround(width * PANGO_SCALE)));
+        pango_layout_set_wrap(
+            layout, mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        PangoEllipsizeMode e = PANGO_ELLIPSIZE_NONE;
+        if (mode == LineBreakMode::TruncateHead) e = PANGO_ELLIPSIZE_START;
+        if (mode == LineBreakMode::TruncateTail) e = PANGO_ELLIPSIZE_END;
+        if (mode == LineBreakMode::TruncateMiddle) e = PANGO_ELLIPSIZE_MIDDLE;
+        if (numberOfLines == 1 && e == PANGO_ELLIPSIZE_NONE &&
+            (mode == LineBreakMode::Clip || mode == LineBreakMode::WordWrap ||
+             mode == LineBreakMode::CharacterWrap)) {
+            pango_layout_set_width(layout, -1);  // one clipped line
+        } else if (e != PANGO_ELLIPSIZE_NONE) {
+            pango_layout_set_ellipsize(layout, e);
+            if (numberOfLines > 0) pango_layout_set_height(layout, -numberOfLines);
+        }
+    }
+    return layout;
+}
+
+PangoLayout* TextEngine::layoutFor(const std::string& text, const Font& font, double width,
+                                   int numberOfLines, LineBreakMode mode) {
+    RC_CHECK_THREAD(thread_);
+    if (!cacheEnabled_) {
+        if (scratch_) g_object_unref(scratch_);
+        scratch_ = makeLayout(text, font, width, numberOfLines, mode);
+        ++misses_;
+        return scratch_;
+    }
+    std::string key;
+    key.reserve(text.size() + 48);
+    key.append(text);
+    key.push_back('\0');
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.4f|%d|%.4f|%d|%d", font.pointSize, font.bold ? 1 : 0, width,
+                  numberOfLines, int(mode));
+    key.append(buf);
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+        ++hits_;
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return it->second->layout;
+    }
+    ++misses_;
+    if (entries_.size() >= kCacheCapacity) {
+        Entry& last = entries_.back();
+        index_.erase(last.key);
+        g_object_unref(last.layout);
+        entries_.pop_back();
+    }
+    entries_.push_front({key, makeLayout(text, font, width, numberOfLines, mode)});
+    index_.emplace(std::move(key), entries_.begin());
+    return entries_.front().layout;
+}
+
+namespace {
+
+// Height of the first n lines of a layout (all when n is 0).
+double linesHeight(PangoLayout* layout, int numberOfLines) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    int count = pango_layout_get_line_count(layout);
+    if (numberOfLines <= 0 || numberOfLines >= count) return fromPango(logical.height);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    double bottom = 0;
+    for (int i = 0; i < numberOfLines; ++i) {
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        bottom = fromPango(y1);
+        if (!pango_layout_iter_next_line(iter)) break;
+    }
+    pango_layout_iter_free(iter);
+    return bottom;
+}
+
+}  // namespace
+
+Size TextEngine::measure(const std::string& text, const Font& font, double maxWidth,
+                         int numberOfLines, LineBreakMode mode) {
+    if (text.empty()) return {0, 0};
+    PangoLayout* layout = layoutFor(text, font, maxWidth, numberOfLines, mode);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double w = fromPango(logical.width);
+    if (maxWidth > 0) w = std::min(w, maxWidth);
+    return {w, linesHeight(layout, numberOfLines)};
+}
+
+double TextEngine::lineHeight(const Font& font) {
+    PangoLayout* layout = layoutFor("M", font, 0, 1, LineBreakMode::Clip);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return fromPango(logical.height);
+}
+
+void TextEngine::draw(cairo_t* cr, const std::string& text, const Font& font, const Rect& rect,
+                      TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
+    if (text.empty() || rect.width() <= 0 || rect.height() <= 0) return;
+    PangoLayout* layout = layoutFor(text, font, rect.width(), numberOfLines, mode);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double w = fromPango(logical.width);
+    double x = rect.x();
+    if (alignment == TextAlignment::Center) x += (rect.width() - w) / 2;
+    if (alignment == TextAlignment::Right) x += rect.width() - w;
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(),
+                    std::min(rect.height(), linesHeight(layout, numberOfLines)) + 1);
+    cairo_clip(cr);
+    // With a set width Pango positions lines itself; the offset then refers
+    // to the layout box.
+    if (pango_layout_get_width(layout) > 0) {
+        x = rect.x();
+        pango_layout_set_alignment(layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                           : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                               : PANGO_ALIGN_LEFT);
+    }
+    cairo_move_to(cr, x - fromPango(logical.x), rect.y());
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+}
+
+double Font::lineHeight() const {
+    return TextEngine::shared().lineHeight(*this);
+}
+
+std::string Font::description() const {
+    return std::string(kFontFamily) + (bold ? " Bold " : " ") + formatNumber(pointSize);
+}
+
+Size measureText(const std::string& text, const Font& font, double maxWidth, int numberOfLines,
+                 LineBreakMode mode) {
+    return TextEngine::shared().measure(text, font, maxWidth, numberOfLines, mode);
+}
+
+}  // namespace gfx
+
+// Fontconfig and Pango keep process-lifetime caches that the leak checker
+// would report at exit; they are not leaks of ours.
+#if defined(__SANITIZE_ADDRESS__)
+#define RC_GFX_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RC_GFX_LSAN 1
+#endif
+#endif
+#ifdef RC_GFX_LSAN
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+           "leak:libharfbuzz.so\nleak:libfreetype.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif

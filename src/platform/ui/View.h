@@ -1,0 +1,206 @@
+// The base of every on-screen object, in the manner of UIKit's view: bounds,
+// centre and transform are primary and the frame is derived from them; a
+// layer's look (corner radius, shadow, border) is kept on the view itself.
+//
+// Layout and display passes work as in UIKit: setNeedsLayout marks a view and
+// layoutIfNeeded runs layoutSubviews; setNeedsDisplay marks a view whose
+// drawsContent() is true, and the window's display pass runs drawRect into the
+// view's backing picture, only for views in a window that are not hidden.
+// Rendering composites backings, built-in content and subviews every time.
+//
+// Thread: the main thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Context.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Types.h"
+
+namespace ui {
+
+class View;
+class Window;
+using ViewPtr = std::shared_ptr<View>;
+
+class View : public Responder, public std::enable_shared_from_this<View> {
+  public:
+    View();
+    explicit View(const Rect& frame);
+    ~View() override;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Class name in dumps.
+    virtual const char* className() const { return "View"; }
+
+    // Geometry.
+    Rect frame() const;
+    virtual void setFrame(const Rect& frame);
+    const Rect& bounds() const { return bounds_; }
+    virtual void setBounds(const Rect& bounds);
+    Point center() const { return center_; }
+    void setCenter(Point c);
+    const AffineTransform& transform() const { return transform_; }
+    void setTransform(const AffineTransform& t);
+    // Maps this view's coordinates to its superview's.
+    AffineTransform transformToSuperview() const;
+    AffineTransform transformToWindow() const;
+    Point convertPointToView(Point p, const View* to) const;
+    Point convertPointFromView(Point p, const View* from) const;
+    Rect convertRectToView(const Rect& r, const View* to) const;
+
+    // Look.
+    double alpha() const { return alpha_; }
+    void setAlpha(double a);
+    bool isHidden() const { return hidden_; }
+    virtual void setHidden(bool hidden);
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool clips);
+    // The layer's masksToBounds is the same switch.
+    bool masksToBounds() const { return clipsToBounds_; }
+    void setMasksToBounds(bool masks) { setClipsToBounds(masks); }
+    const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
+    virtual void setBackgroundColor(std::optional<Color> color);
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode);
+
+    // Layer properties.
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double r);
+    double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double w);
+    Color borderColor() const { return borderColor_; }
+    void setBorderColor(const Color& c);
+    std::optional<Color> shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<Color> c);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size s);
+    double shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(double o);
+    double shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(double r);
+
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool on) { userInteractionEnabled_ = on; }
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool on) { multipleTouchEnabled_ = on; }
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
+
+    // Hierarchy.
+    ViewPtr superview() const { return superview_.lock(); }
+    const std::vector<ViewPtr>& subviews() const { return subviews_; }
+    Window* window() const;
+    // Adding a view moves it from its old superview; adding a subview again
+    // brings it to the front. A view cannot become its own descendant.
+    void addSubview(const ViewPtr& view);
+    void insertSubview(const ViewPtr& view, size_t index);
+    void insertSubviewBelow(const ViewPtr& view, const View* sibling);
+    void insertSubviewAbove(const ViewPtr& view, const View* sibling);
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    void removeFromSuperview();
+    bool isDescendantOfView(const View* view) const;
+    // Depth first, pre-order, starting with the receiver itself.
+    ViewPtr viewWithTag(int tag);
+
+    // Hit testing: the deepest visible, interactive view under the point (in
+    // this view's coordinates), front-most subview first.
+    virtual ViewPtr hitTest(Point p, const Event* event);
+    virtual bool pointInside(Point p, const Event* event) const;
+    Responder* nextResponder() const override;
+
+    // Layout.
+    void setNeedsLayout();
+    bool needsLayout() const { return needsLayout_; }
+    // Runs layoutSubviews where marked, from this view down.
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+    virtual Size sizeThatFits(Size size) const { return bounds_.size; }
+    void sizeToFit();
+
+    // Display.
+    void setNeedsDisplay();
+    bool needsDisplay() const { return needsDisplay_; }
+    // Views that draw themselves in drawRect answer true.
+    virtual bool drawsContent() const { return false; }
+    virtual void drawRect(gfx::Context& ctx, const Rect& rect) {}
+    // Runs the display pass for this view and its visible subviews.
+    void displayIfNeeded();
+    // Draws drawRect straight into ctx (tests, recordings); no backing.
+    void drawLayerInto(gfx::Context& ctx);
+    // How many times drawRect ran in display passes.
+    int displayCount() const { return displayCount_; }
+
+    // Draws the view and its subtree into ctx, whose coordinates are the
+    // superview's.
+    void render(gfx::Context& ctx);
+    // Renders just this subtree to a picture of the bounds' size.
+    gfx::ImagePtr snapshot();
+
+    // Hooks.
+    virtual void willMoveToSuperview(View* newSuperview) {}
+    virtual void didMoveToSuperview() {}
+    virtual void didMoveToWindow() {}
+    virtual void willRemoveSubview(View* subview) {}
+    virtual void didAddSubview(View* subview) {}
+
+    // Extra fields of this class for dumps (" text=\"...\"").
+    virtual void describe(std::string& out) const {}
+
+  protected:
+    // What the class draws of its own between the background and subviews
+    // (pictures, text). The default draws the backing of drawRect.
+    virtual void drawContent(gfx::Context& ctx);
+    // Something that changes what is rendered (the window is dirty).
+    void markDirty();
+
+  private:
+    void resizeSubviews(Size oldSize);
+    void attach(const ViewPtr& view, size_t index);
+    void detachFromSuperview();
+    void moved(Window* oldWindow);
+
+    Rect bounds_;
+    Point center_;
+    AffineTransform transform_;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    bool opaque_ = true;
+    bool clipsToBounds_ = false;
+    std::optional<Color> backgroundColor_;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    double cornerRadius_ = 0;
+    double borderWidth_ = 0;
+    Color borderColor_ = Color::blackColor();
+    std::optional<Color> shadowColor_ = Color::blackColor();
+    Size shadowOffset_{0, -3};
+    double shadowOpacity_ = 0;
+    double shadowRadius_ = 3;
+    int tag_ = 0;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    unsigned autoresizingMask_ = AutoresizingNone;
+    bool autoresizesSubviews_ = true;
+
+    std::weak_ptr<View> superview_;
+    View* superviewRaw_ = nullptr;  // valid while attached; for walks during destruction
+    std::vector<ViewPtr> subviews_;
+
+    bool needsLayout_ = true;
+    bool needsDisplay_ = true;
+    int displayCount_ = 0;
+    std::shared_ptr<gfx::Image> backing_;
+};
+
+}  // namespace ui

@@ -1,0 +1,241 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+// jpeglib.h needs FILE declared first.
+#include <jpeglib.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/gfx/Image.h"
+
+using namespace gfx;
+
+namespace {
+
+// A 4x2 JPEG, left half red, right half blue, encoded here with libjpeg.
+std::vector<uint8_t> makeJpeg(int w, int h) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = w;
+    info.image_height = h;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        bool left = x < w / 2;
+        row[x * 3] = left ? 255 : 0;
+        row[x * 3 + 2] = left ? 0 : 255;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(out, out + size);
+    free(out);
+    return bytes;
+}
+
+int writeVector(GifFileType* gif, const GifByteType* data, int length) {
+    auto* v = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    v->insert(v->end(), data, data + length);
+    return length;
+}
+
+// A 3x2 two-frame GIF: frame one green with a transparent pixel, frame two red.
+std::vector<uint8_t> makeGif() {
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, writeVector, &error);
+    GifColorType colours[4] = {{0, 0, 0}, {0, 255, 0}, {255, 0, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifPutScreenDesc(gif, 3, 2, 2, 0, map);
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = 0;
+    GifByteType ext[4];
+    size_t n = EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), ext);
+    EGifPutImageDesc(gif, 0, 0, 3, 2, false, nullptr);
+    GifPixelType first[6] = {1, 1, 0, 1, 1, 1};
+    EGifPutLine(gif, first, 6);
+    EGifPutImageDesc(gif, 0, 0, 3, 2, false, nullptr);
+    GifPixelType second[6] = {2, 2, 2, 2, 2, 2};
+    EGifPutLine(gif, second, 6);
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(Image, PngRoundTripKeepsPixels) {
+    auto image = Image::create(3, 2);
+    uint8_t rgb[18] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    ImagePtr src = Image::fromRGB24(rgb, sizeof rgb, 3, 2, false);
+    ASSERT_TRUE(src);
+    ImagePtr back = Image::fromData(src->pngBytes());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 3);
+    EXPECT_EQ(compareImages(*src, *back).differingPixels, 0);
+    EXPECT_EQ(back->pixel(1, 0).hex(), "#00ff00ff");
+    EXPECT_EQ(back->pixel(0, 1).hex(), "#0a141eff");
+}
+
+TEST(Image, Rgb24BottomUpFlipsRowsAndShortDataIsRefused) {
+    uint8_t rgb[6] = {255, 0, 0, 0, 0, 255};  // 1x2: bottom red, top blue
+    ImagePtr up = Image::fromRGB24(rgb, 6, 1, 2, true);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->pixel(0, 0).hex(), "#0000ffff");
+    EXPECT_EQ(up->pixel(0, 1).hex(), "#ff0000ff");
+    platform::LogCapture log;
+    EXPECT_FALSE(Image::fromRGB24(rgb, 5, 1, 2, true));
+    EXPECT_FALSE(Image::fromRGB24(rgb, 6, 0, 2, true));
+    EXPECT_TRUE(log.contains("Image::fromRGB24"));
+}
+
+TEST(Image, JpegDecodes) {
+    ImagePtr image = Image::fromData(makeJpeg(16, 8));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 16);
+    EXPECT_EQ(image->pixelHeight(), 8);
+    Color left = image->pixel(1, 4), right = image->pixel(14, 4);
+    EXPECT_GT(left.r, 0.9);
+    EXPECT_LT(left.b, 0.1);
+    EXPECT_GT(right.b, 0.9);
+    EXPECT_LT(right.r, 0.1);
+}
+
+TEST(Image, GifGivesItsFirstFrameWithTransparency) {
+    ImagePtr image = Image::fromData(makeGif());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 3);
+    EXPECT_EQ(image->pixel(0, 0).hex(), "#00ff00ff");
+    EXPECT_EQ(image->pixel(2, 0).a, 0);  // transparent index
+}
+
+struct BadData {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+class BadPictures : public ::testing::TestWithParam<BadData> {};
+
+TEST_P(BadPictures, AreRefusedWithALogLine) {
+    platform::LogCapture log;
+    EXPECT_FALSE(Image::fromData(GetParam().bytes));
+    EXPECT_FALSE(log.lines().empty());
+}
+
+std::vector<uint8_t> truncated(std::vector<uint8_t> v, size_t n) {
+    v.resize(std::min(n, v.size()));
+    return v;
+}
+
+// A JPEG header that claims 60000x60000 pixels.
+std::vector<uint8_t> hugeJpeg() {
+    std::vector<uint8_t> v = makeJpeg(8, 8);
+    for (size_t i = 0; i + 8 < v.size(); ++i)
+        if (v[i] == 0xFF && v[i + 1] == 0xC0) {
+            v[i + 5] = 0xEA, v[i + 6] = 0x60, v[i + 7] = 0xEA, v[i + 8] = 0x60;
+            break;
+        }
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadPictures,
+    ::testing::Values(BadData{"empty", {}}, BadData{"text", {'h', 'e', 'l', 'l', 'o', '!', '!'}},
+                      BadData{"pngHeaderOnly", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0}},
+                      BadData{"jpegTruncated", truncated(makeJpeg(8, 8), 40)},
+                      BadData{"jpegHuge", hugeJpeg()},
+                      BadData{"gifTruncated", truncated(makeGif(), 20)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SliceCase {
+    const char* name;
+    int w, h, left, top;
+    Rect dest;
+    std::vector<Rect> sources;
+    std::vector<Rect> dests;
+};
+
+class SliceTest : public ::testing::TestWithParam<SliceCase> {};
+
+TEST_P(SliceTest, Pieces) {
+    const SliceCase& c = GetParam();
+    ImagePtr image = Image::create(c.w, c.h)->stretchable(c.left, c.top);
+    auto slices = sliceImage(*image, c.dest);
+    ASSERT_EQ(slices.size(), c.sources.size());
+    for (size_t i = 0; i < slices.size(); ++i) {
+        EXPECT_EQ(slices[i].source, c.sources[i]) << i;
+        EXPECT_EQ(slices[i].dest, c.dests[i]) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caps, SliceTest,
+    ::testing::Values(
+        SliceCase{"noCaps", 10, 10, 0, 0, {5, 5, 40, 20}, {{0, 0, 10, 10}}, {{5, 5, 40, 20}}},
+        // 10/0: three columns, the height scaled whole.
+        SliceCase{"leftOnly",
+                  30,
+                  20,
+                  10,
+                  0,
+                  {0, 0, 100, 40},
+                  {{0, 0, 10, 20}, {10, 0, 1, 20}, {11, 0, 19, 20}},
+                  {{0, 0, 10, 40}, {10, 0, 71, 40}, {81, 0, 19, 40}}},
+        // 1/1 on 3x3: nine pieces of one pixel, the middle band stretched.
+        SliceCase{"nine",
+                  3,
+                  3,
+                  1,
+                  1,
+                  {0, 0, 10, 6},
+                  {{0, 0, 1, 1},
+                   {1, 0, 1, 1},
+                   {2, 0, 1, 1},
+                   {0, 1, 1, 1},
+                   {1, 1, 1, 1},
+                   {2, 1, 1, 1},
+                   {0, 2, 1, 1},
+                   {1, 2, 1, 1},
+                   {2, 2, 1, 1}},
+                  {{0, 0, 1, 1},
+                   {1, 0, 8, 1},
+                   {9, 0, 1, 1},
+                   {0, 1, 1, 4},
+                   {1, 1, 8, 4},
+                   {9, 1, 1, 4},
+                   {0, 5, 1, 1},
+                   {1, 5, 8, 1},
+                   {9, 5, 1, 1}}},
+        // Narrower than the two caps: they shrink in proportion, no band.
+        SliceCase{"shrunk",
+                  21,
+                  10,
+                  10,
+                  0,
+                  {0, 0, 10, 10},
+                  {{0, 0, 10, 10}, {11, 0, 10, 10}},
+                  {{0, 0, 5, 10}, {5, 0, 5, 10}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Image, CompareCountsDifferingPixels) {
+    uint8_t a[6] = {0, 0, 0, 100, 100, 100}, b[6] = {1, 0, 0, 200, 100, 100};
+    ImagePtr ia = Image::fromRGB24(a, 6, 2, 1, false), ib = Image::fromRGB24(b, 6, 2, 1, false);
+    EXPECT_EQ(compareImages(*ia, *ib, 2).differingPixels, 1);
+    EXPECT_EQ(compareImages(*ia, *ib, 100).differingPixels, 0);
+    EXPECT_EQ(compareImages(*ia, *Image::create(3, 1)).differingPixels, 3);
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "platform/gfx/Font.h"
+#include "platform/gfx/TextEngine.h"
+
+using namespace gfx;
+
+TEST(Text, PinnedFamilyIsInstalled) {
+    EXPECT_TRUE(TextEngine::shared().familyAvailable());
+}
+
+TEST(Text, MeasuresGrowWithTextAndSize) {
+    Size one = measureText("好", Font::systemFont(14));
+    Size two = measureText("好好", Font::systemFont(14));
+    Size big = measureText("好", Font::systemFont(28));
+    EXPECT_GT(one.width, 10);
+    EXPECT_NEAR(two.width, 2 * one.width, 0.5);
+    EXPECT_NEAR(big.width, 2 * one.width, 0.5);
+    EXPECT_GT(measureText("Bold", Font::boldSystemFont(14)).width,
+              measureText("Bold", Font::systemFont(14)).width - 0.01);
+    EXPECT_EQ(measureText("", Font::systemFont(14)), Size{});
+}
+
+TEST(Text, WrapsWithinWidthAndLimitsLines) {
+    Font f = Font::systemFont(14);
+    std::string text = "one two three four five six seven eight nine ten eleven twelve";
+    Size line = measureText(text, f);
+    Size wrapped = measureText(text, f, 100, 0);
+    Size two = measureText(text, f, 100, 2, LineBreakMode::TruncateTail);
+    EXPECT_LE(wrapped.width, 100);
+    EXPECT_GT(wrapped.height, 3 * line.height - 1);
+    EXPECT_NEAR(two.height, 2 * line.height, 2);
+}
+
+TEST(Text, InvalidUtf8IsMeasuredNotRejected) {
+    EXPECT_GT(measureText(std::string("ab\xff\xfe"), Font::systemFont(14)).width, 0);
+}
+
+TEST(Text, LayoutCacheHitsForTheSameParameters) {
+    TextEngine& engine = TextEngine::shared();
+    engine.setCacheEnabled(true);
+    engine.clearCache();
+    uint64_t hits = engine.cacheHits(), misses = engine.cacheMisses();
+    Size a = measureText("缓存 cache", Font::systemFont(15));
+    Size b = measureText("缓存 cache", Font::systemFont(15));
+    measureText("缓存 cache", Font::systemFont(16));         // other font
+    measureText("缓存 cache", Font::systemFont(15), 40, 0);  // other width
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(engine.cacheHits() - hits, 1u);
+    EXPECT_EQ(engine.cacheMisses() - misses, 3u);
+    engine.setCacheEnabled(false);
+    EXPECT_EQ(measureText("缓存 cache", Font::systemFont(15)), a);
+    EXPECT_EQ(engine.cacheSize(), 0u);
+    engine.setCacheEnabled(true);
+}
+
+TEST(Text, CacheStaysBounded) {
+    TextEngine& engine = TextEngine::shared();
+    engine.clearCache();
+    for (size_t i = 0; i < TextEngine::kCacheCapacity + 10; ++i)
+        measureText(std::to_string(i), Font::systemFont(12));
+    EXPECT_EQ(engine.cacheSize(), TextEngine::kCacheCapacity);
+}
