@@ -290,7 +290,6 @@ void CRoomKernel::StartKeyAgreement() {
     std::memcpy(key.mbyNumber, m_byPrime, sizeof(key.mbyNumber));
     char buffer[64];
     const int n = key.PackMessage(buffer, sizeof(buffer));
-    m_bAwaitingKey = true;
     if (n > 0) SendData(buffer, static_cast<unsigned short>(n));
 }
 
@@ -311,11 +310,6 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
         message.Clean();
         return;
     }
-    if (!m_bAwaitingKey) {
-        RC_LOGW("CRoomKernel::OnKeyMessage ignored a server number that no key request asked for");
-        message.Clean();
-        return;
-    }
     // B as 16 bytes; a shorter number is completed with zeros.
     uint8_t b[CSessionCrypt::kBytes] = {};
     if (message.mpNumber)
@@ -326,8 +320,8 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     answer.miUserId = m_iKeyUserId;
     answer.miWordCount = CSessionCrypt::kWords;
     answer.miByteCount = CSessionCrypt::kBytes;
+    // Every server number makes a new key: the server may re-key at any time.
     if (m_sessionCrypt.AnswerServer(b, answer.mbyNumber) != 1) return;
-    m_bAwaitingKey = false;
     char buffer[64];
     const int n = answer.PackMessage(buffer, sizeof(buffer));
     if (n > 0) SendData(buffer, static_cast<unsigned short>(n));

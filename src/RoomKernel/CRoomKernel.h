@@ -114,10 +114,8 @@ class CRoomKernel : public IRoomKernelService, public IRoomKernel {
     int m_iPrimeWords = 0;
     std::atomic<bool> m_bKeyMaterialOk{false};
     std::once_flag m_keyJoined;
-    // Task thread: the user of the running agreement, and whether a server
-    // number is awaited (one answer per login).
+    // Task thread: the user of the running agreement.
     int64_t m_iKeyUserId = 0;
-    bool m_bAwaitingKey = false;
     CThreadGroup m_keyThread{CThreadGroup::Joinable};
     std::mutex m_observerMutex;
     std::function<void()> m_keyAgreedObserver;  // under m_observerMutex
