@@ -224,9 +224,18 @@ void CRoomKernel::DealInner(const char* data, int length, bool nested) {
             OnMessage5533(data, length);
             return;
         default:
-            RouteCatalogue(id, data, length);
-            return;  // unknown ids: dropped without a trace
+            if (!RouteCatalogue(id, data, length)) OnUnknownMessage(id, length, nested);
+            return;
     }
+}
+
+void CRoomKernel::OnUnknownMessage(uint16_t id, int length, bool nested) {
+    m_iUnknownMessages.fetch_add(1, std::memory_order_relaxed);
+    // One line per id: a server that keeps sending it does not fill the log.
+    if (m_unknownIdsSeen.test(id)) return;
+    m_unknownIdsSeen.set(id);
+    RC_LOGD("CRoomKernel::DealInner dropped a%s message of unknown id %u (%d bytes)",
+            nested ? "n enciphered" : "", id, length);
 }
 
 void CRoomKernel::OnVisitorIdAnswer(const char* data, int length) {

@@ -316,6 +316,25 @@ TEST_F(RoomSessionTest, BadCipherMessagesAreDropped) {
     EXPECT_EQ(capture.count("CRoomKernel::OnCipherMessage dropped"), 3u);
 }
 
+TEST_F(RoomSessionTest, UnknownIdsAreCountedAndLoggedOncePerId) {
+    room::RoomKeyAgreement server;
+    Bytes key = AgreeKey(server);
+    ASSERT_EQ(key.size(), 16u);
+    platform::LogCapture capture;
+    const size_t events = log.events().size();
+    ReceiveInner(unhex("0f 27 | 01 02 03"));  // 9999, plain
+    ReceiveInner(unhex("0f 27 | 01 02 03 04"));
+    // Enciphered under another key: deciphers to an id nobody knows.
+    Bytes wrong(16, 0x5a);
+    Bytes e = room::RoomKeyAgreement::encipher(wrong, unhex("0e 27 | 00 00 00 00"));
+    ReceiveInner(room::cipherMessage(e, 16));
+    EXPECT_EQ(kernel.UnknownMessages(), 3u);
+    EXPECT_EQ(capture.count("unknown id 9999 (5 bytes)"), 1u);
+    EXPECT_EQ(capture.count("unknown id 9999"), 1u);
+    EXPECT_EQ(capture.count("dropped an enciphered message of unknown id"), 1u);
+    EXPECT_EQ(log.events().size(), events);
+}
+
 TEST_F(RoomSessionTest, KeepAliveOnlyWhileARoomIsCurrent) {
     kernel.SendKeepAlive();
     EXPECT_TRUE(service.sent.empty());
