@@ -36,9 +36,11 @@ std::unique_ptr<CRecvChannel> MakeChannel(platform::Clock& clock, uint8_t media)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
-    platform::ManualClock clock(1'000'000);
-    std::unique_ptr<CRecvChannel> channels[2] = {MakeChannel(clock, kMediaAudio),
-                                                 MakeChannel(clock, kMediaVideo)};
+    // Made once: opening a channel (its decoder) costs far more than a run.
+    // Each run starts from what the previous left, as a long session does.
+    static platform::ManualClock clock(1'000'000);
+    static std::unique_ptr<CRecvChannel> channels[2] = {MakeChannel(clock, kMediaAudio),
+                                                        MakeChannel(clock, kMediaVideo)};
     RtpPacketBuffer packet;
     std::vector<uint8_t> frame(1 << 16);
     size_t at = 0;

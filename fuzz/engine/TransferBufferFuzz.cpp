@@ -33,10 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resends.Start(&sender);
     manager.AddTerminal(5);
     manager.SetTerminalAddress(5, "127.0.0.1", 9000, 0);
-    manager.CreateReceiveBuffer(5, 7, kMediaAudio, 256, true);
-    manager.CreateReceiveBuffer(5, 8, kMediaVideo, 512, true);
-    manager.CreateSendBuffer(17, kMediaAudio, 256);
-    manager.CreateSendBuffer(18, kMediaVideo, 512);
+    // Small rings: the runs wrap them often.
+    manager.CreateReceiveBuffer(5, 7, kMediaAudio, 16, true);
+    manager.CreateReceiveBuffer(5, 8, kMediaVideo, 32, true);
+    manager.CreateSendBuffer(17, kMediaAudio, 16);
+    manager.CreateSendBuffer(18, kMediaVideo, 32);
     const uint8_t hello[20] = {0x90, 104, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
     resends.Keep(hello, sizeof hello, "127.0.0.1", 9000, 0, 3, 3, 100, 1);
     size_t at = 0;
