@@ -58,6 +58,12 @@ Bytes RoomKeyAgreement::start(const Bytes& p, std::optional<Bytes> fixedY) {
     return modexp(Bytes{5}, y_, p_);
 }
 
+Bytes RoomKeyAgreement::restart(std::optional<Bytes> fixedY) {
+    if (p_.empty()) return {};
+    Bytes p = p_;
+    return start(p, std::move(fixedY));
+}
+
 Bytes RoomKeyAgreement::finish(const Bytes& a) {
     if (p_.empty()) return {};
     key_ = modexp(a, y_, p_);

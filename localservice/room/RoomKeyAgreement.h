@@ -20,6 +20,8 @@ class RoomKeyAgreement {
     // Takes the client's p; draws y (or uses the fixed one) and returns
     // B = 5^y mod p in the same 16-byte form.
     Bytes start(const Bytes& p, std::optional<Bytes> fixedY = std::nullopt);
+    // A server re-key: a new y for the same p; the new B, empty before start.
+    Bytes restart(std::optional<Bytes> fixedY = std::nullopt);
     // Takes A from the client: the key K = A^y mod p, 16 little-endian bytes.
     Bytes finish(const Bytes& a);
 

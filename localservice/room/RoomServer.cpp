@@ -88,6 +88,18 @@ void RoomSession::sendEnciphered(const Bytes& inner, std::optional<uint32_t> dec
     sendInner(cipherMessage(enciphered, n));
 }
 
+bool RoomSession::rekey() {
+    Bytes b;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        b = key_.restart();
+    }
+    if (b.empty()) return false;
+    sendInner(keyAnswer(1, userId(), b));
+    server_->events_.add("key-sent");
+    return true;
+}
+
 void RoomSession::close() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_.exchange(true)) return;

@@ -72,6 +72,10 @@ class RoomSession {
     // One inner message enciphered with the agreed key inside 5509, in the
     // carrier. declared: the count to put in 5509 (default: the padded size).
     void sendEnciphered(const Bytes& inner, std::optional<uint32_t> declared = std::nullopt);
+    // Re-keys mid-session: a new server number (5508 of kind 1) for the
+    // client's prime; the client's answer makes the new key. False before
+    // the client sent its prime.
+    bool rekey();
     // A message framed as it is, without the carrier.
     void sendMessage(const Bytes& message);
     // Bytes on the socket as they are.

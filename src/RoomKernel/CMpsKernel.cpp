@@ -190,12 +190,13 @@ void CMpsKernel::DealMpsPack(char* data, unsigned short length) {
         static_cast<uint16_t>(static_cast<uint8_t>(data[0]) << 8 | static_cast<uint8_t>(data[1]));
     if (type == MPS_PKG_PUSH_MSG) {
         STRU_CL_TCP_MPS_PKG_PUSH_MSG msg;
-        if (msg.Unpack(data, length) != 1) {
+        // A text length past the end leaves the text empty; the message
+        // still arrives.
+        if (msg.Unpack(data, length) != 1)
             RC_LOGW(
-                "CMpsKernel::DealMpsPack push message of %u bytes dropped: text runs past the end",
+                "CMpsKernel::DealMpsPack push message of %u bytes: text runs past the end, "
+                "delivered empty",
                 length);
-            return;
-        }
         IMpsProcess* receiver = m_pProcess.load();
         if (receiver) receiver->OnMpsNotify(msg.mbyCharset, msg.mpText ? msg.mpText : "");
     } else if (type == MPS_PKG_LOGIN_ACK) {

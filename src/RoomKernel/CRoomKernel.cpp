@@ -224,9 +224,18 @@ void CRoomKernel::DealInner(const char* data, int length, bool nested) {
             OnMessage5533(data, length);
             return;
         default:
-            RouteCatalogue(id, data, length);
-            return;  // unknown ids: dropped without a trace
+            if (!RouteCatalogue(id, data, length)) OnUnknownMessage(id, length, nested);
+            return;
     }
+}
+
+void CRoomKernel::OnUnknownMessage(uint16_t id, int length, bool nested) {
+    m_iUnknownMessages.fetch_add(1, std::memory_order_relaxed);
+    // One line per id: a server that keeps sending it does not fill the log.
+    if (m_unknownIdsSeen.test(id)) return;
+    m_unknownIdsSeen.set(id);
+    RC_LOGD("CRoomKernel::DealInner dropped a%s message of unknown id %u (%d bytes)",
+            nested ? "n enciphered" : "", id, length);
 }
 
 void CRoomKernel::OnVisitorIdAnswer(const char* data, int length) {
@@ -290,7 +299,6 @@ void CRoomKernel::StartKeyAgreement() {
     std::memcpy(key.mbyNumber, m_byPrime, sizeof(key.mbyNumber));
     char buffer[64];
     const int n = key.PackMessage(buffer, sizeof(buffer));
-    m_bAwaitingKey = true;
     if (n > 0) SendData(buffer, static_cast<unsigned short>(n));
 }
 
@@ -311,11 +319,6 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
         message.Clean();
         return;
     }
-    if (!m_bAwaitingKey) {
-        RC_LOGW("CRoomKernel::OnKeyMessage ignored a server number that no key request asked for");
-        message.Clean();
-        return;
-    }
     // B as 16 bytes; a shorter number is completed with zeros.
     uint8_t b[CSessionCrypt::kBytes] = {};
     if (message.mpNumber)
@@ -326,8 +329,8 @@ void CRoomKernel::OnKeyMessage(const char* data, int length) {
     answer.miUserId = m_iKeyUserId;
     answer.miWordCount = CSessionCrypt::kWords;
     answer.miByteCount = CSessionCrypt::kBytes;
+    // Every server number makes a new key: the server may re-key at any time.
     if (m_sessionCrypt.AnswerServer(b, answer.mbyNumber) != 1) return;
-    m_bAwaitingKey = false;
     char buffer[64];
     const int n = answer.PackMessage(buffer, sizeof(buffer));
     if (n > 0) SendData(buffer, static_cast<unsigned short>(n));

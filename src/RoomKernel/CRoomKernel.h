@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -77,6 +78,8 @@ class CRoomKernel : public IRoomKernelService, public IRoomKernel {
     int WaitKeyMaterial();
     // Task thread (tests): the session crypto, e.g. to fix the exponent.
     CSessionCrypt& SessionCrypt() { return m_sessionCrypt; }
+    // Inner messages dropped because no receiver knows their id (any thread).
+    uint64_t UnknownMessages() const { return m_iUnknownMessages.load(std::memory_order_relaxed); }
     // Told on the task thread each time a key was agreed (tools, tests).
     void SetKeyAgreedObserver(std::function<void()> observer);
 
@@ -99,6 +102,9 @@ class CRoomKernel : public IRoomKernelService, public IRoomKernel {
     void OnCipherMessage(const char* data, int length, bool nested);
     void OnMessage5424(const char* data, int length);
     void OnMessage5533(const char* data, int length);
+    // Counts an inner message of an id no receiver knows; logs the first of
+    // each id at debug level.
+    void OnUnknownMessage(uint16_t id, int length, bool nested);
     void StartKeyAgreement();
     void NotifyConnectionAborted();
 
@@ -115,10 +121,11 @@ class CRoomKernel : public IRoomKernelService, public IRoomKernel {
     int m_iPrimeWords = 0;
     std::atomic<bool> m_bKeyMaterialOk{false};
     std::once_flag m_keyJoined;
-    // Task thread: the user of the running agreement, and whether a server
-    // number is awaited (one answer per login).
+    // Task thread: the user of the running agreement.
     int64_t m_iKeyUserId = 0;
-    bool m_bAwaitingKey = false;
+    // Task thread: the unknown ids already logged.
+    std::bitset<65536> m_unknownIdsSeen;
+    std::atomic<uint64_t> m_iUnknownMessages{0};
     CThreadGroup m_keyThread{CThreadGroup::Joinable};
     platform::Mutex m_observerMutex;
     std::function<void()> m_keyAgreedObserver GUARDED_BY(m_observerMutex);

@@ -176,6 +176,18 @@ TEST_F(PushClientTest, PushedTextsInEveryCharsetArriveAsUtf8) {
         EXPECT_EQ("mps " + std::to_string(cases[i].charset) + " " + cases[i].utf8, events[i]);
 }
 
+TEST_F(PushClientTest, TextLengthPastTheEndArrivesAsAnEmptyText) {
+    connectAndLogIn();
+    // Charset 1, a text length of 0xfff0 with two bytes behind it.
+    server.sendRaw(
+        ls::PushServer::frame(ls::unhex("00 02 | 00 00 00 00 | 00 00 00 00 | 01 | ff f0 | 61 62")));
+    server.push(0, "after");
+    ASSERT_TRUE(rx.log.waitFor("mps ", 2));
+    auto events = rx.log.events();
+    EXPECT_EQ("mps 1 ", events[0]);
+    EXPECT_EQ("mps 0 after", events[1]);
+}
+
 TEST_F(PushClientTest, PushMessagesWithoutAReceiverAreDropped) {
     kernel->SetProcess(nullptr);
     connectAndLogIn();

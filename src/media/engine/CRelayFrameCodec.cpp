@@ -103,10 +103,16 @@ int CRelayFrameCodec::ReadFrame(uint8_t* message, int capacity, int* messageLeng
         if (fill < size_t(kFrameOverhead)) return kTooShort;
         int failure = kNoStartMarker;
         bool found = false;
-        for (size_t i = 0; i + 3 < fill; ++i) {
+        // Where a frame may begin that has not fully arrived: kept, with
+        // everything behind it, when nothing can be read now.
+        size_t pending = fill;
+        for (size_t i = 0; i + 3 <= fill; ++i) {
             const uint8_t* p = stream_.data() + i;
             if (p[0] != 1 || p[1] != 2 || p[2] != 3) continue;
-            if (i + 5 > fill) break;
+            if (i + 5 > fill) {
+                pending = i;
+                break;
+            }
             n = Le16(p + 3);
             if (i + size_t(n) + kFrameOverhead > kCapacity) continue;  // cannot be a frame
             if (n == 0 || fill - i < size_t(n) + kFrameOverhead) return kIncomplete;
@@ -124,11 +130,14 @@ int CRelayFrameCodec::ReadFrame(uint8_t* message, int capacity, int* messageLeng
             break;
         }
         if (!found) {
-            // Nothing usable: drop it, keeping a tail that may begin a marker.
-            size_t keep = 0;
-            if (fill >= 1 && stream_[fill - 1] == 1) keep = 1;
-            if (fill >= 2 && stream_[fill - 2] == 1 && stream_[fill - 1] == 2) keep = 2;
-            stream_.erase(stream_.begin(), stream_.end() - long(keep));
+            // Nothing usable: drop it, keeping a frame that has only begun
+            // or a tail that may begin a marker.
+            if (pending == fill) {
+                if (fill >= 1 && stream_[fill - 1] == 1) pending = fill - 1;
+                if (fill >= 2 && stream_[fill - 2] == 1 && stream_[fill - 1] == 2)
+                    pending = fill - 2;
+            }
+            stream_.erase(stream_.begin(), stream_.begin() + long(pending));
             return failure;
         }
     }

@@ -174,27 +174,31 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
 
 void CRtpSession::HandleRtcp(const uint8_t* data, int length, const char* address, uint16_t port) {
     try {
-        RtcpHandleCompound(data, size_t(length), [&](const RtcpReportBlock& block) {
-            {
-                CAutoLock lock(&recvLock_);
-                for (CRecvChannel* c : recvChannels_)
-                    if (c->ChannelId() == block.ssrc) {
-                        c->TakeRtcp(data, uint32_t(length));
-                        c->LossFraction();  // one more smoothing step
-                    }
-            }
-            {
-                CAutoLock lock(&sendLock_);
-                for (CSendChannel* c : sendChannels_)
-                    if (c->DeviceId() == block.ssrc) c->TakeRtcp(block);
-            }
-            STRU_RTT_RESULT record;
-            record.address = address;
-            record.port = port;
-            record.rttMs = 0;
-            record.block = &block;
-            Raise(kAvsCalcRTTDone, &record);
-        });
+        RtcpHandleReports(
+            data, size_t(length),
+            [&](const RtcpReportBlock& block, const uint8_t* packet, size_t packetBytes) {
+                {
+                    CAutoLock lock(&recvLock_);
+                    // The channel reads the report that holds the block, wherever
+                    // it stands in the compound.
+                    for (CRecvChannel* c : recvChannels_)
+                        if (c->ChannelId() == block.ssrc) {
+                            c->TakeRtcp(packet, uint32_t(packetBytes));
+                            c->LossFraction();  // one more smoothing step
+                        }
+                }
+                {
+                    CAutoLock lock(&sendLock_);
+                    for (CSendChannel* c : sendChannels_)
+                        if (c->DeviceId() == block.ssrc) c->TakeRtcp(block);
+                }
+                STRU_RTT_RESULT record;
+                record.address = address;
+                record.port = port;
+                record.rttMs = 0;
+                record.block = &block;
+                Raise(kAvsCalcRTTDone, &record);
+            });
     } catch (...) {
         // A bad report ends the walk, never the receive thread.
     }

@@ -66,6 +66,15 @@ class CRtpSession {
     int RemoveRecvChannel(uint32_t channelId, int kind);
     bool HasRecvChannel(uint32_t channelId);
     int RecvChannelCount();
+    // Runs fn on the receive channel with this id under the receive lock;
+    // fn's result, or 0 when there is no such channel.
+    template <class Fn>
+    int WithRecvChannel(uint32_t id, Fn&& fn) {
+        CAutoLock lock(&recvLock_);
+        for (CRecvChannel* c : recvChannels_)
+            if (c->ChannelId() == id) return fn(*c);
+        return 0;
+    }
     int SetOutputPause(uint32_t channelId, uint8_t value);
 
     // Send channels. 1 or 0 (with the reason's log line).

@@ -1,15 +1,17 @@
 #include "media/engine/CUDP.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "media/engine/CSocks5.h"
 #include "media/engine/CUdpSocketByTcp.h"
+#include "platform/foundation/Log.h"
 
 CUDP::CUDP() = default;
 CUDP::~CUDP() = default;
@@ -85,23 +87,28 @@ int CUDP::Create() {
     return 1;
 }
 
-// The host's IPv4 addresses from its interfaces; asking the resolver for the
-// host name could wait on a name server that is not reachable.
+// The host's IPv4 addresses as the resolver gives them for the host name;
+// the local address text is the last of them.
 void CUDP::ReadHostAddresses() {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) == 0) hostName_ = name;
     localAddresses_.clear();
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) == 0) {
-        for (ifaddrs* i = list; i && localAddresses_.size() < 255; i = i->ifa_next) {
-            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    hostent entry{};
+    hostent* found = nullptr;
+    std::vector<char> scratch(8192);
+    int error = 0;
+    if (!hostName_.empty() &&
+        gethostbyname_r(hostName_.c_str(), &entry, scratch.data(), scratch.size(), &found,
+                        &error) == 0 &&
+        found && found->h_addrtype == AF_INET && found->h_length == 4) {
+        for (char** a = found->h_addr_list; *a && localAddresses_.size() < 255; ++a) {
             char text[30] = {};
-            inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text,
-                      sizeof text);
+            inet_ntop(AF_INET, *a, text, sizeof text);
             localAddresses_.emplace_back(text);
         }
-        freeifaddrs(list);
     }
+    if (localAddresses_.empty())
+        RC_LOGW("CUDP::Create the host name \"%s\" gave no IPv4 address", hostName_.c_str());
     localAddress_ = localAddresses_.empty() ? std::string() : localAddresses_.back();
 }
 

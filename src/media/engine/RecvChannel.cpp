@@ -278,10 +278,11 @@ int CRecvChannel::FrameDue() {
         if (started_ || firstPacket.GetMarker()) {
             return e >= int32_t(playoutDelay_) ? kFrame : kNothing;
         }
-        const int32_t v = MsDiff(now, reference_->miFirstReadTime) -
+        // 64-bit: two 32-bit differences of far-apart stamps overflow.
+        const int64_t v = int64_t(MsDiff(now, reference_->miFirstReadTime)) -
                           MsDiff(firstTs, reference_->miFirstTimestamp);
         if (v > -15) return kFrame;
-        if (v < -int32_t(maxDelay_)) return kFrame;
+        if (v < -int64_t(maxDelay_)) return kFrame;
         return kNothing;
     }
     uint32_t audioTs = 0, audioTime = 0;
@@ -297,7 +298,7 @@ int CRecvChannel::FrameDue() {
     }
     if (media::TimestampAtOrBefore(firstTs, audioTs)) return kFrame;
     if (lastFilled) {
-        const int32_t v = MsDiff(now, audioTime) - MsDiff(firstTs, audioTs);
+        const int64_t v = int64_t(MsDiff(now, audioTime)) - MsDiff(firstTs, audioTs);
         if (v >= -29 && (e > 10 || spread >= int32_t(playoutDelay_))) return kFrame;
     }
     return finalRule();

@@ -95,6 +95,13 @@ size_t RtcpBuildReceiverReport(uint8_t* out, size_t capacity, uint32_t senderSsr
 
 int RtcpHandleCompound(const uint8_t* data, size_t length,
                        const std::function<void(const RtcpReportBlock&)>& onBlock) {
+    return RtcpHandleReports(data, length,
+                             [&](const RtcpReportBlock& b, const uint8_t*, size_t) { onBlock(b); });
+}
+
+int RtcpHandleReports(const uint8_t* data, size_t length,
+                      const std::function<void(const RtcpReportBlock&, const uint8_t* packet,
+                                               size_t packetBytes)>& onBlock) {
     int reports = 0;
     size_t at = 0;
     while (at + 4 <= length) {
@@ -110,7 +117,7 @@ int RtcpHandleCompound(const uint8_t* data, size_t length,
             if (blocksLen >= kRtcpBlockBytes && blocksLen + 8 <= remaining) {
                 ++reports;
                 for (size_t i = 0; i < blocksLen / kRtcpBlockBytes; ++i)
-                    onBlock(RtcpReadBlock(p + 8 + kRtcpBlockBytes * i));
+                    onBlock(RtcpReadBlock(p + 8 + kRtcpBlockBytes * i), p, blocksLen + 8);
             }
         }
         if (packetBytes > remaining) break;

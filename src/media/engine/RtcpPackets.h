@@ -62,3 +62,8 @@ size_t RtcpBuildReceiverReport(uint8_t* out, size_t capacity, uint32_t senderSsr
 // 2, or at a length beyond the datagram. Returns the receiver reports read.
 int RtcpHandleCompound(const uint8_t* data, size_t length,
                        const std::function<void(const RtcpReportBlock&)>& onBlock);
+// The same walk, giving with each block the receiver report that holds it
+// (its first byte and its bytes within the datagram).
+int RtcpHandleReports(const uint8_t* data, size_t length,
+                      const std::function<void(const RtcpReportBlock&, const uint8_t* packet,
+                                               size_t packetBytes)>& onBlock);

@@ -221,17 +221,47 @@ TEST_F(RoomSessionTest, CipherMessageBeforeAnyKeyIsDroppedWithALogLine) {
     EXPECT_TRUE(capture.contains("no key agreed yet"));
 }
 
-TEST_F(RoomSessionTest, SecondKeyAnswerAndOtherKindsAreIgnored) {
+TEST_F(RoomSessionTest, EachServerNumberOfKindOneReplacesTheKey) {
+    room::RoomKeyAgreement server;
+    Bytes first = AgreeKey(server);
+    ASSERT_EQ(first.size(), 16u);
+    // The server re-keys mid-session: a new number for the same prime.
+    auto primes = service.SentWithId(room::kKeyClient);
+    ls::Reader r(primes[0]);
+    r.skip(2 + 4 + 8 + 4 + 4);
+    Bytes b = server.start(r.raw(16));
+    ReceiveInner(room::keyAnswer(1, 90001, b));
+    auto answers = service.SentWithId(room::kKeyClient);
+    ASSERT_EQ(answers.size(), 3u);
+    ls::Reader a(answers[2]);
+    EXPECT_EQ(a.u16(), room::kKeyClient);
+    EXPECT_EQ(a.u32(), 2u);  // kind 2
+    EXPECT_EQ(a.i64(), 90001);
+    a.skip(4 + 4);
+    Bytes second = server.finish(a.raw(16));
+    ASSERT_EQ(second.size(), 16u);
+    ASSERT_NE(second, first);
+    // The next enciphered message reads with the new key only.
+    Bytes inner = unhex("9D 15 | 01 00 00 00 00 00 00 00 | 02 00 00 00");
+    Bytes withNew = room::RoomKeyAgreement::encipher(second, inner);
+    ReceiveInner(room::cipherMessage(withNew, 16));
+    EXPECT_EQ(log.count("5533 1 2"), 1u);
+    Bytes withOld = room::RoomKeyAgreement::encipher(
+        first, unhex("9D 15 | 03 00 00 00 00 00 00 00 | 04 00 00 00"));
+    ReceiveInner(room::cipherMessage(withOld, 16));
+    EXPECT_EQ(log.count("5533 3 4"), 0u);
+}
+
+TEST_F(RoomSessionTest, KeyMessageOfAnotherKindChangesNothing) {
     room::RoomKeyAgreement server;
     Bytes key = AgreeKey(server);
     ASSERT_EQ(key.size(), 16u);
     const size_t sent = service.sent.size();
     Bytes b(16, 0);
     b[0] = 9;
-    ReceiveInner(room::keyAnswer(1, 90001, b));  // a second answer for the same login
-    ReceiveInner(room::keyAnswer(2, 90001, b));  // kind 2
+    ReceiveInner(room::keyAnswer(2, 90001, b));
+    ReceiveInner(room::keyAnswer(0, 90001, b));
     EXPECT_EQ(service.sent.size(), sent);
-    // The agreed key still reads.
     Bytes enciphered = room::RoomKeyAgreement::encipher(
         key, unhex("9D 15 | 01 00 00 00 00 00 00 00 | 02 00 00 00"));
     ReceiveInner(room::cipherMessage(enciphered, 16));
@@ -284,6 +314,25 @@ TEST_F(RoomSessionTest, BadCipherMessagesAreDropped) {
     ReceiveInner(room::cipherMessage(nested, static_cast<uint32_t>(nested.size())));
     EXPECT_EQ(log.count("5533"), 0u);
     EXPECT_EQ(capture.count("CRoomKernel::OnCipherMessage dropped"), 3u);
+}
+
+TEST_F(RoomSessionTest, UnknownIdsAreCountedAndLoggedOncePerId) {
+    room::RoomKeyAgreement server;
+    Bytes key = AgreeKey(server);
+    ASSERT_EQ(key.size(), 16u);
+    platform::LogCapture capture;
+    const size_t events = log.events().size();
+    ReceiveInner(unhex("0f 27 | 01 02 03"));  // 9999, plain
+    ReceiveInner(unhex("0f 27 | 01 02 03 04"));
+    // Enciphered under another key: deciphers to an id nobody knows.
+    Bytes wrong(16, 0x5a);
+    Bytes e = room::RoomKeyAgreement::encipher(wrong, unhex("0e 27 | 00 00 00 00"));
+    ReceiveInner(room::cipherMessage(e, 16));
+    EXPECT_EQ(kernel.UnknownMessages(), 3u);
+    EXPECT_EQ(capture.count("unknown id 9999 (5 bytes)"), 1u);
+    EXPECT_EQ(capture.count("unknown id 9999"), 1u);
+    EXPECT_EQ(capture.count("dropped an enciphered message of unknown id"), 1u);
+    EXPECT_EQ(log.events().size(), events);
 }
 
 TEST_F(RoomSessionTest, KeepAliveOnlyWhileARoomIsCurrent) {

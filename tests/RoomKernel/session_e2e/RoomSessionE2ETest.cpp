@@ -167,18 +167,21 @@ TEST_F(RoomSessionE2E, CipherBeforeTheKeyIsIgnored) {
     EXPECT_EQ(log.count("5533 1 1"), 0u);
 }
 
-TEST_F(RoomSessionE2E, SecondKeyAnswerIsNotAnswered) {
+TEST_F(RoomSessionE2E, ServerReKeyMidSessionIsAnsweredAndTheNewKeyReads) {
     kernel->SetUserInfo(5, "bob", "", 1);
     EnterAndAgree();
     auto session = server->session();
-    Bytes key = session->key();
-    // Another server number for the same login.
-    session->sendInner(room::keyAnswer(1, 5, Bytes(16, 3)));
-    // The old key still reads what follows.
+    const Bytes first = session->key();
+    session->sendEnciphered(ls::Writer().u16(5533).i64(1).u32(2).take());
+    ASSERT_TRUE(log.waitFor("5533 1 2"));
+    // A second server number of kind 1 for the same login.
+    ASSERT_TRUE(session->rekey());
+    ASSERT_TRUE(server->events().waitFor("key-agreed", 2));
+    ASSERT_NE(session->key(), first);
     session->sendEnciphered(ls::Writer().u16(5533).i64(3).u32(4).take());
     ASSERT_TRUE(log.waitFor("5533 3 4"));
-    EXPECT_EQ(server->events().count("key-agreed"), 1u);
     EXPECT_EQ(server->events().count("key-kind"), 0u);
+    EXPECT_EQ(server->events().count("key-mismatch"), 0u);
 }
 
 TEST_F(RoomSessionE2E, KeepAliveGoesOutOnlyWhileARoomIsCurrent) {

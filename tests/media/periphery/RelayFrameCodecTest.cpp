@@ -105,6 +105,39 @@ TEST_F(RelayFrameTest, GarbageIsDiscarded) {
     EXPECT_EQ(codec_.Buffered(), 0u);
 }
 
+// Junk ahead of a frame, the whole split into two reads at every byte: the
+// reader finds the frame after the second read, whatever the first held.
+class RelayResync : public RelayFrameTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RelayResync, JunkThenAFrameSplitAtEveryByteIsRead) {
+    const ls::Bytes message = ls::unhex("00 7f000001 5000 0300 aabbcc");
+    ls::Bytes in = ls::unhex(GetParam());
+    const ls::Bytes f = Frame(message);
+    in.insert(in.end(), f.begin(), f.end());
+    for (size_t cut = 1; cut < in.size(); ++cut) {
+        CRelayFrameCodec codec(&cipher_);
+        ASSERT_EQ(codec.Append(in.data(), int(cut)), 1);
+        ls::Bytes m(65535);
+        int n = 0;
+        EXPECT_LT(codec.ReadFrame(m.data(), int(m.size()), &n, nullptr), 0) << cut;
+        ASSERT_EQ(codec.Append(in.data() + cut, int(in.size() - cut)), 1);
+        ASSERT_EQ(codec.ReadFrame(m.data(), int(m.size()), &n, nullptr), CRelayFrameCodec::kOk)
+            << "split after " << cut << " of " << in.size();
+        m.resize(size_t(n));
+        EXPECT_EQ(ls::hex(m), ls::hex(message)) << cut;
+        EXPECT_EQ(codec.Buffered(), 0u) << cut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RelayFrameTest, RelayResync,
+    ::testing::Values("ff",                                                           // one byte
+                      "77 77 77 77 77 77 77 77 77 77 77 77 77 77 77 77 77 77 77 77",  // long
+                      "33 01",                                          // a marker's first byte
+                      "33 01 02",                                       // its first two bytes
+                      "01 02 03 0400 01 0000 11223344 000000 0400 55",  // a frame, bad tail
+                      "01 02 03 0800 01 0000 1122334455667788 040506 0900"));  // wrong length
+
 TEST_F(RelayFrameTest, BadFramesAreReportedAndDropped) {
     // A block whose envelope names more bytes than it holds does not decipher.
     ls::Bytes block = reference_.encrypt(ls::Bytes(6, 1));

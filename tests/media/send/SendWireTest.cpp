@@ -7,6 +7,7 @@
 #include "SendFixture.h"
 #include "localservice/common/Bytes.h"
 #include "media/engine/CSendChannel.h"
+#include "tests/support/HostAddress.h"
 
 using namespace sendtest;
 
@@ -190,10 +191,13 @@ TEST_F(SendWire, SenderReportCarriesABlockPerReceiveChannelOfItsType) {
     EXPECT_EQ(reports[0].blockSsrcs, std::vector<uint32_t>{0x5002});
     ASSERT_EQ(reports[1].ssrc, kAudioId);
     EXPECT_EQ(reports[1].blockSsrcs, std::vector<uint32_t>{0x5001});
-    // The SDES behind each names the first send channel and the user.
+    // The SDES behind each names the first send channel, user 0 and the
+    // resolver's last address for the host name.
+    const auto addresses = rctest::hostNameAddresses();
     for (const auto& r : reports) {
         EXPECT_EQ(r.sdesSsrc, kVideoId);
-        EXPECT_EQ(r.cname.rfind(std::to_string(kUser) + "@", 0), 0u) << r.cname;
+        ASSERT_FALSE(addresses.empty());
+        EXPECT_EQ(r.cname, "0@" + addresses.back());
     }
     engine.CloseMic(1);
 }

@@ -7,6 +7,7 @@
 
 #include "SessionFixture.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/HostAddress.h"
 
 using namespace sessiontest;
 using namespace std::chrono_literals;
@@ -206,7 +207,10 @@ TEST_F(ChatRoomVideoTest, StatisticsEveryTwoSecondsAndReportsEveryTen) {
     ASSERT_TRUE(rctest::waitUntil([&] { return server.clientReports().size() >= 2; }, 5s));
     const auto reports = server.clientReports();
     EXPECT_TRUE(reports[0].problems.empty());
-    EXPECT_EQ(reports[0].cname.substr(0, 7), std::to_string(kUser) + "@");
+    // User 0 (nothing gives the endpoint one) at the resolver's last address.
+    const auto addresses = rctest::hostNameAddresses();
+    ASSERT_FALSE(addresses.empty());
+    EXPECT_EQ(reports[0].cname, "0@" + addresses.back());
     engine.Close();
 }
 

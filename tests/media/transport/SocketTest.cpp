@@ -6,12 +6,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "media/engine/CTCP.h"
 #include "media/engine/CUDP.h"
 #include "media/engine/CreateSocketByName.h"
+#include "tests/support/HostAddress.h"
 
 namespace {
 
@@ -68,6 +71,24 @@ TEST(SocketUdp, BindWithPortZeroReportsTheSystemPort) {
     EXPECT_EQ(1, u->IsBound());
     EXPECT_GT(u->GetLocalAddressCount(), 0);
     EXPECT_EQ(nullptr, u->GetLocalAddress(u->GetLocalAddressCount()));
+    u->Release();
+}
+
+// The local address text (the address part of the reports' CNAME) comes
+// from the resolver's answer for the host name, not from the interfaces.
+TEST(SocketUdp, LocalAddressIsFromTheResolverForTheHostName) {
+    char name[256] = {};
+    ASSERT_EQ(0, gethostname(name, sizeof name - 1));
+    const auto addresses = rctest::hostNameAddresses();
+    ASSERT_FALSE(addresses.empty()) << name;
+    const std::set<std::string> resolved(addresses.begin(), addresses.end());
+    IUDP* u = MakeUdp();
+    ASSERT_EQ(1, u->Create());
+    ASSERT_EQ(size_t(u->GetLocalAddressCount()), resolved.size());
+    const std::string last = u->GetLocalAddress(u->GetLocalAddressCount() - 1);
+    EXPECT_EQ(last, u->GetLocalAddressText());
+    EXPECT_EQ(1u, resolved.count(last)) << last;
+    EXPECT_EQ(name, std::string(u->GetHostName()));
     u->Release();
 }
 
