@@ -90,6 +90,13 @@ int CDealRecvPack::OnRedirect(const char* payload, int length) {
     {
         COAutoLock lock(&m_pKernel->m_lock);
         if (m_pKernel->m_byLoginState != COMGKernel::kLoggingIn) return 0;
+        if (m_pKernel->m_iRedirectHops >= COMGKernel::MAX_REDIRECT_HOPS) {
+            OMG_LOG(Warn, "redirect dropped: %d redirects in this login already",
+                    m_pKernel->m_iRedirectHops);
+            return 0;
+        }
+        ++m_pKernel->m_iRedirectHops;
+        m_pKernel->m_bRedirectLogin = true;
         char dotted[INET_ADDRSTRLEN] = {};
         in_addr a{};
         a.s_addr = record.miAddress;

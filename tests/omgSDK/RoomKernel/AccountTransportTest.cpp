@@ -279,6 +279,26 @@ TEST_F(AccountTest, RedirectMovesTheLoginToTheSecondInstance) {
     EXPECT_EQ(server->count(500), 0u);
 }
 
+// Hostile peer: a server that redirects every login to itself. The kernel
+// follows a few hops, then lets the login run into its time-out.
+TEST_F(AccountTest, HostilePeerRedirectToItselfHasAHopLimit) {
+    server = std::make_unique<ls::AccountServer>(kKey, "127.0.0.1");
+    ASSERT_TRUE(server->start(0));
+    server->redirectLoginsTo("127.0.0.1", server->port());
+    MakeKernel("127.0.0.1", "127.0.0.1", "127.0.0.1", server->port());
+    const size_t limit = 1 + COMGKernel::MaxRedirectHops();
+    auto logins = [&] { return server->count(102); };
+    Login();
+    ASSERT_TRUE(Until([&] { return logins() >= limit; }));
+    // No further login arrives however long the loop runs; a new login of the
+    // application gets its own hops.
+    EXPECT_FALSE(loop.runUntil([&] { return logins() > limit; }, 300));
+    EXPECT_EQ(logins(), limit);
+    Login();
+    ASSERT_TRUE(Until([&] { return logins() >= 2 * limit; }));
+    EXPECT_FALSE(loop.runUntil([&] { return logins() > 2 * limit; }, 300));
+}
+
 TEST_F(AccountTest, RedirectOutsideALoginIsIgnored) {
     StartOne();
     ASSERT_TRUE(LoggedIn());
