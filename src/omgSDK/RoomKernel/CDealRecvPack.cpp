@@ -16,8 +16,10 @@ template <class T>
 bool Read(T& record, const char* payload, int length) {
     std::memset(&record, 0, sizeof record);
     if (OUnpackMessage(record, payload, length) < 0) {
-        OMG_LOG(Warn, "drops message %u of %d bytes: its list runs past the end", unsigned(T::kId),
-                length);
+        OMG_LOG(
+            Warn,
+            "drops message %u of %d bytes: its list runs past the end or a text passes its field",
+            unsigned(T::kId), length);
         return false;
     }
     return true;

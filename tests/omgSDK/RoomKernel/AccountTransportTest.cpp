@@ -388,6 +388,8 @@ TEST_F(AccountTest, MalformedDatagramsAndRecordsAreDropped) {
     ls::Bytes odd = good;
     odd.erase(odd.begin() + 2);  // enciphered part no longer a multiple of 8
     odd[0] = static_cast<uint8_t>(odd.size() - 2);
+    ls::Writer overCap;  // 802 with one room whose name fills its 41-byte field
+    overCap.u16(802).u8(1).u8(1).text16(std::string(41, 'n')).u32(1001);
     ls::Writer longPayload;  // L = 200 in a 20-byte plain packet
     longPayload.u8(0).u16(200).u16(606).zeros(15);
     struct Case {
@@ -396,6 +398,8 @@ TEST_F(AccountTest, MalformedDatagramsAndRecordsAreDropped) {
         const char* line;
     } cases[] = {
         {"record", good, "its list runs past the end"},
+        {"text over its cap", server->datagram(overCap.bytes(), 301, 1, 0, 10001),
+         "a text passes its field"},
         {"short datagram", cut, "announces"},
         {"odd envelope", odd, "enciphered part"},
         {"payload length", envelope(longPayload.bytes()), "payload of 200 bytes"},
