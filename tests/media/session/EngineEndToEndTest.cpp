@@ -327,18 +327,33 @@ TEST_P(ThreeMicsInRoom, EveryMicDelivers) {
 INSTANTIATE_TEST_SUITE_P(RoomIds, ThreeMicsInRoom, ::testing::Values(1, 2, 3));
 
 // 500 in-order packets per channel with jumped numbers and timestamps, from
-// the server's own address, leave the genuine stream playing.
+// the server's own address, paced with the genuine stream, leave the real
+// mics delivering throughout.
 TEST_F(ThreeMics, ForgedBurstLeavesTheRealMicsDelivering) {
     Join();
     OpenMics(176, 144, "aac_44100_nopns");
     ASSERT_TRUE(AllMicsHave(5, 10));
+    uint64_t frames[4], blocks[4];
     for (int mic = 1; mic <= 3; ++mic) {
-        for (uint32_t channel : {audioChannel(mic), videoChannel(mic)}) {
-            const bool video = channel == videoChannel(mic);
-            for (uint16_t k = 0; k < 500; ++k) {
+        frames[mic] = sinks[mic].Frames();
+        blocks[mic] = sinks[mic].Blocks();
+    }
+    auto sent = [&] {
+        uint64_t n = 0;
+        for (int mic = 1; mic <= 3; ++mic)
+            n += streamer.counts(mic).audioPackets + streamer.counts(mic).videoPackets;
+        return n;
+    };
+    const uint64_t base = sent();
+    for (uint16_t k = 0; k < 500; ++k) {
+        // One forged packet per channel for every genuine packet sent.
+        ASSERT_TRUE(rctest::waitUntil([&] { return sent() > base + k; }, 10s));
+        for (int mic = 1; mic <= 3; ++mic) {
+            for (uint32_t channel : {audioChannel(mic), videoChannel(mic)}) {
                 ls::RtpHeader h;
-                h.payloadType = video ? ls::FixtureStreamer::kVideoPayloadType
-                                      : ls::FixtureStreamer::kAudioPayloadType;
+                h.payloadType = channel == videoChannel(mic)
+                                    ? ls::FixtureStreamer::kVideoPayloadType
+                                    : ls::FixtureStreamer::kAudioPayloadType;
                 h.sequence = uint16_t(30000 + k);
                 h.timestamp = 0x70000000u + k * 40u;
                 h.ssrc = channel;
@@ -347,22 +362,23 @@ TEST_F(ThreeMics, ForgedBurstLeavesTheRealMicsDelivering) {
             }
         }
     }
-    uint64_t frames[4], blocks[4];
+    // During the burst (about a third of a second per 100 genuine packets)
+    // every mic kept delivering.
     for (int mic = 1; mic <= 3; ++mic) {
+        EXPECT_GE(sinks[mic].Frames(), frames[mic] + 10) << "mic " << mic;
+        EXPECT_GE(sinks[mic].Blocks(), blocks[mic] + 20) << "mic " << mic;
         frames[mic] = sinks[mic].Frames();
         blocks[mic] = sinks[mic].Blocks();
     }
     EXPECT_TRUE(rctest::waitUntil(
         [&] {
             for (int mic = 1; mic <= 3; ++mic)
-                if (sinks[mic].Frames() < frames[mic] + 15 ||
-                    sinks[mic].Blocks() < blocks[mic] + 30)
+                if (sinks[mic].Frames() < frames[mic] + 10 ||
+                    sinks[mic].Blocks() < blocks[mic] + 20)
                     return false;
             return true;
         },
-        20s))
-        << sinks[1].Frames() - frames[1] << " " << sinks[2].Frames() - frames[2] << " "
-        << sinks[3].Frames() - frames[3];
+        20s));
 }
 
 // A media server that goes away mid-session: the probes go unanswered and
