@@ -195,6 +195,8 @@ void MediaService::handle(const Socket& s, const Received& r) {
         received_.push_back(r);
         trimHistory(received_, historyLimit_);
         if (!s.probe && s.port == mainPort_ && !client_) client_ = {{r.address, r.port}};
+        if (client_ && client_->first == r.address && client_->second == r.port)
+            lastHeard_ = now_();
     }
     const Bytes& d = r.bytes;
     if (s.probe) {
@@ -357,6 +359,45 @@ void MediaService::sendToClient(const Bytes& b) {
 void MediaService::setClient(const std::string& address, uint16_t port) {
     std::lock_guard<std::mutex> lock(mutex_);
     client_ = {{address, port}};
+    clientLeft_ = false;
+    lastHeard_ = now_();
+}
+
+void MediaService::forgetClient() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clientLeft_ = true;
+}
+
+void MediaService::setClientTimeout(std::chrono::milliseconds timeout) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clientTimeout_ = timeout;
+}
+
+void MediaService::setNowForTest(std::function<std::chrono::steady_clock::time_point()> now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    now_ = std::move(now);
+    lastHeard_ = now_();
+}
+
+bool MediaService::mayStream() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mayStreamLocked();
+}
+
+bool MediaService::mayStreamLocked() {
+    // A client that left or went silent gets no more media: a real server
+    // stops streaming to a member that is gone.
+    if (clientLeft_ ||
+        (client_ && clientTimeout_.count() > 0 && now_() - lastHeard_ > clientTimeout_)) {
+        ++mediaWithheld_;
+        return false;
+    }
+    return true;
+}
+
+size_t MediaService::mediaWithheld() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mediaWithheld_;
 }
 
 void MediaService::onControl(uint16_t packType, ControlHandler handler) {
@@ -415,6 +456,7 @@ void MediaService::sendMedia(uint32_t ssrc, uint8_t payloadType, uint16_t sequen
     h.marker = marker;
     Bytes packet = makeRtp(h, payload);
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!mayStreamLocked()) return;
     Window& w = window_[ssrc];
     if (w.packets.emplace(sequence, packet).second)
         w.order.push_back(sequence);

@@ -100,6 +100,18 @@ class MediaService {
 
     // Where media and reports go; learned from the first datagram otherwise.
     void setClient(const std::string& address, uint16_t port);
+    // The client left: media is no longer sent to it (until setClient).
+    void forgetClient();
+    // Media is not sent to a client that sent nothing for this long (0, the
+    // default: never judged silent). The keep-alive comes every 10 s.
+    void setClientTimeout(std::chrono::milliseconds timeout);
+    // The stand-in's clock for the silence rule (tests pass their own).
+    void setNowForTest(std::function<std::chrono::steady_clock::time_point()> now);
+    // Whether media may go to the client now: false (and counted) when it
+    // left or went silent. sendMedia asks it; so do streamers using sendRaw.
+    bool mayStream();
+    // Media packets not sent because the client left or went silent.
+    size_t mediaWithheld();
 
     // Control records.
     void onControl(uint16_t packType, ControlHandler handler);
@@ -170,6 +182,7 @@ class MediaService {
     void answerProbe(uint16_t fromPort, const Received& r);
     void sendTo(int fd, const Bytes& b, const std::string& address, uint16_t port);
     void sendToClient(const Bytes& b);
+    bool mayStreamLocked();
     int fdOf(uint16_t port);
     void changed();
 
@@ -182,6 +195,13 @@ class MediaService {
     std::atomic<bool> running_{false};
 
     std::optional<std::pair<std::string, uint16_t>> client_;
+    bool clientLeft_ = false;
+    std::chrono::milliseconds clientTimeout_{0};
+    std::chrono::steady_clock::time_point lastHeard_{};
+    std::function<std::chrono::steady_clock::time_point()> now_ = [] {
+        return std::chrono::steady_clock::now();
+    };
+    size_t mediaWithheld_ = 0;
     std::map<uint16_t, ControlHandler> handlers_;
     bool acknowledge_ = true;
     std::map<uint16_t, size_t> copies_;

@@ -108,6 +108,11 @@ void PushServer::setSilent(bool silent) {
     silent_ = silent;
 }
 
+void PushServer::setDropAfterAnswer(bool drop) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropAfterAnswer_ = drop;
+}
+
 void PushServer::setObserver(std::function<void(const std::string&)> observer) {
     std::lock_guard<std::mutex> lock(mutex_);
     observer_ = std::move(observer);
@@ -279,22 +284,23 @@ void PushServer::onReadable(Client& c) {
         }
         Bytes body(c.in.begin() + 5, c.in.begin() + total - 1);
         c.in.erase(c.in.begin(), c.in.begin() + total);
-        handleBody(c, body);
+        if (!handleBody(c, body)) return;  // the client was dropped
     }
 }
 
-void PushServer::handleBody(Client& c, const Bytes& body) {
-    if (body.size() < 2) return;
+bool PushServer::handleBody(Client& c, const Bytes& body) {
+    if (body.size() < 2) return true;
     uint16_t type = static_cast<uint16_t>(body[0] << 8 | body[1]);
     if (type != kLoginRq) {
         char t[16];
         std::snprintf(t, sizeof t, "%04x", type);
         tell(std::string("frame ") + t);
-        return;
+        return true;
     }
     PushLogin l = parseLogin(body);
     uint16_t result;
     bool silent;
+    bool drop;
     std::string host;
     uint16_t rport;
     {
@@ -303,16 +309,17 @@ void PushServer::handleBody(Client& c, const Bytes& body) {
         result = answers_.front();
         if (answers_.size() > 1) answers_.erase(answers_.begin());
         silent = silent_;
+        drop = dropAfterAnswer_;
         host = redirectHost_;
         rport = redirectPort_;
     }
     if (!l.wellFormed) {
         tell("bad-login " + l.problem);
-        return;
+        return true;
     }
     c.loggedIn = true;
     tell("login " + std::to_string(l.userId) + " " + std::to_string(l.clientType));
-    if (silent) return;
+    if (silent) return true;
     Bytes data;
     if (result == Redirect) {
         in_addr addr{};
@@ -323,6 +330,9 @@ void PushServer::handleBody(Client& c, const Bytes& body) {
         data = w.take();
     }
     sendTo(c, frame(loginAnswer(result, data, nowSeconds())));
+    if (!drop) return true;
+    dropClient(static_cast<size_t>(&c - clients_.data()));
+    return false;
 }
 
 }  // namespace ls

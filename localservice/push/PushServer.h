@@ -49,6 +49,9 @@ class PushServer {
     void setRedirect(const std::string& host, uint16_t port);
     // Sends no answer at all to logins.
     void setSilent(bool silent);
+    // Closes each connection right after its login answer (a server that
+    // accepts and then drops).
+    void setDropAfterAnswer(bool drop);
 
     // Pushes a text (bytes as they go on the wire) to every logged-in client.
     void push(uint8_t charset, const std::string& bytes);
@@ -80,7 +83,8 @@ class PushServer {
     void post(std::function<void()> fn);
     void wake();
     void onReadable(Client& c);
-    void handleBody(Client& c, const Bytes& body);
+    // False when it dropped the client.
+    bool handleBody(Client& c, const Bytes& body);
     void sendTo(Client& c, const Bytes& bytes);
     void dropClient(size_t index);
     void tell(const std::string& event);
@@ -98,6 +102,7 @@ class PushServer {
     std::string redirectHost_ = "127.0.0.1";
     uint16_t redirectPort_ = 0;
     bool silent_ = false;
+    bool dropAfterAnswer_ = false;
     std::vector<PushLogin> logins_;
     std::function<void(const std::string&)> observer_;
     int connected_ = 0;

@@ -80,6 +80,8 @@ int CMpsKernel::Connect(const char* host, unsigned short port) {
         miPort = port;
         miRetryDueMs = -1;
         miNextDelayMs = 0;
+        miLoggedInMs = -1;
+        miRedirectHops = 0;
         mbWantOpen = haveUser;
     }
     if (!haveUser) return 1;  // stored; nothing connects without a user
@@ -126,6 +128,14 @@ void CMpsKernel::SendLogin() {
 
 void CMpsKernel::OnClosed() {
     // The core has already unregistered and closed the socket.
+    {
+        CAutoLock lock(&m_mutex);
+        if (miLoggedInMs >= 0 && m_clock.nowMs() - miLoggedInMs >= STABLE_SESSION_MS) {
+            miNextDelayMs = 0;  // a working connection dropped: back at once
+            miRedirectHops = 0;
+        }
+        miLoggedInMs = -1;
+    }
     Reconnect();
 }
 
@@ -212,8 +222,9 @@ void CMpsKernel::DealMpsPack(char* data, unsigned short length) {
 void CMpsKernel::OnLoginAck(uint16_t result, const char* data, uint16_t length) {
     RC_LOGI("CMpsKernel::OnLoginAck result %u", result);
     if (result == 0) {
+        // The back-off is reset only when this connection proves to last.
         CAutoLock lock(&m_mutex);
-        miNextDelayMs = 0;  // the server works: the next drop reconnects at once
+        miLoggedInMs = m_clock.nowMs();
         return;
     }
     if (result == 1 && data && length >= 6) {
@@ -225,15 +236,22 @@ void CMpsKernel::OnLoginAck(uint16_t result, const char* data, uint16_t length) 
                                                                 static_cast<uint8_t>(data[5]) << 8);
         char text[INET_ADDRSTRLEN] = {};
         if (port != 0 && addr.s_addr != 0 && ::inet_ntop(AF_INET, &addr, text, sizeof text)) {
+            bool atOnce;
             {
                 CAutoLock lock(&m_mutex);
                 mstrHost = text;
                 miPort = port;
                 miRetryDueMs = -1;
+                miLoggedInMs = -1;
+                atOnce = ++miRedirectHops <= MAX_REDIRECT_HOPS;
             }
-            RC_LOGI("CMpsKernel::OnLoginAck redirect to %s:%u", text, port);
+            RC_LOGI("CMpsKernel::OnLoginAck redirect to %s:%u%s", text, port,
+                    atOnce ? "" : " after the back-off (hop limit reached)");
             if (m_pService) m_pService->CloseMPS();
-            ConnectNow();
+            if (atOnce)
+                ConnectNow();
+            else
+                Reconnect();
             return;
         }
     }
@@ -250,6 +268,11 @@ void CMpsKernel::OnLoginAck(uint16_t result, const char* data, uint16_t length) 
     // again to the stored server.
     if (m_pService) m_pService->CloseMPS();
     Reconnect();
+}
+
+bool CMpsKernel::LoggedInForTest() {
+    CAutoLock lock(&m_mutex);
+    return miLoggedInMs >= 0;
 }
 
 std::string CMpsKernel::HostForTest() {

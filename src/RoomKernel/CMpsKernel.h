@@ -30,6 +30,13 @@ class CMpsKernel : public IMpsKernel {
     // first reconnect after a working connection drops goes out at once.
     static constexpr int64_t FIRST_RETRY_MS = 1000;
     static constexpr int64_t MAX_RETRY_MS = 30000;
+    // A connection counts as working only when it stayed up this long after
+    // its login was accepted; one that drops sooner is a failure, so a server
+    // that accepts and drops at once is retried with the growing delay.
+    static constexpr int64_t STABLE_SESSION_MS = 10000;
+    // Redirects followed at once before a working connection; further ones
+    // wait for the back-off, so a redirect to itself cannot loop.
+    static constexpr int MAX_REDIRECT_HOPS = 3;
 
     // Resolves a host name to dotted IPv4 text; false when it cannot.
     using Resolver = std::function<bool(const std::string& host, std::string* dotted)>;
@@ -62,6 +69,8 @@ class CMpsKernel : public IMpsKernel {
 
     // Connects tried by the push client itself (first connect and retries).
     int ConnectAttempts() const { return m_connectAttempts.load(); }
+    // Whether the current connection's login was accepted.
+    bool LoggedInForTest();
     std::string HostForTest();
     unsigned short PortForTest();
 
@@ -85,6 +94,8 @@ class CMpsKernel : public IMpsKernel {
     bool mbWantOpen GUARDED_BY(m_mutex) = false;    // Connect called, not closed since
     int64_t miRetryDueMs GUARDED_BY(m_mutex) = -1;  // reconnect timer
     int64_t miNextDelayMs GUARDED_BY(m_mutex) = 0;  // delay of the next reconnect
+    int64_t miLoggedInMs GUARDED_BY(m_mutex) = -1;  // login accepted on this connection
+    int miRedirectHops GUARDED_BY(m_mutex) = 0;     // redirects since a working connection
     Resolver m_resolver GUARDED_BY(m_mutex);
 
     std::atomic<int> m_connectAttempts{0};

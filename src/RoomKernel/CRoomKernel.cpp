@@ -14,6 +14,15 @@
 #include "RoomKernel/base/pack/RoomLoginRecords.h"
 #include "platform/foundation/Log.h"
 
+namespace {
+
+// A record with a text longer than its field is dropped whole.
+void DropOverCap(const char* where, int length) {
+    RC_LOGW("CRoomKernel::%s message of %d bytes dropped: a text passes its field", where, length);
+}
+
+}  // namespace
+
 CRoomKernel::CRoomKernel() {
     m_baseKernel.SetRoomKernelService(this);
     m_mediaKernel.SetRoomKernelService(this);
@@ -242,7 +251,7 @@ void CRoomKernel::OnVisitorIdAnswer(const char* data, int length) {
     IBaseProcess* base = m_pBaseProcess.load();
     if (!base) return;
     VisitorIdAnswer answer{};
-    answer.UnpackMessage(data, length);
+    if (answer.UnpackMessage(data, length) < 0) return DropOverCap("OnVisitorIdAnswer", length);
     base->OnVisitorUserInfo(answer.miVisitorId, answer.mszNickName, answer.miPhotoNum);
     if (!m_pKernelService) return;
     // The visitor becomes the client's user (no password; the digest stays).
@@ -258,7 +267,7 @@ void CRoomKernel::OnLoginRoomAnswer(const char* data, int length) {
     IBaseProcess* base = m_pBaseProcess.load();
     if (!base) return;
     auto answer = std::make_unique<LoginRoomAnswer>();
-    answer->UnpackMessage(data, length);
+    if (answer->UnpackMessage(data, length) < 0) return DropOverCap("OnLoginRoomAnswer", length);
     if (answer->mbyResult == 0) {
         base->OnLoginSucc(answer->miToken, answer->miRoomState, answer->miRoomProperty,
                           answer->mszTopic, answer->mszSalutatory, answer->mszRoomPassword);
@@ -380,7 +389,10 @@ void CRoomKernel::OnMessage5424(const char* data, int length) {
     IBaseProcess* base = m_pBaseProcess.load();
     if (!base) return;
     auto message = std::make_unique<RoomMessage5424>();
-    message->UnpackMessage(data, length);
+    if (message->UnpackMessage(data, length) < 0) {
+        message->Clean();
+        return DropOverCap("OnMessage5424", length);
+    }
     base->OnMessage5424(message.get());
     message->Clean();
 }
@@ -389,6 +401,6 @@ void CRoomKernel::OnMessage5533(const char* data, int length) {
     IBaseProcess* base = m_pBaseProcess.load();
     if (!base) return;
     RoomMessage5533 message{};
-    message.UnpackMessage(data, length);
+    if (message.UnpackMessage(data, length) < 0) return DropOverCap("OnMessage5533", length);
     base->OnMessage5533(message.miUserId, message.miValue);
 }

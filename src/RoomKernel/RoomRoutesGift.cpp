@@ -6,13 +6,19 @@
 #include "RoomKernel/RoomRoutes.h"
 #include "RoomKernel/base/pack/DpMessages.h"
 #include "RoomKernel/base/pack/GiftRecords.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 
 template <class R>
 std::unique_ptr<R> Decode(const char* data, int length) {
     auto r = std::make_unique<R>();
-    r->UnpackMessage(data, length);
+    if (r->UnpackMessage(data, length) < 0) {
+        RC_LOGW("CRoomKernel::DealInner message %u of %d bytes dropped: a text passes its field",
+                unsigned(R::kMessageId), length);
+        if constexpr (requires { r->Clean(); }) r->Clean();
+        return nullptr;
+    }
     return r;
 }
 
@@ -36,6 +42,7 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case GiftUseAnswer::ID: {
             if (!va) return true;
             auto r = Decode<GiftUseAnswer>(data, length);
+            if (!r) return true;
             if (r->sender == ctx.Self())
                 va->OnSendGiftResult(r->result, r->receiver, r->giftId, r->giftName, r->count);
             return true;
@@ -43,6 +50,7 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case RoomMessage5525::ID: {
             if (!va) return true;
             auto r = Decode<RoomMessage5525>(data, length);
+            if (!r) return true;
             const uint32_t* w = r->values;
             va->OnMessage5525(r->first, r->second, r->value, r->text, w[0], w[2], w[3], w[4], w[1]);
             return true;
@@ -60,6 +68,7 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case RoomMessage5528::ID: {
             if (!va) return true;
             auto r = Decode<RoomMessage5528>(data, length);
+            if (!r) return true;
             GiftInfo g;
             g.sender = r->sender;
             g.senderName = r->senderName;
@@ -97,18 +106,21 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case BalanceNotify::ID: {
             if (!va) return true;
             auto r = Decode<BalanceNotify>(data, length);
+            if (!r) return true;
             if (r->userId == ctx.Self()) va->OnBalanceNotify(int64_t(r->balance));  // sign-extended
             return true;
         }
         case RoomMessage5531::ID: {
             if (!va) return true;
             auto r = Decode<RoomMessage5531>(data, length);
+            if (!r) return true;
             va->OnMessage5531(r->value, "");
             return true;
         }
         case STRU_RX_CRS_CL_LOUDSPEAKER_NOTIFY::ID: {
             if (!va) return true;
             auto r = Decode<STRU_RX_CRS_CL_LOUDSPEAKER_NOTIFY>(data, length);
+            if (!r) return true;
             CutBodyTexts(r->body);
             LoudSpeakerInfo l;
             l.sender = r->sender;
@@ -123,6 +135,7 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case RoomMessage5451::ID: {
             if (!va) return true;
             auto r = Decode<RoomMessage5451>(data, length);
+            if (!r) return true;
             CutBodyTexts(r->body);
             auto n = std::make_unique<NoticeInfo5451>();
             n->sender = r->sender;
@@ -140,6 +153,7 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case AwardBigSurpriseNotify::ID: {
             if (!va) return true;
             auto r = Decode<AwardBigSurpriseNotify>(data, length);
+            if (!r) return true;
             va->OnAwardBIGsurprise(r->packMark, r->userId, r->userName, r->giftId, r->field5,
                                    int(r->entries.size()), r->entries.data());
             return true;
@@ -147,6 +161,7 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case AwardPropListNotify::ID: {
             if (!va) return true;
             auto r = Decode<AwardPropListNotify>(data, length);
+            if (!r) return true;
             va->OnAwardPropList(r->packMark, r->userId, r->userName, r->giftId, r->maximumTimes,
                                 int(r->entries.size()), r->entries.data());
             return true;
@@ -154,6 +169,7 @@ bool RouteGiftMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case FireWorksNotify::ID: {
             if (!va) return true;
             auto r = Decode<FireWorksNotify>(data, length);
+            if (!r) return true;
             va->OnFireWorksNotify(r->userId, r->userName, r->giftId, r->useCount, r->gainPoint);
             return true;
         }

@@ -5,13 +5,19 @@
 #include "RoomKernel/IMediaProcess.h"
 #include "RoomKernel/RoomRoutes.h"
 #include "RoomKernel/base/pack/MicRecords.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 
 template <class R>
 std::unique_ptr<R> Decode(const char* data, int length) {
     auto r = std::make_unique<R>();
-    r->UnpackMessage(data, length);
+    if (r->UnpackMessage(data, length) < 0) {
+        RC_LOGW("CRoomKernel::DealInner message %u of %d bytes dropped: a text passes its field",
+                unsigned(R::kMessageId), length);
+        if constexpr (requires { r->Clean(); }) r->Clean();
+        return nullptr;
+    }
     return r;
 }
 
@@ -23,12 +29,14 @@ bool RouteMicMessage(uint16_t id, const char* data, int length, RoomRouteContext
         case MicOrderList::ID: {
             if (!media) return true;
             auto r = Decode<MicOrderList>(data, length);
+            if (!r) return true;
             media->OnMicOrderList(r->users.data(), uint8_t(r->users.size()));
             return true;
         }
         case MicInfoList::ID: {
             if (!media) return true;
             auto r = Decode<MicInfoList>(data, length);
+            if (!r) return true;
             std::vector<MicInfo> mics(r->mics.size());
             for (size_t i = 0; i < mics.size(); ++i) {
                 const auto& m = r->mics[i];
@@ -47,6 +55,7 @@ bool RouteMicMessage(uint16_t id, const char* data, int length, RoomRouteContext
         case STRU_RX_CL_CRS_SPEAKER_INFO_LIST_ID::ID: {
             if (!media) return true;
             auto r = Decode<STRU_RX_CL_CRS_SPEAKER_INFO_LIST_ID>(data, length);
+            if (!r) return true;
             std::vector<SpeakerInfo> speakers(r->speakers.size());
             for (size_t i = 0; i < speakers.size(); ++i) {
                 const auto& s = r->speakers[i];
@@ -64,48 +73,56 @@ bool RouteMicMessage(uint16_t id, const char* data, int length, RoomRouteContext
         case RoomMessage5341::ID: {
             if (!media) return true;
             auto r = Decode<RoomMessage5341>(data, length);
+            if (!r) return true;
             if (r->userId == ctx.Self()) media->OnMessage5341(uint8_t(r->value & 0xff));
             return true;
         }
         case RoomMessage5414::ID: {
             if (!media) return true;
             auto r = Decode<RoomMessage5414>(data, length);
+            if (!r) return true;
             if (r->userId == ctx.Self()) media->OnMessage5414(r->value);
             return true;
         }
         case STRU_CL_CRS_VOICE_CHAT_RQ::ID: {
             if (!media) return true;
             auto r = Decode<STRU_CL_CRS_VOICE_CHAT_RQ>(data, length);
+            if (!r) return true;
             if (r->requested == ctx.Self()) media->OnVoiceChatRequest(r->requester);
             return true;
         }
         case RoomMessage5332::ID: {
             if (!media) return true;
             auto r = Decode<RoomMessage5332>(data, length);
+            if (!r) return true;
             media->OnMessage5332(r->value, r->first, r->second);
             return true;
         }
         case STRU_CL_CRS_VOICE_CHAT_STOP_ID::ID: {
             if (!media) return true;
             auto r = Decode<STRU_CL_CRS_VOICE_CHAT_STOP_ID>(data, length);
+            if (!r) return true;
             media->OnVoiceChatStop(r->stopper);
             return true;
         }
         case RoomMessage5512::ID: {
             if (!media) return true;
             auto r = Decode<RoomMessage5512>(data, length);
+            if (!r) return true;
             media->OnMessage5512(r->first, r->second, r->value);
             return true;
         }
         case GiveMicNotify::ID: {
             if (!media) return true;
             auto r = Decode<GiveMicNotify>(data, length);
+            if (!r) return true;
             if (r->secondUser == ctx.Self()) media->OnGiveMic(r->userId, r->secondUser);
             return true;
         }
         case MicManagerNotify::ID: {
             if (!media) return true;
             auto r = Decode<MicManagerNotify>(data, length);
+            if (!r) return true;
             if (r->userId == ctx.Self() && r->operation == 3 && r->value == 0)
                 media->OnGiveMic(r->userId, r->secondUser);
             return true;
@@ -113,18 +130,21 @@ bool RouteMicMessage(uint16_t id, const char* data, int length, RoomRouteContext
         case MicTimeNotify::ID: {
             if (!media) return true;
             auto r = Decode<MicTimeNotify>(data, length);
+            if (!r) return true;
             media->OnMicTimeChanged(r->userId, r->micIndex, r->minutes);
             return true;
         }
         case RoomMessage5412::ID: {
             if (!media) return true;
             auto r = Decode<RoomMessage5412>(data, length);
+            if (!r) return true;
             media->OnMessage5412(r->userId, r->value);
             return true;
         }
         case STRU_RX_CL_CRS_MIC_STATE_CONTROL_ID::ID: {
             if (!media) return true;
             auto r = Decode<STRU_RX_CL_CRS_MIC_STATE_CONTROL_ID>(data, length);
+            if (!r) return true;
             media->OnManageMicStateNotify(r->userId, r->micIndex, uint8_t(r->controlType & 0xff),
                                           r->state != 0);
             return true;
@@ -132,12 +152,14 @@ bool RouteMicMessage(uint16_t id, const char* data, int length, RoomRouteContext
         case RoomMessage5374::ID: {
             if (!media) return true;
             auto r = Decode<RoomMessage5374>(data, length);
+            if (!r) return true;
             media->OnMessage5374(r->userId, r->value);
             return true;
         }
         case AvsListNotify::ID: {
             if (!media) return true;
             auto r = Decode<AvsListNotify>(data, length);
+            if (!r) return true;
             std::vector<STRU_AVS_INFO> servers(r->servers.size());
             for (size_t i = 0; i < servers.size(); ++i) {
                 servers[i].name = r->servers[i].name;

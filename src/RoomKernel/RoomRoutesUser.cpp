@@ -9,13 +9,19 @@
 #include "RoomKernel/base/pack/ChatRecords.h"
 #include "RoomKernel/base/pack/DpMessages.h"
 #include "RoomKernel/base/pack/UserRecords.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 
 template <class R>
 std::unique_ptr<R> Decode(const char* data, int length) {
     auto r = std::make_unique<R>();
-    r->UnpackMessage(data, length);
+    if (r->UnpackMessage(data, length) < 0) {
+        RC_LOGW("CRoomKernel::DealInner message %u of %d bytes dropped: a text passes its field",
+                unsigned(R::kMessageId), length);
+        if constexpr (requires { r->Clean(); }) r->Clean();
+        return nullptr;
+    }
     return r;
 }
 
@@ -67,6 +73,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case UserEnterNotify::ID: {
             if (!base) return true;
             auto r = Decode<UserEnterNotify>(data, length);
+            if (!r) return true;
             NamedUser u;
             FillUserEntry(u, *r, 1);
             base->OnUserEnter(&u.entry);
@@ -75,6 +82,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case UserListNotify::ID: {
             if (!base) return true;
             auto r = Decode<UserListNotify>(data, length);
+            if (!r) return true;
             std::vector<NamedUser> users(r->users.size());
             std::vector<UserEntry> entries(users.size());
             for (size_t i = 0; i < users.size(); ++i) {
@@ -87,18 +95,21 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case UserLeaveNotify::ID: {
             if (!base) return true;
             auto r = Decode<UserLeaveNotify>(data, length);
+            if (!r) return true;
             base->OnUserLeave(r->userId, r->leaveType, r->reason);
             return true;
         }
         case STRU_RX_CL_CRS_FLOWERS_ID::ID: {
             if (!base) return true;
             auto r = Decode<STRU_RX_CL_CRS_FLOWERS_ID>(data, length);
+            if (!r) return true;
             base->OnFlower(r->sender, r->receiver, r->flowerIndex);
             return true;
         }
         case STRU_RX_CL_CRS_DATA_ID_350::ID: {
             if (!base) return true;
             auto r = Decode<STRU_RX_CL_CRS_DATA_ID_350>(data, length);
+            if (!r) return true;
             base->OnChatMessage(r->body.chatType, r->body.sender, r->body.receiver, r->body.mood,
                                 r->body.control, r->body.content);
             return true;
@@ -106,12 +117,14 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case STRU_CL_CRS_CHATROOM_BROADCAST_RQ::ID: {
             if (!base) return true;
             auto r = Decode<STRU_CL_CRS_CHATROOM_BROADCAST_RQ>(data, length);
+            if (!r) return true;
             Broadcast(base, *r, ctx.verifyPrefix);
             return true;
         }
         case UserOperatedNotify::ID: {
             if (!base) return true;
             auto r = Decode<UserOperatedNotify>(data, length);
+            if (!r) return true;
             base->OnUserBeOperatedNotify(r->operatorId, r->target, r->operationType,
                                          r->description);
             return true;
@@ -119,6 +132,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case RoomPropertyNotify::ID: {
             if (!base) return true;
             auto r = Decode<RoomPropertyNotify>(data, length);
+            if (!r) return true;
             base->OnRoomPropertyChangedNotify(r->userId, r->topic, r->salutatory, r->password,
                                               r->locked != 0, true);
             return true;
@@ -126,6 +140,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case RoomTextNotify::ID: {
             if (!base) return true;
             auto r = Decode<RoomTextNotify>(data, length);
+            if (!r) return true;
             base->OnRoomPropertyChangedNotify(r->userId, r->topic, r->salutatory, nullptr, false,
                                               false);
             return true;
@@ -133,6 +148,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case BlackListAnswer::ID: {
             if (!base) return true;
             auto r = Decode<BlackListAnswer>(data, length);
+            if (!r) return true;
             if (r->userId != ctx.Self()) return true;
             base->OnBlackList(uint16_t(r->entries.size()), r->entries.data());
             return true;
@@ -140,6 +156,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case BlackIPListAnswer::ID: {
             if (!base) return true;
             auto r = Decode<BlackIPListAnswer>(data, length);
+            if (!r) return true;
             if (r->userId != ctx.Self()) return true;
             base->OnBlackIPList(uint16_t(r->entries.size()), r->entries.data());
             return true;
@@ -147,12 +164,14 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case STRU_RX_CL_CRS_HALL_STAT_CHG_ID::ID: {
             if (!base) return true;
             auto r = Decode<STRU_RX_CL_CRS_HALL_STAT_CHG_ID>(data, length);
+            if (!r) return true;
             base->OnRoomStateChangedNotify(r->userId, r->propertyType, r->value != 0);
             return true;
         }
         case STRU_CL_CRS_CHATROOM_USER_STATE_CHG_ID::ID: {
             if (!base) return true;
             auto r = Decode<STRU_CL_CRS_CHATROOM_USER_STATE_CHG_ID>(data, length);
+            if (!r) return true;
             if (r->stateKind != 1) return true;  // only hermit mode is reported
             base->OnUserHermitStateChanged(r->userId, r->value != 0);
             return true;
@@ -160,6 +179,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case STRU_RX_CL_CRS_CHG_USER_INFO_ID::ID: {
             if (!base) return true;
             auto r = Decode<STRU_RX_CL_CRS_CHG_USER_INFO_ID>(data, length);
+            if (!r) return true;
             std::vector<UserInfoChangeItem> items(r->items.size());
             for (size_t i = 0; i < items.size(); ++i) {
                 items[i].kind = r->items[i].kind;
@@ -175,6 +195,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case STRU_RX_CL_CRS_GENERAL_PACK_350::ID: {
             if (!base) return true;
             auto r = Decode<STRU_RX_CL_CRS_GENERAL_PACK_350>(data, length);
+            if (!r) return true;
             if (r->target != ctx.Self()) return true;
             base->OnUserGeneralInfo(r->bodySender, r->kind);
             return true;
@@ -182,6 +203,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case UserLevelNotify::ID: {
             if (!base) return true;
             auto r = Decode<UserLevelNotify>(data, length);
+            if (!r) return true;
             const bool isNew = r->known == 0;
             switch (r->kind) {
                 case 0:
@@ -202,6 +224,7 @@ bool RouteUserMessage(uint16_t id, const char* data, int length, RoomRouteContex
         case RoomMessage5362::ID: {
             if (!base) return true;
             auto r = Decode<RoomMessage5362>(data, length);
+            if (!r) return true;
             if (r->userId != ctx.Self()) return true;
             base->OnMessage5362(r->secondUser, r->third, r->first, r->text);
             return true;

@@ -77,8 +77,64 @@ TEST_F(PushClientTest, ClosedConnectionIsFollowedByAReconnectAndANewLogin) {
     ASSERT_TRUE(serverLog.waitFor("A login 12345 33", 2));
     EXPECT_EQ(2, server.accepted());
     // Drops after working sessions keep reconnecting at once.
+    for (size_t logins : {3, 4}) {
+        ASSERT_TRUE(rctest::waitUntil([&] { return kernel->MpsKernel().LoggedInForTest(); }));
+        clock.advance(CMpsKernel::STABLE_SESSION_MS);
+        server.closeClients();
+        ASSERT_TRUE(serverLog.waitFor("A login 12345 33", logins));
+    }
+}
+
+// How many connects a back-off that starts at once and then waits 1 s,
+// doubling up to 30 s, makes within a window, after `hops` free ones.
+int backOffBound(int64_t windowMs, int hops) {
+    int count = hops + 1;  // the free ones and the first retry at once
+    int64_t at = 0;
+    for (int64_t d = CMpsKernel::FIRST_RETRY_MS; at + d <= windowMs;
+         d = std::min(d * 2, CMpsKernel::MAX_RETRY_MS)) {
+        at += d;
+        ++count;
+    }
+    return count;
+}
+
+// Runs the manual clock forward by windowMs, each step to the next reconnect
+// timer once the client waits on it. False when the client never waits.
+bool runBackOff(CKernel& kernel, platform::ManualClock& clock, int64_t windowMs) {
+    CMpsKernel& push = kernel.MpsKernel();
+    const int64_t end = clock.nowMs() + windowMs;
+    while (true) {
+        if (!rctest::waitUntil([&] { return push.NextTimerMs() > clock.nowMs(); })) return false;
+        const int64_t due = push.NextTimerMs();
+        if (due > end) return true;
+        clock.advance(due - clock.nowMs());
+    }
+}
+
+// Hostile peers: a server that drops every connection right after accepting
+// its login, and one that redirects to itself.
+TEST_F(PushClientTest, HostilePeerDropAfterLoginIsRetriedWithTheBackOff) {
+    server.setDropAfterAnswer(true);
+    connectAndLogIn();
+    ASSERT_TRUE(runBackOff(*kernel, clock, 10000)) << server.accepted() << " connections";
+    EXPECT_LE(server.accepted(), backOffBound(10000, 1));
+    EXPECT_GE(server.accepted(), 3);
+}
+
+TEST_F(PushClientTest, HostilePeerRedirectToItselfHasAHopLimit) {
+    server.setAnswers({ls::PushServer::Redirect});
+    server.setRedirect("127.0.0.1", server.port());
+    connectAndLogIn();
+    ASSERT_TRUE(runBackOff(*kernel, clock, 10000)) << server.accepted() << " connections";
+    EXPECT_LE(server.accepted(), backOffBound(10000, 1 + CMpsKernel::MAX_REDIRECT_HOPS));
+    // A working server after the loop resets the back-off.
+    server.setAnswers({ls::PushServer::Ok});
+    clock.advance(CMpsKernel::MAX_RETRY_MS);
+    ASSERT_TRUE(rctest::waitUntil([&] { return kernel->MpsKernel().LoggedInForTest(); }));
+    clock.advance(CMpsKernel::STABLE_SESSION_MS);
+    const int before = server.accepted();
     server.closeClients();
-    ASSERT_TRUE(serverLog.waitFor("A login 12345 33", 3));
+    EXPECT_TRUE(rctest::waitUntil([&] { return server.accepted() == before + 1; }));
 }
 
 TEST_F(PushClientTest, RedirectLandsOnTheSecondInstance) {

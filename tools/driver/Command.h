@@ -27,4 +27,12 @@ std::string option(const std::vector<std::string>& args, const std::string& name
                    const std::string& fallback = {});
 bool flag(const std::vector<std::string>& args, const std::string& name);
 
+// A secret (password, token): from `<name>-file PATH` (the first line of the
+// file; PATH "-" reads standard input), so that it never shows on the
+// process's command line. The old `<name> VALUE` form still works, with a
+// warning on standard error. False when the file cannot be read. The value
+// is registered with the log's redaction.
+bool secret(const std::vector<std::string>& args, const std::string& name, std::string* value,
+            const std::string& fallback = {});
+
 }  // namespace driver

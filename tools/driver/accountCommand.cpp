@@ -99,8 +99,8 @@ int RunAccount(const std::vector<std::string>& args) {
     const std::string host = driver::option(args, "--host");
     const std::string port = driver::option(args, "--port");
     const std::string user = driver::option(args, "--user");
-    const std::string password = driver::option(args, "--password");
-    platform::registerSecret(password);
+    std::string password;
+    if (!driver::secret(args, "--password", &password)) return 2;
     if (!host.empty()) settings.set("/account/hosts", nlohmann::json::array({host, host, host}));
     if (!port.empty()) {
         try {
@@ -152,7 +152,7 @@ int RunAccount(const std::vector<std::string>& args) {
 
 driver::DriverCommandRegistration registration({
     "account",
-    "[--config FILE] [--host H] [--port P] --user NAME --password PW [--session]",
+    "[--config FILE] [--host H] [--port P] --user NAME --password-file FILE|- [--session]",
     "Logs in to the account server (hosts and port from the settings unless given) and prints\n"
     "    every callback as one line: OnLoginRet, OnUserInfo, OnStoreRoomList, OnUserValue, ...\n"
     "    With --session it also fetches user info, favourite rooms and user value, sends the\n"

@@ -2,9 +2,12 @@
 // against the local stand-in service (or any service the settings name).
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "tools/driver/Command.h"
 
@@ -24,6 +27,40 @@ std::string option(const std::vector<std::string>& args, const std::string& name
 
 bool flag(const std::vector<std::string>& args, const std::string& name) {
     return std::find(args.begin(), args.end(), name) != args.end();
+}
+
+bool secret(const std::vector<std::string>& args, const std::string& name, std::string* value,
+            const std::string& fallback) {
+    const std::string fileOption = name + "-file";
+    *value = fallback;
+    bool given = true;
+    if (flag(args, fileOption)) {
+        const std::string path = option(args, fileOption);
+        std::string line;
+        bool read = false;
+        if (path == "-") {
+            read = static_cast<bool>(std::getline(std::cin, line));
+        } else if (!path.empty()) {
+            std::ifstream in(path);
+            read = in && static_cast<bool>(std::getline(in, line));
+        }
+        if (!read) {
+            std::fprintf(stderr, "driver: cannot read %s '%s'\n", fileOption.c_str(), path.c_str());
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        *value = line;
+    } else if (flag(args, name)) {
+        std::fprintf(stderr,
+                     "driver: warning: %s on the command line can be read by any local user; "
+                     "use %s FILE (or - for standard input)\n",
+                     name.c_str(), fileOption.c_str());
+        *value = option(args, name, fallback);
+    } else {
+        given = false;
+    }
+    if (given && !value->empty()) platform::registerSecret(*value);
+    return true;
 }
 
 }  // namespace driver

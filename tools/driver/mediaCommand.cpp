@@ -250,15 +250,17 @@ int Run(const std::vector<std::string>& args) {
     const std::string serveDir = driver::option(args, "--serve");
     const int64_t user = std::atoll(driver::option(args, "--user", "1001").c_str());
     const int64_t room = std::atoll(driver::option(args, "--room", "1").c_str());
-    const uint32_t token =
-        uint32_t(std::strtoul(driver::option(args, "--token", "0").c_str(), nullptr, 10));
+    std::string tokenText;
+    if (!driver::secret(args, "--token", &tokenText, "0")) return 2;
+    const uint32_t token = uint32_t(std::strtoul(tokenText.c_str(), nullptr, 10));
     const int seconds = std::atoi(driver::option(args, "--seconds", "10").c_str());
     const int loss = std::atoi(driver::option(args, "--loss", "0").c_str());
     const std::string size = driver::option(args, "--size", "352x288");
     const std::string via = driver::option(args, "--via", "direct");
     const std::string proxy = driver::option(args, "--proxy");
     const std::string proxyUser = driver::option(args, "--proxy-user");
-    const std::string proxyPassword = driver::option(args, "--proxy-password");
+    std::string proxyPassword;
+    if (!driver::secret(args, "--proxy-password", &proxyPassword)) return 2;
     const std::string relayAddress = driver::option(args, "--relay");
     std::vector<int> mics;
     {
@@ -447,9 +449,9 @@ int Run(const std::vector<std::string>& args) {
 
 driver::DriverCommandRegistration g_media({
     "media",
-    "--server H:P | --serve FIXTURE_DIR  --user ID --room ID --token T --mics 1,2,3 "
+    "--server H:P | --serve FIXTURE_DIR  --user ID --room ID --token-file FILE|- --mics 1,2,3 "
     "[--seconds N] [--loss P] [--size WxH] [--via direct|relay|http|socks5 [--relay H:P] "
-    "[--proxy H:P --proxy-user U --proxy-password P]]",
+    "[--proxy H:P --proxy-user U --proxy-password-file FILE|-]]",
     "joins a media server, opens the mics named by its mic notice, prints the engine's events "
     "and once a second each mic's frames and PCM blocks; writes micN.ppm and micN.wav.",
     Run,

@@ -275,8 +275,8 @@ class RoomReceiver : public ISdkProcess,
 int RunRoad(const std::vector<std::string>& args) {
     auto& settings = platform::Settings::instance();
     const std::string user = driver::option(args, "--user", "road");
-    const std::string password = driver::option(args, "--password", "road-pw");
-    platform::registerSecret(password);
+    std::string password;
+    if (!driver::secret(args, "--password", &password, "road-pw")) return 2;
     const uint32_t roomId = uint32_t(std::stoul(driver::option(args, "--room", "7")));
     const std::string roomHost = settings.getString("/room/host", "127.0.0.1");
     const auto roomPort = static_cast<unsigned short>(settings.getInt("/room/port", 4100));
@@ -394,7 +394,7 @@ int RunRoad(const std::vector<std::string>& args) {
 
 driver::DriverCommandRegistration registration({
     "road",
-    "[--user NAME] [--password PW] [--room ID]",
+    "[--user NAME] [--password-file FILE|-] [--room ID]",
     "Against the local service: account login, room entry as that user, user and mic lists, "
     "speakers, a "
     "chat line back, a flower, a gift with its notice and the new balance, a push message, the "

@@ -39,9 +39,10 @@ class PrintingReceiver : public IBaseProcess, public ISdkProcess {
     }
     void OnLoginSucc(uint32_t token, uint32_t roomState, int64_t roomProperty, const char* topic,
                      const char* salutatory, const char* roomPassword) override {
-        print("login ok: token " + std::to_string(token) + ", room state " +
-              std::to_string(roomState) + ", property " + std::to_string(roomProperty) +
-              ", topic \"" + text(topic) + "\", welcome \"" + text(salutatory) + "\"");
+        (void)token;  // a secret: never printed
+        print("login ok: token (hidden), room state " + std::to_string(roomState) + ", property " +
+              std::to_string(roomProperty) + ", topic \"" + text(topic) + "\", welcome \"" +
+              text(salutatory) + "\"");
     }
     void OnLoginFailed(int code, const char* reason) override {
         print("login failed: code " + std::to_string(code) + ", \"" + text(reason) + "\"");
@@ -98,7 +99,10 @@ int runRoom(const std::vector<std::string>& args) {
     const int port = std::atoi(driver::option(args, "--port", "0").c_str());
     const long long roomId = std::atoll(driver::option(args, "--room", "0").c_str());
     const long long userId = std::atoll(driver::option(args, "--user", "0").c_str());
-    const std::string password = driver::option(args, "--password");
+    std::string password;
+    if (!driver::secret(args, "--password", &password)) return 2;
+    std::string roomPassword;
+    if (!driver::secret(args, "--room-password", &roomPassword)) return 2;
     const int seconds = std::atoi(driver::option(args, "--seconds", "20").c_str());
     if (port <= 0 || port > 65535 || roomId <= 0 || roomId > 0xFFFFFFFFll) {
         std::fprintf(stderr, "driver room: --port and --room are required\n");
@@ -116,8 +120,7 @@ int runRoom(const std::vector<std::string>& args) {
     base->SetClientInfo("2.41.390", 0, 19);
     const std::string device = driver::option(args, "--device", "02:00:00:00:00:01");
     if (!base->LoginRoom(static_cast<uint32_t>(roomId), host.c_str(),
-                         static_cast<unsigned short>(port),
-                         driver::option(args, "--room-password").c_str(), device.c_str())) {
+                         static_cast<unsigned short>(port), roomPassword.c_str(), device.c_str())) {
         std::fprintf(stderr, "driver room: cannot connect to %s:%d\n", host.c_str(), port);
         return 1;
     }
@@ -128,7 +131,7 @@ int runRoom(const std::vector<std::string>& args) {
 }
 
 driver::DriverCommandRegistration registration(driver::Command{
-    "room", "--host H --port P --room ID [--user ID --password PW] [--seconds N]",
+    "room", "--host H --port P --room ID [--user ID --password-file FILE|-] [--seconds N]",
     "Enters a room (as a guest without --user) and prints the visitor id, the login result, \"key "
     "agreed\" "
     "and the messages that follow, decoded, for N seconds (20) or until the login fails or the "

@@ -190,6 +190,7 @@ void FixtureStreamer::sendFrame(Stream& s, const Frame& f, uint32_t timestamp) {
 }
 
 void FixtureStreamer::sendPacket(uint32_t channel, const Bytes& packet, uint16_t sequence) {
+    if (!service_.mayStream()) return;  // the client left or went silent
     Window& w = window_[channel];
     if (w.packets.emplace(sequence, packet).second) w.order.push_back(sequence);
     while (w.order.size() > 2048) {

@@ -23,8 +23,11 @@ MediaSessionScript::MediaSessionScript(MediaService& service) : service_(service
                                  false, false);
     });
     service_.onControl(30, [this](const ControlRecord&) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++leaves_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++leaves_;
+        }
+        service_.forgetClient();
     });
     service_.onControl(104, [this](const ControlRecord& r) {
         Reader in(r.payload);
@@ -119,9 +122,25 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
     // The answer, and what follows, goes to the client that asked.
     if (policy != JoinPolicy::Silence) service_.setClient(j.address, j.port);
     switch (policy) {
-        case JoinPolicy::Accept:
+        case JoinPolicy::Accept: {
             answer(j, 1, j.token);
+            bool tokenAnswer;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                tokenAnswer = tokenAnswer_ && form_ != JoinAnswerForm::Pack71;
+            }
+            if (tokenAnswer) {
+                uint16_t seq;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    seq = nextSequence_++;
+                }
+                service_.sendControl(
+                    seq, Writer().u16(71).i64(j.userId).u16(1).u32(j.token).u32(0).u32(0).take(),
+                    true);
+            }
             break;
+        }
         case JoinPolicy::Refuse:
             answer(j, code, j.token);
             break;

@@ -4,7 +4,9 @@
 // - joins (pack 11, or 103 with the string token): accept, refuse with a
 //   code, grant another token, or stay silent; the answer form is chosen too;
 // - keep-alives (pack 1) answered with pack 70 unless silent;
-// - leaves (pack 30) and mic-notice acknowledgements (pack 104) recorded;
+// - an accepted join followed by the token answer (pack 71);
+// - leaves (pack 30) recorded, and media no longer sent to a client that left;
+// - mic-notice acknowledgements (pack 104) recorded;
 // - receive-state changes (pack 100) answered with pack 101 echoing the ack
 //   id, and handed to a listener (the streamer stops or resumes the stream);
 // - mic notices (payload type 106) sent on demand.
@@ -61,6 +63,12 @@ class MediaSessionScript {
         form_ = form;
     }
     void setAnswerAlive(bool on);
+    // An accepted join is followed by the token answer (pack 71) carrying the
+    // token in use, as the server does; on by default.
+    void setTokenAnswer(bool on) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tokenAnswer_ = on;
+    }
     // While accepting: a join that carries another room token is refused with
     // refuseCode (a real server checks the token the room server issued).
     void requireToken(uint32_t token, uint16_t refuseCode = 5);
@@ -89,6 +97,7 @@ class MediaSessionScript {
     bool tokenRequired_ = false;
     uint32_t requiredToken_ = 0;
     bool answerAlive_ = true;
+    bool tokenAnswer_ = true;
     uint16_t nextSequence_ = 1000;
     std::function<void(const RecvStateSeen&)> recvStateListener_;
     std::vector<JoinSeen> joins_;

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstring>
 
 #include "media/engine/CTransferBuffer.h"
 #include "media/engine/ISendPacket.h"
 #include "media/engine/TransferPacket.h"
+#include "platform/foundation/Log.h"
 
 using namespace transfer;
 
@@ -64,6 +66,7 @@ int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
         return 0;
     const uint16_t seq = LoadLe16(packet + 2);
     const uint32_t ts = LoadLe32(packet + 4);
+    if (haveTimestamp_ && !AdmitJump(seq, ts)) return 0;
     // Too old by its timestamp. Compared as a modular difference, so that the
     // sender's 32-bit clock wrapping does not shut the channel.
     if (haveTimestamp_ && static_cast<int32_t>(lastTimestamp_ - ts) > 3000) return 0;
@@ -114,6 +117,37 @@ int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
     flags_[static_cast<size_t>(slot)] = kSlotReceived;
     CopyInto(slot, packet, length);
     return 1;
+}
+
+bool CRTPTransferBuffer::AdmitJump(uint16_t seq, uint32_t ts) {
+    auto seqNear = [](uint16_t a, uint16_t b) {
+        return uint16_t(a - b) <= kJumpSequences || uint16_t(b - a) <= kJumpSequences;
+    };
+    auto tsNear = [](uint32_t a, uint32_t b) {
+        return a - b <= kJumpTimestampMs || b - a <= kJumpTimestampMs;
+    };
+    if (seqNear(seq, highestSequence_) && tsNear(ts, lastTimestamp_)) {
+        candidateCount_ = 0;  // the stream is still here
+        return true;
+    }
+    const int64_t now = clock_.nowMs();
+    const uint16_t step = uint16_t(seq - candidateSeq_);
+    if (candidateCount_ > 0 && step >= 1 && step <= 29 && tsNear(ts, candidateTs_)) {
+        ++candidateCount_;
+    } else {
+        candidateCount_ = 1;
+        candidateSince_ = now;
+    }
+    candidateSeq_ = seq;
+    candidateTs_ = ts;
+    if (candidateCount_ < kRestartPackets || now - candidateSince_ < kRestartHoldMs) return false;
+    RC_LOGI("CRTPTransferBuffer::Accept channel %u: the stream restarted at %u", channelId_,
+            unsigned(seq));
+    // Start again as with the first packet.
+    std::fill(flags_.begin(), flags_.end(), uint8_t(kSlotMissing));
+    head_ = tail_ = 0;
+    candidateCount_ = 0;
+    return true;
 }
 
 int CRTPTransferBuffer::Scan() {

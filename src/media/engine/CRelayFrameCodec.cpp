@@ -115,7 +115,7 @@ int CRelayFrameCodec::ReadFrame(uint8_t* message, int capacity, int* messageLeng
             }
             n = Le16(p + 3);
             if (i + size_t(n) + kFrameOverhead > kCapacity) continue;  // cannot be a frame
-            if (n == 0 || fill - i < size_t(n) + kFrameOverhead) return kIncomplete;
+            if (fill - i < size_t(n) + kFrameOverhead) return kIncomplete;
             if (p[8 + n] != 4 || p[9 + n] != 5 || p[10 + n] != 6) {
                 failure = kNoEndMarker;
                 continue;
@@ -142,6 +142,7 @@ int CRelayFrameCodec::ReadFrame(uint8_t* message, int capacity, int* messageLeng
         }
     }
     if (sequence) *sequence = Le16(frame.data() + 6);
+    if (n == 0) return kEmptyFrame;  // consumed alone; the frames behind it follow
     std::vector<uint8_t> plain(n);
     unsigned short plainLength = 0;
     if (cipher_.Decrypt(frame.data() + 8, n, plain.data(), &plainLength) != 1)

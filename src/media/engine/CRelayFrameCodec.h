@@ -29,6 +29,7 @@ class CRelayFrameCodec {
         kTrailingLength = -6,
         kDecipherFailed = -7,
         kMessageTooLarge = -8,  // the message does not fit the caller's buffer
+        kEmptyFrame = -9,       // a frame with no message, taken off the stream
     };
 
     // cipher: null for the shared-key cipher of the process.

@@ -134,8 +134,8 @@ int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId, c
             alternatePort_ = 0;
         }
         mi64UserID_ = userId;
-        endpoint->AddTerminal(roomId);
-        endpoint->SetTerminalAddress(roomId, address, port, 0);
+        endpoint->AddTerminal(RoomTerminalId(roomId));
+        endpoint->SetTerminalAddress(RoomTerminalId(roomId), address, port, 0);
         AliveConnectStop();  // a thread left from before a reset
         running_ = 1;
         passCounter_ = 0;
@@ -477,7 +477,11 @@ void CRtpCommunication::DealRecAvsStateRS(const uint8_t* data, int length) {
 void CRtpCommunication::DealRtpAvsMicNotifyRS(const uint8_t* payload, int length, int sequence) {
     RC_LOGD("DealRtpAvsMicNotifyRS aSequenceNumber:%u,mulMicNotifySequenceNumber：%d",
             unsigned(sequence), int(mulMicNotifySequenceNumber_));
-    if (mulMicNotifySequenceNumber_ < sequence) {
+    // Notice numbers are RTP sequence numbers and wrap after 65535: newer
+    // means ahead by less than half the number space.
+    const int last = mulMicNotifySequenceNumber_;
+    const bool newer = last < 0 || static_cast<int16_t>(static_cast<uint16_t>(sequence - last)) > 0;
+    if (newer) {
         mulMicNotifySequenceNumber_ = sequence;
         STRU_MIC_NOTIFY notice;
         notice.payload = payload;

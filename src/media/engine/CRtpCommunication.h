@@ -30,6 +30,12 @@ using RtpEventCallback = int (*)(void* context, uint32_t code, void* data);
 
 class CRtpCommunication {
   public:
+    // The room's own terminal sits above every u32 room id's range of mic
+    // terminal ids (1..3, 1000), so no room id can take a mic's terminal.
+    static constexpr int64_t kRoomTerminalBase = int64_t{1} << 32;
+    static int64_t RoomTerminalId(int64_t roomId) {
+        return kRoomTerminalBase + (roomId & 0xFFFFFFFF);
+    }
     static constexpr int kAlivePassMs = 50;
     static constexpr int kFirstJoinBudgetMs = 3000;
     static constexpr int kLaterJoinBudgetMs = 150000;

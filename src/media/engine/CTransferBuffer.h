@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
@@ -45,7 +46,18 @@ class CRTPTransferBuffer final : public CTransferBuffer {
     // packet with CSRCs or an extension and a full payload fits.
     static constexpr int kSlotBytes = 1152;
 
-    CRTPTransferBuffer() = default;
+    // A packet this far (sequence numbers either way, or timestamp ms) from
+    // the channel's newest is no part of the stream: held as a candidate
+    // restart and taken only when the stream keeps coming from there, in
+    // order, for kRestartPackets packets and kRestartHoldMs, with nothing
+    // from the old place meanwhile. Forged or stray packets then never move
+    // the window (nor its timestamp reference, which would shut the channel).
+    static constexpr uint16_t kJumpSequences = 1000;
+    static constexpr uint32_t kJumpTimestampMs = 60000;
+    static constexpr int kRestartPackets = 16;
+    static constexpr int64_t kRestartHoldMs = 1000;
+
+    explicit CRTPTransferBuffer(platform::Clock& clock = platform::steadyClock()) : clock_(clock) {}
     ~CRTPTransferBuffer() override { Close(); }
 
     int Init(int ringSize, ISendPacket* sender) override;
@@ -75,6 +87,8 @@ class CRTPTransferBuffer final : public CTransferBuffer {
         int length = 0;
         uint8_t bytes[kSlotBytes];
     };
+    // False for a packet held back as a candidate restart (receive lock held).
+    bool AdmitJump(uint16_t seq, uint32_t ts);
     uint16_t SequenceAt(int slot) const;
     void CopyInto(int slot, const uint8_t* packet, int length);
     void SendRequest(uint16_t sequence);
@@ -96,4 +110,9 @@ class CRTPTransferBuffer final : public CTransferBuffer {
     bool haveTimestamp_ = false;
     std::atomic<bool> deliver_{true};
     uint16_t highestSequence_ = 0;
+    platform::Clock& clock_;
+    int candidateCount_ = 0;  // a candidate restart, under the receive lock
+    uint16_t candidateSeq_ = 0;
+    uint32_t candidateTs_ = 0;
+    int64_t candidateSince_ = 0;
 };

@@ -131,7 +131,7 @@ int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t cha
         }
         if (!found) return 0;
     }
-    auto buffer = std::make_unique<CRTPTransferBuffer>();
+    auto buffer = std::make_unique<CRTPTransferBuffer>(clock_);
     if (!buffer->Init(ringSize, sender_)) return 0;
     buffer->Configure(channelId, mediaType, &terminal);
     buffer->SetDeliver(deliver);
@@ -154,7 +154,7 @@ int CTransferBufferManager::CreateSendBuffer(uint32_t channelId, uint8_t mediaTy
     if (!running_) return 0;
     platform::MutexLock lock(sendMapMutex_);
     if (sendBuffers_.count(channelId)) return 1;
-    auto buffer = std::make_unique<CRTPTransferBuffer>();
+    auto buffer = std::make_unique<CRTPTransferBuffer>(clock_);
     if (!buffer->Init(ringSize, sender_)) return 0;
     buffer->Configure(channelId, mediaType, nullptr);
     sendBuffers_.emplace(channelId, std::move(buffer));

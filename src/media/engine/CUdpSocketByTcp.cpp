@@ -174,7 +174,8 @@ int CUdpSocketByTcp::ReadMessage(std::vector<uint8_t>* message) {
         int length = 0;
         int rc = codec_.ReadFrame(message->data(), int(message->size()), &length, nullptr);
         if (rc == 1) return length;
-        if (rc == CRelayFrameCodec::kDecipherFailed) continue;  // dropped; try the next
+        if (rc == CRelayFrameCodec::kDecipherFailed || rc == CRelayFrameCodec::kEmptyFrame)
+            continue;  // dropped; try the next
         if (!WaitReadable()) return 0;
         uint8_t buf[65535];
         ssize_t n = recv(fd_, buf, sizeof buf, 0);

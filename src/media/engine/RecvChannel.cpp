@@ -115,6 +115,8 @@ int CRecvChannel::Start() {
         started_ = true;
         expectedValid_ = false;
         expected_ = 0;
+        anchorValid_ = false;
+        candidateCount_ = 0;
         highest_ = 0;
         cycles_ = 0;
         base_ = 0;
@@ -176,6 +178,7 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
     CAutoLock lock(&lock_);
     if (slotCount_ == 0) return 0;
     const uint32_t now = Now();
+    if (!AdmitJump(packet, now)) return 0;
     const uint16_t seq = packet.GetSequenceNumber();
     const int last = Last();
     if (head_ == tail_) {
@@ -218,6 +221,54 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
         int(slots_[size_t(head_)]->GetSequenceNumber()),
         int(slots_[size_t(last)]->GetSequenceNumber()), last, head_);
     return 0;
+}
+
+bool CRecvChannel::AdmitJump(const RtpPacketBuffer& packet, uint32_t now) {
+    const uint16_t seq = packet.GetSequenceNumber();
+    const uint32_t ts = packet.GetTimestamp();
+    auto tsNear = [](uint32_t a, uint32_t b) {
+        return a - b <= kJumpTimestampMs || b - a <= kJumpTimestampMs;
+    };
+    if (!anchorValid_) {
+        anchorValid_ = true;
+        anchorSeq_ = seq;
+        anchorTs_ = ts;
+        return true;
+    }
+    if ((seqDiff(seq, anchorSeq_) <= kJumpSequences ||
+         seqDiff(anchorSeq_, seq) <= kJumpSequences) &&
+        tsNear(ts, anchorTs_)) {
+        candidateCount_ = 0;  // the stream is still here
+        if (seqDiff(seq, anchorSeq_) < 0x8000) {
+            anchorSeq_ = seq;
+            anchorTs_ = ts;
+        }
+        return true;
+    }
+    const uint16_t step = seqDiff(seq, candidateSeq_);
+    if (candidateCount_ > 0 && step >= 1 && step <= kNearAhead && tsNear(ts, candidateTs_)) {
+        ++candidateCount_;
+    } else {
+        if (candidateCount_ == 0)
+            RC_LOGI(
+                "CRecvChannel::InsertRtpFrame: Channel: %u, %s, packet %d far from %d held "
+                "as a candidate restart",
+                channelId_, mediaName(mediaType_), int(seq), int(anchorSeq_));
+        candidateCount_ = 1;
+        candidateSince_ = now;
+    }
+    candidateSeq_ = seq;
+    candidateTs_ = ts;
+    if (candidateCount_ < kRestartPackets || now - candidateSince_ < kRestartHoldMs) return false;
+    RC_LOGI("CRecvChannel::InsertRtpFrame: Channel: %u, %s, the stream restarted at %d", channelId_,
+            mediaName(mediaType_), int(seq));
+    for (int p = 0; p < slotCount_; ++p) ClearSlot(p);
+    head_ = tail_ = 0;
+    expectedValid_ = false;
+    anchorSeq_ = seq;
+    anchorTs_ = ts;
+    candidateCount_ = 0;
+    return true;
 }
 
 void CRecvChannel::UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) {

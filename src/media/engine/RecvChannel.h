@@ -26,6 +26,16 @@ class CRecvChannel {
   public:
     static constexpr uint32_t kSlotPayload = 1024;
     static constexpr int kNearAhead = 29;  // furthest jump ahead kept in order
+    // A packet this far (sequence numbers either way, or timestamp ms) from
+    // the stream's newest is no part of it: held as a candidate restart and
+    // taken only when the stream keeps coming from there, in order, for
+    // kRestartPackets packets and kRestartHoldMs, with nothing from the old
+    // place meanwhile. Stray or forged packets then never move the window;
+    // a server that restarts its numbering costs about a second.
+    static constexpr uint16_t kJumpSequences = 1000;
+    static constexpr uint32_t kJumpTimestampMs = 60000;
+    static constexpr int kRestartPackets = 16;
+    static constexpr uint32_t kRestartHoldMs = 1000;
 
     // ReadFrame results.
     enum { kNothing = 0, kFrame = 1, kLoss = -1, kRepeatDue = 2 };
@@ -106,6 +116,8 @@ class CRecvChannel {
     uint16_t SlotSequence(int index);
 
   private:
+    // False for a packet held back as a candidate restart.
+    bool AdmitJump(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
     int FrameDue() REQUIRES(lock_);
     void UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
     void Store(int position, const RtpPacketBuffer& packet) REQUIRES(lock_);
@@ -135,6 +147,15 @@ class CRecvChannel {
     int slotCount_ = 0;
     std::vector<std::unique_ptr<RtpPacketBuffer>> slots_;
     std::vector<uint32_t> states_;
+
+    // The stream's newest accepted packet, and a candidate restart.
+    bool anchorValid_ GUARDED_BY(lock_) = false;
+    uint16_t anchorSeq_ GUARDED_BY(lock_) = 0;
+    uint32_t anchorTs_ GUARDED_BY(lock_) = 0;
+    int candidateCount_ GUARDED_BY(lock_) = 0;
+    uint16_t candidateSeq_ GUARDED_BY(lock_) = 0;
+    uint32_t candidateTs_ GUARDED_BY(lock_) = 0;
+    uint32_t candidateSince_ GUARDED_BY(lock_) = 0;
 
     bool started_ GUARDED_BY(lock_) = false;  // the start flag
     uint32_t lastReadTime_ GUARDED_BY(lock_) = 0;

@@ -16,8 +16,10 @@ template <class T>
 bool Read(T& record, const char* payload, int length) {
     std::memset(&record, 0, sizeof record);
     if (OUnpackMessage(record, payload, length) < 0) {
-        OMG_LOG(Warn, "drops message %u of %d bytes: its list runs past the end", unsigned(T::kId),
-                length);
+        OMG_LOG(
+            Warn,
+            "drops message %u of %d bytes: its list runs past the end or a text passes its field",
+            unsigned(T::kId), length);
         return false;
     }
     return true;
@@ -95,6 +97,13 @@ int CDealRecvPack::OnRedirect(const char* payload, int length) {
     {
         COAutoLock lock(&m_pKernel->m_lock);
         if (m_pKernel->m_byLoginState != COMGKernel::kLoggingIn) return 0;
+        if (m_pKernel->m_iRedirectHops >= COMGKernel::MAX_REDIRECT_HOPS) {
+            OMG_LOG(Warn, "redirect dropped: %d redirects in this login already",
+                    m_pKernel->m_iRedirectHops);
+            return 0;
+        }
+        ++m_pKernel->m_iRedirectHops;
+        m_pKernel->m_bRedirectLogin = true;
         char dotted[INET_ADDRSTRLEN] = {};
         in_addr a{};
         a.s_addr = record.miAddress;

@@ -50,6 +50,8 @@ void COBaseKernel::Login(const char* name, const char* password, const char* ver
         m_pKernel->m_bAwaitingAnswer = 1;
         m_pKernel->m_iLoginSendTime = m_pKernel->m_clock.nowMs();
         m_pKernel->m_byLoginState = COMGKernel::kLoggingIn;
+        if (!m_pKernel->m_bRedirectLogin) m_pKernel->m_iRedirectHops = 0;
+        m_pKernel->m_bRedirectLogin = false;
         m_pKernel->m_strUserName = strName;
         m_pKernel->m_strPassword = strPassword;
         m_pKernel->m_strChannel = Text(channel);

@@ -102,6 +102,7 @@ class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocke
     STRU_USERADDR_INFO GetServerAddress() const;
     int64_t GetHeartbeatAnswerTime() const;
     std::string GetLastChosenHost() const;
+    static constexpr int MaxRedirectHops() { return MAX_REDIRECT_HOPS; }
     CNeedReplyPackMng& ReplyTracker() { return m_tracker; }
     // Test seams.
     void SetSequenceForTest(uint16_t counter);
@@ -132,7 +133,14 @@ class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocke
     const std::string m_hosts[3];  // default, first alternate, second alternate
     const uint16_t m_port;
 
+    // Redirects followed within one login of the application. Past it a
+    // redirect is dropped and the login takes its time-out and failover, so a
+    // server that redirects to itself cannot loop the kernel.
+    static constexpr int MAX_REDIRECT_HOPS = 3;
+
     mutable COMutex m_lock;  // the login members, failover state and address table
+    int m_iRedirectHops GUARDED_BY(m_lock) = 0;
+    bool m_bRedirectLogin GUARDED_BY(m_lock) = false;  // the next Login follows a redirect
     uint8_t m_bAwaitingAnswer GUARDED_BY(m_lock) = 0;
     int64_t m_iLoginSendTime GUARDED_BY(m_lock) = 0;
     std::string m_strUserName GUARDED_BY(m_lock);

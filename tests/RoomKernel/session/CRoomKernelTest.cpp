@@ -157,6 +157,31 @@ TEST_F(RoomSessionTest, EachLoginResultMapsToItsCallbackCode) {
     EXPECT_EQ(log.events(), std::vector<std::string>{"login-ok 77 3 -2 [topic] [hello] [pw]"});
 }
 
+// Hostile peer: a text as long as its field (513 bytes for the topic) makes
+// the whole answer fail; one byte less is taken, and nothing shifts.
+TEST_F(RoomSessionTest, LoginAnswerWithATextOverItsCapIsDroppedWhole) {
+    Enter();
+    platform::LogCapture logs;
+    struct Case {
+        size_t topic, salutatory;
+        bool delivered;
+    } cases[] = {{512, 512, true}, {513, 5, false}, {5, 513, false}, {600, 5, false}};
+    for (const Case& c : cases) {
+        log.clear();
+        room::LoginAnswer a;
+        a.result = 2;
+        a.reason = "why";
+        a.topic = std::string(c.topic, 't');
+        a.salutatory = std::string(c.salutatory, 's');
+        ReceiveInner(room::loginAnswer(a));
+        EXPECT_EQ(log.events(), c.delivered ? std::vector<std::string>{"login-failed 2 [why]"}
+                                            : std::vector<std::string>{})
+            << c.topic << " " << c.salutatory;
+        EXPECT_EQ(logs.contains("a text passes its field"), !c.delivered);
+        logs.clear();
+    }
+}
+
 TEST_F(RoomSessionTest, LoginSuccessSendsThePrime) {
     Enter();
     ReceiveInner(room::loginAnswer(room::LoginAnswer{}));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "localservice/account/AccountServer.h"
@@ -108,6 +109,57 @@ TEST(AccountDriver, PrintsEveryCallbackOfASession) {
     EXPECT_NE(text.find("Logout\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("pw-secret"), std::string::npos) << text;
     EXPECT_EQ(server.count(401), 1u);
+}
+
+// Secrets stay off the command line: from a file or standard input; the
+// old flag still works but warns. The password never shows in the output.
+TEST(AccountDriver, PasswordComesFromAFileOrStandardInput) {
+    const std::string driver = std::string(RC_BINARY_DIR) + "/tools/driver/driver";
+    if (access(driver.c_str(), X_OK) != 0) {
+        if (std::getenv("CI")) FAIL() << "driver not built";
+        GTEST_SKIP() << "driver not built";
+    }
+    ls::AccountServer server(kKey);
+    ASSERT_TRUE(server.start());
+    char path[] = "/tmp/driver-secret-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "pw-secret\n", 10), 10);
+    close(fd);
+    const std::string base = driver + " account --host 127.0.0.1 --port " +
+                             std::to_string(server.port()) + " --user alice ";
+    struct Case {
+        const char* name;
+        std::string command;
+        bool warns;
+    } cases[] = {
+        {"file", base + "--password-file " + path + " 2>&1", false},
+        {"stdin", "echo pw-secret | " + base + "--password-file - 2>&1", false},
+        {"old flag", base + "--password pw-secret 2>&1", true},
+    };
+    size_t logins = 0;
+    for (const Case& c : cases) {
+        FILE* out = popen(c.command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string text;
+        char line[1024];
+        while (fgets(line, sizeof line, out) != nullptr) text += line;
+        EXPECT_EQ(pclose(out), 0) << c.name << "\n" << text;
+        EXPECT_NE(text.find("OnLoginRet result=1"), std::string::npos) << c.name << "\n" << text;
+        EXPECT_EQ(text.find("pw-secret"), std::string::npos) << c.name << "\n" << text;
+        EXPECT_EQ(text.find("can be read by any local user") != std::string::npos, c.warns)
+            << c.name;
+        EXPECT_EQ(server.lastLogin()->digest, "eea3c14e628a928c8bfd9ee8") << c.name;
+        EXPECT_EQ(server.count(102), ++logins);
+    }
+    unlink(path);
+    FILE* out = popen((base + "--password-file /nonexistent/secret 2>&1").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char line[1024];
+    while (fgets(line, sizeof line, out) != nullptr) text += line;
+    EXPECT_NE(pclose(out), 0);
+    EXPECT_NE(text.find("cannot read --password-file"), std::string::npos) << text;
 }
 
 }  // namespace

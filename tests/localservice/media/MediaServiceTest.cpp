@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 #include "localservice/common/Bytes.h"
@@ -191,6 +192,39 @@ TEST(MediaService, ProbePortsEchoTheMiddleBits) {
             "81 c9 00 07 | 00 00 00 00 | 00 00 00 00 | 00 | 00 00 00 | 00 00 00 00 | 00 00 00 00"
             "| 41 c0 1f 7c | 00 00 00 00"),
         client.receive());
+}
+
+// Hostile or gone peers: no media to a client that went silent or left; a
+// word from a silent client, or a new join, brings the stream back.
+TEST(MediaService, StopsStreamingToAClientThatWentSilentOrLeft) {
+    ls::MediaService service;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    service.setNowForTest([&] { return now; });
+    service.setClientTimeout(std::chrono::seconds(30));
+    Peer client;
+    ls::RtpHeader h;
+    h.payloadType = 104;
+    const ls::Bytes hello = ls::makeRtp(h, ls::Writer().u16(70).take());
+    client.send(service.port(), hello);
+    ASSERT_TRUE(service.waitUntil([&] { return service.received().size() == 1; }));
+    auto mediaArrives = [&](uint16_t seq) {
+        service.sendMedia(7, 29, seq, 1000, ls::Bytes(20, 1));
+        const ls::Bytes b = client.receive();
+        return !b.empty() && ls::readRtpHeader(b).sequence == seq;
+    };
+    EXPECT_TRUE(mediaArrives(1));
+    now += std::chrono::seconds(31);
+    service.sendMedia(7, 29, 2, 1000, ls::Bytes(20, 1));
+    EXPECT_EQ(service.mediaWithheld(), 1u);
+    client.send(service.port(), hello);  // a keep-alive: back
+    ASSERT_TRUE(service.waitUntil([&] { return service.received().size() == 2; }));
+    EXPECT_TRUE(mediaArrives(3));
+    service.forgetClient();  // the leave
+    service.sendMedia(7, 29, 4, 1000, ls::Bytes(20, 1));
+    EXPECT_EQ(service.mediaWithheld(), 2u);
+    EXPECT_FALSE(service.mayStream());
+    service.setClient("127.0.0.1", client.port());  // a new join
+    EXPECT_TRUE(mediaArrives(5));
 }
 
 }  // namespace

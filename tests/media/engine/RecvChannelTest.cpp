@@ -176,6 +176,70 @@ TEST(RecvChannel, FirstPacketAfterStartIsKeptWhateverItsSequence) {
     }
 }
 
+// Hostile peer: a burst of in-order packets far from the stream, between
+// the genuine stream's packets, never moves the window.
+TEST(RecvChannelJump, ForgedBurstBesideTheStreamIsDropped) {
+    Harness h(kMediaAudio);
+    platform::LogCapture log;
+    uint16_t real = 100;
+    uint32_t realTs = 1000;
+    uint16_t forged = 40000;
+    int frames = 0;
+    for (int round = 0; round < 60; ++round) {
+        ASSERT_EQ(h.insert(real, realTs), 1) << round;
+        // Ten forged packets (20 bytes each) for each genuine one, 2 ms apart.
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_EQ(h.insert(forged++, 900000 + uint32_t(round) * 23, false, kNoExtension, 20),
+                      0);
+            h.clock.advance(2);
+        }
+        h.clock.advance(3);
+        std::vector<uint8_t> frame;
+        while (h.read(&frame) == CRecvChannel::kFrame) {
+            EXPECT_EQ(frame.size(), 10u);
+            ++frames;
+        }
+        ++real;
+        realTs += 23;
+    }
+    EXPECT_GE(frames, 50);
+    EXPECT_EQ(h.channel.Lost(), 0u);
+    EXPECT_TRUE(log.contains("held as a candidate restart"));
+    EXPECT_FALSE(log.contains("the stream restarted"));
+}
+
+// A stream that stops and comes back from elsewhere (a server that
+// restarted) is taken once it kept coming for the hold time.
+TEST(RecvChannelJump, StreamThatMovedIsTakenAfterTheHold) {
+    Harness h(kMediaAudio);
+    ASSERT_EQ(h.insert(100, 1000, true), 1);
+    h.clock.advance(200);
+    ASSERT_EQ(h.read(), CRecvChannel::kFrame);
+    uint16_t seq = 30000;
+    uint32_t ts = 500000;
+    int taken = 0, held = 0;
+    for (int i = 0; i < 60; ++i) {
+        (h.insert(seq++, ts, true) == 1 ? taken : held)++;
+        ts += 23;
+        h.clock.advance(23);
+    }
+    // Held for kRestartHoldMs at 23 ms a packet, then taken in order.
+    EXPECT_EQ(held, int((CRecvChannel::kRestartHoldMs + 22) / 23));
+    EXPECT_EQ(taken, 60 - held);
+    // Packets from the old place no longer belong.
+    EXPECT_EQ(h.insert(101, 1023, true), 0);
+}
+
+TEST(RecvChannelJump, NearJumpsStayInTheStream) {
+    Harness h(kMediaAudio);
+    // A gap of 900 sequence numbers and 50 s of timestamps is still the
+    // stream (the in-ring rules decide where it goes).
+    ASSERT_EQ(h.insert(100, 1000, true), 1);
+    h.clock.advance(200);
+    ASSERT_EQ(h.read(), CRecvChannel::kFrame);
+    EXPECT_EQ(h.insert(1000, 51000, true), 1);
+}
+
 // A queued video frame: packets in, what one read gives, what it counts.
 struct ReadCase {
     const char* name;

@@ -138,6 +138,27 @@ INSTANTIATE_TEST_SUITE_P(
                       "01 02 03 0400 01 0000 11223344 000000 0400 55",  // a frame, bad tail
                       "01 02 03 0800 01 0000 1122334455667788 040506 0900"));  // wrong length
 
+// Hostile peer: a zero-length frame is taken off alone; nothing behind it
+// waits or is lost.
+TEST_F(RelayFrameTest, ZeroLengthFrameLosesNothingBehindIt) {
+    ls::RelayService relay(kKey);
+    ls::Bytes in = ls::unhex("010203 0000 01 0500 040506 0000");  // N = 0, sequence 5
+    for (uint16_t k = 0; k < 50; ++k) {
+        ls::Bytes f = relay.frame(ls::unhex("01 0a000001 1000"), uint16_t(10 + k));
+        in.insert(in.end(), f.begin(), f.end());
+    }
+    ASSERT_EQ(codec_.Append(in.data(), int(in.size())), 1);
+    ls::Bytes m;
+    uint16_t seq = 0;
+    EXPECT_EQ(Read(&m, &seq), CRelayFrameCodec::kEmptyFrame);
+    EXPECT_EQ(seq, 5);
+    for (uint16_t k = 0; k < 50; ++k) {
+        ASSERT_EQ(Read(&m, &seq), 1) << k;
+        EXPECT_EQ(seq, 10 + k);
+    }
+    EXPECT_EQ(codec_.Buffered(), 0u);
+}
+
 TEST_F(RelayFrameTest, BadFramesAreReportedAndDropped) {
     // A block whose envelope names more bytes than it holds does not decipher.
     ls::Bytes block = reference_.encrypt(ls::Bytes(6, 1));

@@ -141,7 +141,7 @@ class RtpCommunicationTest : public ::testing::Test {
 TEST_F(RtpCommunicationTest, NoAnswerSendsSixtyJoinsThenReportsZero) {
     session.SetTocken(777);
     Connect();
-    EXPECT_EQ(ep.terminals, std::vector<int64_t>{kRoom});
+    EXPECT_EQ(ep.terminals, std::vector<int64_t>{CRtpCommunication::RoomTerminalId(kRoom)});
     EXPECT_EQ(ep.terminalAddress, "127.0.0.1:7000");
     Passes(59);
     EXPECT_EQ(ep.Count(kPackEnterBroadcastRq), 60u);
@@ -291,6 +291,29 @@ TEST_F(RtpCommunicationTest, MicNoticesAreTakenOnceAndAcknowledged) {
     // A short notice holds only the records it has.
     ep.Answer(ls::Bytes(2 + 16 + 5, 0), "127.0.0.1", 7000, 106, 6);
     EXPECT_EQ(events.log.count("10:1"), 1u);
+}
+
+// Hostile peer: a notice numbered 65535 must not block every later one.
+TEST_F(RtpCommunicationTest, MicNoticeNumbersWrapAfter65535) {
+    Connect();
+    const ls::Bytes notice = ls::Writer().u16(0).i64(1001).u32(10).u32(11).take();
+    for (int number : {65534, 65535, 2, 3, 3, 65535, 40000}) {
+        ep.Answer(notice, "127.0.0.1", 7000, 106, number);
+    }
+    // Taken: 65534, 65535, 2, 3; the repeat of 3, the old 65535 and the
+    // number half the space behind are acknowledged only.
+    EXPECT_EQ(events.log.count("10:"), 4u);
+    EXPECT_EQ(ep.Count(kPackMicNotifyRs), 7u);
+}
+
+TEST_F(RtpCommunicationTest, RoomTerminalNeverTakesAMicTerminalId) {
+    for (int64_t room : {1, 2, 3, 1000}) {
+        ep.terminals.clear();
+        ASSERT_EQ(session.ConnectServer(&ep, kUser, "127.0.0.1", 7000, nullptr, room), 1);
+        ASSERT_EQ(ep.terminals.size(), 1u);
+        for (int64_t mic : {1, 2, 3, 1000}) EXPECT_NE(ep.terminals[0], mic) << room;
+        session.Close();
+    }
 }
 
 TEST_F(RtpCommunicationTest, ThreeUnansweredStallsRaiseSilence) {

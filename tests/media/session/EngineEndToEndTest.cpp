@@ -28,11 +28,12 @@ class EngineEndToEnd : public ::testing::Test {
     void Join(uint32_t token = 7654321, uint16_t port = 0) {
         engine.SetToken(token);
         ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", port ? port : server.port(), nullptr,
-                                         1, kRoom),
+                                         1, room),
                   1);
         ASSERT_TRUE(events.log.waitFor("3:", 1, 10s));
     }
 
+    int64_t room = kRoom;
     EventSink events;  // outlives the engine's threads
     ls::MediaService server;
     ls::MediaSessionScript script{server};
@@ -308,6 +309,119 @@ TEST_F(ThreeMics, UnrepairedLossIsConcealedAndTheFramesAfterItMatchTheirPlaces) 
     EXPECT_EQ(UnmatchedFrames(c, 1024), (std::set<size_t>{40, 41, 42, 43, 70, 71}));
     for (int mic = 2; mic <= 3; ++mic)
         ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 90);
+}
+
+// ---- Hostile and failing peers ----------------------------------------------
+
+// Room ids 1, 2 and 3 are also mic numbers: every mic still delivers.
+class ThreeMicsInRoom : public ThreeMics, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(ThreeMicsInRoom, EveryMicDelivers) {
+    room = GetParam();
+    Join();
+    OpenMics(176, 144, "aac_44100_nopns");
+    EXPECT_TRUE(AllMicsHave(5, 10, 20s)) << "room " << room << ": " << sinks[1].Frames() << " "
+                                         << sinks[2].Frames() << " " << sinks[3].Frames();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomIds, ThreeMicsInRoom, ::testing::Values(1, 2, 3));
+
+// 500 in-order packets per channel with jumped numbers and timestamps, from
+// the server's own address, paced with the genuine stream, leave the real
+// mics delivering throughout.
+TEST_F(ThreeMics, ForgedBurstLeavesTheRealMicsDelivering) {
+    Join();
+    OpenMics(176, 144, "aac_44100_nopns");
+    ASSERT_TRUE(AllMicsHave(5, 10));
+    uint64_t frames[4], blocks[4];
+    for (int mic = 1; mic <= 3; ++mic) {
+        frames[mic] = sinks[mic].Frames();
+        blocks[mic] = sinks[mic].Blocks();
+    }
+    auto sent = [&] {
+        uint64_t n = 0;
+        for (int mic = 1; mic <= 3; ++mic)
+            n += streamer.counts(mic).audioPackets + streamer.counts(mic).videoPackets;
+        return n;
+    };
+    const uint64_t base = sent();
+    for (uint16_t k = 0; k < 500; ++k) {
+        // One forged packet per channel for every genuine packet sent.
+        ASSERT_TRUE(rctest::waitUntil([&] { return sent() > base + k; }, 10s));
+        for (int mic = 1; mic <= 3; ++mic) {
+            for (uint32_t channel : {audioChannel(mic), videoChannel(mic)}) {
+                ls::RtpHeader h;
+                h.payloadType = channel == videoChannel(mic)
+                                    ? ls::FixtureStreamer::kVideoPayloadType
+                                    : ls::FixtureStreamer::kAudioPayloadType;
+                h.sequence = uint16_t(30000 + k);
+                h.timestamp = 0x70000000u + k * 40u;
+                h.ssrc = channel;
+                h.marker = true;
+                server.sendRaw(ls::makeRtp(h, ls::Bytes(100, uint8_t(k))));
+            }
+        }
+    }
+    // During the burst (about a third of a second per 100 genuine packets)
+    // every mic kept delivering.
+    for (int mic = 1; mic <= 3; ++mic) {
+        EXPECT_GE(sinks[mic].Frames(), frames[mic] + 10) << "mic " << mic;
+        EXPECT_GE(sinks[mic].Blocks(), blocks[mic] + 20) << "mic " << mic;
+        frames[mic] = sinks[mic].Frames();
+        blocks[mic] = sinks[mic].Blocks();
+    }
+    EXPECT_TRUE(rctest::waitUntil(
+        [&] {
+            for (int mic = 1; mic <= 3; ++mic)
+                if (sinks[mic].Frames() < frames[mic] + 10 ||
+                    sinks[mic].Blocks() < blocks[mic] + 20)
+                    return false;
+            return true;
+        },
+        20s));
+}
+
+// A media server that goes away mid-session: the probes go unanswered and
+// event 5 reaches the caller; the server back on its port takes the join.
+TEST(EngineServerRestart, SilenceRaisesEventFiveAndTheRestartedServerTakesTheJoin) {
+    platform::ManualClock clock;
+    EventSink events;
+    auto server = std::make_unique<ls::MediaService>();
+    auto script = std::make_unique<ls::MediaSessionScript>(*server);
+    const uint16_t port = server->port();
+    CChatRoomVideo engine(clock);
+    ASSERT_EQ(engine.Open(), 1);
+    engine.SetMsgBus(&EventSink::Bus, &events);
+    engine.SetToken(9);
+    ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", port, nullptr, 1, kRoom), 1);
+    ASSERT_TRUE(events.log.waitFor("3:1", 1, 10s));
+    MicSink sink;
+    ASSERT_EQ(engine.CreateMic(1), 1);
+    ASSERT_EQ(engine.SetMicAudioInfo(1, audioInfo(1)), 1);
+    ASSERT_EQ(engine.OpenMic(1, nullptr, nullptr, &MicSink::Audio, &sink), 1);
+    // Advances the manual clock alive pass by alive pass.
+    auto run = [&](int64_t ms) {
+        for (int64_t t = 0; t < ms; t += CRtpCommunication::kAlivePassMs) {
+            const uint64_t before = engine.Session().AlivePasses();
+            clock.advance(CRtpCommunication::kAlivePassMs);
+            if (!rctest::waitUntil([&] { return engine.Session().AlivePasses() > before; }))
+                return false;
+        }
+        return true;
+    };
+    // While the server answers the probes, stalls raise nothing.
+    ASSERT_TRUE(run(16000));
+    EXPECT_EQ(events.log.count("5"), 0u);
+    script.reset();
+    server.reset();
+    ASSERT_TRUE(run(16000));
+    EXPECT_TRUE(events.log.waitFor("5", 1, 5s)) << events.log.events().size();
+    // The server comes back on its port; the caller joins again.
+    server = std::make_unique<ls::MediaService>(port);
+    script = std::make_unique<ls::MediaSessionScript>(*server);
+    ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", port, nullptr, 1, kRoom), 1);
+    EXPECT_TRUE(events.log.waitFor("3:1", 2, 10s));
+    engine.Close();
 }
 
 TEST(EngineThreads, CloseEndsEveryEngineThread) {

@@ -67,7 +67,8 @@ class ReceiveBuffer : public ::testing::Test {
         return buf_.Accept(p.data(), static_cast<int>(p.size()));
     }
     FakeSender sender_;
-    CRTPTransferBuffer buf_;
+    platform::ManualClock clock_;
+    CRTPTransferBuffer buf_{clock_};
 };
 
 TEST_F(ReceiveBuffer, FirstPacketOpensTheWindowAndDuplicatesPassOnce) {
@@ -88,6 +89,31 @@ TEST_F(ReceiveBuffer, TimestampWrapDoesNotShutTheChannel) {
     EXPECT_EQ(1, Accept(10, 0xffffff00u));
     EXPECT_EQ(1, Accept(11, 0x00000100u));
     EXPECT_EQ(1, Accept(12, 0x00000200u));
+}
+
+// Hostile peer: forged packets far ahead in number and time, between the
+// genuine ones, neither pass nor move the window's timestamp reference.
+TEST_F(ReceiveBuffer, ForgedJumpBesideTheStreamNeitherPassesNorShutsIt) {
+    uint16_t forged = 30000;
+    for (uint16_t s = 100; s < 140; ++s) {
+        EXPECT_EQ(1, Accept(s, 1000 + s * 40u)) << s;
+        for (int k = 0; k < 5; ++k, ++forged)
+            EXPECT_EQ(0, Accept(forged, 0x70000000u + forged * 40u));
+        clock_.advance(40);
+    }
+}
+
+// A stream that comes back from elsewhere (a restarted server) is taken once
+// it kept coming for the hold time.
+TEST_F(ReceiveBuffer, StreamThatMovedIsTakenAfterTheHold) {
+    ASSERT_EQ(1, Accept(100, 1000));
+    int held = 0;
+    for (uint16_t s = 20000; s < 20060; ++s) {
+        if (Accept(s, 900000 + s * 40u) == 0) ++held;
+        clock_.advance(40);
+    }
+    EXPECT_EQ(held, int(CRTPTransferBuffer::kRestartHoldMs / 40));
+    EXPECT_EQ(0, Accept(101, 1040));  // the old place no longer belongs
 }
 
 TEST_F(ReceiveBuffer, SequenceWrapKeepsTheWindowMoving) {

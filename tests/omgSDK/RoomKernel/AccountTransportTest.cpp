@@ -279,6 +279,26 @@ TEST_F(AccountTest, RedirectMovesTheLoginToTheSecondInstance) {
     EXPECT_EQ(server->count(500), 0u);
 }
 
+// Hostile peer: a server that redirects every login to itself. The kernel
+// follows a few hops, then lets the login run into its time-out.
+TEST_F(AccountTest, HostilePeerRedirectToItselfHasAHopLimit) {
+    server = std::make_unique<ls::AccountServer>(kKey, "127.0.0.1");
+    ASSERT_TRUE(server->start(0));
+    server->redirectLoginsTo("127.0.0.1", server->port());
+    MakeKernel("127.0.0.1", "127.0.0.1", "127.0.0.1", server->port());
+    const size_t limit = 1 + COMGKernel::MaxRedirectHops();
+    auto logins = [&] { return server->count(102); };
+    Login();
+    ASSERT_TRUE(Until([&] { return logins() >= limit; }));
+    // No further login arrives however long the loop runs; a new login of the
+    // application gets its own hops.
+    EXPECT_FALSE(loop.runUntil([&] { return logins() > limit; }, 300));
+    EXPECT_EQ(logins(), limit);
+    Login();
+    ASSERT_TRUE(Until([&] { return logins() >= 2 * limit; }));
+    EXPECT_FALSE(loop.runUntil([&] { return logins() > 2 * limit; }, 300));
+}
+
 TEST_F(AccountTest, RedirectOutsideALoginIsIgnored) {
     StartOne();
     ASSERT_TRUE(LoggedIn());
@@ -368,6 +388,8 @@ TEST_F(AccountTest, MalformedDatagramsAndRecordsAreDropped) {
     ls::Bytes odd = good;
     odd.erase(odd.begin() + 2);  // enciphered part no longer a multiple of 8
     odd[0] = static_cast<uint8_t>(odd.size() - 2);
+    ls::Writer overCap;  // 802 with one room whose name fills its 41-byte field
+    overCap.u16(802).u8(1).u8(1).text16(std::string(41, 'n')).u32(1001);
     ls::Writer longPayload;  // L = 200 in a 20-byte plain packet
     longPayload.u8(0).u16(200).u16(606).zeros(15);
     struct Case {
@@ -376,6 +398,8 @@ TEST_F(AccountTest, MalformedDatagramsAndRecordsAreDropped) {
         const char* line;
     } cases[] = {
         {"record", good, "its list runs past the end"},
+        {"text over its cap", server->datagram(overCap.bytes(), 301, 1, 0, 10001),
+         "a text passes its field"},
         {"short datagram", cut, "announces"},
         {"odd envelope", odd, "enciphered part"},
         {"payload length", envelope(longPayload.bytes()), "payload of 200 bytes"},

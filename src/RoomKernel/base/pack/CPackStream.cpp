@@ -25,6 +25,7 @@ int CPackStream::TextField(char* text, int capacity) {
     std::memcpy(&count, m_buffer + m_position, 2);
     m_position += 2;
     const int64_t n = count;
+    if (text && n >= capacity) m_textOverCap = true;
     if (!text || n >= capacity || static_cast<int64_t>(m_position) + n > m_length) return -1;
     std::memcpy(text, m_buffer + m_position, static_cast<size_t>(n));
     text[n] = '\0';

@@ -6,7 +6,9 @@
 // bytes (no terminator) into fixed zero-terminated arrays; byte blocks whose
 // length comes from another field. Reading is lenient: a scalar that does not
 // fit keeps its value (records are zero-filled), a text that does not fit stays
-// empty and reading goes on two bytes after its count.
+// empty and reading goes on two bytes after its count. A text whose count
+// reaches its capacity fails the whole record (UnpackMessage returns -1): the
+// fields after it would otherwise be read from its bytes.
 //
 // Writing a record
 // ----------------
@@ -30,7 +32,8 @@
 //   };
 //   STRU_RX_CL_CRS_EXAMPLE rec{};         // zero-filled before use
 //   int n = rec.PackMessage(buf, sizeof buf);   // u16 id + fields; the message length
-//   rec.UnpackMessage(data, len);               // skips the id; returns 1
+//   rec.UnpackMessage(data, len);               // skips the id; 1, or -1 when a
+//                                               // text is longer than its field
 //
 // Fields(...) steps each argument by its type: an integer or enum as a scalar
 // of its width, a char array as a text of the array's capacity, a struct with
@@ -59,6 +62,9 @@ class CPackStream {
     int Length() const { return m_length; }
     int IsWriting() const { return m_writing; }
     int Remaining() const { return m_length - m_position; }
+    // Reading: a text's count reached its field's capacity. The fields after
+    // it would be read from the text's bytes, so the record cannot be trusted.
+    bool TextOverCap() const { return m_textOverCap; }
 
     // Text of a zero-terminated array of capacity C: 1, or -1 (see the rules above).
     int TextField(char* text, int capacity);
@@ -163,6 +169,7 @@ class CPackStream {
     int m_length;
     int m_position = 0;
     int m_writing;
+    bool m_textOverCap = false;
 };
 
 // The per-record family around Serialize: the u16 message id ahead of the fields.
@@ -181,7 +188,7 @@ int UnpackMessage(R& record, const char* data, int length) {
     uint16_t id = 0;
     s.Scalar(id);  // steps over the id when 2 bytes are there
     record.Serialize(s);
-    return 1;
+    return s.TextOverCap() ? -1 : 1;
 }
 
 #define RC_MESSAGE_ID_IMPL(id, strict)                                    \

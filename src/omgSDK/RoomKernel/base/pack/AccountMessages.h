@@ -218,11 +218,13 @@ int OPackMessage(T& record, char* out, int capacity) {
 }
 
 // Reads a record (zero-filled first) from a message that starts with its id.
-// Returns the Serialize result: 1, or -1 for a record that cannot be trusted.
+// Returns the Serialize result: 1, or -1 for a record that cannot be trusted
+// (a list past the end, a text longer than its field).
 template <class T>
 int OUnpackMessage(T& record, const char* data, int length) {
     COPackStream s(const_cast<char*>(data), length, 0);
     uint16_t id = 0;
     s.Scalar(id);
-    return record.Serialize(s);
+    const int r = record.Serialize(s);
+    return s.TextOverCap() ? -1 : r;
 }

@@ -162,14 +162,19 @@ INSTANTIATE_TEST_SUITE_P(Awards, AwardCounts,
                                            AwardCountCase{0xffffffffu, 40, 2},
                                            AwardCountCase{3, 15, 0}, AwardCountCase{0, 16, 0}));
 
-TEST(GiftRecords, NameOf21BytesStaysEmpty) {
+TEST(GiftRecords, NameOf21BytesFailsTheRecord) {
     ls::Writer w;
     w.u16(5536).i64(1001).text16(std::string(21, 'n')).u32(12);
-    auto r = Read<FireWorksNotify>(w.bytes());
-    EXPECT_STREQ(r->userName, "");
-    // Reading went on two bytes after the name's count: the gift id comes from
-    // the name's bytes.
-    EXPECT_EQ(r->giftId, 0x6e6e6e6eu);
+    const ls::Bytes& b = w.bytes();
+    FireWorksNotify r{};
+    // The gift id is never taken from the name's bytes: the record fails.
+    EXPECT_EQ(UnpackMessage(r, reinterpret_cast<const char*>(b.data()), int(b.size())), -1);
+    EXPECT_STREQ(r.userName, "");
+    ls::Writer fits;
+    fits.u16(5536).i64(1001).text16(std::string(20, 'n')).u32(12);
+    auto ok = Read<FireWorksNotify>(fits.bytes());
+    EXPECT_EQ(ok->userName, std::string(20, 'n'));
+    EXPECT_EQ(ok->giftId, 12u);
 }
 
 }  // namespace

@@ -192,21 +192,19 @@ TEST(UserRecords, UserListCountBeyondTheBytesKeepsWholeEntriesOnly) {
     EXPECT_STREQ(r->users[1].text16, "zz");
 }
 
-TEST(UserRecords, TextWithCountAtCapacityStaysEmptyAndReadingGoesOnAfterTheCount) {
-    // Leave reason count 0xffff: the reason stays empty, nothing after it.
-    auto r = Read<UserLeaveNotify>(
-        ls::unhex("06 15 | 07 00 00 00 | ea 03 00 00 00 00 00 00 | 02 | ff ff"));
-    EXPECT_STREQ(r->reason, "");
-    EXPECT_EQ(r->leaveType, 2);
-    // A 201-byte info value is too long: it stays empty and the following item
-    // is read from the bytes right after its count.
+TEST(UserRecords, TextWithCountAtCapacityFailsTheRecord) {
+    // Leave reason count 0xffff: the reason stays empty and the record fails.
+    const ls::Bytes leave = ls::unhex("06 15 | 07 00 00 00 | ea 03 00 00 00 00 00 00 | 02 | ff ff");
+    UserLeaveNotify r{};
+    EXPECT_EQ(UnpackMessage(r, reinterpret_cast<const char*>(leave.data()), int(leave.size())), -1);
+    EXPECT_STREQ(r.reason, "");
+    // A 201-byte info value is too long: the following item is not read from
+    // its bytes as if it were a field; the whole record fails.
     ls::Writer w;
     w.u16(5554).i64(1001).u8(2).u8(1).u16(201).u8(7).u16(1).raw("v", 1);
-    auto info = Read<STRU_RX_CL_CRS_CHG_USER_INFO_ID>(w.bytes());
-    ASSERT_EQ(info->items.size(), 2u);
-    EXPECT_STREQ(info->items[0].value, "");
-    EXPECT_EQ(info->items[1].kind, 7);
-    EXPECT_STREQ(info->items[1].value, "v");
+    const ls::Bytes& b = w.bytes();
+    STRU_RX_CL_CRS_CHG_USER_INFO_ID info{};
+    EXPECT_EQ(UnpackMessage(info, reinterpret_cast<const char*>(b.data()), int(b.size())), -1);
 }
 
 TEST(UserRecords, GeneralPackBodyShorterThanItsFixedPartCarriesNoPayload) {
