@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "../../platform/ui/TouchHelpers.h"
 #include "app/widgets/DDPageControl.h"
 #include "app/widgets/LRImageCategory.h"
 #include "platform/gfx/RecordingContext.h"
 #include "platform/testkit/Snapshot.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/ui/TouchHelpers.h"
 
 using ui::Rect;
 
