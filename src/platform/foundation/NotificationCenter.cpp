@@ -84,8 +84,11 @@ void NotificationCenter::postOnMain(Notification notification, RunLoop* loop) {
 }
 
 size_t NotificationCenter::observerCount() const {
+    // An observer whose owner has gone counts as removed, whether or not a
+    // post has swept it out yet.
     MutexLock lock(mutex_);
-    return observers_.size();
+    return size_t(std::count_if(observers_.begin(), observers_.end(),
+                                [](const Observer& o) { return !(o.weak && o.life.expired()); }));
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "SendFixture.h"
 #include "media/engine/CAudioInputDevice.h"
+#include "media/engine/CRtpCommunication.h"
 #include "platform/foundation/Log.h"
 
 using namespace sendtest;
@@ -123,10 +124,10 @@ TEST_F(SendEndToEnd, MediaMaskDecidesWhatGoesOut) {
     ASSERT_EQ(endpoint->CreateSendChannelByType(0, audioParams(), &audio), 1);
     ASSERT_EQ(endpoint->CreateSendChannelByType(1, videoParams(160, 120, 10, 200), &video), 1);
     uint32_t mask = 0;
-    ASSERT_EQ(endpoint->GetTerminalMask(kRoom, &mask), 1);
+    ASSERT_EQ(endpoint->GetTerminalMask(CRtpCommunication::RoomTerminalId(kRoom), &mask), 1);
     EXPECT_EQ(mask, 0xFFFFFFFFu);  // the send devices' bits on the room's entry
     // Audio only: the video device stops encoding.
-    ASSERT_EQ(endpoint->SetTerminalMask(kRoom, 0x1), 1);
+    ASSERT_EQ(endpoint->SetTerminalMask(CRtpCommunication::RoomTerminalId(kRoom), 0x1), 1);
     const auto picture = testPicture(160, 120, 0);
     EXPECT_EQ(endpoint->SendVideoFrame(video, picture.data(), int(picture.size()), 0), 0);
     Tone tone;
@@ -138,7 +139,7 @@ TEST_F(SendEndToEnd, MediaMaskDecidesWhatGoesOut) {
         server.waitUntil([&] { return ls::sentSsrcs(server.received()).count(audio) > 0; }));
     EXPECT_EQ(ls::sentSsrcs(server.received()).count(video), 0u);
     // Every type again: video goes out.
-    ASSERT_EQ(endpoint->SetTerminalMask(kRoom, 0xFFFFFFFFu), 1);
+    ASSERT_EQ(endpoint->SetTerminalMask(CRtpCommunication::RoomTerminalId(kRoom), 0xFFFFFFFFu), 1);
     clock.advance(200);
     EXPECT_EQ(endpoint->SendVideoFrame(video, picture.data(), int(picture.size()), 0), 1);
     EXPECT_TRUE(
@@ -174,7 +175,7 @@ TEST_F(SendEndToEnd, SendDeviceChannelGoesWithTheDevice) {
     EXPECT_FALSE(device.Attached());
     EXPECT_EQ(endpoint->Session()->SendChannelCount(), 0);
     uint32_t mask = 0;
-    ASSERT_EQ(endpoint->GetTerminalMask(kRoom, &mask), 1);
+    ASSERT_EQ(endpoint->GetTerminalMask(CRtpCommunication::RoomTerminalId(kRoom), &mask), 1);
     EXPECT_EQ(mask, 0xFFFFFFFFu);  // the cleared bits fall on the free entry
 }
 
