@@ -1,0 +1,280 @@
+// driver util render-message [FILE]: builds one room message item from each
+// JSON line (FILE, else stdin) and prints what the room screen would draw:
+// the display text (placeholders written \x02), the parties shown, the
+// control string, the icon indexes (UTF-16) and the name and content ranges.
+// A line that does not read is reported on stderr and skipped.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "model/items/ItemEnvironment.h"
+#include "model/items/LRGiftItem.h"
+#include "model/items/LRUserItem.h"
+#include "model/messages/ControlString.h"
+#include "model/messages/LRMessageItem.h"
+#include "model/messages/LRNoticeMessageItems.h"
+#include "platform/foundation/TextCodec.h"
+#include "tools/driver/UtilCommand.h"
+
+namespace driver {
+namespace {
+
+using nlohmann::json;
+
+// The room of one line: its "users" (id -> name) and the logged-in "me".
+class LineEnvironment : public model::LRItemEnvironment {
+  public:
+    std::optional<int64_t> me;
+    std::map<int64_t, std::shared_ptr<LRUserItem>> users;
+
+    std::optional<int64_t> currentUserID() override { return me; }
+    std::shared_ptr<LRUserItem> currentUserItem() override {
+        return me ? userItemWithId(*me) : nullptr;
+    }
+    std::shared_ptr<LRUserItem> userItemWithId(int64_t id) override {
+        auto it = users.find(id);
+        return it == users.end() ? nullptr : it->second;
+    }
+    model::OptionalText nameWithID(int64_t id) override {
+        auto u = userItemWithId(id);
+        return u ? u->name() : std::nullopt;
+    }
+};
+
+struct ScopedEnvironment {
+    explicit ScopedEnvironment(std::shared_ptr<LineEnvironment> e) {
+        model::setItemEnvironment(std::move(e));
+    }
+    ~ScopedEnvironment() { model::setItemEnvironment(nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+};
+
+std::string textOf(const model::OptionalText& t) {
+    if (!t) return "nil";
+    std::string out = "\"";
+    for (unsigned char c : *t) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The UTF-16 index of every placeholder of the text.
+std::string iconIndexes(const std::string& text) {
+    std::string out;
+    for (size_t i = text.find('\x02'); i != std::string::npos; i = text.find('\x02', i + 1)) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(platform::byteToUtf16Offset(text, i));
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string pictures(const model::OptionalText& control) {
+    std::string out;
+    for (auto& r : model::pictureRuns(control.value_or(""))) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(r.position) + ":" + r.name;
+        if (!model::isSafePictureName(r.name)) out += "(refused)";
+    }
+    return out.empty() ? "-" : out;
+}
+
+struct Rendered {
+    std::string kind;
+    int chatType = 0;
+    model::OptionalText text, from, to, control;
+    std::string icons, ranges = "-";
+};
+
+int64_t num(const json& j, const char* key, int64_t def = 0) {
+    auto it = j.find(key);
+    if (it == j.end()) return def;
+    if (!it->is_number_integer()) throw std::invalid_argument(std::string(key) + " is no integer");
+    return it->get<int64_t>();
+}
+
+model::OptionalText text(const json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw std::invalid_argument(std::string(key) + " is no string");
+    return it->get<std::string>();
+}
+
+std::string range(const char* name, LRPublicNoticeMessageItem::Range r) {
+    return std::string(name) + "=" + std::to_string(r.location) + "+" + std::to_string(r.length);
+}
+
+Rendered render(const json& j) {
+    const std::string kind = text(j, "kind").value_or("");
+    Rendered out;
+    out.kind = kind;
+    const int64_t from = num(j, "from"), to = num(j, "to");
+    const bool toShown = to != 0;
+    if (kind == "chat") {
+        LRMessageItem m;
+        if (j.value("mine", false)) {
+            m.initWithContent(text(j, "content"), to, static_cast<int>(num(j, "chatType")));
+            model::ChatFaceList faces;
+            if (auto f = j.find("faces"); f != j.end() && f->is_object()) {
+                for (auto& [picture, code] : f->items())
+                    if (code.is_string()) faces.emplace_back(picture, code.get<std::string>());
+            } else {
+                faces = model::loadChatFaceList();
+            }
+            m.controlString(faces);
+        } else {
+            m.setMessageWithChatType(static_cast<int>(num(j, "chatType")), from, to, std::nullopt,
+                                     text(j, "control"), text(j, "content"));
+        }
+        const int type = m.chatType.get();
+        out.text = (type == 5 || type == 7) ? m.showMessageContent() : m.showAllContent();
+        out.from = m.fromName.get();
+        if (toShown && type != 5 && type != 7) out.to = m.toName.get();
+        out.chatType = type;
+        out.control = m.control.get();
+    } else if (kind == "flower") {
+        LRFlowerMessageItem f;
+        f.initWithFromID(from, to, static_cast<int>(num(j, "index")));
+        out.text = f.showMessageContent();
+        out.from = f.fromName.get();
+        if (toShown) out.to = f.toName.get();
+        out.chatType = f.chatType.get();
+        out.ranges = "flower=" + std::to_string(f.flowerPicLocation()) + " " + f.flowerPath();
+    } else if (kind == "gift") {
+        auto gift = std::make_shared<LRGiftItem>();
+        if (auto g = j.find("gift"); g != j.end() && g->is_object()) gift->initWithDic(*g);
+        LRGiftMessagetItem g;
+        g.chatType.set(static_cast<int>(num(j, "chatType", model::kChatPublicGift)));
+        g.isMine.set(j.value("mine", false));
+        g.setFromId(from, text(j, "fromName"), to, text(j, "toName"), gift,
+                    static_cast<int>(num(j, "use")), static_cast<int>(num(j, "recv")));
+        out.text = g.showMessageContent();
+        if (g.chatType.get() == model::kChatPublicGift) {
+            out.from = g.fromName.get();
+            out.to = g.toName.get();
+        }
+        out.chatType = g.chatType.get();
+        out.ranges = "gift=" + std::to_string(g.giftPicLocation()) +
+                     " jpoint=" + std::to_string(g.getJPoint());
+    } else if (kind == "fireworks") {
+        LRFireWorksMessageItem f;
+        f.initWithUserID(from, text(j, "fromName"), static_cast<int>(num(j, "gift")),
+                         static_cast<int>(num(j, "count")), num(j, "gain"));
+        out.text = f.showMessageContent();  // names nobody
+        out.chatType = f.chatType.get();
+    } else if (kind == "loudspeak") {
+        LRLoudSpeakMessageItem l;
+        l.setFromId(from, text(j, "fromName"), static_cast<int>(num(j, "vip")),
+                    static_cast<int>(num(j, "peer")), static_cast<int>(num(j, "power")),
+                    j.value("weekStar", false), j.value("seller", false),
+                    static_cast<int>(num(j, "type", 4)), text(j, "control"), text(j, "content"));
+        out.text = l.showMessageContent();
+        out.from = l.fromName.get();
+        out.chatType = l.chatType.get();
+        out.control = l.control.get();
+        out.ranges = "content=" + std::to_string(l.backwardControlLocation());
+    } else if (kind == "notice") {
+        LRPublicNoticeMessageItem n;
+        n.initWithManagerID(from, to, static_cast<int>(num(j, "type")), text(j, "reason"));
+        out.text = n.showMessageContent();
+        if (!out.text)
+            throw std::invalid_argument("notice type " + std::to_string(num(j, "type")) +
+                                        " is not listed");
+        if (n.hasFromUserShow()) {
+            out.from = n.fromName.get();
+            out.ranges = "fromIcon=" + std::to_string(n.localFromUserIcon()) + " " +
+                         range("fromName", n.localRangeFromName());
+        }
+        if (n.hasToUserShow()) {
+            out.to = n.toName.get();
+            out.ranges = (out.ranges == "-" ? std::string() : out.ranges + " ") +
+                         "toIcon=" + std::to_string(n.localToUserIcon()) + " " +
+                         range("toName", n.localRangeToName());
+        }
+        out.chatType = n.chatType.get();
+    } else {
+        throw std::invalid_argument("unknown kind " + textOf(kind) +
+                                    " (chat, flower, gift, fireworks, loudspeak, notice)");
+    }
+    out.icons = iconIndexes(out.text.value_or(""));
+    return out;
+}
+
+void renderLine(const std::string& line, int number) {
+    auto j = json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        std::fprintf(stderr, "driver util render-message: line %d: not a JSON object, skipped\n",
+                     number);
+        return;
+    }
+    auto env = std::make_shared<LineEnvironment>();
+    try {
+        if (j.contains("me")) env->me = num(j, "me");
+        if (auto u = j.find("users"); u != j.end() && u->is_object())
+            for (auto& [id, name] : u->items()) {
+                if (!name.is_string()) continue;
+                auto user = std::make_shared<LRUserItem>();
+                user->ID.set(std::stoll(id));
+                user->setName(name.get<std::string>());
+                env->users[user->ID.get()] = user;
+            }
+        ScopedEnvironment scoped(env);
+        const Rendered r = render(j);
+        std::printf("%s chatType=%d text=%s from=%s to=%s control=%s icons=%s pictures=%s %s\n",
+                    r.kind.c_str(), r.chatType, textOf(r.text).c_str(), textOf(r.from).c_str(),
+                    textOf(r.to).c_str(), textOf(r.control).c_str(), r.icons.c_str(),
+                    pictures(r.control).c_str(), r.ranges.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "driver util render-message: line %d: %s, skipped\n", number,
+                     e.what());
+    }
+}
+
+int runRenderMessage(const std::vector<std::string>& args) {
+    if (args.size() > 1) {
+        std::fprintf(stderr, "usage: driver util render-message [FILE]\n");
+        return 2;
+    }
+    std::ifstream file;
+    if (!args.empty()) {
+        file.open(args[0], std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "driver util render-message: cannot read %s\n", args[0].c_str());
+            return 1;
+        }
+    }
+    std::istream& in = args.empty() ? std::cin : file;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        renderLine(line, number);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+UtilCommandRegistration reg(
+    {"render-message", "[FILE]",
+     "Reads message descriptions, one JSON object a line (kind: chat, flower, gift, fireworks, "
+     "loudspeak, notice; from, to, users, me, ...), and prints each message's display text, "
+     "the parties shown, its control string, icon indexes and ranges.",
+     runRenderMessage});
+
+}  // namespace
+}  // namespace driver
