@@ -1,2 +1,3 @@
-target_sources(driver PRIVATE ${CMAKE_CURRENT_LIST_DIR}/roomCommand.cpp)
+target_sources(driver PRIVATE ${CMAKE_CURRENT_LIST_DIR}/roomCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoomCallbackPrinter.cpp)
 target_link_libraries(driver PRIVATE RoomKernel)

@@ -1,6 +1,6 @@
-// driver room: enters a room on a room server and prints what happens: the
-// visitor id (for a guest), the login result, "key agreed" and every message
-// that follows, decoded.
+// driver room: enters a room on a room server and prints what happens: "key
+// agreed" and every callback of the base, mic and gift services as one
+// decoded line. With --say it sends one public chat line after the login.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -12,63 +12,68 @@
 #include "RoomKernel/IBaseKernel.h"
 #include "RoomKernel/IBaseProcess.h"
 #include "RoomKernel/ISdkProcess.h"
-#include "RoomKernel/base/pack/RoomLoginRecords.h"
 #include "platform/foundation/TextCodec.h"
 #include "tools/driver/Command.h"
+#include "tools/driver/RoomCallbackPrinter.h"
 
 namespace {
 
-std::string text(const char* gb) {
-    return platform::gbToUtf8(gb ? gb : "");
-}
-
-// Prints every callback; ends the run on a failed login or a lost connection.
-class PrintingReceiver : public IBaseProcess, public ISdkProcess {
+// Prints every callback (RoomCallbackPrinter); ends the run on a failed
+// login or a lost connection. Callbacks come on the network thread; the
+// command's thread waits here.
+class PrintingReceiver : public RoomCallbackPrinter, public ISdkProcess {
   public:
-    explicit PrintingReceiver(ISdkKernel* kernel) : kernel_(kernel) {}
+    explicit PrintingReceiver(ISdkKernel* kernel)
+        : RoomCallbackPrinter([this](const std::string& l) { print(l); }), kernel_(kernel) {}
 
     bool QueryInterface(int id, void** out) override {
-        *out = id == 100 ? static_cast<IBaseProcess*>(this) : nullptr;
+        switch (id) {
+            case 100:
+                *out = static_cast<IBaseProcess*>(this);
+                break;
+            case 200:
+                *out = static_cast<IMediaProcess*>(this);
+                break;
+            case 300:
+                *out = static_cast<IValueAddedProcess*>(this);
+                break;
+            default:
+                *out = nullptr;
+        }
         return *out != nullptr;
     }
     void OnTaskReady() override { kernel_->RunTasks(); }
 
     void OnConnetAborted() override {
-        print("connection lost");
+        RoomCallbackPrinter::OnConnetAborted();
         finish(1);
     }
     void OnLoginSucc(uint32_t token, uint32_t roomState, int64_t roomProperty, const char* topic,
                      const char* salutatory, const char* roomPassword) override {
-        (void)token;  // a secret: never printed
-        print("login ok: token (hidden), room state " + std::to_string(roomState) + ", property " +
-              std::to_string(roomProperty) + ", topic \"" + text(topic) + "\", welcome \"" +
-              text(salutatory) + "\"");
+        RoomCallbackPrinter::OnLoginSucc(token, roomState, roomProperty, topic, salutatory,
+                                         roomPassword);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            loggedIn_ = true;
+        }
+        cv_.notify_all();
     }
     void OnLoginFailed(int code, const char* reason) override {
-        print("login failed: code " + std::to_string(code) + ", \"" + text(reason) + "\"");
+        RoomCallbackPrinter::OnLoginFailed(code, reason);
         finish(1);
-    }
-    void OnVisitorUserInfo(int64_t id, const char* nick, uint16_t photo) override {
-        print("visitor id " + std::to_string(id) + ", nick \"" + text(nick) + "\", photo " +
-              std::to_string(photo));
-    }
-    void OnMessage5424(const RoomMessage5424* m) override {
-        std::string line = "message 5424: \"" + text(m->mszTitle) + "\"";
-        for (int i = 0; i < m->miCountA; ++i)
-            line += " [" + text(m->mpListA[i].mszName) + ": " + text(m->mpListA[i].mszText) + "]";
-        for (int i = 0; i < m->miCountB; ++i)
-            line += " {" + text(m->mpListB[i].mszName) + ": " + text(m->mpListB[i].mszText) + "}";
-        print(line);
-    }
-    void OnMessage5533(int64_t a, uint32_t b) override {
-        print("message 5533: " + std::to_string(a) + ", " + std::to_string(b));
     }
     void keyAgreed() { print("key agreed"); }
 
-    // Waits until the run ends or the time is up; the exit status.
-    int wait(std::chrono::seconds limit) {
+    // Waits until the login succeeded or the run ended; true when logged in.
+    bool waitLogin(std::chrono::steady_clock::time_point until) {
         std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait_for(lock, limit, [&] { return done_; });
+        cv_.wait_until(lock, until, [&] { return loggedIn_ || done_; });
+        return loggedIn_ && !done_;
+    }
+    // Waits until the run ends or the time is up; the exit status.
+    int wait(std::chrono::steady_clock::time_point until) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait_until(lock, until, [&] { return done_; });
         return status_;
     }
 
@@ -90,6 +95,7 @@ class PrintingReceiver : public IBaseProcess, public ISdkProcess {
     ISdkKernel* kernel_;
     std::mutex mutex_;
     std::condition_variable cv_;
+    bool loggedIn_ = false;
     bool done_ = false;
     int status_ = 0;
 };
@@ -124,17 +130,23 @@ int runRoom(const std::vector<std::string>& args) {
         std::fprintf(stderr, "driver room: cannot connect to %s:%d\n", host.c_str(), port);
         return 1;
     }
-    const int status = receiver.wait(std::chrono::seconds(seconds));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const std::string say = driver::option(args, "--say", "");
+    if (!say.empty() && receiver.waitLogin(until))
+        base->SendChat(0, 0, "", "", platform::utf8ToGb(say).c_str());
+    const int status = receiver.wait(until);
     base->LogoutRoom(static_cast<uint32_t>(roomId));
     kernel.Stop();
     return status;
 }
 
 driver::DriverCommandRegistration registration(driver::Command{
-    "room", "--host H --port P --room ID [--user ID --password-file FILE|-] [--seconds N]",
+    "room",
+    "--host H --port P --room ID [--user ID --password-file FILE|-] [--say TEXT] [--seconds N]",
     "Enters a room (as a guest without --user) and prints the visitor id, the login result, \"key "
     "agreed\" "
-    "and the messages that follow, decoded, for N seconds (20) or until the login fails or the "
+    "and every callback that follows as one decoded line (after the login it says TEXT in the room "
+    "with --say), for N seconds (20) or until the login fails or the "
     "connection is "
     "lost.",
     runRoom});
