@@ -415,6 +415,13 @@ TEST(EngineServerRestart, SilenceRaisesEventFiveAndTheRestartedServerTakesTheJoi
     script.reset();
     server.reset();
     ASSERT_TRUE(run(16000));
+    // The stall notices come from the transfer's timer thread, which may see
+    // the clock's last steps later than the alive thread: go on pass by pass
+    // (bounded) until the third notice's countdown has run out.
+    for (int pass = 0; pass < 200 && events.log.count("5") == 0; ++pass) {
+        ASSERT_TRUE(run(CRtpCommunication::kAlivePassMs));
+        events.log.waitFor("5", 1, 5ms);
+    }
     EXPECT_TRUE(events.log.waitFor("5", 1, 5s)) << events.log.events().size();
     // The server comes back on its port; the caller joins again.
     server = std::make_unique<ls::MediaService>(port);
