@@ -1,0 +1,6 @@
+#include "model/current/LRCurrentUserItem.h"
+
+LRCurrentUserItem::LRCurrentUserItem() {
+    isGuest.set(false);
+    hasCamera.set(false);
+}
