@@ -58,7 +58,8 @@ std::optional<std::string> formatCurrency(std::string_view decimal, std::string_
     const CurrencyStyle style = currencyStyle(locale);
     bool negative = false;
     size_t i = 0;
-    if (i < decimal.size() && (decimal[i] == '-' || decimal[i] == '+')) negative = decimal[i++] == '-';
+    if (i < decimal.size() && (decimal[i] == '-' || decimal[i] == '+'))
+        negative = decimal[i++] == '-';
     std::string whole, fraction;
     for (; i < decimal.size() && std::isdigit(static_cast<unsigned char>(decimal[i])); ++i)
         whole += decimal[i];

@@ -41,8 +41,13 @@ struct Payment {
 enum class TransactionState { Purchasing, Purchased, Failed, Restored };
 
 // The store's error codes of a failed transaction.
-enum class StoreError { Unknown = 0, ClientInvalid = 1, PaymentCancelled = 2, PaymentInvalid = 3,
-                        PaymentNotAllowed = 4 };
+enum class StoreError {
+    Unknown = 0,
+    ClientInvalid = 1,
+    PaymentCancelled = 2,
+    PaymentInvalid = 3,
+    PaymentNotAllowed = 4
+};
 
 struct Transaction {
     TransactionState state = TransactionState::Purchasing;

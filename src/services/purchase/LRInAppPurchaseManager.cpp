@@ -20,8 +20,8 @@
 
 namespace services::purchase {
 
-using platform::LogLevel;
 using platform::logf;
+using platform::LogLevel;
 using platform::Value;
 using platform::ValueDict;
 using platform::store::Transaction;
@@ -144,7 +144,8 @@ int64_t userIdOf(const std::string& text) {
 LRInAppPurchaseConfig LRInAppPurchaseConfig::fromSettings(const platform::Settings& settings) {
     LRInAppPurchaseConfig c;
     c.payServerBase = services::web::WebHosts(settings).base(services::web::WebRole::PayServer);
-    c.payKey = settings.getString(services::web::keys::kPayKey, services::web::keys::kPayKeyDefault);
+    c.payKey =
+        settings.getString(services::web::keys::kPayKey, services::web::keys::kPayKeyDefault);
     c.payTimeoutMs = settings.getInt(keys::kPayTimeoutMs, keys::kPayTimeoutMsDefault);
     c.productName = settings.getString(keys::kProductName, keys::kProductNameDefault);
     return c;
@@ -200,8 +201,7 @@ LRInAppPurchaseManager::~LRInAppPurchaseManager() {
 void LRInAppPurchaseManager::init() {
     islLoading_ = false;
     productList_.clear();
-    inAppPurchaseProductList_ =
-        buildList(kPackages, std::size(kPackages), config_.productName);
+    inAppPurchaseProductList_ = buildList(kPackages, std::size(kPackages), config_.productName);
     inAPPPurchaseProductMallList_ =
         buildList(kMembership, std::size(kMembership), config_.productName);
     failList_.clear();
@@ -219,8 +219,9 @@ void LRInAppPurchaseManager::init() {
                          key.c_str());
             }
         } else {
-            logf(LogLevel::Warn, "LRInAppPurchaseManager::init the transaction archive is not "
-                                 "a dictionary; ignored");
+            logf(LogLevel::Warn,
+                 "LRInAppPurchaseManager::init the transaction archive is not "
+                 "a dictionary; ignored");
         }
     }
     productSaveList_.clear();
@@ -240,8 +241,8 @@ std::optional<platform::store::Product> LRInAppPurchaseManager::productWithProdu
     return std::nullopt;
 }
 
-std::shared_ptr<LRInAppPurchaseProductItem>
-LRInAppPurchaseManager::productWithProductIdentifierEXT(const std::string& identifier) const {
+std::shared_ptr<LRInAppPurchaseProductItem> LRInAppPurchaseManager::productWithProductIdentifierEXT(
+    const std::string& identifier) const {
     for (const auto& item : inAppPurchaseProductList_) {
         logf(LogLevel::Debug, "LRInAppPurchaseManager::productWithProductIdentifierEXT %s == %s",
              item->proIdentifier.c_str(), identifier.c_str());
@@ -284,7 +285,8 @@ std::optional<std::string> LRInAppPurchaseManager::productBuyer(
     return std::nullopt;
 }
 
-std::optional<int> LRInAppPurchaseManager::failCount(const std::string& transactionIdentifier) const {
+std::optional<int> LRInAppPurchaseManager::failCount(
+    const std::string& transactionIdentifier) const {
     auto it = failList_.find(transactionIdentifier);
     if (it == failList_.end()) return std::nullopt;
     return it->second;
@@ -405,7 +407,9 @@ int LRInAppPurchaseManager::getCanRechargeProductList() {
     const std::string mac = deviceIdentifier();
     const std::string sign = paySign(payStateSignText(userId, mac, kClientId, config_.payKey));
     post(PayKind::State, kPayStatePath,
-         {{"user_id", std::to_string(userId)}, {"mac", mac}, {"clientid", kClientId},
+         {{"user_id", std::to_string(userId)},
+          {"mac", mac},
+          {"clientid", kClientId},
           {"sign", sign}},
          kListQueryKey);
     return -1;
@@ -421,8 +425,11 @@ int LRInAppPurchaseManager::getCanRechargeWithProductID(const std::string& produ
     const std::string sign =
         paySign(payReadySignText(userId, mac, kClientId, productIdentifier, config_.payKey));
     post(PayKind::Ready, kPayReadyPath,
-         {{"user_id", std::to_string(userId)}, {"mac", mac}, {"clientid", kClientId},
-          {"product_id", productIdentifier}, {"sign", sign}},
+         {{"user_id", std::to_string(userId)},
+          {"mac", mac},
+          {"clientid", kClientId},
+          {"product_id", productIdentifier},
+          {"sign", sign}},
          productIdentifier);
     return 1;
 }
@@ -454,10 +461,17 @@ void LRInAppPurchaseManager::paymentQueue(const std::vector<Transaction>& transa
     }
     for (const auto& t : transactions) {
         switch (t.state) {
-            case TransactionState::Purchased: completeTransaction(t); break;
-            case TransactionState::Failed: failedTransaction(t); break;
-            case TransactionState::Restored: restoreTransaction(t); break;
-            case TransactionState::Purchasing: break;
+            case TransactionState::Purchased:
+                completeTransaction(t);
+                break;
+            case TransactionState::Failed:
+                failedTransaction(t);
+                break;
+            case TransactionState::Restored:
+                restoreTransaction(t);
+                break;
+            case TransactionState::Purchasing:
+                break;
         }
     }
 }
@@ -480,11 +494,21 @@ void LRInAppPurchaseManager::failedTransaction(const Transaction& t) {
     using platform::store::StoreError;
     int code = 4;
     switch (t.error.value_or(StoreError::Unknown)) {
-        case StoreError::PaymentCancelled: code = 6; break;
-        case StoreError::ClientInvalid: code = 5; break;
-        case StoreError::PaymentInvalid: code = 7; break;
-        case StoreError::PaymentNotAllowed: code = 8; break;
-        case StoreError::Unknown: code = 4; break;
+        case StoreError::PaymentCancelled:
+            code = 6;
+            break;
+        case StoreError::ClientInvalid:
+            code = 5;
+            break;
+        case StoreError::PaymentInvalid:
+            code = 7;
+            break;
+        case StoreError::PaymentNotAllowed:
+            code = 8;
+            break;
+        case StoreError::Unknown:
+            code = 4;
+            break;
     }
     env_.store->finishTransaction(t);
     std::optional<std::string> package;

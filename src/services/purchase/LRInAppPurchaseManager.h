@@ -150,7 +150,9 @@ class LRInAppPurchaseManager : public platform::store::PaymentTransactionObserve
 
     // ---- delegate ----------------------------------------------------------------
     std::shared_ptr<LRInAppPurchaseWebClientDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<LRInAppPurchaseWebClientDelegate> d) { delegate_ = std::move(d); }
+    void setDelegate(std::weak_ptr<LRInAppPurchaseWebClientDelegate> d) {
+        delegate_ = std::move(d);
+    }
 
     // ---- state (read) --------------------------------------------------------------
     const ProductItemList& inAppPurchaseProductList() const { return inAppPurchaseProductList_; }
@@ -192,8 +194,7 @@ class LRInAppPurchaseManager : public platform::store::PaymentTransactionObserve
 
     // Pay-server queries.
     void hanelGetRechargeList(const std::string& body, bool success);
-    void handleGetCanRechargeRequest(const std::string& key, const std::string& body,
-                                     bool success);
+    void handleGetCanRechargeRequest(const std::string& key, const std::string& body, bool success);
     services::web::HttpClient::RequestId post(PayKind kind, const std::string& path,
                                               const services::web::FormValues& fields,
                                               const std::string& key);

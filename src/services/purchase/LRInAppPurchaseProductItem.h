@@ -15,10 +15,9 @@
 class LRInAppPurchaseProductItem : public LRBaseItem {
   public:
     LRInAppPurchaseProductItem() = default;
-    void initWithProIdentifier(std::string proIdentifier, std::string proName,
-                               std::string proMoney, std::string proJPoint,
-                               std::string proDescribution, std::string proUrl,
-                               int32_t clientProID);
+    void initWithProIdentifier(std::string proIdentifier, std::string proName, std::string proMoney,
+                               std::string proJPoint, std::string proDescribution,
+                               std::string proUrl, int32_t clientProID);
 
     std::string proIdentifier;
     std::string proName;
