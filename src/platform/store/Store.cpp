@@ -15,9 +15,9 @@ std::shared_ptr<Store>& sharedSlot() {
 }
 }  // namespace
 
-Store& Store::shared() {
+std::shared_ptr<Store> Store::shared() {
     MutexLock lock(sharedLock());
-    return *sharedSlot();
+    return sharedSlot();
 }
 
 void Store::setShared(std::shared_ptr<Store> store) {

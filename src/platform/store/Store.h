@@ -85,7 +85,8 @@ class Store {
                                       std::weak_ptr<ProductsRequestDelegate> delegate) = 0;
 
     // The process's store: UnavailableStore unless a tool set another.
-    static Store& shared();
+    // Holders keep the one they got alive when another is set.
+    static std::shared_ptr<Store> shared();
     static void setShared(std::shared_ptr<Store> store);
 };
 

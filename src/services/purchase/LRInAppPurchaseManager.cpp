@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "model/current/LRCurrentUserItem.h"
@@ -118,7 +119,18 @@ int intOf(const nlohmann::json& object, const char* key) {
     if (!object.is_object()) return 0;
     auto it = object.find(key);
     if (it == object.end()) return 0;
-    if (it->is_number()) return it->get<int>();
+    if (it->is_number_float()) {
+        const double d = it->get<double>();
+        return (d > -1e9 && d < 1e9) ? int(d) : 0;  // no cast of an out-of-range double
+    }
+    if (it->is_number_unsigned()) {
+        const uint64_t u = it->get<uint64_t>();
+        return u <= uint64_t(INT32_MAX) ? int(u) : 0;
+    }
+    if (it->is_number_integer()) {
+        const int64_t v = it->get<int64_t>();
+        return (v >= INT32_MIN && v <= INT32_MAX) ? int(v) : 0;
+    }
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
     if (!it->is_string()) return 0;
     const std::string s = it->get<std::string>();
@@ -167,7 +179,9 @@ LRInAppPurchaseManager& LRInAppPurchaseManager::defaultManager() {
         LRInAppPurchaseEnvironment env;
         env.loop = &platform::RunLoop::main();
         env.http = &hub.httpClient();
-        env.store = &platform::store::Store::shared();
+        static const std::shared_ptr<platform::store::Store> store =
+            platform::store::Store::shared();
+        env.store = store.get();
         env.utility = &LRUitily::defaultUitily();
         env.networkUsable = [] { return LRUitily::defaultUitily().examineNetWorkStatus() != 0; };
         env.currentUser = [&hub] { return hub.currentUserItem(); };

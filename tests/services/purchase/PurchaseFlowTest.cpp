@@ -383,6 +383,27 @@ TEST_F(PurchaseFlow, EmptyUpdateAndFalseOrders) {
     EXPECT_TRUE(archived().empty());                        // but never kept
 }
 
+TEST_F(PurchaseFlow, RestoredTransactionsAreRecordedLikePurchases) {
+    logIn(123456789012);
+    loadProducts();
+    // The last buyer of the package is kept; the restored payment below names nobody.
+    ASSERT_EQ(manager->addOnePurchase(kTwo), -1);
+    ASSERT_TRUE(loop.runUntil([&] { return archived().empty() && !manager->islLoading(); }));
+    store::Transaction t;
+    t.payment.productIdentifier = kTwo;  // no application user name
+    t.transactionIdentifier = "7000000000000000007";
+    t.transactionReceipt = store::FakeStore::receiptFor("7000000000000000007", kTwo);
+    fakeStore->setRestorable({t});
+    logIn(999);  // someone else is logged in when the restore comes
+    fakeStore->restoreCompletedTransactions();
+    ASSERT_TRUE(waitPosts("/iospayNew.php", 2));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(standin.requests("/iospayNew.php").back().value("userid"), "123456789012");
+    EXPECT_EQ(delegate->count("OnSucTransaction"), 2u);
+    EXPECT_TRUE(archived().empty());
+    EXPECT_EQ(pay.balance(123456789012), 1000 + 2 * 28280);
+}
+
 // ---- receipts that must wait or must not block ----------------------------------------------
 
 // Saves receipts as a previous run left them and starts again.
