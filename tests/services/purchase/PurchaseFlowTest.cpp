@@ -134,8 +134,12 @@ TEST_P(RestartBetweenSteps, TheRecordSurvivesAndIsFinished) {
     }
     ASSERT_EQ(manager->addOnePurchase(kTwo), -1);
     ASSERT_TRUE(loop.runUntil([&] { return !archived().empty(); }));
-    if (GetParam().where == Break::AnswerNeverCame) ASSERT_TRUE(waitHeld(1));
-    if (GetParam().where == Break::ServerError) ASSERT_TRUE(settle());
+    if (GetParam().where == Break::AnswerNeverCame) {
+        ASSERT_TRUE(waitHeld(1));
+    }
+    if (GetParam().where == Break::ServerError) {
+        ASSERT_TRUE(settle());
+    }
     const size_t before = standin.requestCount("/iospayNew.php");
 
     // The app ends; the next launch comes back to the foreground before any
@@ -320,7 +324,9 @@ TEST_P(AddOnePurchase, Results) {
     if (c.loggedIn) logIn(77);
     EXPECT_EQ(manager->addOnePurchase(c.product), c.result);
     EXPECT_EQ(fakeStore->payments().size(), c.result == -1 ? 1u : 0u);
-    if (c.result == -1) EXPECT_EQ(fakeStore->payments()[0].applicationUsername, "77");
+    if (c.result == -1) {
+        EXPECT_EQ(fakeStore->payments()[0].applicationUsername, "77");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AddOnePurchase,
