@@ -326,14 +326,15 @@ void KarvoTolvi::notifyTokenExpired(std::weak_ptr<KarvoTolviRequestDelegate> req
 }
 
 void KarvoTolvi::requestDidFinish(KarvoTolviRequest& request) {
+    std::shared_ptr<KarvoTolviRequest> keep;
     for (auto it = requests_.begin(); it != requests_.end(); ++it) {
         if (it->get() == &request) {
-            auto keep = *it;
+            keep = *it;
             requests_.erase(it);
-            keep->setKarvotolvi({});
-            return;
+            break;
         }
     }
+    request.setKarvotolvi({});
 }
 
 void KarvoTolvi::requestDidFailWithInvalidToken(KarvoTolviRequest&, const KarvoTolviError& error) {
