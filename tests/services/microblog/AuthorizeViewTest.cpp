@@ -2,6 +2,7 @@
 // redirect to the app's redirect URI reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Doubles.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "services/microblog/KarvoTolviAuthorizeLayout.h"
 #include "services/microblog/KarvoTolviAuthorizeView.h"
 
 namespace blogtest {
@@ -159,6 +161,59 @@ TEST_F(Sheet, NothingIsReportedAfterItIsHidden) {
     EXPECT_FALSE(web->navigate("http://app.test/cb?code=late"));
     sheet()->cancel();
     EXPECT_EQ(events->seen, (std::vector<std::string>{"cancel"}));
+}
+
+}  // namespace
+}  // namespace blogtest
+
+namespace blogtest {
+namespace {
+
+struct PlacementCase {
+    const char* name;
+    int32_t orientation;
+    bool pad;
+    SheetRect frame;
+    double rotation;
+};
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, FollowsTheOrientation) {
+    const auto& c = GetParam();
+    // A 768 x 1004 application frame below a 20-point status bar.
+    const auto p = sizeToFitOrientation({0, 20, 768, 1004}, c.orientation, c.pad);
+    EXPECT_EQ(p.frame, c.frame);
+    EXPECT_EQ(p.centerX, 384);
+    EXPECT_EQ(p.centerY, 522);
+    EXPECT_DOUBLE_EQ(p.rotation, c.rotation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placement,
+    ::testing::Values(PlacementCase{"PadLandscapeRight", 3, true, {0, 0, 602, 460}, M_PI / 2},
+                      PlacementCase{"PadLandscapeLeft", 4, true, {0, 0, 602, 460}, 3 * M_PI / 2},
+                      PlacementCase{"PadPortrait", 1, true, {0, 0, 460, 602}, 0},
+                      PlacementCase{"PhoneUpsideDown", 2, false, {0, 0, 768, 1004}, -M_PI},
+                      PlacementCase{"PhoneLandscape", 3, false, {0, 0, 1004, 768}, M_PI / 2},
+                      PlacementCase{"Unknown", 0, false, {0, 0, 768, 1004}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Placement, TurnsOnlyToAnotherKnownOrientation) {
+    EXPECT_TRUE(shouldRotateToOrientation(4, 3));
+    EXPECT_FALSE(shouldRotateToOrientation(3, 3));
+    EXPECT_FALSE(shouldRotateToOrientation(5, 3));  // face up
+    EXPECT_FALSE(shouldRotateToOrientation(0, 3));
+}
+
+TEST(Placement, FramesOfTheParts) {
+    EXPECT_EQ(closeButtonFrame(), (SheetRect{2, 2, 29, 29}));
+    EXPECT_EQ(webViewFrame(602, 460), (SheetRect{11, 11, 580, 439}));
+    const auto lines = frameLines({0, 0, 602, 460});
+    EXPECT_EQ(lines[0], (SheetLine{10.5, 10.5, 592, 10.5}));      // top
+    EXPECT_EQ(lines[1], (SheetLine{10.5, 449.5, 591.5, 449.5}));  // bottom
+    EXPECT_EQ(lines[2], (SheetLine{591.5, 11, 591.5, 450}));      // right
+    EXPECT_EQ(lines[3], (SheetLine{10.5, 11, 10.5, 450}));        // left
 }
 
 }  // namespace
