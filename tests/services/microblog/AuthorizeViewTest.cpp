@@ -100,7 +100,9 @@ TEST_P(Redirects, AreWatched) {
     EXPECT_EQ(web->navigate(c.url), c.loadGoesAhead);
     EXPECT_EQ(events->seen, c.heard);
     const bool closes = !c.heard.empty();
-    if (closes) EXPECT_FALSE(events->shownAtCallback);  // hidden first
+    if (closes) {
+        EXPECT_FALSE(events->shownAtCallback);  // hidden first
+    }
     EXPECT_EQ(sheet()->isShown(), !closes);
     loop.runUntilIdle();
     EXPECT_EQ(removed, closes ? 1 : 0);
