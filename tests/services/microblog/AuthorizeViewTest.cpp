@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ struct RedirectCase {
     bool loadGoesAhead;
     std::vector<std::string> heard;
 };
+void PrintTo(const RedirectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Redirects : public Sheet, public ::testing::WithParamInterface<RedirectCase> {};
 
@@ -178,6 +182,9 @@ struct PlacementCase {
     SheetRect frame;
     double rotation;
 };
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 

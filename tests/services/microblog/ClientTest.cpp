@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ struct SsoCase {
     std::vector<std::string> asked;  // URLs the client asked to open, without the query
     bool handOff;
 };
+void PrintTo(const SsoCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SingleSignOn : public Client, public ::testing::WithParamInterface<SsoCase> {};
 
@@ -142,6 +146,9 @@ struct AnswerCase {
     std::vector<std::string> heard;
     bool valid;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SsoAnswers : public Client, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -199,6 +206,9 @@ struct ExpiryCase {
     bool loggedIn;
     int64_t validForMs;  // -1: for ever
 };
+void PrintTo(const ExpiryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Expiry : public Client, public ::testing::WithParamInterface<ExpiryCase> {};
 
@@ -265,6 +275,9 @@ struct SheetReportCase {
     std::vector<std::string> heard;
     const char* description;
 };
+void PrintTo(const SheetReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SheetReports : public Client, public ::testing::WithParamInterface<SheetReportCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,9 @@ struct TokenAnswerCase {
     const char* body;
     std::vector<std::string> heard;
 };
+void PrintTo(const TokenAnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TokenAnswers : public CodeExchange, public ::testing::WithParamInterface<TokenAnswerCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/foundation/Log.h"
@@ -21,6 +22,9 @@ struct ParamCase {
     const char* name;
     std::optional<std::string> value;
 };
+void PrintTo(const ParamCase& c, std::ostream* os) {
+    *os << c.url;
+}
 
 class ParamReading : public ::testing::TestWithParam<ParamCase> {};
 
@@ -46,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"http://h/cb?uid=%FF", "uid", std::nullopt},  // escapes that are not UTF-8
         ParamCase{"http://h/cb?a=%2", "a", "%2"},               // a broken escape stays
         ParamCase{"karvotolvisso.1://?sso_error_user_cancelled=1", "sso_error_user_cancelled", "1"},
-        ParamCase{"http://h/cb;code=1", "code", std::nullopt}));
+        ParamCase{"http://h/cb;code=1", "code", std::nullopt}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct SerialiseCase {
     const char* base;
@@ -54,6 +59,9 @@ struct SerialiseCase {
     const char* method;
     const char* url;
 };
+void PrintTo(const SerialiseCase& c, std::ostream* os) {
+    *os << c.url;
+}
 
 class Serialise : public ::testing::TestWithParam<SerialiseCase> {};
 
@@ -106,6 +114,9 @@ struct BodyCase {
     bool rawData;
     std::string body;
 };
+void PrintTo(const BodyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PostBody : public ::testing::TestWithParam<BodyCase> {};
 
@@ -177,6 +188,9 @@ struct CodeCase {
     int64_t code;
     bool token;
 };
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << c.code;
+}
 
 class TokenCodes : public ::testing::TestWithParam<CodeCase> {};
 
@@ -191,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TokenCodes,
                                            CodeCase{21317, true}, CodeCase{21318, false},
                                            CodeCase{21326, false}, CodeCase{21327, true},
                                            CodeCase{21330, false}, CodeCase{21332, true},
-                                           CodeCase{200, false}, CodeCase{0, false}));
+                                           CodeCase{200, false}, CodeCase{0, false}),
+                         [](const auto& info) { return "Code" + std::to_string(info.param.code); });
 
 TEST(Encode, EscapesTheListedCharactersOverUtf8) {
     EXPECT_EQ(services::microblog::URLEncodedString("a-b_c.d~e%[]"), "a-b_c.d~e%[]");
