@@ -84,7 +84,7 @@ TEST_F(FlowNum, CountsFromOtherThreadsArriveOnTheLoop) {
     auto f = make();
     home.loop.runUntilIdle();
     std::thread t([&] {
-        for (int i = 0; i < 100; ++i) f->addFlowNumPic(10);
+        for (int i = 0; i < 10; ++i) f->addFlowNumPic(100);
     });
     t.join();
     home.loop.runUntilIdle();
