@@ -4,6 +4,7 @@
 // or must not hold up the others.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ struct RestartCase {
     const char* name;
     Break where;
 };
+void PrintTo(const RestartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RestartBetweenSteps : public PurchaseFixture,
                             public ::testing::WithParamInterface<RestartCase> {};
@@ -175,6 +179,9 @@ struct ReadyCase {
     bool allowed;
     std::string reason;
 };
+void PrintTo(const ReadyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 ls::web::Answer body(const std::string& b) {
     ls::web::Answer a;
@@ -314,6 +321,9 @@ struct BuyCase {
     bool loggedIn;
     int result;
 };
+void PrintTo(const BuyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AddOnePurchase : public PurchaseFixture, public ::testing::WithParamInterface<BuyCase> {};
 
@@ -341,6 +351,9 @@ struct StoreFailCase {
     store::StoreError error;
     int code;
 };
+void PrintTo(const StoreFailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoreFailures : public PurchaseFixture,
                       public ::testing::WithParamInterface<StoreFailCase> {};

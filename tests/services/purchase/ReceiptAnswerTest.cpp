@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct AnswerCase {
     std::optional<std::string> pasteboard;
     std::optional<std::string> code20Content;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReceiptAnswers : public PurchaseFixture, public ::testing::WithParamInterface<AnswerCase> {};
 using ReceiptTiming = PurchaseFixture;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "platform/foundation/KeyedArchive.h"
@@ -26,6 +27,9 @@ struct ArchiveCase {
     std::string transactionID;
     std::string productID;
 };
+void PrintTo(const ArchiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TransactionArchive : public ::testing::TestWithParam<ArchiveCase> {};
 
@@ -101,6 +105,9 @@ struct PriceCase {
     const char* locale;
     const char* text;
 };
+void PrintTo(const PriceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LocalizedPrice : public ::testing::TestWithParam<PriceCase> {};
 
@@ -135,6 +142,9 @@ struct SignCase {
     std::string text;
     const char* digest;
 };
+void PrintTo(const SignCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PaySignatures : public ::testing::TestWithParam<SignCase> {};
 
