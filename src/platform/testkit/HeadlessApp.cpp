@@ -8,9 +8,12 @@
 
 namespace testkit {
 
-HeadlessApp::HeadlessApp() : loop_(clock_), lifecycle_(center_) {
+HeadlessApp::HeadlessApp() : HeadlessApp(nullptr) {}
+
+HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window)
+    : loop_(clock_), lifecycle_(center_), window_(std::move(window)) {
     ui::setMainLoop(&loop_);
-    window_ = std::make_shared<ui::Window>();
+    if (!window_) window_ = std::make_shared<ui::Window>();
     window_->makeKeyAndVisible();
 }
 

@@ -20,6 +20,8 @@ namespace testkit {
 class HeadlessApp {
   public:
     HeadlessApp();
+    // Drives a window made elsewhere (a tool's screen).
+    explicit HeadlessApp(std::shared_ptr<ui::Window> window);
     ~HeadlessApp();
     HeadlessApp(const HeadlessApp&) = delete;
     HeadlessApp& operator=(const HeadlessApp&) = delete;
