@@ -31,7 +31,7 @@ std::shared_ptr<Button> titledItemButton(const std::string& title) {
     b->setBorderWidth(1);
     b->setBorderColor(Color::rgba(0.1, 0.1, 0.1, 1));
     const double w = gfx::measureText(title, gfx::Font::boldSystemFont(12)).width + 20;
-    b->setFrame({0, 0, w, 30});
+    b->setFrame({0, 7, w, 30});
     return b;
 }
 
@@ -82,16 +82,27 @@ ViewPtr NavigationBar::viewForItem(const BarButtonItemPtr& item, std::function<v
 
 void NavigationBar::showItem(NavigationItem* item, NavigationItem* back,
                              std::function<void()> backAction) {
-    for (const ViewPtr& v : itemViews_) v->removeFromSuperview();
+    // A view a screen has moved elsewhere since (into a container) stays there.
+    for (const ViewPtr& v : itemViews_)
+        if (v->superview().get() == this) v->removeFromSuperview();
     itemViews_.clear();
     if (!item) return;
     const double w = bounds().size.width, h = bounds().size.height;
-    auto place = [&](const ViewPtr& v, double x) {
+    // A title view is centred; an item's view keeps the frame its screen
+    // gave it inside a holder as high as the bar.
+    auto placeTitle = [&](const ViewPtr& v, double x) {
         Rect f = v->frame();
         f.origin = {x, (h - f.size.height) / 2};
         v->setFrame(f);
         addSubview(v);
         itemViews_.push_back(v);
+    };
+    auto holderWidth = [](const ViewPtr& v) { return v->frame().origin.x + v->frame().size.width; };
+    auto place = [&](const ViewPtr& v, double x) {
+        auto holder = std::make_shared<View>(Rect{x, 0, holderWidth(v), h});
+        holder->addSubview(v);
+        addSubview(holder);
+        itemViews_.push_back(holder);
     };
     ViewPtr left = viewForItem(item->leftBarButtonItem, {});
     if (!left && back && !item->hidesBackButton) {
@@ -107,7 +118,7 @@ void NavigationBar::showItem(NavigationItem* item, NavigationItem* back,
     }
     if (left) place(left, kEdgeMargin);
     if (ViewPtr right = viewForItem(item->rightBarButtonItem, {}))
-        place(right, w - kEdgeMargin - right->frame().size.width);
+        place(right, w - kEdgeMargin - holderWidth(right));
     ViewPtr title = item->titleView;
     if (!title && item->title) {
         auto label = std::make_shared<Label>();
@@ -118,7 +129,7 @@ void NavigationBar::showItem(NavigationItem* item, NavigationItem* back,
         label->sizeToFit();
         title = label;
     }
-    if (title) place(title, (w - title->frame().size.width) / 2);
+    if (title) placeTitle(title, (w - title->frame().size.width) / 2);
 }
 
 void NavigationBar::describe(std::string& out) const {

@@ -118,9 +118,11 @@ TEST_F(NavFixture, BarShowsBackTitleAndItems) {
     app.advance(0.01);
     const std::string dump = app.dumpTree(nav->navigationBar().get());
     EXPECT_NE(dump.find("首页"), std::string::npos) << dump;
-    // The right item sits 5 points from the right edge, centred in 44.
-    EXPECT_EQ(b->navigationItem().rightBarButtonItem->customView()->frame(),
-              (ui::Rect{979, 7, 40, 30}));
+    // The right item's holder sits 5 points from the right edge; the view
+    // keeps its own frame inside it.
+    auto custom = b->navigationItem().rightBarButtonItem->customView();
+    EXPECT_EQ(custom->frame(), (ui::Rect{0, 0, 40, 30}));
+    EXPECT_EQ(custom->superview()->frame(), (ui::Rect{979, 0, 40, 44}));
     nav->setNavigationBarHidden(true, false);
     EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 0, 1024, 768}));
 }
