@@ -28,9 +28,13 @@ void LRCurrentRoomItem::addMessageItem(std::shared_ptr<LRBaseMessageItem> messag
     addMessageItemPart(message);
 }
 
+// Appended and trimmed under one hold of the lock, so a reader never sees
+// the list over its bound.
 void LRCurrentRoomItem::appendPublic(const std::shared_ptr<LRBaseMessageItem>& message) {
     RoomListLock l(publicMessageListLock, "publicMessageListLock");
     publicMessageList_.push_back(message);
+    while (publicMessageList_.size() > kMaxPublicMessages)
+        publicMessageList_.erase(publicMessageList_.begin());
 }
 
 void LRCurrentRoomItem::addMessageItemPart(const std::shared_ptr<LRBaseMessageItem>& message) {

@@ -112,7 +112,9 @@ TEST_P(CurrentRoomFlowers, ConversationOnlyWhenTheyConcernMe) {
         EXPECT_EQ(conversation(alice) + conversation(bob), 0u);
     }
     EXPECT_EQ(recorder->chatNotified().size(), c.notified ? 1u : 0u);
-    if (c.notified) EXPECT_EQ(recorder->chatNotified()[0], flower);
+    if (c.notified) {
+        EXPECT_EQ(recorder->chatNotified()[0], flower);
+    }
     EXPECT_EQ(static_cast<int>(recorder->newPrivate().size()), c.newPrivate);
     EXPECT_TRUE(recorder->entered().empty());
 }
