@@ -64,3 +64,11 @@ void LRDownImageQueue::cancelAll() {
 }
 
 }  // namespace services::pictures
+
+namespace services::pictures {
+
+void installPictureHooks(services::web::LRWebClientCollaborators& hooks, LRDownImageQueue& queue) {
+    hooks.cancelPictureDownloads = [&queue] { queue.cancelAll(); };
+}
+
+}  // namespace services::pictures

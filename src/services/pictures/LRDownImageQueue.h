@@ -60,3 +60,14 @@ class LRDownImageQueue {
 };
 
 }  // namespace services::pictures
+
+namespace services::web {
+struct LRWebClientCollaborators;
+}
+
+namespace services::pictures {
+
+// The hub's clearData hook: cancels the queue's downloads.
+void installPictureHooks(services::web::LRWebClientCollaborators& hooks, LRDownImageQueue& queue);
+
+}  // namespace services::pictures
