@@ -29,6 +29,7 @@
 #include "localservice/push/PushServer.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
+#include "localservice/web/OtherWebServices.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Settings.h"
@@ -177,6 +178,10 @@ int main(int argc, char** argv) {
         webConfig.mediaPort = media->port();
         webConfig.pictureBase = web.base();
         ls::web::installSmallService(web, webConfig);
+        ls::web::OtherServicesConfig otherConfig;
+        otherConfig.pictureBase = web.base();
+        otherConfig.userPassword.clear();  // any password the test key decrypts
+        ls::web::installOtherServices(web, otherConfig);
         std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());
         if (auto extra = settings.get("/web/extraPorts"); extra && extra->is_array()) {
             for (const auto& p : *extra) {
