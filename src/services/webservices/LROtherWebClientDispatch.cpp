@@ -97,7 +97,13 @@ const SpaceRow kSpaceRowsBeforeRoses[] = {
     {"space/visitors.php", true,
      [](LROtherWebClientDelegate& d, const nlohmann::json& a) {
          d.OnGetSpaceUserRection(
-             buildList<LRPhotoUserItem>(a, "visitors", LRPhotoUserItem::fromVisitorJson));
+             buildList<LRPhotoUserItem>(a, "visitors", [](const nlohmann::json& e) {
+                 auto u = LRPhotoUserItem::fromVisitorJson(e);
+                 // A space only for the text "1"; the number 1 is not one.
+                 const nlohmann::json& s = mj::member(e, "isspace");
+                 u->isspace = s.is_string() && s.get<std::string>() == "1";
+                 return u;
+             }));
      }},
     {"user/create.php", false, WHOLE(OnGetSpaceUserGreateResults)},
     {"user/cancel.php", false, WHOLE(OnGetSpaceUserDelResults)},
