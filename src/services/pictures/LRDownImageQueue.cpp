@@ -22,7 +22,7 @@ DownImageEnvironment LRDownImageQueue::environmentOf(services::web::LRWebClientM
     services::web::HttpClient* client = &hub.httpClient();
     env.fetch = [client, timeoutMs](const std::string& url) -> std::optional<std::string> {
         services::web::HttpRequest request;
-        request.url = services::web::escapeUrl(url);
+        request.url = services::web::escapeUrlKeepingEscapes(url);
         request.timeoutMs = timeoutMs;
         services::web::HttpResponse response = client->sendSync(request);
         if (!response.ok()) return std::nullopt;

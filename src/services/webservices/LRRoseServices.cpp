@@ -99,7 +99,7 @@ void LROtherWebClientManager::downLoadImage(const std::string& imageUrl,
         return;
     }
     services::web::HttpRequest request;
-    request.url = services::web::escapeUrl(imageUrl);
+    request.url = services::web::escapeUrlKeepingEscapes(imageUrl);
     request.timeoutMs = env_.pictureTimeoutMs;
     // Neither a local nor a proxy's copy.
     request.headers.emplace_back("Cache-Control", "no-cache");

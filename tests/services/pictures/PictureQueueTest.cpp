@@ -279,3 +279,22 @@ TEST_F(PictureQueue, CancelAllDropsWhatWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Picture addresses are sent with their own escapes kept.
+TEST(PictureUrls, EscapesKeptOthersAdded) {
+    struct Row {
+        const char* in;
+        const char* out;
+    };
+    for (const Row& r :
+         {Row{"http://h/pic/a%5Cb.png", "http://h/pic/a%5Cb.png"},
+          Row{"http://h/pic/a b.png", "http://h/pic/a%20b.png"},
+          Row{"http://h/pic/100%.png", "http://h/pic/100%25.png"},
+          Row{"http://h/pic/%zz.png", "http://h/pic/%25zz.png"},
+          Row{"http://h/pic/照片.png?v=1", "http://h/pic/%E7%85%A7%E7%89%87.png?v=1"}})
+        EXPECT_EQ(services::web::escapeUrlKeepingEscapes(r.in), r.out) << r.in;
+}
+
+}  // namespace
