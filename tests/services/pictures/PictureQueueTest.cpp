@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 
 #include "localservice/web/WebStandin.h"
@@ -143,6 +144,10 @@ struct Outcome {
     bool announced;
 };
 
+void PrintTo(const Outcome& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureAnswers : public PictureQueue, public ::testing::WithParamInterface<Outcome> {};
 
 TEST_P(PictureAnswers, StoreCountAndAnnounceOnlyPictures) {
@@ -187,6 +192,10 @@ struct NameCase {
     const char* url;
     std::optional<std::string> name;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.url;
+}
 
 class PictureNames : public ::testing::TestWithParam<NameCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <ostream>
 
 #include "localservice/web/WebStandin.h"
 #include "model/current/LRCurrentUserItem.h"
@@ -124,6 +125,10 @@ struct StayCase {
     std::optional<std::string> ontime;  // nothing sent when nullopt
 };
 
+void PrintTo(const StayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Stays : public Promotion, public ::testing::WithParamInterface<StayCase> {};
 
 TEST_P(Stays, ReportSendsTheCollectedSeconds) {
@@ -178,6 +183,10 @@ struct InstallAnswer {
     bool forgotten;
 };
 
+void PrintTo(const InstallAnswer& c, std::ostream* os) {
+    *os << c.body;
+}
+
 class InstallAnswers : public Promotion, public ::testing::WithParamInterface<InstallAnswer> {};
 
 TEST_P(InstallAnswers, OnlyOneAcknowledges) {
@@ -216,6 +225,10 @@ struct SyncCase {
     std::vector<bool> aborts;  // the stand-in's answers in turn
     size_t requests;
 };
+
+void PrintTo(const SyncCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SyncReport : public Promotion, public ::testing::WithParamInterface<SyncCase> {};
 

@@ -2,6 +2,8 @@
 // pay checks' last "wage", and the hub's list after an answer.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "localservice/web/SmallWebService.h"
 #include "model/items/ItemText.h"
 #include "tests/services/webservices/OtherWebFixture.h"
@@ -25,6 +27,10 @@ struct CodedCase {
     std::optional<std::string> code;
     std::optional<std::string> message;
 };
+
+void PrintTo(const CodedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Coded : public OtherWeb, public ::testing::WithParamInterface<CodedCase> {};
 
@@ -116,6 +122,10 @@ struct FailureCase {
     std::vector<std::string> methods;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Failures : public OtherWeb, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(Failures, OrderOfCallbacks) {
@@ -176,6 +186,10 @@ struct WageCase {
     std::optional<std::string> code;  // claim
     std::optional<std::string> message;
 };
+
+void PrintTo(const WageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Wages : public OtherWeb, public ::testing::WithParamInterface<WageCase> {};
 

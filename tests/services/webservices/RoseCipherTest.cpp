@@ -3,6 +3,8 @@
 // messages as the stand-in decrypts them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "localservice/web/TestRsaKey.h"
 #include "model/text/StringCategory.h"
 #include "tests/services/webservices/OtherWebFixture.h"
@@ -48,6 +50,10 @@ struct Chunking {
     size_t length;
     std::vector<size_t> pieces;  // characters per piece
 };
+
+void PrintTo(const Chunking& c, std::ostream* os) {
+    *os << c.length;
+}
 
 class RoseChunks : public OtherWeb, public ::testing::WithParamInterface<Chunking> {};
 

@@ -3,6 +3,8 @@
 // spaces with the password form and their lists.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/TestRsaKey.h"
 #include "model/items/ItemText.h"
@@ -55,6 +57,10 @@ struct ListCase {
     int period;
     std::string query;
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.query;
+}
 
 class Rankings : public OtherWeb, public ::testing::WithParamInterface<ListCase> {};
 
@@ -223,17 +229,24 @@ TEST_F(OtherWeb, SpaceLists) {
     // The album page: the same fields whatever the direction, no dates.
     manager->getSpacePhotoScorllPhoto("a9", 1, 0, 5);
     manager->getSpacePhotoScorllPhoto("a9", -1, 5, 5);
-    ASSERT_TRUE(hear(7));
+    // Both are announced under the one URL: the first answer reaches both
+    // requests' observers, the second the one left (the hub's notification rule).
+    ASSERT_TRUE(hear(8));
     ASSERT_EQ(recorder->photos.size(), 1u);
     EXPECT_EQ(recorder->photos[0]->photo_time, "");
     auto album = standin.requests("/m/Controller/photo/photosofalbum.php");
     ASSERT_EQ(album.size(), 2u);
-    EXPECT_EQ(album[0].form, (ls::web::Pairs{{"aid", "a9"}, {"idx", "0"}, {"num", "5"}}));
+    // The two may reach the stand-in in either order.
+    const bool firstIsFirst = album[0].value("idx") == std::optional<std::string>("0");
+    EXPECT_EQ(album[firstIsFirst ? 0 : 1].form,
+              (ls::web::Pairs{{"aid", "a9"}, {"idx", "0"}, {"num", "5"}}));
+    EXPECT_EQ(album[firstIsFirst ? 1 : 0].form,
+              (ls::web::Pairs{{"aid", "a9"}, {"idx", "5"}, {"num", "5"}}));
 
     standin.script("/m/Controller/photo/photosofalbum.php",
                    ls::web::Answer{200, "{\"code\":\"A00006\",\"msg\":{}}"});
     manager->getSpacePhotoScorllPhoto("a9", 1, 0, 5);
-    ASSERT_TRUE(hear(8));
+    ASSERT_TRUE(hear(9));
     EXPECT_TRUE(recorder->photos.empty());
 }
 
