@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/items/LRUserSpaceItems.h"
-#include "services/webservices/LRPhotoMessagesItem.h"
+#include "services/webservices/PhotoMessageJson.h"
 
 class LRBaseItem;
 

@@ -58,7 +58,7 @@ std::vector<std::shared_ptr<Item>> buildList(const nlohmann::json& answer, const
 CommentPage commentPage(const nlohmann::json& answer) {
     CommentPage page;
     page.dataArray =
-        buildList<LRPhotoMessagesItem>(answer, "comments", LRPhotoMessagesItem::fromCommentJson);
+        buildList<LRPhotoMessagesItem>(answer, "comments", photoCommentFromJson);
     const nlohmann::json& msg = mj::member(answer, "msg");
     page.pnum = mj::member(msg, "pnum");
     page.cnum = mj::member(msg, "cnum");
@@ -116,7 +116,7 @@ const SpaceRow kSpaceRowsBeforeRoses[] = {
     {"space/messages.php", true,
      [](LROtherWebClientDelegate& d, const nlohmann::json& a) {
          d.OnGetSpaceUserMessage(
-             buildList<LRPhotoMessagesItem>(a, "messages", LRPhotoMessagesItem::fromMessageJson));
+             buildList<LRPhotoMessagesItem>(a, "messages", photoMessageFromJson));
      }},
     {"space/leavemsg.php", true, WHOLE(OnGetSpaceUserMessageGreate)},
     {"space/delmsg.php", true, WHOLE(OnGetSpaceUserMessageDel)},

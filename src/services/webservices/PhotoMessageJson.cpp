@@ -1,4 +1,4 @@
-#include "services/webservices/LRPhotoMessagesItem.h"
+#include "services/webservices/PhotoMessageJson.h"
 
 #include "model/items/ItemText.h"
 #include "model/items/JsonValues.h"
@@ -30,7 +30,9 @@ void fillCommon(LRPhotoMessagesItem& m, const nlohmann::json& o) {
 
 }  // namespace
 
-std::shared_ptr<LRPhotoMessagesItem> LRPhotoMessagesItem::fromMessageJson(const nlohmann::json& o) {
+namespace services::webservices {
+
+std::shared_ptr<LRPhotoMessagesItem> photoMessageFromJson(const nlohmann::json& o) {
     auto m = std::make_shared<LRPhotoMessagesItem>();
     fillCommon(*m, o);
     m->message_id = textOf(o, "message_id");
@@ -40,7 +42,7 @@ std::shared_ptr<LRPhotoMessagesItem> LRPhotoMessagesItem::fromMessageJson(const 
     return m;
 }
 
-std::shared_ptr<LRPhotoMessagesItem> LRPhotoMessagesItem::fromCommentJson(const nlohmann::json& o) {
+std::shared_ptr<LRPhotoMessagesItem> photoCommentFromJson(const nlohmann::json& o) {
     auto m = std::make_shared<LRPhotoMessagesItem>();
     fillCommon(*m, o);
     m->message_id = textOf(o, "cid");
@@ -48,3 +50,5 @@ std::shared_ptr<LRPhotoMessagesItem> LRPhotoMessagesItem::fromCommentJson(const 
     m->publish_dt = textOf(o, "comment_dt");
     return m;
 }
+
+}  // namespace services::webservices
