@@ -77,9 +77,7 @@ TEST_F(EngineEndToEnd, StringTokenJoinIsAnswered) {
     EXPECT_EQ(script.joins()[0].clientId, 19u);
 }
 
-// Disabled for now: under a loaded full run the second join gets no answer
-// within 10 s (passes alone); open until the cause is found.
-TEST_F(EngineEndToEnd, DISABLED_AlternateServerJoinLeavesTheFirst) {
+TEST_F(EngineEndToEnd, AlternateServerJoinLeavesTheFirst) {
     Join();
     ls::MediaService second;
     ls::MediaSessionScript secondScript{second};
