@@ -79,6 +79,8 @@ class CRtpCommunication {
     int32_t JoinBudgetMs() const { return miConnTime_; }
     uint64_t AlivePasses() const { return alivePasses_; }
     bool AliveRunning() const { return running_; }
+    // A first connect attached the endpoint (until the reset).
+    bool Connected() const { return Endpoint() != nullptr; }
 
   private:
     void Dispatch(const uint8_t* payload, int length, int number, const char* address,
