@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/base/LRBaseViewController.h"
+#include "app/base/LRManagersEnvironment.h"
 #include "app/base/LRNavigationController.h"
 #include "app/widgets/LRFontCategory.h"
 #include "platform/foundation/UserDefaults.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "services/web/LRWebClientManager.h"
 #include "tests/support/ScratchDir.h"
 
 namespace {
@@ -619,6 +621,28 @@ TEST_F(NavFixture, FinishItemClosesAModalNavigationController) {
     app.advance(0.4);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(sheet->view()->superview(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ManagersEnvironment, ScreenInFrontHoldsTheHubsDelegateRoleWeakly) {
+    testkit::HeadlessApp app;
+    auto env = std::make_shared<LRManagersEnvironment>();
+    std::shared_ptr<LRBaseViewController> seen;
+    env->takeAccountDelegate = [&](const std::shared_ptr<LRBaseViewController>& s) { seen = s; };
+    auto screen = std::make_shared<LRBaseViewController>(env);
+    app.showController(screen);
+    auto& hub = services::web::LRWebClientManager::defaultWebClient();
+    EXPECT_EQ(hub.delegate().get(), static_cast<services::web::LRWebClientDelegate*>(screen.get()));
+    EXPECT_EQ(seen, screen);
+    seen.reset();
+    app.window()->setRootViewControllerPtr(nullptr);
+    screen->view()->removeFromSuperview();
+    screen.reset();
+    EXPECT_EQ(hub.delegate(), nullptr);  // a released screen holds no role
+    EXPECT_FALSE(env->isLogin());        // no account manager yet
 }
 
 }  // namespace
