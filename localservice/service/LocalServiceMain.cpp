@@ -10,7 +10,9 @@
 //                                   the three mics from /media/fixtureDir
 //   /web/port, /web/extraPorts      web stand-in (HTTP): a small service of two room
 //                                   categories, the local room, gifts, activities,
-//                                   apps, rankings and an update offer
+//                                   apps, rankings and an update offer, the
+//                                   micro-blog open platform (/microblog/*) and the
+//                                   pay server (receipts credit a ledger)
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -29,6 +31,8 @@
 #include "localservice/push/PushServer.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
+#include "localservice/web/OpenPlatform.h"
+#include "localservice/web/PayService.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Settings.h"
@@ -153,6 +157,15 @@ int main(int argc, char** argv) {
     });
     std::printf("media server listening on udp 127.0.0.1:%u\n", media->port());
 
+    ls::web::OpenPlatformConfig openConfig;
+    openConfig.appKey = settings.getString("/microblog/appKey", openConfig.appKey);
+    openConfig.appSecret = settings.getString("/microblog/appSecret", openConfig.appSecret);
+    openConfig.redirectURI =
+        settings.getString("/microblog/appRedirectURI", openConfig.redirectURI);
+    ls::web::OpenPlatform openPlatform(openConfig);
+    ls::web::PayServiceConfig payConfig;
+    payConfig.productName = settings.getString("/purchase/productName", "LumoraIpad");
+    ls::web::PayService pay(payConfig);  // outlives the stand-in that calls it
     ls::web::WebStandin web;
     {
         const auto webPort = static_cast<uint16_t>(settings.getInt("/web/port", 8080));
@@ -177,6 +190,8 @@ int main(int argc, char** argv) {
         webConfig.mediaPort = media->port();
         webConfig.pictureBase = web.base();
         ls::web::installSmallService(web, webConfig);
+        openPlatform.install(web);
+        pay.install(web);
         std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());
         if (auto extra = settings.get("/web/extraPorts"); extra && extra->is_array()) {
             for (const auto& p : *extra) {
