@@ -43,8 +43,9 @@ LROMGWebClientManager::LROMGWebClientManager(LROMGEnvironment environment)
 LROMGWebClientManager::~LROMGWebClientManager() {
     if (timer_ != 0 && env_.mainLoop) env_.mainLoop->cancelTimer(timer_);
     if (env_.mainLoop) env_.mainLoop->cancelAllPerforms(this);
-    if (env_.receiver && env_.receiver->target().get() == nullptr)
-        env_.receiver->setTarget({}, nullptr);
+    // The receiver outlives the bridge (the kernel keeps it): when it still
+    // points here, drop the loop too, so the kernel's thread posts nothing.
+    if (env_.receiver && env_.receiver->target() == nullptr) env_.receiver->setTarget({}, nullptr);
 }
 
 std::shared_ptr<LROMGWebClientManager> LROMGWebClientManager::defaultWebClient() {
