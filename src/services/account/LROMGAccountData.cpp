@@ -99,8 +99,8 @@ void LROMGWebClientManager::OnUserInfoWithUserID(
             hooks.modifyUserInfoWithType(0, std::to_string(photoNumber));
     } else {
         auto room = current ? current->currentRoomItem.get() : nullptr;
-        if (!room || !hooks.roomUserItemWithId) return;
-        target = hooks.roomUserItemWithId(room, userId);
+        if (!room) return;
+        target = room->userItemWithId(userId);
         if (!target) return;
     }
 

@@ -309,7 +309,7 @@ void LROMGWebClientManager::OnLoginRetWithResult(int32_t result, int64_t userId,
             for (const auto& hidden : previous->hideRoomList()) item->addRoomItemAtTheme(hidden);
             if (auto room = previous->currentRoomItem.get()) {
                 item->currentRoomItem.set(room);
-                if (hooks.clearUserDataForSwitchUser) hooks.clearUserDataForSwitchUser(room);
+                room->clearUserDataForSwitchUser();
             }
             item->roomListLoaded.set(previous->roomListLoaded.get());
             item->isHasHidden.set(previous->isHasHidden.get());

@@ -57,10 +57,6 @@ struct LROMGCollaborators {
     std::function<void()> ConnectMps;
     std::function<void(int type, const std::string& value)> modifyUserInfoWithType;
     std::function<void()> setUserInfo;
-    // A user of the current room (userItemWithId); null when none.
-    std::function<std::shared_ptr<LRUserItem>(const std::shared_ptr<LRCurrentRoomItem>&, int64_t)>
-        roomUserItemWithId;
-    std::function<void(const std::shared_ptr<LRCurrentRoomItem>&)> clearUserDataForSwitchUser;
     // The statistics reporter's online-time report.
     std::function<void(bool sync)> sendPromotion;
     // The purchase manager.

@@ -110,9 +110,6 @@ class BridgeFixture : public ::testing::Test {
             Hook("modifyUserInfoWithType " + std::to_string(type) + " " + value);
         };
         h.setUserInfo = [this] { Hook("setUserInfo"); };
-        h.roomUserItemWithId = [this](const std::shared_ptr<LRCurrentRoomItem>&, int64_t id) {
-            return id == roomUser->ID.get() ? roomUser : nullptr;
-        };
         h.sendPromotion = [this](bool) { Hook("sendPromotion"); };
         h.restoreTransactionObserver = [this] { Hook("restoreTransactionObserver"); };
         h.submitPushDeviceToken = [this] { Hook("submitPushDeviceToken"); };

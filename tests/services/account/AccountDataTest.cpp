@@ -90,8 +90,10 @@ TEST_F(AccountData, CurrentUsersNewNameGoesToTheRoomOnceAndTheArchiveHasNoPasswo
 }
 
 TEST_F(AccountData, AnotherUserInTheRoomIsUpdatedWithoutTheArchive) {
-    user()->currentRoomItem.set(std::make_shared<LRCurrentRoomItem>());
+    auto room = std::make_shared<LRCurrentRoomItem>();
     roomUser->ID.set(555);
+    room->addUserItem(roomUser);
+    user()->currentRoomItem.set(room);
     UserInfo(555, "bob", 9);
     EXPECT_EQ(roomUser->storedPhoneNum(), 9);
     EXPECT_EQ(roomUser->moodContent.get(), "d:mood");
@@ -102,8 +104,10 @@ TEST_F(AccountData, AnotherUserInTheRoomIsUpdatedWithoutTheArchive) {
 }
 
 TEST_F(AccountData, AUserNotInTheRoomChangesNothing) {
-    user()->currentRoomItem.set(std::make_shared<LRCurrentRoomItem>());
+    auto room = std::make_shared<LRCurrentRoomItem>();
     roomUser->ID.set(555);
+    room->addUserItem(roomUser);
+    user()->currentRoomItem.set(room);
     UserInfo(556, "carol", 9);
     EXPECT_EQ(roomUser->storedPhoneNum(), 0);
     EXPECT_TRUE(heard->lines.empty());

@@ -232,6 +232,10 @@ TEST_F(LoginTest, SwitchCarriesTheRoomOverAndReconnectsIt) {
     LoggedIn();
     auto first = user();
     auto room = std::make_shared<LRCurrentRoomItem>();
+    auto other = std::make_shared<LRUserItem>();
+    other->ID.set(555);
+    room->addUserItem(other);
+    ASSERT_TRUE(room->isExistUser(555));
     first->currentRoomItem.set(room);
     first->roomListLoaded.set(true);
     roomLive = true;
@@ -242,6 +246,7 @@ TEST_F(LoginTest, SwitchCarriesTheRoomOverAndReconnectsIt) {
     auto second = user();
     ASSERT_NE(second, first);
     EXPECT_EQ(second->currentRoomItem.get(), room);
+    EXPECT_FALSE(room->isExistUser(555));  // the room's user data is cleared for the new user
     EXPECT_TRUE(second->roomListLoaded.get());
     const Lines h = takeHooks();
     EXPECT_NE(std::find(h.begin(), h.end(), "reConnectionRoom1"), h.end());
