@@ -439,7 +439,7 @@ void LRBaseViewController::OnNetWorkStatus(int kind) {
                                              "额外费用，建议您将上网方式改为wifi。"));
 }
 
-void LRBaseViewController::OnStoreRoom(int64_t roomId, int type, bool isSuc) {
+void LRBaseViewController::OnStoreRoom(int64_t roomId, int32_t type, bool isSuc) {
     if (type == 11) addTipView("收藏成功");
     if (type == 12) addTipView("取消成功");
 }

@@ -17,6 +17,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
+#include "services/account/LROMGWebClientDelegate.h"
 #include "services/web/LRWebClientDelegate.h"
 
 class LRNavigationController;
@@ -24,7 +25,8 @@ class LRNavigationController;
 class LRBaseViewController : public ui::ViewController,
                              public services::web::LRWebClientDelegate,
                              public LRCoverViewDelegate,
-                             public ui::AlertViewDelegate {
+                             public ui::AlertViewDelegate,
+                             public LROMGWebClientDelegate {
   public:
     // Overlay tags.
     static constexpr int kFullLoadViewTag = 70001;
@@ -115,7 +117,7 @@ class LRBaseViewController : public ui::ViewController,
 
     // Manager callbacks.
     void OnNetWorkStatus(int kind) override;
-    virtual void OnStoreRoom(int64_t roomId, int type, bool isSuc);
+    void OnStoreRoom(int64_t roomId, int32_t type, bool isSuc) override;
     void OnVersionUpdate(const std::string& updateText, int updateType) override;
     void OnApplicationWillEnterForeground() override;
     virtual void OnUpgradeAPNS(const platform::ValueDict& payload);

@@ -5,6 +5,7 @@
 #include "model/current/LRCurrentUserItem.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
+#include "services/account/LROMGWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
 
 namespace {
@@ -15,7 +16,11 @@ services::web::LRWebClientManager& hub() {
 
 void LRManagersEnvironment::takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& screen) {
     hub().setDelegate(screen);
-    if (takeAccountDelegate) takeAccountDelegate(screen);
+    if (takeAccountDelegate) {
+        takeAccountDelegate(screen);
+        return;
+    }
+    LROMGWebClientManager::defaultWebClient()->setDelegate(screen);
 }
 
 bool LRManagersEnvironment::isLogin() const {

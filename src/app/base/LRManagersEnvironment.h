@@ -1,9 +1,9 @@
 // The base screens' environment over the managers that exist: the HTTP hub
 // (delegate role, update text, hand log-out, current user and room) and the
-// utility object (network kind, store page, system generation). The account
-// and room managers' parts are hooks the application fills in as those
-// managers arrive; until then the account counts as logged out and the
-// password entry is logged and dropped.
+// utility object (network kind, store page, system generation) and the
+// account manager (delegate role, login state). The hooks stand in for it
+// (tests) and for the room manager and the router, which are not here yet;
+// without a room hook the password entry is logged and dropped.
 //
 // Thread: the main thread.
 #pragma once

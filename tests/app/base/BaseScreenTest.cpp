@@ -632,6 +632,7 @@ TEST(ManagersEnvironment, ScreenInFrontHoldsTheHubsDelegateRoleWeakly) {
     auto env = std::make_shared<LRManagersEnvironment>();
     std::shared_ptr<LRBaseViewController> seen;
     env->takeAccountDelegate = [&](const std::shared_ptr<LRBaseViewController>& s) { seen = s; };
+    env->accountIsLogin = [] { return false; };
     auto screen = std::make_shared<LRBaseViewController>(env);
     app.showController(screen);
     auto& hub = services::web::LRWebClientManager::defaultWebClient();
@@ -642,7 +643,7 @@ TEST(ManagersEnvironment, ScreenInFrontHoldsTheHubsDelegateRoleWeakly) {
     screen->view()->removeFromSuperview();
     screen.reset();
     EXPECT_EQ(hub.delegate(), nullptr);  // a released screen holds no role
-    EXPECT_FALSE(env->isLogin());        // no account manager yet
+    EXPECT_FALSE(env->isLogin());
 }
 
 }  // namespace
