@@ -215,6 +215,7 @@ void LRBaseViewController::addTipView(const std::string& text, double yDistance)
     auto label =
         whiteLabel({(W - 160) / 2 + 10, y + 5, 140, 90}, gfx::Font::boldSystemFont(14), text);
     label->setNumberOfLines(0);
+    label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     cover->addSubview(label);
     view()->addSubview(cover);
     after(kTipSeconds, &LRBaseViewController::removeTipViewWithTitle);
@@ -244,6 +245,7 @@ void LRBaseViewController::addTipView(const std::string& text, const std::string
     auto label =
         whiteLabel({(W - 160) / 2, y + 25 + 62 + 5, 160, 50}, gfx::Font::boldSystemFont(12), text);
     label->setNumberOfLines(0);
+    label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label->setAdjustsFontSizeToFitWidth(true);
     cover->addSubview(label);
     view()->addSubview(cover);

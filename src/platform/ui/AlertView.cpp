@@ -107,6 +107,7 @@ void AlertView::build() {
     titleLabel_->setTextColor(Color::whiteColor());
     titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setNumberOfLines(0);
+    titleLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     titleLabel_->setText(title_);
     const double th =
         title_.empty() ? 0 : gfx::measureText(title_, titleLabel_->font(), inner).height;
@@ -118,6 +119,7 @@ void AlertView::build() {
     messageLabel_->setTextColor(Color::whiteColor());
     messageLabel_->setTextAlignment(TextAlignment::Center);
     messageLabel_->setNumberOfLines(0);
+    messageLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     messageLabel_->setText(message_);
     const double mh =
         message_.empty() ? 0 : gfx::measureText(message_, messageLabel_->font(), inner).height;
