@@ -11,7 +11,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "media/engine/CreateSocketByName.h"
+#include "media/engine/proxies/CreateSocketByName.h"
 #include "tests/support/Wait.h"
 
 namespace proxytest {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
-#include "media/engine/CTCP.h"
+#include "media/engine/proxies/CTCP.h"
 #include "tests/media/micplayer/TestPeers.h"
 #include "tests/support/SocketHolder.h"
 

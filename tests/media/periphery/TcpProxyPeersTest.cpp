@@ -12,9 +12,9 @@
 #include <string>
 
 #include "localservice/relay/RelayService.h"
-#include "media/engine/CTCP.h"
-#include "media/engine/CreateSocketByName.h"
-#include "media/engine/SocketErrors.h"
+#include "media/engine/proxies/CTCP.h"
+#include "media/engine/proxies/CreateSocketByName.h"
+#include "media/engine/sockets/SocketErrors.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/periphery/ProxyPeers.h"
 #include "tests/support/Peers.h"

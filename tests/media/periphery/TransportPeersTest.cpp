@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "localservice/relay/RelayService.h"
-#include "media/engine/CUDP.h"
-#include "media/engine/CreateSocketByName.h"
-#include "media/engine/SocketErrors.h"
+#include "media/engine/proxies/CUDP.h"
+#include "media/engine/proxies/CreateSocketByName.h"
+#include "media/engine/sockets/SocketErrors.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/micplayer/TestPeers.h"
 #include "tests/support/Peers.h"
