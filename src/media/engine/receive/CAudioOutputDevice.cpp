@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "media/engine/codecs/CCodec.h"
-#include "media/engine/receive/CRecvChannel.h"
+#include "media/engine/receive/IFrameSource.h"
 
 namespace {
 constexpr int kMaxReadsPerRequest = 64;  // bound on frames read for one request
@@ -96,7 +96,7 @@ int CAudioOutputDevice::ReadPcm(uint8_t* buffer, uint32_t wanted, uint32_t* deli
         bool marker = false;
         const int r = channel_->ReadFrame(frame_.data(), kFrameBytes, &length, &marker);
         if (stop_.load()) return 0;
-        if (r == CRecvChannel::kFrame) {
+        if (r == IFrameSource::kFrame) {
             int out = 0;
             if (!codec_ ||
                 codec_->Decode(frame_.data(), int(length), pcm_.data(), int(kPcmBytes), &out, 1) !=
@@ -110,7 +110,7 @@ int CAudioOutputDevice::ReadPcm(uint8_t* buffer, uint32_t wanted, uint32_t* deli
                 concealing_ = false;
                 fadePending_ = true;
             }
-        } else if (r == CRecvChannel::kNothing) {
+        } else if (r == IFrameSource::kNothing) {
             break;
         } else {
             if (lastBlock_ == 0) continue;  // nothing heard yet to repeat

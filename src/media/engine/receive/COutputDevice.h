@@ -1,5 +1,5 @@
 // Where a receive channel's decoded media leaves the engine. The device
-// pulls frames from its channel, decodes them with the channel's codec and
+// pulls frames from its channel (as a frame source), decodes them with the channel's codec and
 // hands the result to its callback (the mic slot's sink).
 //
 // Configured by the channel's controlling thread; runs on its pulling thread
@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class CCodec;
-class CRecvChannel;
+class IFrameSource;
 
 class COutputDevice {
   public:
@@ -19,8 +19,8 @@ class COutputDevice {
     virtual int Close() = 0;
 
     void SetCodec(CCodec* codec) { codec_ = codec; }
-    void SetRecvChannel(CRecvChannel* channel) { channel_ = channel; }
-    CRecvChannel* RecvChannel() const { return channel_; }
+    void SetRecvChannel(IFrameSource* channel) { channel_ = channel; }
+    IFrameSource* RecvChannel() const { return channel_; }
     virtual void SetChannelId(uint32_t id) { channelId_ = id; }
     uint32_t ChannelId() const { return channelId_; }
     void SetStopFlag(uint8_t value) { stop_.store(value); }
@@ -28,7 +28,7 @@ class COutputDevice {
 
   protected:
     CCodec* codec_ = nullptr;
-    CRecvChannel* channel_ = nullptr;
+    IFrameSource* channel_ = nullptr;
     uint32_t channelId_ = 0;
     std::atomic<uint8_t> stop_{0};
 };

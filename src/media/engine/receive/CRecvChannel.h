@@ -16,13 +16,14 @@
 #include "RoomKernel/base/CMutex.h"
 #include "media/engine/common/MediaRecords.h"
 #include "media/engine/common/TerminalAudioRef.h"
+#include "media/engine/receive/IFrameSource.h"
 #include "media/engine/rtp/RtpPacketBuffer.h"
 #include "platform/foundation/Clock.h"
 
 class CCodec;
 class COutputDevice;
 
-class CRecvChannel {
+class CRecvChannel : public IFrameSource {
   public:
     static constexpr uint32_t kSlotPayload = 1024;
     static constexpr int kNearAhead = 29;  // furthest jump ahead kept in order
@@ -37,11 +38,8 @@ class CRecvChannel {
     static constexpr int kRestartPackets = 16;
     static constexpr uint32_t kRestartHoldMs = 1000;
 
-    // ReadFrame results.
-    enum { kNothing = 0, kFrame = 1, kLoss = -1, kRepeatDue = 2 };
-
     explicit CRecvChannel(int64_t terminalId, platform::Clock& clock = platform::steadyClock());
-    ~CRecvChannel();
+    ~CRecvChannel() override;
     CRecvChannel(const CRecvChannel&) = delete;
     CRecvChannel& operator=(const CRecvChannel&) = delete;
 
@@ -57,9 +55,9 @@ class CRecvChannel {
     int Insert(const RtpPacketBuffer& packet);
     // kFrame with the frame's payloads appended into buffer, kNothing,
     // kLoss (losses taken, nothing delivered) or kRepeatDue.
-    int ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length, bool* marker);
+    int ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length, bool* marker) override;
     // Audio: drops a backlog longer than the maximum delay (every 100 frames).
-    void Flush();
+    void Flush() override;
 
     // Peer's receiver report; 1 when a block for this channel was found.
     int TakeRtcp(const uint8_t* packet, uint32_t length);

@@ -5,7 +5,7 @@
 
 #include "media/engine/codecs/CCodec.h"
 #include "media/engine/codecs/CX264CodecNew.h"
-#include "media/engine/receive/CRecvChannel.h"
+#include "media/engine/receive/IFrameSource.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -82,14 +82,14 @@ void CVideoOutputDevice::FrameTick() {
         const int r =
             channel_->ReadFrame(compressed_.data(), CompressedCapacity(), &length, &marker);
         switch (r) {
-            case CRecvChannel::kLoss:
+            case IFrameSource::kLoss:
                 synced_ = false;
                 break;
-            case CRecvChannel::kRepeatDue:
+            case IFrameSource::kRepeatDue:
                 if (codec_ && (codec_->GetCapability() & CCodec::kRepeatsFrames))
                     WriteFrame(nullptr, 0);
                 break;
-            case CRecvChannel::kFrame:
+            case IFrameSource::kFrame:
                 if (marker) synced_ = true;
                 if (synced_) WriteFrame(compressed_.data(), int(length));
                 break;

@@ -13,10 +13,9 @@
 #include "media/engine/rtp/TransferPacket.h"
 #include "media/engine/send/CAudioInputDevice.h"
 #include "media/engine/send/CVideoInputDevice.h"
-#include "media/engine/session/CRtpSession.h"
 #include "platform/foundation/Log.h"
 
-CSendChannel::CSendChannel(CRtpSession* session, platform::Clock& clock)
+CSendChannel::CSendChannel(IRtpPacketSink* session, platform::Clock& clock)
     : clock_(clock), session_(session), sequence_(uint16_t(std::rand() % 1000)) {}
 
 CSendChannel::~CSendChannel() {

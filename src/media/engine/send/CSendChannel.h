@@ -22,11 +22,11 @@
 #include "media/engine/rtp/RtpPacketBuffer.h"
 #include "media/engine/send/CInputDevice.h"
 #include "media/engine/send/CSendQueue.h"
+#include "media/engine/send/IRtpPacketSink.h"
 #include "media/engine/send/SendChannelParams.h"
 #include "platform/foundation/Clock.h"
 
 class CCodec;
-class CRtpSession;
 
 // Both parameter sets; the media type picks one.
 struct STRU_SEND_CHANNEL_PARAMS {
@@ -41,7 +41,7 @@ class CSendChannel : public IFrameSender {
     static constexpr size_t kSenderReportBytes = 28;
     static constexpr size_t kSettingsCapacity = 1024;
 
-    CSendChannel(CRtpSession* session, platform::Clock& clock = platform::steadyClock());
+    CSendChannel(IRtpPacketSink* session, platform::Clock& clock = platform::steadyClock());
     ~CSendChannel() override;
     CSendChannel(const CSendChannel&) = delete;
     CSendChannel& operator=(const CSendChannel&) = delete;
@@ -90,7 +90,7 @@ class CSendChannel : public IFrameSender {
     int CreateAudio(const STRU_SEND_AUDIO_PARAMS& p);
 
     platform::Clock& clock_;
-    CRtpSession* session_;
+    IRtpPacketSink* session_;
     std::unique_ptr<CInputDevice> device_;
     std::unique_ptr<CCodec> codec_;
     std::unique_ptr<CSendQueue> queue_;

@@ -23,6 +23,7 @@
 #include "media/engine/receive/CWaveMixPlay.h"
 #include "media/engine/rtp/RtpPacketBuffer.h"
 #include "media/engine/send/CSendChannel.h"
+#include "media/engine/send/IRtpPacketSink.h"
 #include "media/engine/session/IMediaEndPoint.h"
 #include "platform/foundation/Clock.h"
 
@@ -32,7 +33,7 @@ class CTransfer;
 // (context, code, data): events 2, 6 and 8 raised here.
 using SessionEventCallback = int (*)(void* context, uint32_t code, void* data);
 
-class CRtpSession {
+class CRtpSession : public IRtpPacketSink {
   public:
     static constexpr int kTerminals = 16;
     static constexpr int kStatisticsMs = 2000;
@@ -101,7 +102,7 @@ class CRtpSession {
     // RTP form: to every used terminal with a port whose mask has the media
     // type's bit (or any, for payload types of 100 and more). Returns how
     // many terminals it went to.
-    int SendToAllTerminals(const RtpPacketBuffer& packet, uint8_t mediaType);
+    int SendToAllTerminals(const RtpPacketBuffer& packet, uint8_t mediaType) override;
     // RTCP form: to every used terminal with a port and a non-zero mask.
     int SendRtcpToAllTerminals(const uint8_t* data, int length);
 
