@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/CBlowfish.h"
+#include "platform/foundation/ByteOrder.h"
 
 const CBlowfish& SharedRelayCipher() {
     static const CBlowfish cipher;
@@ -14,13 +15,8 @@ const CBlowfish& SharedRelayCipher() {
 
 namespace {
 
-uint16_t Le16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-void PutLe16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
+using platform::LoadLe16;
+using platform::StoreLe16;
 
 uint16_t RandomSequence() {
     timeval tv{};
@@ -71,13 +67,13 @@ int CRelayFrameCodec::WriteFrame(const uint8_t* message, int length, uint8_t* ou
     out[0] = 1;
     out[1] = 2;
     out[2] = 3;
-    PutLe16(out + 3, n);
+    StoreLe16(out + 3, n);
     out[5] = 1;
-    PutLe16(out + 6, sequence);
+    StoreLe16(out + 6, sequence);
     out[8 + n] = 4;
     out[9 + n] = 5;
     out[10 + n] = 6;
-    PutLe16(out + 11 + n, n);
+    StoreLe16(out + 11 + n, n);
     *outLength = n + kFrameOverhead;
     return 1;
 }
@@ -113,14 +109,14 @@ int CRelayFrameCodec::ReadFrame(uint8_t* message, int capacity, int* messageLeng
                 pending = i;
                 break;
             }
-            n = Le16(p + 3);
+            n = LoadLe16(p + 3);
             if (i + size_t(n) + kFrameOverhead > kCapacity) continue;  // cannot be a frame
             if (fill - i < size_t(n) + kFrameOverhead) return kIncomplete;
             if (p[8 + n] != 4 || p[9 + n] != 5 || p[10 + n] != 6) {
                 failure = kNoEndMarker;
                 continue;
             }
-            if (Le16(p + 11 + n) != n) {
+            if (LoadLe16(p + 11 + n) != n) {
                 failure = kTrailingLength;
                 continue;
             }
@@ -141,7 +137,7 @@ int CRelayFrameCodec::ReadFrame(uint8_t* message, int capacity, int* messageLeng
             return failure;
         }
     }
-    if (sequence) *sequence = Le16(frame.data() + 6);
+    if (sequence) *sequence = LoadLe16(frame.data() + 6);
     if (n == 0) return kEmptyFrame;  // consumed alone; the frames behind it follow
     std::vector<uint8_t> plain(n);
     unsigned short plainLength = 0;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -20,9 +21,7 @@ void Addr(std::vector<uint8_t>& m, uint32_t a) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&a);
     m.insert(m.end(), p, p + 4);
 }
-uint16_t ReadLe16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
+using platform::LoadLe16;
 
 // The first IPv4 address the host's own name resolves to (0 when none).
 uint32_t OwnAddress() {
@@ -132,7 +131,7 @@ int CUdpSocketByTcp::Hello(uint16_t* port) {
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, message + 1, text, sizeof text);
     publicAddress_ = text;
-    if (port) *port = ReadLe16(message + 5);
+    if (port) *port = LoadLe16(message + 5);
     return 1;
 }
 
@@ -194,10 +193,10 @@ int CUdpSocketByTcp::RecvFrom(uint32_t* address, uint16_t* port, void* buffer, i
     // byte, 4 address bytes, u16 port, u16 length, data: the length must
     // stay inside the message and the caller's buffer.
     if (length < 9) return 0;
-    uint16_t n = ReadLe16(m.data() + 7);
+    uint16_t n = LoadLe16(m.data() + 7);
     if (n > length - 9 || n > size) return 0;
     if (address) std::memcpy(address, m.data() + 1, 4);
-    if (port) *port = ReadLe16(m.data() + 5);
+    if (port) *port = LoadLe16(m.data() + 5);
     std::memcpy(buffer, m.data() + 9, n);
     return n;
 }

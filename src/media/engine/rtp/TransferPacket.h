@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/foundation/ByteOrder.h"
+
 namespace transfer {
 
 constexpr size_t kRtpHeader = 12;
@@ -14,34 +16,14 @@ constexpr size_t kMinDatagram = 12;
 constexpr size_t kMaxDatagram = 1152;
 constexpr size_t kMaxSendData = 1024;
 
-inline uint16_t LoadLe16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline uint32_t LoadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline void StoreLe16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void StoreLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline uint16_t LoadBe16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-inline uint32_t LoadBe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
-}
-inline void StoreBe16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-inline void StoreBe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+using platform::LoadBe16;
+using platform::LoadBe32;
+using platform::LoadLe16;
+using platform::LoadLe32;
+using platform::StoreBe16;
+using platform::StoreBe32;
+using platform::StoreLe16;
+using platform::StoreLe32;
 
 // Version 2 in the top bits and a packet type of 200 to 204.
 inline bool IsRtcp(const uint8_t* d, size_t n) {
