@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "media/engine/rtp/ControlPayloadType.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -295,7 +296,7 @@ int CRtpCommunication::DealSocketDataProcCallBack(void* context, const uint8_t* 
 void CRtpCommunication::Dispatch(const uint8_t* payload, int length, int number,
                                  const char* address, uint16_t port, int payloadType) {
     if (number < 2 || payload == nullptr || length < 0) return;
-    if (payloadType == 106) {
+    if (payloadType == kPayloadMicNotify) {
         DealRtpAvsMicNotifyRS(payload, length, number);
         RC_LOGD("CRtpCommunication::DealSocketDataProcCallBack DealRtpAvsMicNotifyRSType：%d! ",
                 payloadType);

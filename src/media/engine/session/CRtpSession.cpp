@@ -6,20 +6,13 @@
 
 #include "media/engine/common/AvsEvents.h"
 #include "media/engine/common/SendRandom.h"
+#include "media/engine/rtp/ControlPayloadType.h"
 #include "media/engine/rtp/RtcpPackets.h"
 #include "media/engine/rtp/RtpPacketBuffer.h"
 #include "media/engine/rtp/TransferPacket.h"
 #include "media/engine/session/MediaServer.h"
 #include "media/engine/transfer/CTransfer.h"
 #include "platform/foundation/Log.h"
-
-namespace {
-
-bool IsRtcp(const uint8_t* d, int length) {
-    return length >= 2 && (d[0] >> 6) == 2 && d[1] >= 200 && d[1] <= 204;
-}
-
-}  // namespace
 
 CRtpSession::CRtpSession(platform::Clock& clock)
     : clock_(clock), lastStatisticsMs_(clock.nowMs()) {}
@@ -95,7 +88,7 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
                             uint16_t direct) {
     if (data == nullptr || length < 12) return 0;
     ++datagrams_;
-    if (IsRtcp(data, length)) {
+    if (transfer::IsRtcp(data, size_t(length))) {
         HandleRtcp(data, length, address, port);
         return 0;
     }
@@ -153,18 +146,18 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
         context = controlContext_;
     }
     switch (type) {
-        case 103:
+        case kPayloadChannelGone:
             RemoveRecvChannel(packet.GetSSRC(), 2);
             break;
-        case 104:
+        case kPayloadControl:
             if (fn)
                 fn(context, packet.GetPayload(), int(packet.GetPayloadSize()),
-                   int(packet.GetPayloadSize()), address, port, direct, 104);
+                   int(packet.GetPayloadSize()), address, port, direct, kPayloadControl);
             break;
-        case 106:
+        case kPayloadMicNotify:
             if (fn)
                 fn(context, packet.GetPayload(), int(packet.GetPayloadSize()),
-                   int(packet.GetSequenceNumber()), address, port, direct, 106);
+                   int(packet.GetSequenceNumber()), address, port, direct, kPayloadMicNotify);
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "media/engine/proxies/CUDP.h"
+#include "media/engine/rtp/ControlPayloadType.h"
 #include "platform/foundation/Log.h"
 
 using namespace transfer;
@@ -138,12 +139,12 @@ int CRTPDataTransfer::SendWithOptions(uint8_t payloadType, const void* data, int
 int CRTPDataTransfer::SendEngineData(const void* data, int length, const char* address,
                                      uint16_t port, uint16_t direct,
                                      const STRU_SEND_OPTIONS* options) {
-    return SendWithOptions(110, data, length, address, port, direct, options);
+    return SendWithOptions(kPayloadEngineData, data, length, address, port, direct, options);
 }
 
 int CRTPDataTransfer::SendControl(const void* data, int length, const char* address, uint16_t port,
                                   uint16_t direct, const STRU_SEND_OPTIONS* options) {
-    return SendWithOptions(104, data, length, address, port, direct, options);
+    return SendWithOptions(kPayloadControl, data, length, address, port, direct, options);
 }
 
 int CRTPDataTransfer::SendAcknowledgement(uint16_t sequence, const char* address, uint16_t port,
@@ -151,7 +152,7 @@ int CRTPDataTransfer::SendAcknowledgement(uint16_t sequence, const char* address
     uint8_t packet[20];
     HeaderFields h;
     h.sequence = sequence;
-    h.payloadType = 110;
+    h.payloadType = kPayloadEngineData;
     h.extension = true;
     h.extensionValue = 1;
     WriteHeader(packet, h);
@@ -203,9 +204,9 @@ void CRTPDataTransfer::HandleDatagram(const uint8_t* data, int length, const cha
         return;
     }
     const uint8_t pt = p.PayloadType();
-    if ((pt & 0x7e) < 110) {
+    if ((pt & 0x7e) < kPayloadEngineData) {
         events->OnPacket(p, address, port, direct);
-        if (pt == 104 && p.Extension() && p.Marker())
+        if (pt == kPayloadControl && p.Extension() && p.Marker())
             SendAcknowledgement(p.Sequence(), address, port, direct);
         return;
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "media/engine/proxies/CUDP.h"
+#include "media/engine/rtp/ControlPayloadType.h"
 #include "platform/foundation/Log.h"
 
 using namespace transfer;
@@ -117,7 +118,7 @@ void CRXTransfer::OnRtcp(const uint8_t* data, int length, const char* address, u
 void CRXTransfer::OnPacket(const PacketView& p, const char* address, uint16_t port,
                            uint16_t direct) {
     const uint8_t pt = p.PayloadType();
-    if (pt == 105) {
+    if (pt == kPayloadResendRequest) {
         // Channel id and sequence number take 6 bytes; the engine's own
         // requests carry 8, so any payload of at least 6 is read.
         if (p.PayloadLength() < 6) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/engine/rtp/ControlPayloadType.h"
 #include "media/engine/rtp/TransferPacket.h"
 #include "media/engine/transfer/ISendPacket.h"
 #include "platform/foundation/Log.h"
@@ -198,7 +199,7 @@ void CRTPTransferBuffer::SendRequest(uint16_t sequence) {
     if (terminal_.port == 0 || !sender_) return;
     uint8_t packet[kRtpHeader + 8];
     HeaderFields h;
-    h.payloadType = 105;
+    h.payloadType = kPayloadResendRequest;
     h.ssrc = channelId_;
     WriteHeader(packet, h);
     StoreLe32(packet + 12, channelId_);
