@@ -56,15 +56,15 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
     Close();
     mediaType_ = mediaType;
     codecNumber_ = params.mbyCodec;
-    int slots = 300;
+    int slots = kSlots;
     try {
         if (mediaType == kMediaVideo) {
             auto device = std::make_unique<CVideoOutputDevice>(clock_);
             device->SetFrameInfo(params.miWidth, params.miHeight, params.miBitCount);
             device->SetCallback(params.mpVideoCallback, params.mpVideoContext);
-            playoutDelay_ = 1400;
-            maxDelay_ = 4200;
-            slots = std::abs(params.miWidth) < 201 ? 300 : 600;
+            playoutDelay_ = kVideoPlayoutDelayMs;
+            maxDelay_ = kVideoPlayoutDelayMs * kMaxDelayFactor;
+            slots = std::abs(params.miWidth) <= kSmallVideoWidth ? kSlots : kLargeVideoSlots;
             const int w = std::abs(params.miWidth), h = std::abs(params.miHeight),
                       bits = std::abs(params.miBitCount);
             if (params.mbyCodec == media::kCodecX264) {
@@ -78,7 +78,7 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
             device->SetCallback(params.mpAudioCallback, params.mpAudioContext);
             device->SetFormat(params.miChannels, int(params.miSampleRate), params.miBitsPerSample);
             playoutDelay_ = params.miPlayoutDelay;
-            maxDelay_ = params.miPlayoutDelay * 3;
+            maxDelay_ = params.miPlayoutDelay * kMaxDelayFactor;
             if (params.mbyCodec == media::kCodecAac) {
                 auto aac = std::make_unique<CAACCodec>();
                 aac->SetParameters(params.miBitRate, int(params.miSampleRate), params.miChannels,
@@ -317,11 +317,12 @@ int CRecvChannel::FrameDue() {
     const int first = FirstFilled();
     const int32_t interval = frameInterval_;
     auto finalRule = [e, interval] {
-        return (int64_t(e) * 5 >= int64_t(interval) * 2 || e > 200) ? kRepeatDue : kNothing;
+        return (int64_t(e) * 5 >= int64_t(interval) * 2 || e > kRepeatAfterMs) ? kRepeatDue
+                                                                               : kNothing;
     };
     if (first < 0) {
         if (lastFrameTimestamp_ == 0 || mediaType_ == kMediaAudio) return kNothing;
-        return (int64_t(e) * 2 >= frameInterval_ || e > 200) ? kRepeatDue : kNothing;
+        return (int64_t(e) * 2 >= frameInterval_ || e > kRepeatAfterMs) ? kRepeatDue : kNothing;
     }
     const RtpPacketBuffer& firstPacket = *slots_[size_t(first)];
     const uint32_t firstTs = firstPacket.GetTimestamp();
@@ -332,7 +333,7 @@ int CRecvChannel::FrameDue() {
         // 64-bit: two 32-bit differences of far-apart stamps overflow.
         const int64_t v = int64_t(MsDiff(now, reference_->miFirstReadTime)) -
                           MsDiff(firstTs, reference_->miFirstTimestamp);
-        if (v > -15) return kFrame;
+        if (v > -kAudioEarlyMs) return kFrame;
         if (v < -int64_t(maxDelay_)) return kFrame;
         return kNothing;
     }
@@ -350,7 +351,8 @@ int CRecvChannel::FrameDue() {
     if (media::TimestampAtOrBefore(firstTs, audioTs)) return kFrame;
     if (lastFilled) {
         const int64_t v = int64_t(MsDiff(now, audioTime)) - MsDiff(firstTs, audioTs);
-        if (v >= -29 && (e > 10 || spread >= int32_t(playoutDelay_))) return kFrame;
+        if (v >= -kVideoEarlyMs && (e > kVideoReadGapMs || spread >= int32_t(playoutDelay_)))
+            return kFrame;
     }
     return finalRule();
 }

@@ -38,6 +38,27 @@ class CRecvChannel : public IFrameSource {
     static constexpr int kRestartPackets = 16;
     static constexpr uint32_t kRestartHoldMs = 1000;
 
+    // Ring slots: audio, and video up to kSmallVideoWidth pixels wide; wider
+    // video has more packets per frame.
+    static constexpr int kSlots = 300;
+    static constexpr int kLargeVideoSlots = 600;
+    static constexpr int kSmallVideoWidth = 200;
+    // Video waits this long before its first frame plays; three times the
+    // wait is the longest backlog kept (audio's wait is in its parameters).
+    static constexpr uint32_t kVideoPlayoutDelayMs = 1400;
+    static constexpr uint32_t kMaxDelayFactor = 3;
+    // An audio frame this close ahead of its place on the first-read clock
+    // plays now: less than one 20 ms block early.
+    static constexpr int64_t kAudioEarlyMs = 15;
+    // A video frame this close ahead of the audio it goes with plays now:
+    // less than one frame early at 30 frames a second.
+    static constexpr int64_t kVideoEarlyMs = 29;
+    // Two video frames play at least this far apart, unless a playout
+    // delay's worth is waiting.
+    static constexpr int32_t kVideoReadGapMs = 10;
+    // The last picture is shown again after this long without a new one.
+    static constexpr int32_t kRepeatAfterMs = 200;
+
     explicit CRecvChannel(int64_t terminalId, platform::Clock& clock = platform::steadyClock());
     ~CRecvChannel() override;
     CRecvChannel(const CRecvChannel&) = delete;
