@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "media/engine/common/TransportSettingKeys.h"
 #include "media/engine/proxies/RXSocketIni.h"
 #include "media/engine/sockets/CUDPSocket.h"
 #include "platform/foundation/Log.h"
@@ -149,8 +150,9 @@ int HttpProxyReadAnswer(int fd, int wakeFd) {
 
 void ReadRelayAddress(uint16_t defaultPort, std::string* host, uint16_t* port) {
     auto& settings = platform::Settings::instance();
-    std::string path = settings.getString("/mediaTransport/relayIni", kRXSocketIniPath);
-    std::string builtIn = settings.getString("/mediaTransport/relayHost", "127.0.0.1");
+    std::string path = settings.getString(media::transportkeys::kRelayIni, kRXSocketIniPath);
+    std::string builtIn = settings.getString(media::transportkeys::kRelayHost,
+                                             media::transportkeys::kRelayHostDefault);
     char text[64] = {};
     RXIniReadText("Server", "IP", builtIn.c_str(), text, sizeof text, path.c_str());
     *host = text;

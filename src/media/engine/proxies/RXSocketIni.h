@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "media/engine/common/TransportSettingKeys.h"
+
 // The default path, relative to the working directory.
-constexpr const char* kRXSocketIniPath = "./RXSocket.ini";
+constexpr const char* kRXSocketIniPath = media::transportkeys::kRelayIniDefault;
 
 // The value of key in section (both compared without regard to case), or
 // the default; trimmed, one pair of enclosing quotes removed, cut to size - 1.

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include "media/engine/common/TransportSettingKeys.h"
 #include "media/engine/proxies/CUDP.h"
 #include "media/engine/proxies/CreateSocketByName.h"
 #include "media/engine/rtp/RtpPacketBuffer.h"
@@ -28,8 +29,9 @@ void CTransfer::SetProxyInfo(uint8_t type, const char* host, uint16_t port, cons
 // The engine setting that carries the media through the relay or a proxy;
 // direct UDP unless it says otherwise.
 void CTransfer::ApplyTransportSetting() {
+    namespace keys = media::transportkeys;
     auto& s = platform::Settings::instance();
-    const std::string via = s.getString("/mediaTransport/via", "direct");
+    const std::string via = s.getString(keys::kVia, keys::kViaDefault);
     if (via == "relay") {
         proxyType_ = kProxyTcpRelay;
     } else if (via == "http") {
@@ -40,10 +42,11 @@ void CTransfer::ApplyTransportSetting() {
         if (via != "direct") RC_LOGW("CTransfer::Open unknown transport \"%s\"", via.c_str());
         return;
     }
-    proxyHost_ = s.getString("/mediaTransport/proxyHost", "127.0.0.1");
-    proxyPort_ = uint16_t(s.getInt("/mediaTransport/proxyPort", via == "socks5" ? 1080 : 8080));
-    proxyUser_ = s.getString("/mediaTransport/proxyUser", "");
-    proxyPassword_ = s.getString("/mediaTransport/proxyPassword", "");
+    proxyHost_ = s.getString(keys::kProxyHost, keys::kProxyHostDefault);
+    proxyPort_ = uint16_t(s.getInt(
+        keys::kProxyPort, via == "socks5" ? keys::kSocks5PortDefault : keys::kHttpPortDefault));
+    proxyUser_ = s.getString(keys::kProxyUser, "");
+    proxyPassword_ = s.getString(keys::kProxyPassword, "");
     if (!proxyPassword_.empty()) platform::registerSecret(proxyPassword_);
 }
 
