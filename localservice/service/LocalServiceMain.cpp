@@ -10,7 +10,8 @@
 //                                   the three mics from /media/fixtureDir
 //   /web/port, /web/extraPorts      web stand-in (HTTP): a small service of two room
 //                                   categories, the local room, gifts, activities,
-//                                   apps, rankings and an update offer
+//                                   apps, rankings and an update offer, and the
+//                                   micro-blog open platform (/microblog/*)
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -29,6 +30,7 @@
 #include "localservice/push/PushServer.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
+#include "localservice/web/OpenPlatform.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Settings.h"
@@ -153,6 +155,12 @@ int main(int argc, char** argv) {
     });
     std::printf("media server listening on udp 127.0.0.1:%u\n", media->port());
 
+    ls::web::OpenPlatformConfig openConfig;
+    openConfig.appKey = settings.getString("/microblog/appKey", openConfig.appKey);
+    openConfig.appSecret = settings.getString("/microblog/appSecret", openConfig.appSecret);
+    openConfig.redirectURI =
+        settings.getString("/microblog/appRedirectURI", openConfig.redirectURI);
+    ls::web::OpenPlatform openPlatform(openConfig);
     ls::web::WebStandin web;
     {
         const auto webPort = static_cast<uint16_t>(settings.getInt("/web/port", 8080));
@@ -177,6 +185,7 @@ int main(int argc, char** argv) {
         webConfig.mediaPort = media->port();
         webConfig.pictureBase = web.base();
         ls::web::installSmallService(web, webConfig);
+        openPlatform.install(web);
         std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());
         if (auto extra = settings.get("/web/extraPorts"); extra && extra->is_array()) {
             for (const auto& p : *extra) {

@@ -79,6 +79,8 @@ class Property<T, true> {
     Property& operator=(const Property&) = delete;
     T get() const { return v_.load(std::memory_order_relaxed); }
     void set(T v) { v_.store(v, std::memory_order_relaxed); }
+    // One indivisible read-add-write (integer fields); answers the old value.
+    T fetchAdd(T d) { return v_.fetch_add(d, std::memory_order_relaxed); }
     operator T() const { return get(); }
 
   private:

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"00FF00", {0, 1, 0, 1}},
                       ColourCase{"336699", {0x99 / 255.0, 0x66 / 255.0, 0x33 / 255.0, 1}},
                       ColourCase{"0000", {1, 0, 0, 1}},      // red missing: 255, not all three
-                      ColourCase{"zz00FF", {1, 0, 1, 1}}));  // a bad pair counts as 255
+                      ColourCase{"zz00FF", {1, 0, 0, 1}}));  // a bad digit counts 0
 
 TEST(LRFontCategory, Sizes) {
     EXPECT_EQ(LRFontCategory::maxFont(), gfx::Font::systemFont(16));

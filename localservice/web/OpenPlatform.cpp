@@ -1,0 +1,110 @@
+#include "localservice/web/OpenPlatform.h"
+
+#include <cstdio>
+
+namespace ls::web {
+
+namespace {
+
+std::string queryValue(const LoggedRequest& request, const std::string& key) {
+    for (const auto& [k, v] : request.params)
+        if (k == key) return v;
+    return {};
+}
+
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+void OpenPlatform::install(WebStandin& standin) {
+    standin.respond(kAuthorizePath, [this](const LoggedRequest& r) { return authorize(r); });
+    standin.respond(kTokenPath, [this](const LoggedRequest& r) { return accessToken(r); });
+}
+
+void OpenPlatform::setConsent(bool consent) {
+    platform::MutexLock lock(mutex_);
+    config_.consent = consent;
+}
+
+size_t OpenPlatform::openCodes() const {
+    platform::MutexLock lock(mutex_);
+    return codes_.size();
+}
+
+size_t OpenPlatform::tokensIssued() const {
+    platform::MutexLock lock(mutex_);
+    return tokensIssued_;
+}
+
+Answer OpenPlatform::error(int status, const std::string& error, int code,
+                           const std::string& path) {
+    Answer a;
+    a.status = status;
+    a.contentType = "application/json";
+    a.body = "{\"error\":" + jsonText(error) + ",\"error_code\":" + std::to_string(code) +
+             ",\"request\":" + jsonText(path) + "}";
+    return a;
+}
+
+Answer OpenPlatform::authorize(const LoggedRequest& r) {
+    platform::MutexLock lock(mutex_);
+    if (r.method != "GET")
+        return error(405, "HTTP method is not suported for this request", 10021, r.path);
+    if (queryValue(r, "client_id") != config_.appKey)
+        return error(400, "invalid_client", 21324, r.path);
+    if (queryValue(r, "response_type") != "code")
+        return error(400, "unsupported_response_type", 21329, r.path);
+    if (queryValue(r, "redirect_uri") != config_.redirectURI)
+        return error(400, "redirect_uri_mismatch", 21322, r.path);
+    const std::string& uri = config_.redirectURI;
+    const char separator = uri.find('?') == std::string::npos ? '?' : '&';
+    Answer a;
+    a.status = 302;
+    a.body = "redirecting";
+    if (!config_.consent) {
+        a.headers.emplace_back("Location", uri + separator +
+                                               "error_uri=%2F2%2Foauth2%2Fauthorize&error=access_"
+                                               "denied&error_description=user%20denied%20the%"
+                                               "20request&error_code=21330");
+        return a;
+    }
+    char code[40];
+    std::snprintf(code, sizeof code, "c0de%012llx", static_cast<unsigned long long>(nextCode_++));
+    codes_.insert(code);
+    a.headers.emplace_back("Location", uri + separator + "code=" + code);
+    return a;
+}
+
+Answer OpenPlatform::accessToken(const LoggedRequest& r) {
+    platform::MutexLock lock(mutex_);
+    if (r.method != "POST")
+        return error(405, "HTTP method is not suported for this request", 10021, r.path);
+    if (queryValue(r, "client_id") != config_.appKey ||
+        queryValue(r, "client_secret") != config_.appSecret)
+        return error(400, "invalid_client", 21324, r.path);
+    if (queryValue(r, "grant_type") != "authorization_code")
+        return error(400, "unsupported_grant_type", 21328, r.path);
+    if (queryValue(r, "redirect_uri") != config_.redirectURI)
+        return error(400, "redirect_uri_mismatch", 21322, r.path);
+    const auto it = codes_.find(queryValue(r, "code"));
+    if (it == codes_.end()) return error(400, "invalid_grant", 21325, r.path);
+    codes_.erase(it);
+    ++tokensIssued_;
+    Answer a;
+    a.contentType = "application/json";
+    a.body = "{\"access_token\":" + jsonText(config_.accessToken) +
+             ",\"remind_in\":" + jsonText(std::to_string(config_.remindIn)) +
+             ",\"expires_in\":" + std::to_string(config_.remindIn) +
+             ",\"refresh_token\":" + jsonText(config_.refreshToken) +
+             ",\"uid\":" + jsonText(config_.uid) + "}";
+    return a;
+}
+
+}  // namespace ls::web
