@@ -30,6 +30,7 @@
 #include "localservice/push/PushServer.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
+#include "localservice/web/HallService.h"
 #include "localservice/web/OpenPlatform.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebStandin.h"
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
         webConfig.mediaPort = media->port();
         webConfig.pictureBase = web.base();
         ls::web::installSmallService(web, webConfig);
+        ls::web::installHallService(web, webConfig);
         openPlatform.install(web);
         std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());
         if (auto extra = settings.get("/web/extraPorts"); extra && extra->is_array()) {
