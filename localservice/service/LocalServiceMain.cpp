@@ -10,8 +10,9 @@
 //                                   the three mics from /media/fixtureDir
 //   /web/port, /web/extraPorts      web stand-in (HTTP): a small service of two room
 //                                   categories, the local room, gifts, activities,
-//                                   apps, rankings and an update offer, and the
-//                                   micro-blog open platform (/microblog/*)
+//                                   apps, rankings and an update offer, the
+//                                   micro-blog open platform (/microblog/*) and the
+//                                   pay server (receipts credit a ledger)
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -32,6 +33,8 @@
 #include "localservice/room/SmallRoom.h"
 #include "localservice/web/HallService.h"
 #include "localservice/web/OpenPlatform.h"
+#include "localservice/web/OtherWebServices.h"
+#include "localservice/web/PayService.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Settings.h"
@@ -162,6 +165,9 @@ int main(int argc, char** argv) {
     openConfig.redirectURI =
         settings.getString("/microblog/appRedirectURI", openConfig.redirectURI);
     ls::web::OpenPlatform openPlatform(openConfig);
+    ls::web::PayServiceConfig payConfig;
+    payConfig.productName = settings.getString("/purchase/productName", "LumoraIpad");
+    ls::web::PayService pay(payConfig);  // outlives the stand-in that calls it
     ls::web::WebStandin web;
     {
         const auto webPort = static_cast<uint16_t>(settings.getInt("/web/port", 8080));
@@ -187,7 +193,12 @@ int main(int argc, char** argv) {
         webConfig.pictureBase = web.base();
         ls::web::installSmallService(web, webConfig);
         ls::web::installHallService(web, webConfig);
+        ls::web::OtherServicesConfig otherConfig;
+        otherConfig.pictureBase = web.base();
+        otherConfig.userPassword.clear();  // any password the test key decrypts
+        ls::web::installOtherServices(web, otherConfig);
         openPlatform.install(web);
+        pay.install(web);
         std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());
         if (auto extra = settings.get("/web/extraPorts"); extra && extra->is_array()) {
             for (const auto& p : *extra) {

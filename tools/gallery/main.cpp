@@ -1,30 +1,88 @@
-// gallery --png OUT.png [--crop X,Y,W,H] [--zoom K]: renders the gallery
-// screen headless to a PNG (optionally a part of it, enlarged, for a close look).
+// gallery --png OUT.png [--screen NAME] [--crop X,Y,W,H] [--zoom K]: renders a
+// gallery screen headless to a PNG (optionally a part of it, enlarged, for a
+// close look). Screens: widgets (the default), boxes (the box grid's first
+// page), boxes-page2 (after a swipe), cover (the dimming cover over the grid),
+// picker (the cancel and done bar slid in).
+//
+// gallery --window: the box-grid screen in a real SDL window.
 #include <cairo.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/host_sdl/SdlHost.h"
+#include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Lifecycle.h"
+#include "tools/gallery/BoxScreen.h"
 #include "tools/gallery/Gallery.h"
 
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: gallery --png OUT.png [--screen widgets|boxes|boxes-page2|cover|picker]"
+                 " [--crop X,Y,W,H] [--zoom K]\n       gallery --window\n");
+    return 2;
+}
+
+gfx::ImagePtr renderBoxes(const std::string& screen) {
+    gallery::BoxScreen s = gallery::makeBoxScreen();
+    testkit::HeadlessApp app(s.window);
+    app.render();
+    app.advance(0.6);  // every page built
+    if (screen == "boxes-page2") {
+        app.drag({800, 380}, {400, 380}, 0.1, 5);
+        app.advance(0.5);
+    } else if (screen == "cover") {
+        app.tap(s.coverButton);
+        app.tap({500, 380});  // swallowed: no box reports it
+        app.tap(s.coverButton);
+    } else if (screen == "picker") {
+        app.tap({300, 300});
+        app.tap(s.panelButton);
+        app.advance(0.5);
+    }
+    return app.render();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::string png;
+    std::string png, screen = "widgets";
+    bool window = false;
     double cx = 0, cy = 0, cw = 0, ch = 0, zoom = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = argv[++i];
+        else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc)
+            screen = argv[++i];
+        else if (std::strcmp(argv[i], "--window") == 0)
+            window = true;
         else if (std::strcmp(argv[i], "--crop") == 0 && i + 1 < argc)
             std::sscanf(argv[++i], "%lf,%lf,%lf,%lf", &cx, &cy, &cw, &ch);
         else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc)
             zoom = std::atof(argv[++i]);
+        else
+            return usage();
     }
-    if (png.empty() || zoom <= 0 || zoom > 16) {
-        std::fprintf(stderr, "usage: gallery --png OUT.png [--crop X,Y,W,H] [--zoom K]\n");
-        return 2;
+    if (window) {
+        gallery::BoxScreen s = gallery::makeBoxScreen();
+        ui::Lifecycle lifecycle;
+        host::SdlHost host(s.window, platform::RunLoop::main(), lifecycle);
+        return host.run();
     }
-    auto window = gallery::makeGalleryWindow();
-    gfx::ImagePtr image = window->renderImage();
+    if (png.empty() || zoom <= 0 || zoom > 16) return usage();
+    gfx::ImagePtr image;
+    if (screen == "widgets") {
+        image = gallery::makeGalleryWindow()->renderImage();
+    } else if (screen == "boxes" || screen == "boxes-page2" || screen == "cover" ||
+               screen == "picker") {
+        image = renderBoxes(screen);
+    } else {
+        return usage();
+    }
     if (cw > 0 && ch > 0) {
         auto part = gfx::Image::create(int(cw * zoom), int(ch * zoom));
         cairo_t* cr = cairo_create(part->surface());

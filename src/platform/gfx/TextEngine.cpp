@@ -182,6 +182,13 @@ void TextEngine::draw(cairo_t* cr, const std::string& text, const Font& font, co
                       TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
     if (text.empty() || rect.width() <= 0 || rect.height() <= 0) return;
     PangoLayout* layout = layoutFor(text, font, rect.width(), numberOfLines, mode);
+    // Layouts are cached: set this draw's alignment before reading the
+    // extents, or a layout last drawn centred would be measured centred.
+    bool boxed = pango_layout_get_width(layout) > 0;
+    pango_layout_set_alignment(layout, !boxed                               ? PANGO_ALIGN_LEFT
+                                       : alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
+                                       : alignment == TextAlignment::Right  ? PANGO_ALIGN_RIGHT
+                                                                            : PANGO_ALIGN_LEFT);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     double w = fromPango(logical.width);
@@ -192,14 +199,8 @@ void TextEngine::draw(cairo_t* cr, const std::string& text, const Font& font, co
     cairo_rectangle(cr, rect.x(), rect.y(), rect.width(),
                     std::min(rect.height(), linesHeight(layout, numberOfLines)) + 1);
     cairo_clip(cr);
-    // With a set width Pango positions lines itself; the offset then refers
-    // to the layout box.
-    if (pango_layout_get_width(layout) > 0) {
-        x = rect.x();
-        pango_layout_set_alignment(layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
-                                           : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
-                                                                               : PANGO_ALIGN_LEFT);
-    }
+    // With a set width Pango positions lines itself within the layout box.
+    if (boxed) x = rect.x() + fromPango(logical.x);
     cairo_move_to(cr, x - fromPango(logical.x), rect.y());
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);

@@ -5,6 +5,8 @@
 // Thread: the main thread.
 #pragma once
 
+#include <string>
+
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -20,6 +22,10 @@ class Responder {
     virtual void touchesMoved(const TouchSet& touches, const Event* event);
     virtual void touchesEnded(const TouchSet& touches, const Event* event);
     virtual void touchesCancelled(const TouchSet& touches, const Event* event);
+
+    // Text from the keyboard, sent to the first responder.
+    virtual void insertText(const std::string& text) {}
+    virtual void deleteBackward() {}
 };
 
 }  // namespace ui

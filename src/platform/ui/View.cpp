@@ -5,6 +5,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gfx/CairoContext.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/MainLoop.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -19,6 +22,7 @@ View::~View() {
         v->superview_.reset();
         v->superviewRaw_ = nullptr;
     }
+    for (const auto& g : recognizers_) g->attachToView(nullptr);
 }
 
 // --- geometry ---
@@ -38,6 +42,11 @@ void View::setFrame(const Rect& frame) {
                sy = std::hypot(transform_.c, transform_.d);
         if (sx > 0 && sy > 0) size = {size.width / sx, size.height / sy};
     }
+    if (Animator::isInBlock()) {
+        Animator::record(*this, "position", {center_.x, center_.y}, {frame.midX(), frame.midY()});
+        Animator::record(*this, "bounds", {bounds_.width(), bounds_.height()},
+                         {size.width, size.height});
+    }
     center_ = {frame.midX(), frame.midY()};
     bounds_.size = size;
     if (!(old == size)) resizeSubviews(old);
@@ -46,17 +55,27 @@ void View::setFrame(const Rect& frame) {
 
 void View::setBounds(const Rect& bounds) {
     Size old = bounds_.size;
+    if (Animator::isInBlock())
+        Animator::record(*this, "bounds", {old.width, old.height},
+                         {bounds.width(), bounds.height()});
     bounds_ = bounds;
     if (!(old == bounds.size)) resizeSubviews(old);
     markDirty();
 }
 
 void View::setCenter(Point c) {
+    if (Animator::isInBlock())
+        Animator::record(*this, "position", {center_.x, center_.y}, {c.x, c.y});
     center_ = c;
     markDirty();
 }
 
 void View::setTransform(const AffineTransform& t) {
+    if (Animator::isInBlock())
+        Animator::record(
+            *this, "transform",
+            {transform_.a, transform_.b, transform_.c, transform_.d, transform_.tx, transform_.ty},
+            {t.a, t.b, t.c, t.d, t.tx, t.ty});
     transform_ = t;
     markDirty();
 }
@@ -130,7 +149,9 @@ void View::resizeSubviews(Size old) {
 // --- look ---
 
 void View::setAlpha(double a) {
-    alpha_ = std::clamp(a, 0.0, 1.0);
+    a = std::clamp(a, 0.0, 1.0);
+    if (Animator::isInBlock()) Animator::record(*this, "opacity", {alpha_}, {a});
+    alpha_ = a;
     markDirty();
 }
 void View::setHidden(bool hidden) {
@@ -318,6 +339,43 @@ Responder* View::nextResponder() const {
     return superviewRaw_;
 }
 
+// --- first responder and recognisers ---
+
+bool View::becomeFirstResponder() {
+    Window* w = window();
+    if (!w || !canBecomeFirstResponder()) return false;
+    w->setFirstResponder(shared_from_this());
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    Window* w = window();
+    if (!w || !isFirstResponder()) return false;
+    w->setFirstResponder(nullptr);
+    return true;
+}
+
+bool View::isFirstResponder() const {
+    Window* w = window();
+    return w && w->firstResponder().get() == this;
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {
+    if (!g) return;
+    if (View* old = g->view(); old && old != this) old->removeGestureRecognizer(g.get());
+    if (std::find(recognizers_.begin(), recognizers_.end(), g) != recognizers_.end()) return;
+    g->attachToView(this);
+    recognizers_.push_back(g);
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* g) {
+    auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
+                           [&](const auto& r) { return r.get() == g; });
+    if (it == recognizers_.end()) return;
+    (*it)->attachToView(nullptr);
+    recognizers_.erase(it);
+}
+
 // --- layout ---
 
 void View::setNeedsLayout() {
@@ -387,11 +445,39 @@ void View::drawContent(gfx::Context& ctx) {
 }
 
 void View::render(gfx::Context& ctx) {
-    if (hidden_ || alpha_ <= 0) return;
+    // Running animations show their presentation values; the model keeps the
+    // final ones.
+    double alpha = alpha_;
+    AffineTransform toSuper = transformToSuperview();
+    if (animation_) {
+        double now = nowSeconds();
+        animation_->prune(now);
+        std::vector<double> v;
+        Point c = center_;
+        Size size = bounds_.size;
+        AffineTransform t = transform_;
+        bool moved = false;
+        if (animation_->presentation("opacity", now, v)) alpha = v[0];
+        if (animation_->presentation("position", now, v)) c = {v[0], v[1]}, moved = true;
+        if (animation_->presentation("bounds", now, v)) size = {v[0], v[1]}, moved = true;
+        if (animation_->presentation("transform", now, v))
+            t = AffineTransform{v[0], v[1], v[2], v[3], v[4], v[5]}, moved = true;
+        if (moved && bounds_.width() > 0 && bounds_.height() > 0) {
+            // Scale the model bounds to the shown size about the centre.
+            AffineTransform m = AffineTransform::makeTranslation(
+                -bounds_.x() - bounds_.width() / 2, -bounds_.y() - bounds_.height() / 2);
+            m = m.concat(AffineTransform::makeScale(size.width / bounds_.width(),
+                                                    size.height / bounds_.height()));
+            m = m.concat(t);
+            toSuper = m.concat(AffineTransform::makeTranslation(c.x, c.y));
+        }
+        if (animation_->running.empty()) animation_.reset();
+    }
+    if (hidden_ || alpha <= 0) return;
     ctx.save();
-    ctx.concat(transformToSuperview());
-    bool layer = alpha_ < 1;
-    if (layer) ctx.beginTransparencyLayer(alpha_);
+    ctx.concat(toSuper);
+    bool layer = alpha < 1;
+    if (layer) ctx.beginTransparencyLayer(alpha);
     bool shadow =
         shadowOpacity_ > 0 && shadowColor_ && backgroundColor_ && !backgroundColor_->isClear();
     if (backgroundColor_ && !backgroundColor_->isClear()) {

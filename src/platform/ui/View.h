@@ -24,6 +24,8 @@ namespace ui {
 
 class View;
 class Window;
+class GestureRecognizer;
+struct ViewAnimationState;
 using ViewPtr = std::shared_ptr<View>;
 
 class View : public Responder, public std::enable_shared_from_this<View> {
@@ -120,6 +122,18 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     virtual bool pointInside(Point p, const Event* event) const;
     Responder* nextResponder() const override;
 
+    // First responder: the window's receiver of typed text.
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const override;
+
+    // Recognisers see the touches of this view and its subviews first.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);
+    void removeGestureRecognizer(const GestureRecognizer* g);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+        return recognizers_;
+    }
+
     // Layout.
     void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
@@ -201,6 +215,12 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     bool needsDisplay_ = true;
     int displayCount_ = 0;
     std::shared_ptr<gfx::Image> backing_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+
+    friend struct ViewAnimationState;
+    friend class Animator;
+    // Running animations of this view (presentation values); null when none.
+    std::unique_ptr<ViewAnimationState> animation_;
 };
 
 }  // namespace ui

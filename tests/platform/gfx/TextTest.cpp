@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gfx/CairoContext.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/TextEngine.h"
 
@@ -60,4 +61,29 @@ TEST(Text, CacheStaysBounded) {
     for (size_t i = 0; i < TextEngine::kCacheCapacity + 10; ++i)
         measureText(std::to_string(i), Font::systemFont(12));
     EXPECT_EQ(engine.cacheSize(), TextEngine::kCacheCapacity);
+}
+
+namespace {
+
+int firstDarkColumn(const gfx::Image& image, int x0, int x1, int y0, int y1) {
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y)
+            if (image.pixel(x, y).a > 0.5) return x - x0;
+    return -1;
+}
+
+}  // namespace
+
+TEST(TextDrawing, CentredTextDrawnTwiceStaysCentred) {
+    auto image = gfx::Image::create(200, 80);
+    {
+        gfx::CairoContext ctx(image);
+        ctx.setFillColor(gfx::Color::blackColor());
+        for (int i = 0; i < 2; ++i)
+            ctx.drawText("12", gfx::Font::boldSystemFont(16), {0, i * 40.0, 73, 30},
+                         gfx::TextAlignment::Center, gfx::LineBreakMode::TruncateTail, 1);
+    }
+    int first = firstDarkColumn(*image, 0, 73, 0, 30);
+    EXPECT_GT(first, 20);
+    EXPECT_EQ(firstDarkColumn(*image, 0, 73, 40, 70), first);
 }

@@ -1,0 +1,186 @@
+#include "platform/host_sdl/SdlHost.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <cairo.h>
+
+#include <cstring>
+
+#include "platform/foundation/Log.h"
+
+namespace host {
+
+namespace {
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+}  // namespace
+
+SdlHost::SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
+                 ui::Lifecycle& lifecycle, Options options)
+    : root_(std::move(window)), loop_(loop), lifecycle_(lifecycle), options_(std::move(options)) {}
+
+SdlHost::~SdlHost() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlHost::open() {
+    if (window_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        RC_LOGE("SdlHost::open: SDL video failed: %s", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    if (!window_) {
+        RC_LOGE("SdlHost::open: no window: %s", SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, options_.software ? SDL_RENDERER_SOFTWARE : 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        RC_LOGE("SdlHost::open: no renderer: %s", SDL_GetError());
+        return false;
+    }
+    // Mouse coordinates stay in the screen's points when the window is resized.
+    SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kWidth, kHeight);
+    if (!texture_) {
+        RC_LOGE("SdlHost::open: no texture: %s", SDL_GetError());
+        return false;
+    }
+    SDL_StartTextInput();
+    root_->setNeedsRender();
+    return true;
+}
+
+std::string SdlHost::videoDriver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+void SdlHost::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
+                fingerDown_ = true;
+                root_->sendTouch(ui::TouchPhase::Began, {double(e.button.x), double(e.button.y)});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (fingerDown_)
+                root_->sendTouch(ui::TouchPhase::Moved, {double(e.motion.x), double(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && fingerDown_) {
+                fingerDown_ = false;
+                root_->sendTouch(ui::TouchPhase::Ended, {double(e.button.x), double(e.button.y)});
+            }
+            break;
+        case SDL_TEXTINPUT:
+            root_->insertText(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                    quit_ = true;
+                    break;
+                case SDLK_BACKSPACE:
+                    root_->deleteBackward();
+                    break;
+                case SDLK_F5:
+                    lifecycle_.enterBackground();
+                    break;
+                case SDLK_F6:
+                    lifecycle_.enterForeground();
+                    break;
+                case SDLK_F7:
+                    audioInterrupted_ = !audioInterrupted_;
+                    lifecycle_.interruptAudio(audioInterrupted_);
+                    break;
+                case SDLK_F8:
+                    lifecycle_.memoryWarning();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                root_->setNeedsRender();
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlHost::turn() {
+    if (!window_) return false;
+    SDL_Event e;
+    while (!quit_ && SDL_PollEvent(&e)) handle(e);
+    loop_.runUntilIdle();
+    int64_t now = loop_.clock().nowMs();
+    int64_t interval = options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
+    if (root_->needsRender() && now - lastPresentMs_ >= interval) {
+        lastPresentMs_ = now;
+        present();
+    }
+    return !quit_;
+}
+
+int SdlHost::run() {
+    if (!open()) return 1;
+    while (turn()) SDL_WaitEventTimeout(nullptr, 4);
+    return 0;
+}
+
+void SdlHost::present() {
+    gfx::ImagePtr image = root_->renderImage();
+    cairo_surface_t* s = image->surface();
+    cairo_surface_flush(s);
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s),
+                      cairo_image_surface_get_stride(s));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    ++frames_;
+}
+
+gfx::ImagePtr SdlHost::readBack() {
+    if (!renderer_) return nullptr;
+    auto image = gfx::Image::create(kWidth, kHeight);
+    cairo_surface_t* s = image->surface();
+    cairo_surface_flush(s);
+    // The software renderer keeps the presented frame in its surface.
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                             cairo_image_surface_get_data(s),
+                             cairo_image_surface_get_stride(s)) != 0) {
+        RC_LOGE("SdlHost::readBack: %s", SDL_GetError());
+        return nullptr;
+    }
+    cairo_surface_mark_dirty(s);
+    return image;
+}
+
+unsigned long SdlHost::x11Window() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!window_) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace host

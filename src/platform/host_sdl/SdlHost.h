@@ -1,0 +1,88 @@
+// The window a person uses: one 1024x768 SDL2 window showing a ui::Window.
+//
+// Each turn: the SDL events waiting are delivered (the left mouse button is
+// one finger; typed text goes to the first responder; keys drive the
+// life-cycle), then one run-loop turn runs what is due, then, when the window
+// is dirty or an animation is shown and at most 60 times a second, the tree is
+// rendered into a Cairo ARGB32 picture, copied into one streaming texture
+// (ARGB8888: the same bytes) and presented.
+//
+// Keys: F5 background, F6 foreground, F7 audio interruption (began, then
+// ended on the next press), F8 memory warning, Backspace deletes backwards,
+// Escape quits.
+//
+// Thread: the main thread (the loop's thread).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Lifecycle.h"
+#include "platform/ui/Window.h"
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace host {
+
+class SdlHost {
+  public:
+    struct Options {
+        std::string title = "Gallery";
+        int maxFramesPerSecond = 60;
+        // The renderer's flags: software works on every video driver.
+        bool software = true;
+    };
+
+    SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop, ui::Lifecycle& lifecycle,
+            Options options);
+    SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop, ui::Lifecycle& lifecycle)
+        : SdlHost(std::move(window), loop, lifecycle, Options{}) {}
+    ~SdlHost();
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Opens the window; false (with a log line) when SDL cannot.
+    bool open();
+    bool isOpen() const { return window_ != nullptr; }
+    std::string videoDriver() const;
+
+    // One turn; false once the window was closed or Escape pressed.
+    bool turn();
+    // Turns until quit; returns the process's exit code.
+    int run();
+    void requestQuit() { quit_ = true; }
+
+    // Delivers one SDL event (the same path as polled events).
+    void handle(const SDL_Event& e);
+
+    int framesPresented() const { return frames_; }
+    // The renderer's last presented picture, read back.
+    gfx::ImagePtr readBack();
+    // The SDL window's X11 window id (0 on other drivers).
+    unsigned long x11Window() const;
+
+  private:
+    void present();
+
+    std::shared_ptr<ui::Window> root_;
+    platform::RunLoop& loop_;
+    ui::Lifecycle& lifecycle_;
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool quit_ = false;
+    bool fingerDown_ = false;
+    bool audioInterrupted_ = false;
+    bool sdlStarted_ = false;
+    int frames_ = 0;
+    int64_t lastPresentMs_ = -1'000'000;
+};
+
+}  // namespace host

@@ -1,0 +1,120 @@
+#include "platform/testkit/HeadlessApp.h"
+
+#include <cmath>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/MainLoop.h"
+#include "platform/ui/TreeDump.h"
+
+namespace testkit {
+
+HeadlessApp::HeadlessApp() : HeadlessApp(nullptr) {}
+
+HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window)
+    : loop_(clock_), lifecycle_(center_), window_(std::move(window)) {
+    ui::setMainLoop(&loop_);
+    if (!window_) window_ = std::make_shared<ui::Window>();
+    window_->makeKeyAndVisible();
+}
+
+HeadlessApp::~HeadlessApp() {
+    if (window_->isTouchDown()) window_->sendTouch(ui::TouchPhase::Cancelled, {});
+    window_.reset();
+    loop_.runUntilIdle();
+    ui::setMainLoop(nullptr);
+}
+
+void HeadlessApp::show(const ui::ViewPtr& view) {
+    window_->addSubview(view);
+    window_->runPasses();
+}
+
+void HeadlessApp::advance(double seconds) {
+    loop_.runUntilIdle();
+    loop_.advance(int64_t(std::llround(seconds * 1000)));
+    loop_.runUntilIdle();
+}
+
+size_t HeadlessApp::runUntilIdle() {
+    return loop_.runUntilIdle();
+}
+
+void HeadlessApp::touchDown(ui::Point p) {
+    window_->runPasses();
+    window_->sendTouch(ui::TouchPhase::Began, p);
+    loop_.runUntilIdle();
+}
+
+void HeadlessApp::touchMove(ui::Point p) {
+    window_->sendTouch(ui::TouchPhase::Moved, p);
+    loop_.runUntilIdle();
+}
+
+void HeadlessApp::touchUp(ui::Point p) {
+    window_->sendTouch(ui::TouchPhase::Ended, p);
+    loop_.runUntilIdle();
+}
+
+void HeadlessApp::touchCancel() {
+    window_->sendTouch(ui::TouchPhase::Cancelled, {});
+    loop_.runUntilIdle();
+}
+
+void HeadlessApp::tap(ui::Point p, double hold) {
+    touchDown(p);
+    if (hold > 0) advance(hold);
+    touchUp(p);
+}
+
+void HeadlessApp::drag(ui::Point from, ui::Point to, double duration, int steps) {
+    if (steps < 1) steps = 1;
+    touchDown(from);
+    for (int i = 1; i <= steps; ++i) {
+        advance(duration / steps);
+        double k = double(i) / steps;
+        touchMove({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+    }
+    touchUp(to);
+}
+
+void HeadlessApp::typeText(const std::string& text) {
+    window_->insertText(text);
+    loop_.runUntilIdle();
+}
+
+std::string HeadlessApp::dumpTree(const ui::View* root) const {
+    return ui::dumpTree(root ? *root : *window_);
+}
+
+ui::ViewPtr HeadlessApp::find(int tag) const {
+    return window_->viewWithTag(tag);
+}
+
+namespace {
+
+ui::ViewPtr findTextIn(const ui::ViewPtr& v, const std::string& text) {
+    if (auto* l = dynamic_cast<ui::Label*>(v.get()); l && l->text() == text) return v;
+    for (const ui::ViewPtr& s : v->subviews())
+        if (ui::ViewPtr found = findTextIn(s, text)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+ui::ViewPtr HeadlessApp::findText(const std::string& text) const {
+    return findTextIn(window_, text);
+}
+
+gfx::ImagePtr HeadlessApp::render() {
+    return window_->renderImage();
+}
+
+bool HeadlessApp::renderPng(const std::string& path) {
+    return window_->renderPng(path);
+}
+
+gfx::Color HeadlessApp::pixel(int x, int y) {
+    return render()->pixel(x, y);
+}
+
+}  // namespace testkit

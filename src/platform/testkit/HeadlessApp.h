@@ -1,0 +1,75 @@
+// A headless application for tests: a window without SDL, a run loop on a
+// manual clock installed as the UI layer's main loop, scripted input and
+// probes. Time moves only through advance(); input helpers run the loop
+// between steps so timers due "now" have run.
+//
+// Thread: the test's thread (the loop thread).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Lifecycle.h"
+#include "platform/ui/Window.h"
+
+namespace testkit {
+
+class HeadlessApp {
+  public:
+    HeadlessApp();
+    // Drives a window made elsewhere (a tool's screen).
+    explicit HeadlessApp(std::shared_ptr<ui::Window> window);
+    ~HeadlessApp();
+    HeadlessApp(const HeadlessApp&) = delete;
+    HeadlessApp& operator=(const HeadlessApp&) = delete;
+
+    platform::ManualClock& clock() { return clock_; }
+    platform::RunLoop& loop() { return loop_; }
+    platform::NotificationCenter& notifications() { return center_; }
+    ui::Lifecycle& lifecycle() { return lifecycle_; }
+    const std::shared_ptr<ui::Window>& window() const { return window_; }
+    // Adds a view to the window.
+    void show(const ui::ViewPtr& view);
+
+    // Time.
+    void advance(double seconds);
+    size_t runUntilIdle();
+
+    // One finger, in window coordinates.
+    void touchDown(ui::Point p);
+    void touchMove(ui::Point p);
+    void touchUp(ui::Point p);
+    void touchCancel();
+    // Down and up at p after `hold` seconds.
+    void tap(ui::Point p, double hold = 0.05);
+    // Down at from, `steps` moves spaced evenly over `duration` to `to`, up.
+    void drag(ui::Point from, ui::Point to, double duration = 0.3, int steps = 10);
+    // Text to the window's first responder.
+    void typeText(const std::string& text);
+
+    // Life-cycle.
+    void enterBackground() { lifecycle_.enterBackground(); }
+    void enterForeground() { lifecycle_.enterForeground(); }
+    void interruptAudio(bool began = true) { lifecycle_.interruptAudio(began); }
+    void memoryWarning() { lifecycle_.memoryWarning(); }
+
+    // Probes.
+    std::string dumpTree(const ui::View* root = nullptr) const;
+    ui::ViewPtr find(int tag) const;
+    ui::ViewPtr findText(const std::string& text) const;
+    gfx::ImagePtr render();
+    bool renderPng(const std::string& path);
+    gfx::Color pixel(int x, int y);
+
+  private:
+    platform::ManualClock clock_;
+    platform::RunLoop loop_;
+    platform::NotificationCenter center_;
+    ui::Lifecycle lifecycle_;
+    std::shared_ptr<ui::Window> window_;
+};
+
+}  // namespace testkit

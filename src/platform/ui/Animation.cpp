@@ -1,0 +1,197 @@
+#include "platform/ui/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/MainLoop.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+namespace {
+
+struct Block {
+    std::string animationID;
+    double duration = 0.2;
+    double delay = 0;
+    AnimationCurve curve = AnimationCurve::EaseInOut;
+    bool autoreverses = false;
+    Animator::DidStop didStop;
+    std::function<void(bool)> completion;
+    int records = 0;
+};
+
+std::vector<Block>& openBlocks() {
+    static std::vector<Block> blocks;
+    return blocks;
+}
+
+std::vector<double>& liveEnds() {
+    static std::vector<double> ends;
+    return ends;
+}
+
+void finish(Block b) {
+    double total = b.delay + b.duration * (b.autoreverses ? 2 : 1);
+    if (b.records > 0) liveEnds().push_back(nowSeconds() + total);
+    if (!b.didStop && !b.completion) return;
+    // With nothing animated the completion still comes later, never inside the call.
+    int64_t ms = b.records > 0 ? int64_t(std::llround(total * 1000)) : 0;
+    auto didStop = b.didStop;
+    auto completion = b.completion;
+    std::string id = b.animationID;
+    mainLoop().addTimer(ms, [didStop, completion, id] {
+        if (didStop) didStop(id, true);
+        if (completion) completion(true);
+    });
+}
+
+}  // namespace
+
+double animationProgress(AnimationCurve curve, double f) {
+    f = std::clamp(f, 0.0, 1.0);
+    switch (curve) {
+        case AnimationCurve::Linear:
+            return f;
+        case AnimationCurve::EaseIn:
+            return f * f;
+        case AnimationCurve::EaseOut:
+            return 1 - (1 - f) * (1 - f);
+        case AnimationCurve::EaseInOut:
+            break;
+    }
+    return f * f * (3 - 2 * f);
+}
+
+AnimationLog& AnimationLog::shared() {
+    static AnimationLog log;
+    return log;
+}
+
+void Animator::beginAnimations(const std::string& animationID) {
+    Block b;
+    b.animationID = animationID;
+    openBlocks().push_back(std::move(b));
+}
+
+void Animator::setAnimationDuration(double seconds) {
+    if (!openBlocks().empty()) openBlocks().back().duration = std::max(0.0, seconds);
+}
+
+void Animator::setAnimationDelay(double seconds) {
+    if (!openBlocks().empty()) openBlocks().back().delay = std::max(0.0, seconds);
+}
+
+void Animator::setAnimationCurve(AnimationCurve curve) {
+    if (!openBlocks().empty()) openBlocks().back().curve = curve;
+}
+
+void Animator::setAnimationRepeatAutoreverses(bool on) {
+    if (!openBlocks().empty()) openBlocks().back().autoreverses = on;
+}
+
+void Animator::setAnimationDidStop(DidStop didStop) {
+    if (!openBlocks().empty()) openBlocks().back().didStop = std::move(didStop);
+}
+
+void Animator::commitAnimations() {
+    if (openBlocks().empty()) {
+        RC_LOGW("Animator::commitAnimations without beginAnimations");
+        return;
+    }
+    Block b = std::move(openBlocks().back());
+    openBlocks().pop_back();
+    finish(std::move(b));
+}
+
+void Animator::animateWithDuration(double duration, const std::function<void()>& animations,
+                                   std::function<void(bool)> completion) {
+    animateWithDuration(duration, 0, 0, animations, std::move(completion));
+}
+
+void Animator::animateWithDuration(double duration, double delay, unsigned options,
+                                   const std::function<void()>& animations,
+                                   std::function<void(bool)> completion) {
+    Block b;
+    b.duration = std::max(0.0, duration);
+    b.delay = std::max(0.0, delay);
+    b.curve = AnimationCurve((options >> 16) & 3);
+    b.completion = std::move(completion);
+    openBlocks().push_back(std::move(b));
+    if (animations) animations();
+    Block done = std::move(openBlocks().back());
+    openBlocks().pop_back();
+    finish(std::move(done));
+}
+
+bool Animator::isInBlock() {
+    return !openBlocks().empty() && openBlocks().back().duration > 0;
+}
+
+void Animator::record(View& view, const char* key, std::vector<double> from,
+                      std::vector<double> to) {
+    if (openBlocks().empty() || from == to) return;
+    Block& b = openBlocks().back();
+    AnimationRecord r;
+    r.animationID = b.animationID;
+    r.key = key;
+    r.viewClass = view.className();
+    r.viewTag = view.tag();
+    r.view = view.weak_from_this();
+    r.startTime = nowSeconds();
+    r.delay = b.delay;
+    r.duration = b.duration;
+    r.curve = b.curve;
+    r.autoreverses = b.autoreverses;
+    // A new animation of a key starts from what is shown now.
+    if (view.animation_) {
+        std::vector<double> shown;
+        if (view.animation_->presentation(key, r.startTime, shown)) from = shown;
+        std::erase_if(view.animation_->running,
+                      [&](const AnimationRecord& o) { return o.key == r.key; });
+    }
+    r.from = std::move(from);
+    r.to = std::move(to);
+    ++b.records;
+    AnimationLog::shared().add(r);
+    if (!view.animation_) view.animation_ = std::make_unique<ViewAnimationState>();
+    view.animation_->running.push_back(std::move(r));
+}
+
+bool Animator::hasLiveAnimations() {
+    double now = nowSeconds();
+    auto& ends = liveEnds();
+    std::erase_if(ends, [now](double e) { return e <= now; });
+    return !ends.empty();
+}
+
+void Animator::removeAllAnimations(View& view) {
+    view.animation_.reset();
+}
+
+bool ViewAnimationState::presentation(const std::string& key, double now,
+                                      std::vector<double>& out) {
+    for (const AnimationRecord& r : running) {
+        if (r.key != key) continue;
+        double t = now - r.startTime - r.delay;
+        double total = r.duration * (r.autoreverses ? 2 : 1);
+        if (t >= total || r.duration <= 0) return false;
+        double f = t <= 0 ? 0 : t / r.duration;
+        if (r.autoreverses && f > 1) f = 2 - f;
+        double k = animationProgress(r.curve, f);
+        out.resize(r.to.size());
+        for (size_t i = 0; i < r.to.size() && i < r.from.size(); ++i)
+            out[i] = r.from[i] + (r.to[i] - r.from[i]) * k;
+        return true;
+    }
+    return false;
+}
+
+void ViewAnimationState::prune(double now) {
+    std::erase_if(running, [now](const AnimationRecord& r) {
+        return now - r.startTime - r.delay >= r.duration * (r.autoreverses ? 2 : 1);
+    });
+}
+
+}  // namespace ui

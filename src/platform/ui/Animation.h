@@ -1,0 +1,104 @@
+// View animations in the manner of UIKit's animation blocks. A property set
+// inside a block takes its new value at once (tests read final frames
+// immediately); the change is also kept as an AnimationRecord, from which the
+// renderer draws the presentation value until the record's time is over. The
+// did-stop call and the completion run on the main loop after the delay and
+// duration, on its clock.
+//
+// Animated keys: "position" (centre), "bounds" (size), "opacity" (alpha) and
+// "transform".
+//
+// Thread: the main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Types.h"
+
+namespace ui {
+
+class View;
+
+enum class AnimationCurve { EaseInOut = 0, EaseIn = 1, EaseOut = 2, Linear = 3 };
+
+enum AnimationOptions : unsigned {
+    AnimationOptionLayoutSubviews = 1 << 0,
+    AnimationOptionAllowUserInteraction = 1 << 1,
+    AnimationOptionBeginFromCurrentState = 1 << 2,
+    AnimationOptionCurveEaseInOut = 0 << 16,
+    AnimationOptionCurveEaseIn = 1 << 16,
+    AnimationOptionCurveEaseOut = 2 << 16,
+    AnimationOptionCurveLinear = 3 << 16
+};
+
+struct AnimationRecord {
+    std::string animationID;  // beginAnimations' name; empty for block animations
+    std::string key;
+    std::string viewClass;
+    int viewTag = 0;
+    std::weak_ptr<View> view;
+    std::vector<double> from;
+    std::vector<double> to;
+    double startTime = 0;  // seconds on the main loop's clock
+    double delay = 0;
+    double duration = 0;
+    AnimationCurve curve = AnimationCurve::EaseInOut;
+    bool autoreverses = false;
+};
+
+// Eased progress in [0, 1] for a linear fraction.
+double animationProgress(AnimationCurve curve, double fraction);
+
+// Every animation record made, for tests.
+class AnimationLog {
+  public:
+    static AnimationLog& shared();
+    const std::vector<AnimationRecord>& records() const { return records_; }
+    void add(const AnimationRecord& r) { records_.push_back(r); }
+    void clear() { records_.clear(); }
+
+  private:
+    std::vector<AnimationRecord> records_;
+};
+
+class Animator {
+  public:
+    using DidStop = std::function<void(const std::string& animationID, bool finished)>;
+
+    static void beginAnimations(const std::string& animationID);
+    static void setAnimationDuration(double seconds);
+    static void setAnimationDelay(double seconds);
+    static void setAnimationCurve(AnimationCurve curve);
+    static void setAnimationRepeatAutoreverses(bool on);
+    static void setAnimationDidStop(DidStop didStop);
+    static void commitAnimations();
+
+    static void animateWithDuration(double duration, const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = {});
+    static void animateWithDuration(double duration, double delay, unsigned options,
+                                    const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = {});
+
+    // True inside a block (between begin and commit, or in the closure).
+    static bool isInBlock();
+    // Called by the view's setters while in a block.
+    static void record(View& view, const char* key, std::vector<double> from,
+                       std::vector<double> to);
+    // True while an animation is still being shown.
+    static bool hasLiveAnimations();
+    // Drops a view's running animations (the layer's removeAllAnimations).
+    static void removeAllAnimations(View& view);
+};
+
+// A view's running animations.
+struct ViewAnimationState {
+    std::vector<AnimationRecord> running;
+    // The presentation value of key at now, or false when nothing runs.
+    bool presentation(const std::string& key, double now, std::vector<double>& out);
+    void prune(double now);
+};
+
+}  // namespace ui

@@ -1,0 +1,212 @@
+// The SDL window on the dummy video driver (events, text, keys, the frame
+// cap, the presented picture), and once on a real X server (Xvfb) with a
+// screenshot of the window compared with the headless picture.
+#include <SDL.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define RC_LSAN 1
+#endif
+#endif
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/host_sdl/SdlHost.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MainLoop.h"
+#include "tests/platform/host_sdl/XScreen.h"
+#include "tests/support/Peers.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+class Field : public ui::View {
+  public:
+    using View::View;
+    std::string text;
+    bool canBecomeFirstResponder() const override { return true; }
+    void insertText(const std::string& t) override { text += t; }
+    void deleteBackward() override {
+        if (!text.empty()) text.pop_back();
+    }
+};
+
+struct Scene {
+    platform::ManualClock clock;
+    platform::RunLoop loop{clock};
+    platform::NotificationCenter center;
+    ui::Lifecycle lifecycle{center};
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    std::shared_ptr<ui::Button> button = std::make_shared<ui::Button>(ui::Rect{100, 100, 200, 80});
+    std::shared_ptr<Field> field = std::make_shared<Field>(ui::Rect{400, 100, 300, 40});
+    int taps = 0;
+    std::vector<std::string> notes;
+
+    Scene() {
+        ui::setMainLoop(&loop);
+        window->setBackgroundColor(gfx::Color::white(0.9));
+        button->setBackgroundColor(gfx::Color{0.2, 0.5, 0.9, 1});
+        button->setTitle("按钮 Button", ui::ControlStateNormal);
+        button->addAction([this](ui::Control&, const ui::Event*) { ++taps; },
+                          ui::ControlEventTouchUpInside);
+        field->setBackgroundColor(gfx::Color::whiteColor());
+        auto label = std::make_shared<ui::Label>(ui::Rect{100, 300, 600, 40});
+        label->setText("文泉驿 headless and real");
+        window->addSubview(button);
+        window->addSubview(field);
+        window->addSubview(label);
+        window->makeKeyAndVisible();
+        field->becomeFirstResponder();
+        center.addObserver(this, "",
+                           [this](const platform::Notification& n) { notes.push_back(n.name); });
+    }
+    ~Scene() { ui::setMainLoop(nullptr); }
+};
+
+void push(const SDL_Event& e) {
+    SDL_Event copy = e;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x, e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x, e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event key(SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+class DummyDriver : public ::testing::Test {
+  protected:
+    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+};
+
+TEST_F(DummyDriver, MouseIsOneFingerTextGoesToTheFirstResponderKeysDriveTheLifecycle) {
+    Scene s;
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    EXPECT_EQ(h.videoDriver(), "dummy");
+    push(mouse(SDL_MOUSEBUTTONDOWN, 150, 120));
+    push(mouse(SDL_MOUSEMOTION, 160, 130));
+    push(mouse(SDL_MOUSEBUTTONUP, 160, 130));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "好ab");
+    push(text);
+    push(key(SDLK_BACKSPACE));
+    push(key(SDLK_F5));
+    push(key(SDLK_F6));
+    push(key(SDLK_F7));
+    push(key(SDLK_F8));
+    EXPECT_TRUE(h.turn());
+    EXPECT_EQ(s.taps, 1);
+    EXPECT_EQ(s.field->text, "好a");
+    EXPECT_EQ(s.notes, (std::vector<std::string>{
+                           ui::kWillResignActiveNotification, ui::kDidEnterBackgroundNotification,
+                           ui::kWillEnterForegroundNotification, ui::kDidBecomeActiveNotification,
+                           ui::kAudioSessionInterruptionNotification,
+                           ui::kDidReceiveMemoryWarningNotification}));
+    push(key(SDLK_ESCAPE));
+    EXPECT_FALSE(h.turn());
+}
+
+TEST_F(DummyDriver, RendersWhenDirtyAtMostSixtyTimesASecond) {
+    Scene s;
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    h.turn();
+    EXPECT_EQ(h.framesPresented(), 1);
+    h.turn();
+    EXPECT_EQ(h.framesPresented(), 1);  // nothing changed
+    s.button->setAlpha(0.5);
+    h.turn();
+    EXPECT_EQ(h.framesPresented(), 1);  // too soon
+    s.clock.advance(16);
+    h.turn();
+    EXPECT_EQ(h.framesPresented(), 2);
+    // The presented frame is the headless picture.
+    gfx::ImagePtr shown = h.readBack();
+    ASSERT_NE(shown, nullptr);
+    gfx::ImageDiff d = gfx::compareImages(*shown, *s.window->renderImage(), 0);
+    EXPECT_EQ(d.differingPixels, 0);
+}
+
+// --- a real X server ---
+
+bool socketExists(int display) {
+    std::error_code ec;
+    return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display), ec) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock", ec);
+}
+
+TEST(RealWindow, ScreenshotUnderXvfbMatchesTheHeadlessPicture) {
+    RC_REQUIRE_PEER(rctest::HaveProgram("/usr/bin/Xvfb"), "Xvfb");
+    int display = 90 + int(getpid() % 50);
+    while (socketExists(display) && display < 400) ++display;
+    std::string name = ":" + std::to_string(display);
+    std::string log = std::string(RC_BINARY_DIR) + "/xvfb" + std::to_string(display) + ".log";
+    rctest::Child xvfb({"/usr/bin/Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                       log);
+    ASSERT_TRUE(rctest::waitUntil([&] { return xscreen::connect(name); }))
+        << "Xvfb did not start; see " << log;
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    {
+#ifdef RC_LSAN
+        // Xlib's modules, loaded and unloaded by SDL, keep a few blocks for good;
+        // our own code is checked for leaks by the dummy-driver tests.
+        __lsan::ScopedDisabler xlibKeepsBlocks;
+#endif
+        Scene s;
+        host::SdlHost h(s.window, s.loop, s.lifecycle);
+        ASSERT_TRUE(h.open());
+        EXPECT_EQ(h.videoDriver(), "x11");
+        unsigned long win = h.x11Window();
+        ASSERT_NE(win, 0u);
+        gfx::ImagePtr headless = s.window->renderImage();
+        gfx::ImageDiff last;
+        // The window may be mapped after the first frames: present until the
+        // screen shows the picture.
+        bool same = rctest::waitUntil(
+            [&] {
+                s.window->setNeedsRender();
+                s.clock.advance(20);
+                h.turn();
+                gfx::ImagePtr shot = xscreen::grab(win, 1024, 768);
+                if (!shot) return false;
+                last = gfx::compareImages(*shot, *headless, 2);
+                if (last.differingPixels == 0)
+                    shot->writePng(std::string(RC_BINARY_DIR) + "/xvfb-window.png");
+                return last.differingPixels == 0;
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(same) << last.differingPixels << " pixels differ, mean " << last.meanDifference;
+    }
+    xscreen::disconnect();
+    unsetenv("DISPLAY");
+}
+
+}  // namespace
