@@ -6,6 +6,7 @@
 
 #include "media/engine/session/MediaServer.h"
 #include "model/current/LRFlowNumItem.h"
+#include "model/text/TextServices.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -249,7 +250,7 @@ int LRMediaWebclientManger::avsMediaMsgBus(void* userData, uint32_t code, void* 
                 if (room) {
                     for (const auto& mic : room->micList()) {
                         if (!mic || !mic->speakerUserItem) continue;
-                        if (LRUitily::defaultUitily().isNotUserItem(mic->speakerUserItem->ID.get()))
+                        if (model::isNotUserItem(mic->speakerUserItem->ID.get()))
                             continue;
                         const int n = mic->micIndex.get();
                         self->postMain(
