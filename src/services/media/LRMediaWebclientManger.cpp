@@ -250,8 +250,7 @@ int LRMediaWebclientManger::avsMediaMsgBus(void* userData, uint32_t code, void* 
                 if (room) {
                     for (const auto& mic : room->micList()) {
                         if (!mic || !mic->speakerUserItem) continue;
-                        if (model::isNotUserItem(mic->speakerUserItem->ID.get()))
-                            continue;
+                        if (model::isNotUserItem(mic->speakerUserItem->ID.get())) continue;
                         const int n = mic->micIndex.get();
                         self->postMain(
                             [n](LRMediaWebclientManger& b) { b.openAvsMicWithIndexNum(n); });

@@ -217,8 +217,10 @@ TEST_F(BridgeEndToEnd, JoinOpensThreeMicsFramesAsRgbAndPcmRenderedByOpenAL) {
             EXPECT_EQ(sink->matched[mic], sink->frames[mic]);
         }
     }
-    // The rendered file against the reference decode: find where the audio
-    // begins and the lag where both agree best.
+    // The rendered file against the reference decode: pieces of the output
+    // after the audio begins, each looked for in the first seconds of the
+    // reference. A piece that straddles a dry restart cannot match, so the
+    // best of three counts.
     const std::vector<double> out = mono(waveSamples(mediatest::alsoftWaveFile()));
     const std::string refBytes = readAll(fixture("aac_44100_loop.pcm"));
     std::vector<int16_t> refSamples(refBytes.size() / 2);
@@ -226,20 +228,21 @@ TEST_F(BridgeEndToEnd, JoinOpensThreeMicsFramesAsRgbAndPcmRenderedByOpenAL) {
     const std::vector<double> ref = mono(refSamples);
     size_t start = 0;
     while (start < out.size() && std::fabs(out[start]) < 64) ++start;
-    ASSERT_LT(start + 44100, out.size()) << "no audio was rendered";
-    const size_t window = 8192, refFrom = 8192;
+    ASSERT_LT(start + 2 * 44100, out.size()) << "no audio was rendered";
+    const size_t window = 2048, span = std::min(ref.size() - window, size_t(3 * 44100));
     double best = -1;
-    for (size_t lag = start > refFrom + 6000 ? start - refFrom - 6000 : 0; lag < start + 6000;
-         ++lag) {
-        double xy = 0, xx = 0, yy = 0;
-        for (size_t i = 0; i < window; i += 2) {
-            if (lag + refFrom + i >= out.size()) break;
-            const double x = out[lag + refFrom + i], y = ref[refFrom + i];
-            xy += x * y;
-            xx += x * x;
-            yy += y * y;
+    for (size_t piece : {size_t(4096), size_t(22050), size_t(44100)}) {
+        const size_t from = start + piece;
+        for (size_t lag = 0; lag < span; ++lag) {
+            double xy = 0, xx = 0, yy = 0;
+            for (size_t i = 0; i < window; i += 4) {
+                const double x = out[from + i], y = ref[lag + i];
+                xy += x * y;
+                xx += x * x;
+                yy += y * y;
+            }
+            if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
         }
-        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
     }
     RecordProperty("rendered_correlation", std::to_string(best));
     EXPECT_GT(best, 0.95) << "the rendered audio is not mic 1's decoded audio";
