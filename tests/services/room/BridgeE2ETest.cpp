@@ -10,6 +10,8 @@
 #include "RoomKernel/CKernel.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
+#include "model/current/LRCurrentRoomItem.h"
+#include "model/current/LRCurrentUserItem.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/StringsTable.h"
 #include "services/room/LRRoomWebClientManager.h"
