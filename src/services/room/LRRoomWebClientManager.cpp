@@ -4,7 +4,9 @@
 
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
+#include "model/current/LRCurrentUserServices.h"
 #include "model/text/TextServices.h"
+#include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
@@ -13,6 +15,7 @@
 #include "platform/foundation/StringsTable.h"
 #include "services/room/LRRoomKernelReceiver.h"
 #include "services/room/RoomSettingKeys.h"
+#include "services/web/LRWebClientManager.h"
 
 namespace services::room {
 
@@ -83,7 +86,20 @@ LRRoomWebClientManager& LRRoomWebClientManager::defaultWebClient() {
     static std::shared_ptr<LRRoomWebClientManager> bridge = [] {
         platform::MutexLock lock(defaultMutex());
         LRRoomBridgeServices s = defaultServices();
-        if (s.pushHost.empty()) s.readSettings(platform::Settings::instance());
+        s.readSettings(platform::Settings::instance());
+        // What the process has for the hooks nobody installed.
+        if (!s.currentUserItem)
+            s.currentUserItem = [] {
+                return services::web::LRWebClientManager::defaultWebClient().currentUserItem();
+            };
+        if (!s.networkUsable)
+            s.networkUsable = [] { return LRUitily::defaultUitily().examineNetWorkStatus() != 0; };
+        if (!s.deviceIdentifier)
+            s.deviceIdentifier = LRCurrentUserServices::shared().deviceIdentifier;
+        if (!s.setUserSwitchViedoIndex)
+            s.setUserSwitchViedoIndex = [](int v) {
+                LRUitily::defaultUitily().setUserSwitchViedoIndex(v);
+            };
         return std::make_shared<LRRoomWebClientManager>(std::move(s));
     }();
     return *bridge;

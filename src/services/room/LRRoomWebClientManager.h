@@ -114,7 +114,9 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     LRRoomWebClientManager& operator=(const LRRoomWebClientManager&) = delete;
 
     // The process's bridge, made on first use with the services installed by
-    // setDefaultServices (or the main loop and shared stores alone).
+    // setDefaultServices; hooks left empty there take the process's own: the
+    // hub's logged-in user, the utility's network test and video switch, the
+    // installation identifier; the push host comes from the settings.
     static LRRoomWebClientManager& defaultWebClient();
     static void setDefaultServices(LRRoomBridgeServices services);
 
