@@ -56,7 +56,7 @@ Bytes makeRtp(const RtpHeader& h, const Bytes& payload) {
     return w.take();
 }
 
-MediaService::MediaService(uint16_t port) {
+MediaService::MediaService(uint16_t port, const std::string& address) : address_(address) {
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     try {
         mainPort_ = openSocket(false, true, port);
@@ -87,11 +87,11 @@ uint16_t MediaService::openSocket(bool probe, bool autoAnswer, uint16_t port) {
     if (fd < 0) throw std::runtime_error("media stand-in: socket");
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sa.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    if (inet_pton(AF_INET, address_.c_str(), &sa.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         ::close(fd);
-        throw std::runtime_error("media stand-in: cannot bind udp 127.0.0.1:" +
+        throw std::runtime_error("media stand-in: cannot bind udp " + address_ + ":" +
                                  std::to_string(port));
     }
     socklen_t len = sizeof sa;

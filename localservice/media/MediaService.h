@@ -87,15 +87,16 @@ class MediaService {
   public:
     using ControlHandler = std::function<void(const ControlRecord&)>;
 
-    // The main socket binds 127.0.0.1:port (0: a port the system chooses);
-    // throws std::runtime_error when it cannot.
-    explicit MediaService(uint16_t port = 0);
+    // The main socket binds address:port (0: a port the system chooses; the
+    // address another of 127/8 when asked); throws std::runtime_error when it
+    // cannot.
+    explicit MediaService(uint16_t port = 0, const std::string& address = "127.0.0.1");
     ~MediaService();
     MediaService(const MediaService&) = delete;
     MediaService& operator=(const MediaService&) = delete;
 
     uint16_t port() const { return mainPort_; }
-    std::string address() const { return "127.0.0.1"; }
+    std::string address() const { return address_; }
     void stop();
 
     // Where media and reports go; learned from the first datagram otherwise.
@@ -189,6 +190,7 @@ class MediaService {
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<Socket> sockets_;
+    std::string address_;
     uint16_t mainPort_ = 0;
     int wakeFd_ = -1;
     std::thread thread_;

@@ -32,6 +32,7 @@
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
 #include "localservice/web/OpenPlatform.h"
+#include "localservice/web/OtherWebServices.h"
 #include "localservice/web/PayService.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebStandin.h"
@@ -190,6 +191,10 @@ int main(int argc, char** argv) {
         webConfig.mediaPort = media->port();
         webConfig.pictureBase = web.base();
         ls::web::installSmallService(web, webConfig);
+        ls::web::OtherServicesConfig otherConfig;
+        otherConfig.pictureBase = web.base();
+        otherConfig.userPassword.clear();  // any password the test key decrypts
+        ls::web::installOtherServices(web, otherConfig);
         openPlatform.install(web);
         pay.install(web);
         std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());

@@ -104,6 +104,9 @@ int CChatRoomVideo::ConnMediaServer(int64_t userId, const char* address, uint16_
     if (userId == 0 || address == nullptr || port == 0) return 0;
     CAutoLock lock(&lock_);
     if (!endpoint_) return 0;
+    // The first server is known: the media socket leaves the other
+    // interfaces before the join goes out.
+    if (!session_.Connected() && proxy == nullptr) endpoint_->BindToward(address, port);
     // The endpoint's own connect is not called, so the CNAME of the
     // reports names user 0.
     return session_.ConnectServer(endpoint_.get(), userId, address, port, proxy, roomId);

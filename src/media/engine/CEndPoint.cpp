@@ -159,6 +159,11 @@ int CEndPoint::LocalPort(uint16_t* out) {
     return 1;
 }
 
+int CEndPoint::BindToward(const char* address, uint16_t port) {
+    if (!running_ || !transfer_) return 0;
+    return transfer_->BindToward(address, port);
+}
+
 void CEndPoint::SetControlCallback(MediaControlCallback fn, void* context) {
     if (session_) session_->SetControlCallback(fn, context);
 }

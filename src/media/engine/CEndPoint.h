@@ -60,6 +60,9 @@ class CEndPoint : public IMediaEndPoint {
     void SetProxy(uint8_t type, const char* host, uint16_t port, const char* user,
                   const char* password) override;
     int LocalPort(uint16_t* out);
+    // The transfer's socket to the local address that routes to the server
+    // (see CTransfer::BindToward).
+    int BindToward(const char* address, uint16_t port);
     void SetControlCallback(MediaControlCallback fn, void* context) override;
     void SetEventCallback(EngineEventSink fn, void* context);
     void SetMixerParameters(int a, int b);

@@ -61,6 +61,20 @@ int CDataTransfer::SendAcknowledgement(uint16_t, const char*, uint16_t, uint16_t
     return 1;
 }
 
+int CDataTransfer::RebindSocket(const char* address) {
+    if (recvThread_.get_id() == std::this_thread::get_id()) return 0;
+    IUDP* socket = nullptr;
+    int moved = 0;
+    {
+        std::unique_lock lock(socketMutex_);
+        if (!running_ || !socket_) return 0;
+        socket = socket_;
+        moved = socket->Rebind(address);
+    }
+    if (moved) socket->WakeUp();
+    return moved;
+}
+
 void CDataTransfer::Stop() {
     Close();
 }

@@ -64,6 +64,10 @@ class CDataTransfer : public ISendPacket {
 
     int Start(IDataTransferEvents* events, IUDP* socket);
     void Close();
+    // Moves the socket to one local address with no send in flight, then
+    // wakes the receive thread so that it waits on the moved socket. Refused
+    // on the receive thread itself.
+    int RebindSocket(const char* address);
     uint16_t NextSequence();
     bool Running() const { return running_; }
 

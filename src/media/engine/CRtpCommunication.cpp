@@ -54,6 +54,7 @@ CRtpCommunication::~CRtpCommunication() {
 
 void CRtpCommunication::Initialized() {
     RC_LOGD("CRtpCommunication::Initialized");
+    platform::MutexLock join(joinMutex_);
     joinedAtPrimary_ = 0;
     strTokenFlag_ = false;
     endpoint_ = nullptr;
@@ -113,30 +114,33 @@ void CRtpCommunication::SetTocken(uint32_t token) {
 int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId, const char* address,
                                      uint16_t port, const STRU_PROXY_INFO* proxy, int64_t roomId) {
     if (address == nullptr || std::strlen(address) > 19 || endpoint == nullptr) return 0;
+    const bool first = Endpoint() == nullptr;
+    if (first) AliveConnectStop();  // a thread left from before a reset
     {
-        platform::MutexLock lock(alternateMutex_);
-        alternateAddress_ = address;
-        alternatePort_ = port;
-    }
-    awResult_ = 0;
-    miConnTime_ = kLaterJoinBudgetMs;
-    tokenAnswerSeen_ = 0;
-    endpoint->AllowPeer(address, port);
-
-    if (Endpoint() == nullptr) {
-        // First connect: this server becomes the primary one.
-        endpoint_ = endpoint;
-        SetPrimary(address, port);
-        miConnTime_ = kFirstJoinBudgetMs;
+        // One step against the answers: one that is being handled when this
+        // connect comes in either finishes before the reset or finds the new
+        // join pending.
+        platform::MutexLock join(joinMutex_);
         {
             platform::MutexLock lock(alternateMutex_);
-            alternateAddress_.clear();
-            alternatePort_ = 0;
+            alternateAddress_ = first ? std::string() : std::string(address);
+            alternatePort_ = first ? 0 : port;
         }
-        mi64UserID_ = userId;
+        if (first) {
+            // First connect: this server becomes the primary one.
+            endpoint_ = endpoint;
+            SetPrimary(address, port);
+            mi64UserID_ = userId;
+        }
+        awResult_ = 0;
+        miConnTime_ = first ? kFirstJoinBudgetMs : kLaterJoinBudgetMs;
+        tokenAnswerSeen_ = 0;
+    }
+    endpoint->AllowPeer(address, port);
+
+    if (first) {
         endpoint->AddTerminal(RoomTerminalId(roomId));
         endpoint->SetTerminalAddress(RoomTerminalId(roomId), address, port, 0);
-        AliveConnectStop();  // a thread left from before a reset
         running_ = 1;
         passCounter_ = 0;
         const int64_t start = clock_.nowMs();
@@ -306,7 +310,7 @@ void CRtpCommunication::Dispatch(const uint8_t* payload, int length, int number,
             packType);
     switch (packType) {
         case kPackEnterResultRs:
-            DealEnterResultRS(payload, length);
+            DealEnterResultRS(payload, length, address, port);
             break;
         case kPackEnterBroadcastRs:
         case kPackEnterBroadcastRsAlt:
@@ -326,11 +330,13 @@ void CRtpCommunication::Dispatch(const uint8_t* payload, int length, int number,
     }
 }
 
-void CRtpCommunication::DealEnterResultRS(const uint8_t* data, int length) {
+void CRtpCommunication::DealEnterResultRS(const uint8_t* data, int length, const char* address,
+                                          uint16_t port) {
     if (Endpoint() == nullptr) return;
     STRU_ENTER_RESULT_RS rs;
     if (rs.UnPack(data, length) == -1) return;
-    if (rs.mi64UserID == mi64UserID_) awResult_ = rs.mwResult;
+    platform::MutexLock join(joinMutex_);
+    if (rs.mi64UserID == mi64UserID_ && FromJoinTarget(address, port)) awResult_ = rs.mwResult;
 }
 
 void CRtpCommunication::DealEnterBroadCastRSExt(const uint8_t* data, int length,
@@ -355,7 +361,34 @@ void CRtpCommunication::DealEnterBroadCastRSExt(const uint8_t* data, int length,
     DealEnterEx(rs.mi64UserID, rs.muiToken, rs.mwResult, address, port);
 }
 
-void CRtpCommunication::JoinDecided(uint16_t result, const char* address, uint16_t port) {
+void CRtpCommunication::JoinTarget(std::string* address, uint16_t* port) {
+    {
+        platform::MutexLock lock(alternateMutex_);
+        if (!alternateAddress_.empty()) {
+            *address = alternateAddress_;
+            *port = alternatePort_;
+            return;
+        }
+    }
+    ServerAddress(address, port);
+}
+
+bool CRtpCommunication::FromJoinTarget(const char* address, uint16_t port) {
+    if (miConnTime_ < 1) return true;
+    std::string target;
+    uint16_t targetPort = 0;
+    JoinTarget(&target, &targetPort);
+    if (address != nullptr && target == address && targetPort == port) return true;
+    RC_LOGW("CRtpCommunication a join answer from %s:%u, not from the server being joined: dropped",
+            address ? address : "", unsigned(port));
+    return false;
+}
+
+CRtpCommunication::JoinDecision CRtpCommunication::TakeJoinAnswer(uint16_t result,
+                                                                  const char* address,
+                                                                  uint16_t port) {
+    JoinDecision d;
+    d.decided = true;
     miConnTime_ = 0;
     if (result == 1) {
         std::string primary;
@@ -370,8 +403,14 @@ void CRtpCommunication::JoinDecided(uint16_t result, const char* address, uint16
         if (address != nullptr && primary == address && primaryPort == port)
             joinedAtPrimary_ = 1;
         else if (fromAlternate)
-            SendLeaveRq();  // moved to another server: leave the primary one
+            d.leavePrimary = true;  // moved to another server: leave the primary one
     }
+    return d;
+}
+
+void CRtpCommunication::JoinDecided(uint16_t result, const JoinDecision& decision) {
+    if (!decision.decided) return;
+    if (decision.leavePrimary) SendLeaveRq();
     STRU_CONN_MEDIA_SERVER_DONE done;
     done.result = result;
     Raise(kAvsConnMediaServerDone, &done);
@@ -385,16 +424,23 @@ void CRtpCommunication::DealEnter(int64_t userId, uint16_t result, const char* a
                 int64_t(mi64UserID_), userId);
         return;
     }
-    const uint16_t previous = awResult_;
-    if (result == previous) {
-        RC_LOGD("DealEnter700 发送聊天室存活包:%d,awResult:%d", result, previous);
-    } else if (miConnTime_ < 1) {
-        RC_LOGD("DealEnter700 发送聊天室存活包 miConnTime:%d", int(miConnTime_));
-    } else {
-        RC_LOGD("DealEnter700 发送聊天室存活包:%d", previous);
-        JoinDecided(result, address, port);
+    JoinDecision decision;
+    {
+        platform::MutexLock join(joinMutex_);
+        if (!FromJoinTarget(address, port)) return;
+        const uint16_t previous = awResult_;
+        if (result == previous) {
+            RC_LOGD("DealEnter700 发送聊天室存活包:%d,awResult:%d", result, previous);
+        } else if (miConnTime_ < 1) {
+            RC_LOGD("DealEnter700 发送聊天室存活包 miConnTime:%d", int(miConnTime_));
+        } else {
+            RC_LOGD("DealEnter700 发送聊天室存活包:%d", previous);
+            decision = TakeJoinAnswer(result, address, port);
+        }
+        // Stored before the event goes out.
+        awResult_ = result;
     }
-    awResult_ = result;
+    JoinDecided(result, decision);
 }
 
 void CRtpCommunication::DealEnterEx(int64_t userId, uint32_t token, uint16_t result,
@@ -412,8 +458,16 @@ void CRtpCommunication::DealEnterEx(int64_t userId, uint32_t token, uint16_t res
         Raise(kAvsTokenChanged, &changed);
         return;
     }
-    if (result != awResult_ && miConnTime_ > 0) JoinDecided(result, address, port);
-    awResult_ = result;
+    JoinDecision decision;
+    {
+        platform::MutexLock join(joinMutex_);
+        if (!FromJoinTarget(address, port)) return;
+        if (result != awResult_ && miConnTime_ > 0)
+            decision = TakeJoinAnswer(result, address, port);
+        // Stored before the event goes out.
+        awResult_ = result;
+    }
+    JoinDecided(result, decision);
 }
 
 void CRtpCommunication::DealEnterTokenRS(const uint8_t* data, int length, const char* address,
@@ -421,13 +475,20 @@ void CRtpCommunication::DealEnterTokenRS(const uint8_t* data, int length, const 
     if (Endpoint() == nullptr) return;
     STRU_ENTER_BROADCAST_TOKEN_RS rs;
     if (rs.UnPack(data, length) == -1) return;
+    {
+        // A server left behind no longer sets the token in use.
+        platform::MutexLock join(joinMutex_);
+        if (!FromJoinTarget(address, port)) return;
+        // Before the answer is taken: a connect made on its event starts
+        // with no token answer seen.
+        tokenAnswerSeen_ = 1;
+    }
     platform::registerSecret(TokenText(rs.muiToken));
     {
         platform::MutexLock lock(tokenMutex_);
         token_ = rs.muiToken;
     }
     DealEnterEx(rs.mi64UserID, rs.muiToken, rs.mwResult, address, port);
-    tokenAnswerSeen_ = 1;
 }
 
 void CRtpCommunication::DealAliveRS(const uint8_t* data, int length) {
@@ -560,26 +621,30 @@ void CRtpCommunication::AliveThread() {
 }
 
 void CRtpCommunication::AlivePass() {
-    // The join budget: resend the join every pass until an answer or the end.
-    if (miConnTime_ > 0 && awResult_ == 0) {
-        miConnTime_ -= kAlivePassMs;
-        if (miConnTime_ != 0) {
-            std::string address;
-            uint16_t port = 0;
-            if (joinedAtPrimary_) {
-                platform::MutexLock lock(alternateMutex_);
-                address = alternateAddress_;
-                port = alternatePort_;
+    // The join budget: resend the join every pass until an answer or the end,
+    // to the server the pending join went to.
+    bool resend = false;
+    bool timedOut = false;
+    std::string address;
+    uint16_t port = 0;
+    {
+        platform::MutexLock join(joinMutex_);
+        if (miConnTime_ > 0 && awResult_ == 0) {
+            miConnTime_ -= kAlivePassMs;
+            if (miConnTime_ != 0) {
+                resend = true;
+                JoinTarget(&address, &port);
             } else {
-                ServerAddress(&address, &port);
+                timedOut = true;
             }
-            SendJoinRq(address.c_str(), port);
-        } else {
-            STRU_CONN_MEDIA_SERVER_DONE done;
-            done.result = awResult_;
-            Raise(kAvsConnMediaServerDone, &done);
-            RC_LOGI("SendAliveRQ 发送聊天室存活包:%d", done.result);
         }
+    }
+    if (resend) SendJoinRq(address.c_str(), port);
+    if (timedOut) {
+        STRU_CONN_MEDIA_SERVER_DONE done;
+        done.result = 0;
+        Raise(kAvsConnMediaServerDone, &done);
+        RC_LOGI("SendAliveRQ 发送聊天室存活包:%d", done.result);
     }
     // The stall probe: three probes in the second after a stall notice.
     if (stallCountdown_ > 0 && stallFlag_) {

@@ -79,17 +79,33 @@ class CRtpCommunication {
     int32_t JoinBudgetMs() const { return miConnTime_; }
     uint64_t AlivePasses() const { return alivePasses_; }
     bool AliveRunning() const { return running_; }
+    // A first connect attached the endpoint (until the reset).
+    bool Connected() const { return Endpoint() != nullptr; }
 
   private:
     void Dispatch(const uint8_t* payload, int length, int number, const char* address,
                   uint16_t port, int payloadType);
-    void DealEnterResultRS(const uint8_t* data, int length);
+    void DealEnterResultRS(const uint8_t* data, int length, const char* address, uint16_t port);
     void DealEnterBroadCastRSExt(const uint8_t* data, int length, const char* address,
                                  uint16_t port);
     void DealEnter(int64_t userId, uint16_t result, const char* address, uint16_t port);
     void DealEnterEx(int64_t userId, uint32_t token, uint16_t result, const char* address,
                      uint16_t port);
-    void JoinDecided(uint16_t result, const char* address, uint16_t port);
+    // Stores the answer to the pending join and says what follows, under the
+    // join lock; the caller then sends the leave and raises event 3 outside
+    // it, so that a connect made on the event starts from a clean state.
+    struct JoinDecision {
+        bool decided = false;
+        bool leavePrimary = false;
+    };
+    JoinDecision TakeJoinAnswer(uint16_t result, const char* address, uint16_t port)
+        REQUIRES(joinMutex_);
+    void JoinDecided(uint16_t result, const JoinDecision& decision);
+    // True when no join is pending or the datagram comes from the server the
+    // pending join went to: a late answer from a server left behind never
+    // decides the join to the next one.
+    bool FromJoinTarget(const char* address, uint16_t port) REQUIRES(joinMutex_);
+    void JoinTarget(std::string* address, uint16_t* port) REQUIRES(joinMutex_);
     void DealEnterTokenRS(const uint8_t* data, int length, const char* address, uint16_t port);
     void DealAliveRS(const uint8_t* data, int length);
     void DealRecAvsStateRS(const uint8_t* data, int length);
@@ -103,6 +119,10 @@ class CRtpCommunication {
 
     platform::Clock& clock_;
 
+    // The join's state: read anywhere, written under joinMutex_ (a connect's
+    // reset, an answer's decision and the alive pass's budget step each as
+    // one step).
+    platform::Mutex joinMutex_;
     std::atomic<uint32_t> joinedAtPrimary_{0};
     std::atomic<uint32_t> running_{0};
     std::atomic<int32_t> miConnTime_{0};

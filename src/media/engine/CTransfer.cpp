@@ -55,6 +55,7 @@ void CTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
 int CTransfer::Open(const char* localAddress, uint16_t port) {
     if (core_ && core_->Running()) return 1;
     Close();  // a stopped transfer gives up its old core and socket first
+    boundToward_ = false;
     void* made = nullptr;
     if (!CreateSocketByName("UDP", &made) || !made) return 0;
     IUDP* socket = static_cast<IUDP*>(made);
@@ -95,6 +96,26 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
         Close();
         return 0;
     }
+    return 1;
+}
+
+int CTransfer::BindToward(const char* address, uint16_t port) {
+    if (!core_ || !core_->Running() || !socket_ || proxyType_ != kProxyNone || boundToward_)
+        return 0;
+    std::string local;
+    if (!LocalAddressToward(address, port, &local)) {
+        RC_LOGW("CTransfer::BindToward no route to %s:%u: the socket stays on every interface",
+                address ? address : "", unsigned(port));
+        return 0;
+    }
+    if (!core_->DataTransfer()->RebindSocket(local.c_str())) {
+        RC_LOGW("CTransfer::BindToward %s: the socket stays on every interface", local.c_str());
+        return 0;
+    }
+    int size = 65536;
+    socket_->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    boundToward_ = true;
+    RC_LOGI("CTransfer::BindToward bound to %s:%u", local.c_str(), unsigned(GetLocalPort()));
     return 1;
 }
 

@@ -84,6 +84,11 @@ class CTransfer final : public ITransfer {
     // not there), and kOpenProxyFailed says that no other port would help.
     static constexpr int kOpenProxyFailed = -1;
     int Open(const char* localAddress, uint16_t port);
+    // Moves the socket from every interface to the local address that routes
+    // to this server, once, before anything goes to it (its port changes: a
+    // datagram still on the way to the old one is lost). Nothing to move
+    // through a proxy or the relay. 1 when moved.
+    int BindToward(const char* address, uint16_t port);
     // Ends the timer and receive threads and closes the socket.
     void Stop();
     // Stops, frees the core and releases the socket.
@@ -116,4 +121,5 @@ class CTransfer final : public ITransfer {
     std::string proxyPassword_;
     int storedA_ = 0;
     int storedB_ = 0;
+    bool boundToward_ = false;  // owner's thread
 };

@@ -292,6 +292,20 @@ int CUDP::HasSocket() {
     return 0;
 }
 
+int CUDP::Rebind(const char* address) {
+    // Through a proxy or the relay the socket's own side is the connection to
+    // them: there is nothing to move.
+    const bool plain =
+        proxyType_ != kProxySocks5 && proxyType_ != kProxyHttpRelay && proxyType_ != kProxyTcpRelay;
+    if (!plain || !bound_ || !socket_ || !address) return 0;
+    uint16_t p = bindPort_;
+    if (!socket_->Rebind(address, &p)) return 0;
+    bindAddress_ = address;
+    bindPort_ = p;
+    proxyPort_ = p;
+    return 1;
+}
+
 void CUDP::WakeUp() {
     if (socket_) socket_->WakeUp();
 }

@@ -56,6 +56,10 @@ class IUDP {
     virtual int HasSocket() = 0;
     // Wakes a thread waiting in RecvFrom so that it can see a stop request.
     virtual void WakeUp() = 0;
+    // Moves a bound plain socket to one local address (its port may change);
+    // 0 when not moved. Senders must be held off meanwhile and a waiting
+    // receiver woken afterwards.
+    virtual int Rebind(const char*) { return 0; }
 
   protected:
     virtual ~IUDP() = default;
@@ -104,6 +108,7 @@ class CUDP final : public IUDP {
     int Reserved2() override;
     int HasSocket() override;
     void WakeUp() override;
+    int Rebind(const char* address) override;
 
   private:
     ~CUDP() override;

@@ -1,6 +1,7 @@
 #include "media/engine/CUDPSocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -28,6 +29,27 @@ bool ResolveIPv4(const char* host, uint32_t* address) {
     if (getaddrinfo(host, nullptr, &hints, &res) != 0 || !res) return false;
     *address = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
     freeaddrinfo(res);
+    return true;
+}
+
+bool LocalAddressToward(const char* host, uint16_t port, std::string* local) {
+    uint32_t a = 0;
+    if (!local || port == 0 || !ResolveIPv4(host, &a)) return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = a;
+    socklen_t len = sizeof sa;
+    const bool found = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0 &&
+                       sa.sin_addr.s_addr != htonl(INADDR_ANY);
+    ::close(fd);
+    if (!found) return false;
+    char text[INET_ADDRSTRLEN] = {};
+    if (!inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text)) return false;
+    *local = text;
     return true;
 }
 
@@ -127,6 +149,31 @@ int CUDPSocket::RecvFrom(char* address, uint16_t* port, void* buffer, int size) 
 
 int CUDPSocket::RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size) {
     return RecvRaw(address, port, buffer, size);
+}
+
+int CUDPSocket::Rebind(const char* address, uint16_t* port) {
+    const int fd = fd_;
+    if (fd < 0 || !owned_ || !port || !address) return 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    if (inet_pton(AF_INET, address, &sa.sin_addr) != 1) return 0;
+    const int fresh = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fresh < 0) return 0;
+    bool bound = false;
+    unsigned p = *port + 1u;
+    for (; p <= *port + 50u && p <= 65535 && !bound; ++p) {
+        sa.sin_port = htons(static_cast<uint16_t>(p));
+        bound = ::bind(fresh, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    socklen_t len = sizeof sa;
+    if (!bound || getsockname(fresh, reinterpret_cast<sockaddr*>(&sa), &len) != 0 ||
+        ::dup3(fresh, fd, O_CLOEXEC) < 0) {
+        ::close(fresh);
+        return 0;
+    }
+    ::close(fresh);
+    *port = ntohs(sa.sin_port);
+    return 1;
 }
 
 void CUDPSocket::Close() {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class CUDPSocket {
   public:
@@ -31,6 +32,13 @@ class CUDPSocket {
     virtual int RecvFrom(char* address, uint16_t* port, void* buffer, int size);
     virtual int RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size);
 
+    // Moves a bound plain socket to this local address, on the first free
+    // port of *port + 1 .. *port + 50 (the old socket still holds *port):
+    // a new socket is bound there and put behind the same descriptor number
+    // in one step, so a thread holding the number never sees it closed or
+    // reused. A receiver waiting on the old socket must be woken. The old
+    // socket, with what it had queued, is gone.
+    int Rebind(const char* address, uint16_t* port);
     void Close();
     // Makes a receive that waits now (or the next one) return at once.
     void WakeUp();
@@ -52,3 +60,6 @@ class CUDPSocket {
 // Resolves dotted text directly and other names through the resolver (first
 // IPv4 address). The address is in network order; false when unresolved.
 bool ResolveIPv4(const char* host, uint32_t* address);
+// The local address the system sends from toward host:port (a connected
+// probe socket's own address; nothing is sent). False when there is no route.
+bool LocalAddressToward(const char* host, uint16_t port, std::string* local);

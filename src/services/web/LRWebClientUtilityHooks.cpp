@@ -1,6 +1,7 @@
 #include "services/web/LRWebClientUtilityHooks.h"
 
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/Value.h"
 
 namespace services::web {
@@ -32,6 +33,8 @@ void installUtilityHooks(LRWebClientCollaborators& hooks, LRUitily& u) {
         const bool isTolvi = tolvi && tolvi->toBool();
         accounts.dict()->erase(userName);
         u.recodeListAtDocuments(accounts, LRUitily::kMoreAccountList);
+        // The record only refers to the password: it goes with the record.
+        if (platform::CredentialStore* store = u.environment().credentials) store->remove(userName);
         return isTolvi;
     };
 }

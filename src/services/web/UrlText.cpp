@@ -53,6 +53,21 @@ std::string escapeUrl(std::string_view text) {
     return out;
 }
 
+std::string escapeUrlKeepingEscapes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out.append(text.substr(i, 3));
+            i += 2;
+            continue;
+        }
+        out += escapeUrl(text.substr(i, 1));
+    }
+    return out;
+}
+
 std::string unescapeUrl(std::string_view text) {
     std::string out;
     out.reserve(text.size());

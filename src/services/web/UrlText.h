@@ -17,6 +17,9 @@ using FormValues = std::vector<std::pair<std::string, std::string>>;
 // URL; the URL's own delimiters (":/?#[]@!$&'()*+,;=") and the unreserved
 // characters stay, and so does nothing else ("%" becomes "%25").
 std::string escapeUrl(std::string_view text);
+// escapeUrl() for a URL that may already hold escapes (a picture address
+// from a server): a "%" followed by two hex digits stays as it is.
+std::string escapeUrlKeepingEscapes(std::string_view text);
 // Resolves every "%XY" escape into its byte; a "%" not followed by two hex
 // digits stays as it is.
 std::string unescapeUrl(std::string_view text);

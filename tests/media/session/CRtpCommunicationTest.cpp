@@ -227,6 +227,66 @@ TEST_F(RtpCommunicationTest, AlternateServerJoinLeavesThePrimary) {
     EXPECT_EQ(ep.Count(kPackLeaveBroadcastRq, "127.0.0.1:7000"), 1u);
 }
 
+// The first server's token answer comes after the caller moved on: it
+// neither decides the join to the second server nor stops its resends.
+TEST_F(RtpCommunicationTest, LateAnswerFromTheFirstServerLeavesTheSecondJoinPending) {
+    session.SetTocken(777);
+    Connect();
+    ep.Answer(JoinAnswer(1, 777));
+    ASSERT_EQ(session.ConnectServer(&ep, kUser, "127.0.0.2", 7100, nullptr, kRoom), 1);
+    ep.Answer(ls::Writer().u16(71).i64(kUser).u16(1).u32(777).u32(0).u32(0).take());
+    ep.Answer(ls::Writer().u16(20).i64(kUser).u16(1).take());
+    EXPECT_EQ(events.log.events(), std::vector<std::string>{"3:1"});
+    EXPECT_EQ(session.JoinResult(), 0);
+    Passes(1);
+    EXPECT_EQ(ep.Count(kPackEnterBroadcastRq, "127.0.0.2:7100"), 2u);
+    ep.Answer(JoinAnswer(1, 777), "127.0.0.2", 7100);
+    EXPECT_EQ(events.log.events(), (std::vector<std::string>{"3:1", "3:1"}));
+    EXPECT_EQ(ep.Count(kPackLeaveBroadcastRq, "127.0.0.1:7000"), 1u);
+}
+
+// A caller that connects to the next server as soon as the join event
+// arrives (the answer's handling not yet finished) gets that join pending
+// and answered, for every form of the first answer.
+TEST_F(RtpCommunicationTest, ConnectMadeOnTheJoinEventStartsAFreshJoin) {
+    const std::vector<std::pair<const char*, ls::Bytes>> answers = {
+        {"pack 21", JoinAnswer(1, 777)},
+        {"pack 71", ls::Writer().u16(71).i64(kUser).u16(1).u32(777).u32(0).u32(0).take()},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        CRtpCommunication s(clock);
+        RecordingEndPoint e;
+        struct OnJoin {
+            CRtpCommunication* session;
+            RecordingEndPoint* endpoint;
+            EventRecorder recorder;
+            bool moved = false;
+            static int Sink(void* ctx, uint32_t code, void* data) {
+                auto* self = static_cast<OnJoin*>(ctx);
+                EventRecorder::Sink(&self->recorder, code, data);
+                if (code == kAvsConnMediaServerDone && !self->moved) {
+                    self->moved = true;
+                    self->session->ConnectServer(self->endpoint, kUser, "127.0.0.2", 7100, nullptr,
+                                                 kRoom);
+                }
+                return 0;
+            }
+        } onJoin{&s, &e};
+        s.SetEventCallback(&OnJoin::Sink, &onJoin);
+        s.SetTocken(777);
+        ASSERT_EQ(s.ConnectServer(&e, kUser, "127.0.0.1", 7000, nullptr, kRoom), 1);
+        e.Answer(answer);
+        ASSERT_TRUE(onJoin.moved);
+        EXPECT_EQ(s.JoinResult(), 0);
+        EXPECT_EQ(s.JoinBudgetMs(), CRtpCommunication::kLaterJoinBudgetMs);
+        e.Answer(JoinAnswer(1, 777), "127.0.0.2", 7100);
+        EXPECT_EQ(onJoin.recorder.log.events(), (std::vector<std::string>{"3:1", "3:1"}));
+        EXPECT_EQ(e.Count(kPackLeaveBroadcastRq, "127.0.0.1:7000"), 1u);
+        s.Close();
+    }
+}
+
 TEST_F(RtpCommunicationTest, StringTokenJoinAndAnswer) {
     platform::LogCapture logs;
     session.SetTocken(123456, "device-identifier-1", 19);

@@ -4,13 +4,19 @@
 // sample in its place), receive switches stopping and resuming
 // the server's streams, the leave on close, and every engine thread gone
 // afterwards.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 #include "DroppingRelay.h"
 #include "PcmReference.h"
 #include "SessionFixture.h"
+#include "media/engine/CUDP.h"
 #include "platform/foundation/Log.h"
 
 using namespace sessiontest;
@@ -77,9 +83,7 @@ TEST_F(EngineEndToEnd, StringTokenJoinIsAnswered) {
     EXPECT_EQ(script.joins()[0].clientId, 19u);
 }
 
-// Disabled for now: under a loaded full run the second join gets no answer
-// within 10 s (passes alone); open until the cause is found.
-TEST_F(EngineEndToEnd, DISABLED_AlternateServerJoinLeavesTheFirst) {
+TEST_F(EngineEndToEnd, AlternateServerJoinLeavesTheFirst) {
     Join();
     ls::MediaService second;
     ls::MediaSessionScript secondScript{second};
@@ -89,6 +93,60 @@ TEST_F(EngineEndToEnd, DISABLED_AlternateServerJoinLeavesTheFirst) {
     EXPECT_FALSE(secondScript.joins().empty());
     engine.Close();
 }
+
+// errno of a bind of a fresh datagram socket to address:port (0 when bound).
+int BindError(const char* address, uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, address, &a.sin_addr);
+    const int error = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 0 : errno;
+    close(fd);
+    return error;
+}
+
+// The media socket leaves the other interfaces when the first server is
+// known: bound to the address that routes to the server (on lo, 127.0.0.1
+// for all of 127/8), from before the join, which comes from there.
+class EngineSocketToward : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EngineSocketToward, BoundToTheAddressThatRoutesToTheServer) {
+    ls::MediaService server(0, GetParam());
+    ls::MediaSessionScript script{server};
+    EventSink events;
+    CChatRoomVideo engine;
+    ASSERT_EQ(engine.Open(), 1);
+    engine.SetMsgBus(&EventSink::Bus, &events);
+    uint16_t openPort = 0;
+    ASSERT_EQ(engine.EndPoint()->LocalPort(&openPort), 1);
+    EXPECT_STREQ(engine.EndPoint()->Transfer()->Socket()->GetBindAddress(), "");
+    EXPECT_EQ(BindError("127.0.0.5", openPort), EADDRINUSE);  // every interface
+    std::string route;
+    ASSERT_TRUE(LocalAddressToward(GetParam(), server.port(), &route));
+    EXPECT_EQ(route, "127.0.0.1");
+    engine.SetToken(31);
+    ASSERT_EQ(engine.ConnMediaServer(kUser, GetParam(), server.port(), nullptr, 1, kRoom), 1);
+    ASSERT_TRUE(events.log.waitFor("3:1", 1, 10s));
+    EXPECT_EQ(engine.EndPoint()->Transfer()->Socket()->GetBindAddress(), route);
+    uint16_t port = 0;
+    ASSERT_EQ(engine.EndPoint()->LocalPort(&port), 1);
+    EXPECT_GT(port, openPort);
+    EXPECT_LE(port, openPort + 50);
+    auto joins = script.joins();
+    ASSERT_FALSE(joins.empty());
+    EXPECT_EQ(joins[0].address, route);
+    EXPECT_EQ(joins[0].port, port);
+    // Held on that address only.
+    EXPECT_EQ(BindError(route.c_str(), port), EADDRINUSE);
+    EXPECT_EQ(BindError("127.0.0.5", port), 0);
+    EXPECT_EQ(BindError("127.0.0.5", openPort), 0);  // the first socket is gone
+    engine.Close();
+    EXPECT_TRUE(rctest::waitUntil([&] { return script.leaves() == 1; }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerAddresses, EngineSocketToward,
+                         ::testing::Values("127.0.0.1", "127.0.0.2"));
 
 TEST(EngineJoinTimeout, NoAnswerReportsZeroAfterThreeSeconds) {
     platform::ManualClock clock;

@@ -118,6 +118,46 @@ TEST(SocketUdp, SendsAndReceivesWithThePeerRemembered) {
     b->Release();
 }
 
+// A socket on every interface moves to one address behind the same
+// descriptor number, onto a port above its own, and receives there.
+TEST(SocketUdp, RebindMovesTheSocketToOneAddress) {
+    IUDP* a = MakeUdp();
+    IUDP* b = MakeUdp();
+    ASSERT_EQ(1, a->Create());
+    ASSERT_EQ(1, b->Create());
+    ASSERT_EQ(1, a->Bind(nullptr, 0));
+    ASSERT_EQ(1, b->Bind("127.0.0.1", 0));
+    const unsigned short before = a->GetBindPort();
+    EXPECT_EQ(0, a->Rebind("300.1.2.3"));
+    EXPECT_EQ(before, a->GetBindPort());
+    ASSERT_EQ(1, a->Rebind("127.0.0.1"));
+    EXPECT_STREQ("127.0.0.1", a->GetBindAddress());
+    EXPECT_GT(a->GetBindPort(), before);
+    EXPECT_LE(a->GetBindPort(), before + 50);
+    EXPECT_EQ(1, b->SendTo("moved", 5, "127.0.0.1", a->GetBindPort()));
+    char buf[16];
+    int size = sizeof buf;
+    ASSERT_EQ(1, a->RecvFrom(buf, &size, static_cast<char*>(nullptr), nullptr, nullptr));
+    EXPECT_EQ(5, size);
+    EXPECT_EQ(1, a->SendTo("back", 4, "127.0.0.1", b->GetBindPort()));
+    char from[16] = {};
+    unsigned short port = 0;
+    size = sizeof buf;
+    ASSERT_EQ(1, b->RecvFrom(buf, &size, from, &port, nullptr));
+    EXPECT_STREQ("127.0.0.1", from);
+    EXPECT_EQ(a->GetBindPort(), port);
+    a->Release();
+    b->Release();
+}
+
+TEST(SocketUdp, LocalAddressTowardAServer) {
+    std::string local;
+    EXPECT_TRUE(LocalAddressToward("127.0.0.1", 9, &local));
+    EXPECT_EQ("127.0.0.1", local);
+    EXPECT_FALSE(LocalAddressToward("300.1.2.3", 9, &local));
+    EXPECT_FALSE(LocalAddressToward("127.0.0.1", 0, &local));
+}
+
 TEST(SocketUdp, AnOversizedDatagramIsDroppedNotCut) {
     IUDP* a = MakeUdp();
     IUDP* b = MakeUdp();

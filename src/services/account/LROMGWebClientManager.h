@@ -1,0 +1,253 @@
+// The account bridge: the one object between the screens and the account
+// kernel. It binds the kernel, runs the logins (name and password, guest,
+// saved account) under a 20 s guard, turns the login result into the hub's
+// current user item, logs out, and keeps the account data current (user
+// info, user value, favourite rooms, status, profile changes).
+//
+// Threads: lives on the main loop (the loop of its environment); every
+// operation, every kernel callback (brought there by the receiver), every
+// timer and delayed call runs there. Delayed calls and posted tasks hold a
+// weak reference, so they do nothing once the bridge is gone.
+//
+// Secrets: the passwords of the login under way live in this object and in
+// the current user item; the saved password only in the credential store.
+// Neither is ever logged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/current/LRCurrentUserServices.h"
+#include "omgSDK/RoomKernel/IOBaseKernel.h"
+#include "omgSDK/RoomKernel/IOMGKernel.h"
+#include "platform/foundation/RunLoop.h"
+#include "services/account/LROMGWebClientDelegate.h"
+
+class LRCurrentUserItem;
+class LRCurrentRoomItem;
+class LRUserItem;
+class LRUitily;
+
+namespace platform {
+class CredentialStore;
+class NotificationCenter;
+}  // namespace platform
+
+namespace services::web {
+class LRWebClientManager;
+}
+
+class OPOMGProcess;
+
+// What the bridge asks of the managers around it (the room bridge, the
+// statistics reporter, the purchase manager, the outside-account logins).
+// Each hook may be left empty: it is then skipped.
+struct LROMGCollaborators {
+    // The room bridge.
+    std::function<void()> createRoomObject;
+    std::function<bool()> isSuc;  // a room login is live
+    std::function<void(double)> reConnectionRoom1;
+    std::function<void()> LogOutRoom;
+    std::function<void()> roomLogOut;
+    std::function<void()> ConnectMps;
+    std::function<void(int type, const std::string& value)> modifyUserInfoWithType;
+    std::function<void()> setUserInfo;
+    // The statistics reporter's online-time report.
+    std::function<void(bool sync)> sendPromotion;
+    // The purchase manager.
+    std::function<void()> restoreTransactionObserver;
+    // The account web services.
+    std::function<void()> submitPushDeviceToken;
+    // Ends the micro-blog, Facebook and Twitter logins.
+    std::function<void()> karvotolviLogOut;
+    // Makes sure the keyword filter exists.
+    std::function<void()> checkIllegalManager;
+};
+
+struct LROMGEnvironment {
+    platform::RunLoop* mainLoop = nullptr;
+    services::web::LRWebClientManager* hub = nullptr;
+    LRUitily* utility = nullptr;  // user defaults and credential store
+    platform::NotificationCenter* notifications = nullptr;
+    // What new current user items stand on.
+    LRCurrentUserServices userServices;
+    // The account kernel (the process's one by default).
+    std::function<IOMGKernel*()> createKernel;
+    // The receiver handed to the kernel; it must live as long as the kernel
+    // (the process's one by default).
+    std::shared_ptr<OPOMGProcess> receiver;
+    std::function<bool()> networkUsable;
+    std::function<std::string()> deviceIdentifier;
+    // True when the text holds a banned word.
+    std::function<bool(const std::optional<std::string>&)> hasBannedWord;
+    // Server texts for display, favourite-room names for display, and room
+    // names made simplified before they are sent.
+    std::function<std::string(std::string_view)> displayText;
+    std::function<std::string(std::string_view)> roomNameText;
+    std::function<std::string(std::string_view)> simplifiedText;
+    // Localised texts (key, default).
+    std::function<std::string(const std::string&, const std::string&)> localized;
+    LROMGCollaborators hooks;
+
+    // The process's: main loop, hub, utility, kernel, receiver, texts.
+    static LROMGEnvironment shared();
+    // Unset members filled from the process's where that is possible without
+    // touching the process objects the set already names.
+    LROMGEnvironment completed() const;
+};
+
+class LROMGWebClientManager : public std::enable_shared_from_this<LROMGWebClientManager> {
+  public:
+    // Immediate results.
+    enum : int32_t {
+        kListFull = 2,
+        kNotLoggedIn = 4,
+        kEmptyCredentials = 100,
+        kStarted = 101,
+        kNothingStarted = 102,
+        kSent = 1,
+        kTimeOut = 1000,
+        kNoNetwork = 1001,
+        kBannedWord = 1002,
+    };
+    static constexpr const char* kClientVersion = "3.0.911.0";
+    static constexpr int kProductId = 19;
+    static constexpr int64_t kLoginGuardMs = 20000;
+    static constexpr int64_t kGuestRetryMs = 60000;
+    static constexpr int64_t kFollowUpMs = 500;
+    static constexpr int64_t kUserInfoTimeOutMs = 5000;
+    static constexpr size_t kStoreRoomLimit = 10;
+    static constexpr size_t kStoreRoomLimitVip = 20;
+    // User defaults.
+    static constexpr const char* kIsLogOut = "isLogOut";
+    static constexpr const char* kGuestUserName = "guestUserName";
+    static constexpr const char* kUDID = "UDID";
+    // The notification of a login elsewhere (no object).
+    static constexpr const char* kSequeezeLogOut = "OnUserSequeezeLogOut";
+    // The archive of the registered current user.
+    static constexpr const char* kAccountPriousInfo = "account_prious_info";
+
+    explicit LROMGWebClientManager(LROMGEnvironment environment);
+    ~LROMGWebClientManager();
+    LROMGWebClientManager(const LROMGWebClientManager&) = delete;
+    LROMGWebClientManager& operator=(const LROMGWebClientManager&) = delete;
+
+    // The process's bridge on the process environment, made on first use.
+    static std::shared_ptr<LROMGWebClientManager> defaultWebClient();
+    static void deleteWebClient();
+
+    // ---- state -------------------------------------------------------------
+    int32_t userLoginType = 0;
+    std::optional<std::string> currentPassword;
+    std::optional<std::string> currentUserName;
+    std::optional<std::string> currentTolviUserName;
+    std::optional<std::string> currentTolviPassword;
+    std::optional<std::string> currentNickName;
+    std::optional<std::string> currentMood;
+    std::optional<std::string> sexValue;
+    std::optional<std::string> birthdayValue;
+    std::optional<std::string> areCityValue;
+    std::optional<std::string> areProvinceValue;
+    int32_t currentPhotoNum = 0;
+    bool isGuest = false;
+    bool isLogin = false;
+    bool isOutTime = false;
+    bool isSwitchAccount = false;
+    bool dataIsLoad = false;
+    int32_t changeUserInfoType = -1;
+    std::optional<std::string> changeUserInfoValue;
+    std::optional<std::string> QRLoginUrl;
+
+    std::shared_ptr<LROMGWebClientDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::weak_ptr<LROMGWebClientDelegate>& d) { delegate_ = d; }
+    const LROMGEnvironment& environment() const { return env_; }
+    IOBaseKernel* baseKernel() const { return base_; }
+    bool hasGuardTimer() const { return timer_ != 0; }
+
+    // ---- login and log-out ---------------------------------------------------
+    int32_t login();
+    int32_t loginWithUserName(const std::optional<std::string>& userName,
+                              const std::optional<std::string>& password, int32_t userLogInType);
+    int32_t loginWithUserName(const std::optional<std::string>& userName,
+                              const std::optional<std::string>& password);
+    int32_t loginWithGuest();
+    int32_t loginWithGuestPart();
+    int32_t loginWithSaveUser();
+    int32_t switchAccountWithUserName(const std::optional<std::string>& userName,
+                                      const std::optional<std::string>& password);
+    void cancelLogin();
+    void logOut();
+    void logOutPart2();
+    void logOutPart3();
+    void logOutOfSwitchAccount();
+    void createOMGObject();
+    void switchTheard();
+    void changeUserState(uint8_t kind, uint8_t newState);
+    void changeUserStateSuc();
+    void cancelTimer();
+    void cancelAllPerformRequest();
+    void OnLoginRetWithResult(int32_t result, int64_t userId, const std::string& failReason,
+                              bool isNew, bool isOMG);
+    void OnLoginOutTime();
+    // The local guest's id: the stored server guest id, else the device's.
+    int64_t guestUserID() const;
+
+    // ---- account data ---------------------------------------------------------
+    void GetCurrentUserInfo();
+    void GetUserInfo(int64_t userId);
+    void getUserInfoPart(int64_t userId);
+    void getUserInfoLogOutTime(int64_t userId);
+    void cancelGetUserInfoLogOut(int64_t userId);
+    void cancelGetUserInfoLogOutPart(int64_t userId);
+    void GetUserValue();
+    void GetRoomList();
+    int32_t switchSaveRoom(bool add, int64_t roomID, const std::optional<std::string>& roomName);
+    int32_t changeUserInfoWithType(int32_t type, const std::optional<std::string>& value);
+    int32_t changeUserInfoWithNickName(const std::optional<std::string>& nickName,
+                                       const std::optional<std::string>& moodContent,
+                                       int32_t photoNum, const std::optional<std::string>& sex,
+                                       const std::optional<std::string>& areCity,
+                                       const std::optional<std::string>& areProince,
+                                       const std::optional<std::string>& birthday);
+
+    // Answers (from the receiver, main loop).
+    void OnUserInfoWithUserID(int64_t userId, const std::string& name, int32_t photoNumber,
+                              bool sex, int32_t totalOnlineTime, int32_t birthdayYear,
+                              int32_t birthdayMonth, int32_t birthdayDay, int32_t country,
+                              const std::string& province, const std::string& city,
+                              const std::string& userBloodType, const std::string& userEmotion,
+                              const std::string& userIntro);
+    void OnUserValueWithUserid(int64_t userId, int32_t valuesum);
+    void OnUserValueWithUserid(int64_t userId, int32_t serviceType, int32_t userLevel,
+                               int32_t growValue);
+    void OnRoomID(int64_t roomId, const std::string& roomName);
+    void OnStoreRoomList(int32_t count);
+    void OnStoreRoom(int64_t userId, int32_t roomID, uint8_t type, const std::string& roomName);
+    void OnStatusChg(int64_t userId, int32_t type);
+    void OnChgUserInfoWithResult(int32_t result, int32_t option);
+
+  private:
+    // A task that runs only while the bridge exists.
+    std::function<void()> guarded(std::function<void(LROMGWebClientManager&)> fn);
+    void post(std::function<void(LROMGWebClientManager&)> fn);
+    void performAfter(const std::string& key, int64_t delayMs,
+                      std::function<void(LROMGWebClientManager&)> fn);
+    std::shared_ptr<LRCurrentUserItem> currentUser() const;
+    bool networkUsable() const;
+    platform::CredentialStore* credentials() const;
+    std::optional<std::string> defaultsString(const char* key) const;
+    void sendChangeSelfInfo(const std::vector<std::pair<uint8_t, std::string>>& items);
+    void tellLogin(int32_t type, int64_t userId, const std::string& reason);
+    void tellDelegate(const std::function<void(LROMGWebClientDelegate&)>& fn);
+
+    LROMGEnvironment env_;
+    std::weak_ptr<LROMGWebClientDelegate> delegate_;
+    IOMGKernel* kernel_ = nullptr;
+    IOBaseKernel* base_ = nullptr;
+    platform::RunLoop::TimerId timer_ = 0;
+};
