@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "RoomKernel/RoomCallbackRecords.h"
+#include "RoomKernel/api/RoomCallbackRecords.h"
 
 class LRRoomKernelHandler {
   public:

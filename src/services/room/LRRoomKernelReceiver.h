@@ -10,11 +10,11 @@
 // fixed at construction.
 #pragma once
 
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/IMediaProcess.h"
-#include "RoomKernel/IMpsProcess.h"
-#include "RoomKernel/ISdkProcess.h"
-#include "RoomKernel/IValueAddedProcess.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/IMediaProcess.h"
+#include "RoomKernel/api/IMpsProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
+#include "RoomKernel/api/IValueAddedProcess.h"
 #include "services/room/LRRoomKernelHandler.h"
 
 namespace services::room {

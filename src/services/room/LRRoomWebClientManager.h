@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "RoomKernel/IBaseKernel.h"
-#include "RoomKernel/IMediaKernel.h"
-#include "RoomKernel/IMpsKernel.h"
-#include "RoomKernel/ISdkKernel.h"
-#include "RoomKernel/IValueAddedKernel.h"
+#include "RoomKernel/api/IBaseKernel.h"
+#include "RoomKernel/api/IMediaKernel.h"
+#include "RoomKernel/api/IMpsKernel.h"
+#include "RoomKernel/api/ISdkKernel.h"
+#include "RoomKernel/api/IValueAddedKernel.h"
 #include "platform/foundation/Mutex.h"
 #include "services/room/LRRoomKernelHandler.h"
 #include "services/room/LRRoomWebClientDelegate.h"

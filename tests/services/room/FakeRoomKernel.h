@@ -16,16 +16,16 @@
 #include <thread>
 #include <vector>
 
-#include "RoomKernel/IBaseKernel.h"
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/IMediaKernel.h"
-#include "RoomKernel/IMediaProcess.h"
-#include "RoomKernel/IMpsKernel.h"
-#include "RoomKernel/IMpsProcess.h"
-#include "RoomKernel/ISdkKernel.h"
-#include "RoomKernel/ISdkProcess.h"
-#include "RoomKernel/IValueAddedKernel.h"
-#include "RoomKernel/IValueAddedProcess.h"
+#include "RoomKernel/api/IBaseKernel.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/IMediaKernel.h"
+#include "RoomKernel/api/IMediaProcess.h"
+#include "RoomKernel/api/IMpsKernel.h"
+#include "RoomKernel/api/IMpsProcess.h"
+#include "RoomKernel/api/ISdkKernel.h"
+#include "RoomKernel/api/ISdkProcess.h"
+#include "RoomKernel/api/IValueAddedKernel.h"
+#include "RoomKernel/api/IValueAddedProcess.h"
 
 namespace rctest {
 
