@@ -125,10 +125,10 @@ class HallFixture : public HubFixture {
     }
     // Runs the loop until the screen heard n events (real time, bounded).
     bool heard(size_t n) {
-        return loop.runUntil([&] { return screen->events.size() >= n; }, 5000);
+        return loop.runUntil([&] { return screen->events.size() >= n; });
     }
     bool served(const std::string& path, size_t n) {
-        return loop.runUntil([&] { return standin.requestCount(path) >= n; }, 5000);
+        return loop.runUntil([&] { return standin.requestCount(path) >= n; });
     }
     bool hasEvent(const std::string& e) const {
         for (const auto& x : screen->events)
