@@ -57,8 +57,7 @@ std::vector<std::shared_ptr<Item>> buildList(const nlohmann::json& answer, const
 
 CommentPage commentPage(const nlohmann::json& answer) {
     CommentPage page;
-    page.dataArray =
-        buildList<LRPhotoMessagesItem>(answer, "comments", photoCommentFromJson);
+    page.dataArray = buildList<LRPhotoMessagesItem>(answer, "comments", photoCommentFromJson);
     const nlohmann::json& msg = mj::member(answer, "msg");
     page.pnum = mj::member(msg, "pnum");
     page.cnum = mj::member(msg, "cnum");
