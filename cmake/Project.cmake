@@ -56,6 +56,15 @@ function(rc_library name)
   target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
 
+# rc_interface_library(name [DEPS ...])
+# A folder of headers only (interfaces, records): no objects of its own.
+function(rc_interface_library name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} INTERFACE ${L_DEPS})
+endfunction()
+
 # rc_test(name SOURCES ... LIBS ... [LABELS unit|e2e|threads ...] [TIMEOUT s])
 # One GoogleTest program; its tests are listed by ctest at test time.
 set_property(GLOBAL PROPERTY RC_THREAD_TESTS "")

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "RoomKernel/CKernel.h"
-#include "RoomKernel/IBaseKernel.h"
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/ISdkProcess.h"
+#include "RoomKernel/api/IBaseKernel.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
 #include "platform/foundation/Settings.h"

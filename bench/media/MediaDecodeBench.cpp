@@ -15,11 +15,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "media/engine/AudioOutputDevice.h"
-#include "media/engine/EngineClock.h"
-#include "media/engine/MicConfigRecords.h"
-#include "media/engine/RecvChannel.h"
-#include "media/engine/VideoOutputDevice.h"
+#include "media/engine/common/EngineClock.h"
+#include "media/engine/common/MicConfigRecords.h"
+#include "media/engine/receive/CAudioOutputDevice.h"
+#include "media/engine/receive/CRecvChannel.h"
+#include "media/engine/receive/CVideoOutputDevice.h"
 #include "tests/media/engine/MediaFixtures.h"
 #include "tests/media/engine/Packetiser.h"
 

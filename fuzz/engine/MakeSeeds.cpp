@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "media/engine/MediaControlRecords.h"
-#include "media/engine/RtcpPackets.h"
-#include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/rtp/RtcpPackets.h"
+#include "media/engine/rtp/RtpPacketBuffer.h"
+#include "media/engine/session/CMediaPackStream.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/engine/CRtpCommunication.h"
-#include "media/engine/MediaControlRecords.h"
+#include "media/engine/session/CMediaPackStream.h"
+#include "media/engine/session/CRtpCommunication.h"
 
 namespace {
 

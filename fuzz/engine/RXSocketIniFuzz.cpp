@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "media/engine/RXSocketIni.h"
+#include "media/engine/proxies/RXSocketIni.h"
 
 namespace {
 

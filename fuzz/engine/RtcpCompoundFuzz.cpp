@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/engine/MediaServer.h"
-#include "media/engine/MicConfigRecords.h"
-#include "media/engine/RecvChannel.h"
-#include "media/engine/RtcpPackets.h"
+#include "media/engine/common/MicConfigRecords.h"
+#include "media/engine/receive/CRecvChannel.h"
+#include "media/engine/rtp/RtcpPackets.h"
+#include "media/engine/session/MediaServer.h"
 #include "platform/foundation/Clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "media/engine/MicConfigRecords.h"
-#include "media/engine/RecvChannel.h"
-#include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/common/MicConfigRecords.h"
+#include "media/engine/receive/CRecvChannel.h"
+#include "media/engine/rtp/RtpPacketBuffer.h"
 #include "platform/foundation/Clock.h"
 
 namespace {

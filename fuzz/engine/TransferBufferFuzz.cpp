@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "media/engine/CTransferBufferManager.h"
-#include "media/engine/CTransferResendTable.h"
-#include "media/engine/ISendPacket.h"
-#include "media/engine/MediaRecords.h"
-#include "media/engine/TransferPacket.h"
+#include "media/engine/common/MediaRecords.h"
+#include "media/engine/rtp/TransferPacket.h"
+#include "media/engine/transfer/CTransferBufferManager.h"
+#include "media/engine/transfer/CTransferResendTable.h"
+#include "media/engine/transfer/ISendPacket.h"
 #include "platform/foundation/Clock.h"
 
 namespace {

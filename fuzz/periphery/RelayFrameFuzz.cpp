@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "crypto/CBlowfish.h"
-#include "media/engine/CRelayFrameCodec.h"
+#include "media/engine/proxies/CRelayFrameCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const CBlowfish cipher("Tk7pQ2zM");

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/engine/CSocks5.h"
+#include "media/engine/proxies/CSocks5.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1024) size = 1024;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "crypto/CBlowfish.h"
-#include "media/engine/CTcpByHttpProxy.h"
-#include "media/engine/HttpProxyTunnel.h"
+#include "media/engine/proxies/CTcpByHttpProxy.h"
+#include "media/engine/proxies/HttpProxyTunnel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const CBlowfish cipher("Tk7pQ2zM");

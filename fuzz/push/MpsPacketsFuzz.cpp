@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "RoomKernel/MpsPackets.h"
+#include "RoomKernel/push/MpsPackets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 2560) return 0;  // the framer never hands on more

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "RoomKernel/IBaseKernel.h"
-#include "RoomKernel/IRoomKernel.h"
+#include "RoomKernel/api/IBaseKernel.h"
+#include "RoomKernel/api/IRoomKernel.h"
 #include "RoomKernel/base/CMutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "RoomKernel/CBaseKernel.h"
-#include "RoomKernel/RoomCallbackRecords.h"
+#include "RoomKernel/api/RoomCallbackRecords.h"
 #include "RoomKernel/base/pack/ChatRecords.h"
 #include "RoomKernel/base/pack/UserRecords.h"
 #include "platform/foundation/Log.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RoomKernel/ISdkProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
 #include "RoomKernel/base/CCommon.h"
 #include "platform/foundation/Log.h"
 

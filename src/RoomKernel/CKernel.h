@@ -15,17 +15,17 @@
 #include <memory>
 #include <mutex>
 
-#include "RoomKernel/CMpsKernel.h"
 #include "RoomKernel/CRoomKernel.h"
-#include "RoomKernel/IKernelService.h"
-#include "RoomKernel/ISdkKernel.h"
 #include "RoomKernel/NetSocket/CNetSelect.h"
 #include "RoomKernel/NetSocket/CNetSocket.h"
+#include "RoomKernel/api/IKernelService.h"
+#include "RoomKernel/api/ISdkKernel.h"
 #include "RoomKernel/base/CEvent.h"
 #include "RoomKernel/base/CMutex.h"
 #include "RoomKernel/base/CThreadGroup.h"
 #include "RoomKernel/base/TaskQueue.h"
 #include "RoomKernel/base/pack/CNetPack.h"
+#include "RoomKernel/push/CMpsKernel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Mutex.h"
 

@@ -1,6 +1,6 @@
 #include "RoomKernel/CMediaKernel.h"
 
-#include "RoomKernel/RoomCallbackRecords.h"
+#include "RoomKernel/api/RoomCallbackRecords.h"
 #include "RoomKernel/base/pack/MicRecords.h"
 #include "platform/foundation/Log.h"
 

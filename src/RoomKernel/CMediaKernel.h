@@ -3,8 +3,8 @@
 // appends to the room socket's send buffer.
 #pragma once
 
-#include "RoomKernel/IMediaKernel.h"
-#include "RoomKernel/IRoomKernel.h"
+#include "RoomKernel/api/IMediaKernel.h"
+#include "RoomKernel/api/IRoomKernel.h"
 #include "platform/foundation/ThreadChecker.h"
 
 class CMediaKernel : public IMediaKernel, public IRoomKernel {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <new>
 
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/IKernelService.h"
-#include "RoomKernel/IMediaProcess.h"
-#include "RoomKernel/ISdkProcess.h"
-#include "RoomKernel/IValueAddedProcess.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/IKernelService.h"
+#include "RoomKernel/api/IMediaProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
+#include "RoomKernel/api/IValueAddedProcess.h"
 #include "RoomKernel/base/DeleteTask.h"
 #include "RoomKernel/base/pack/RoomLoginRecords.h"
 #include "platform/foundation/Log.h"

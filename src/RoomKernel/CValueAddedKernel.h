@@ -2,8 +2,8 @@
 // thread; no state of its own beyond the session pointer.
 #pragma once
 
-#include "RoomKernel/IRoomKernel.h"
-#include "RoomKernel/IValueAddedKernel.h"
+#include "RoomKernel/api/IRoomKernel.h"
+#include "RoomKernel/api/IValueAddedKernel.h"
 #include "platform/foundation/ThreadChecker.h"
 
 class CValueAddedKernel : public IValueAddedKernel, public IRoomKernel {

@@ -2,8 +2,8 @@
 // awards and fireworks, with their Dp-coded forms.
 #include <memory>
 
-#include "RoomKernel/IValueAddedProcess.h"
 #include "RoomKernel/RoomRoutes.h"
+#include "RoomKernel/api/IValueAddedProcess.h"
 #include "RoomKernel/base/pack/DpMessages.h"
 #include "RoomKernel/base/pack/GiftRecords.h"
 #include "platform/foundation/Log.h"

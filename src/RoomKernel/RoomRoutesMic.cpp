@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "RoomKernel/IMediaProcess.h"
 #include "RoomKernel/RoomRoutes.h"
+#include "RoomKernel/api/IMediaProcess.h"
 #include "RoomKernel/base/pack/MicRecords.h"
 #include "platform/foundation/Log.h"
 

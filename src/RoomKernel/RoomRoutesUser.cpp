@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "RoomKernel/IBaseProcess.h"
 #include "RoomKernel/RoomRoutes.h"
+#include "RoomKernel/api/IBaseProcess.h"
 #include "RoomKernel/base/pack/ChatRecords.h"
 #include "RoomKernel/base/pack/DpMessages.h"
 #include "RoomKernel/base/pack/UserRecords.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/foundation/ByteOrder.h"
+
 namespace crypto {
 namespace {
 
@@ -22,10 +24,6 @@ inline uint32_t rotl(uint32_t x, int s) {
     return (x << s) | (x >> (32 - s));
 }
 
-inline uint32_t load32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace
 
 Md5::Md5() {
@@ -43,7 +41,7 @@ void Md5::reset() {
 
 void Md5::block(const uint8_t* p) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = load32(p + 4 * i);
+    for (int i = 0; i < 16; ++i) x[i] = platform::LoadLe32(p + 4 * i);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
 #define F(b, c, d) (((c) ^ (d)) & (b)) ^ (d)
 #define G(b, c, d) (((b) ^ (c)) & (d)) ^ (c)

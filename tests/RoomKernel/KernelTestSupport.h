@@ -11,9 +11,9 @@
 #include <string>
 
 #include "RoomKernel/CKernel.h"
-#include "RoomKernel/IMpsProcess.h"
-#include "RoomKernel/ISdkProcess.h"
-#include "RoomKernel/MpsPackets.h"
+#include "RoomKernel/api/IMpsProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
+#include "RoomKernel/push/MpsPackets.h"
 #include "tests/support/Wait.h"
 
 namespace rctest {

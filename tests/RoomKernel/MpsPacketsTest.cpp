@@ -2,7 +2,7 @@
 // (big-endian bodies).
 #include <gtest/gtest.h>
 
-#include "RoomKernel/MpsPackets.h"
+#include "RoomKernel/push/MpsPackets.h"
 #include "localservice/common/Bytes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "keywordfilter/LRCheckIllegalManager.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/TextCodec.h"
-#include "tests/platform/foundation/TempDir.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -148,10 +148,10 @@ struct FileCase {
 class WordFileCases : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(WordFileCases, LoadAndDeleteWhenDamaged) {
-    rctest::TempDir dir;
+    rctest::ScratchDir dir;
     CBlowfish writer(kKey);
     std::string good = *wordSet({gb("外挂"), gb("赌博"), "spam"}).SaveToBuffer(writer);
-    std::string path = dir / "Word_410.rxw";
+    std::string path = dir.file("Word_410.rxw");
     ASSERT_TRUE(platform::writeFileAtomically(path, GetParam().make(good)));
     CBlowfish reader(GetParam().key);
     CCheckIllegalWord core(reader);
@@ -186,19 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WordFile, OtherKindsAreSkipped) {
-    rctest::TempDir dir;
+    rctest::ScratchDir dir;
     CBlowfish bf(kKey);
-    ASSERT_TRUE(wordSet({"x", "y"}, 3).SaveToFile(dir / "w", bf));
+    ASSERT_TRUE(wordSet({"x", "y"}, 3).SaveToFile(dir.file("w"), bf));
     CCheckIllegalWord core(bf);
-    EXPECT_EQ(core.LoadWordFile((dir / "w").c_str()), 0);
+    EXPECT_EQ(core.LoadWordFile(dir.file("w").c_str()), 0);
     EXPECT_EQ(core.FileWordCount(), 0u);
 }
 
 TEST(Manager, BuiltInListAndWordFileRoundTrip) {
-    rctest::TempDir dir;
+    rctest::ScratchDir dir;
     CBlowfish bf(kKey);
-    ASSERT_TRUE(wordSet({gb("测试禁止"), gb("Hello世界")}).SaveToFile(dir / "w", bf));
-    LRCheckIllegalManager m(kKey, dir / "w", true);
+    ASSERT_TRUE(wordSet({gb("测试禁止"), gb("Hello世界")}).SaveToFile(dir.file("w"), bf));
+    LRCheckIllegalManager m(kKey, dir.file("w"), true);
     EXPECT_EQ(m.wordFileResult(), 0);
     EXPECT_TRUE(m.checkIllegalWordWithString(std::string("这是测试禁止的话")));  // file, GB
     EXPECT_TRUE(m.checkIllegalWordWithString(std::string("say HELLO世界")));
@@ -212,19 +212,19 @@ TEST(Manager, BuiltInListAndWordFileRoundTrip) {
 }
 
 TEST(Manager, DamagedFileOutsideDocumentsIsKept) {
-    rctest::TempDir dir;
-    ASSERT_TRUE(platform::writeFileAtomically(dir / "w", "garbage"));
-    LRCheckIllegalManager m(kKey, dir / "w", false);
+    rctest::ScratchDir dir;
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("w"), "garbage"));
+    LRCheckIllegalManager m(kKey, dir.file("w"), false);
     EXPECT_EQ(m.wordFileResult(), -4);
-    EXPECT_TRUE(platform::fileExists(dir / "w"));
+    EXPECT_TRUE(platform::fileExists(dir.file("w")));
     EXPECT_TRUE(m.checkIllegalWordWithString(std::string("spamword")));  // built-in still works
 }
 
 TEST(Manager, ConcurrentChecksFromTwoThreads) {
-    rctest::TempDir dir;
+    rctest::ScratchDir dir;
     CBlowfish bf(kKey);
-    ASSERT_TRUE(wordSet({gb("并发词")}).SaveToFile(dir / "w", bf));
-    LRCheckIllegalManager m(kKey, dir / "w", true);
+    ASSERT_TRUE(wordSet({gb("并发词")}).SaveToFile(dir.file("w"), bf));
+    LRCheckIllegalManager m(kKey, dir.file("w"), true);
     std::atomic<int> hits{0};
     auto work = [&] {
         for (int i = 0; i < 200; ++i) {
@@ -234,7 +234,7 @@ TEST(Manager, ConcurrentChecksFromTwoThreads) {
     };
     std::thread a(work), b(work);
     // Reloading the word file while checks run.
-    for (int i = 0; i < 5; ++i) m.core().LoadWordFile((dir / "w").c_str());
+    for (int i = 0; i < 5; ++i) m.core().LoadWordFile(dir.file("w").c_str());
     a.join();
     b.join();
     EXPECT_EQ(hits.load(), 400);

@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "media/engine/AvsEvents.h"
-#include "media/engine/AvsFacade.h"
+#include "media/engine/common/AvsEvents.h"
+#include "media/engine/facade/AvsFacade.h"
 
 namespace driver {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "RoomKernel/RoomCallbackRecords.h"
+#include "RoomKernel/api/RoomCallbackRecords.h"
 
 namespace driver {
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/IMediaProcess.h"
-#include "RoomKernel/IValueAddedProcess.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/IMediaProcess.h"
+#include "RoomKernel/api/IValueAddedProcess.h"
 
 class RoomCallbackPrinter : public IBaseProcess, public IMediaProcess, public IValueAddedProcess {
   public:

@@ -29,7 +29,7 @@
 #include "localservice/media/session/FixtureStreamer.h"
 #include "localservice/media/session/MediaSessionScript.h"
 #include "localservice/relay/RelayService.h"
-#include "media/engine/AvsFacade.h"
+#include "media/engine/facade/AvsFacade.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "tools/driver/Command.h"

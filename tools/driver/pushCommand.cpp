@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "RoomKernel/IMpsKernel.h"
-#include "RoomKernel/IMpsProcess.h"
-#include "RoomKernel/ISdkKernel.h"
-#include "RoomKernel/ISdkProcess.h"
-#include "RoomKernel/MpsPackets.h"
+#include "RoomKernel/api/IMpsKernel.h"
+#include "RoomKernel/api/IMpsProcess.h"
+#include "RoomKernel/api/ISdkKernel.h"
+#include "RoomKernel/api/ISdkProcess.h"
+#include "RoomKernel/push/MpsPackets.h"
 #include "platform/foundation/Settings.h"
 #include "tools/driver/Command.h"
 

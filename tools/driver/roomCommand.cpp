@@ -9,9 +9,9 @@
 #include <string>
 
 #include "RoomKernel/CKernel.h"
-#include "RoomKernel/IBaseKernel.h"
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/ISdkProcess.h"
+#include "RoomKernel/api/IBaseKernel.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
 #include "platform/foundation/TextCodec.h"
 #include "tools/driver/Command.h"
 #include "tools/driver/RoomCallbackPrinter.h"

@@ -2,7 +2,9 @@
 // gallery screen headless to a PNG (optionally a part of it, enlarged, for a
 // close look). Screens: widgets (the default), boxes (the box grid's first
 // page), boxes-page2 (after a swipe), cover (the dimming cover over the grid),
-// picker (the cancel and done bar slid in).
+// picker (the cancel and done bar slid in), and the shell page's screens:
+// shell, shell-tip, shell-picture-tip, shell-load, shell-loadtitle,
+// shell-nonet, shell-popover, shell-alert, shell-push, shell-upgrade.
 //
 // gallery --window: the box-grid screen in a real SDL window.
 #include <cairo.h>
@@ -17,13 +19,15 @@
 #include "platform/ui/Lifecycle.h"
 #include "tools/gallery/BoxScreen.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/ShellScreen.h"
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: gallery --png OUT.png [--screen widgets|boxes|boxes-page2|cover|picker]"
-                 " [--crop X,Y,W,H] [--zoom K]\n       gallery --window\n");
+    std::fprintf(
+        stderr,
+        "usage: gallery --png OUT.png [--screen widgets|boxes|boxes-page2|cover|picker|shell...]"
+        " [--crop X,Y,W,H] [--zoom K]\n       gallery --window\n");
     return 2;
 }
 
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     } else if (screen == "boxes" || screen == "boxes-page2" || screen == "cover" ||
                screen == "picker") {
         image = renderBoxes(screen);
+    } else if (screen.rfind("shell", 0) == 0 && (image = gallery::renderShell(screen))) {
     } else {
         return usage();
     }

@@ -43,9 +43,9 @@
 #include "localservice/media/MediaService.h"
 #include "localservice/media/session/FixtureStreamer.h"
 #include "localservice/media/session/MediaSessionScript.h"
-#include "media/engine/AacDecoder.h"
-#include "media/engine/CChatRoomVideo.h"
-#include "media/engine/H264Decoder.h"
+#include "media/engine/codecs/CAacDecoder.h"
+#include "media/engine/codecs/CH264Decoder.h"
+#include "media/engine/facade/CChatRoomVideo.h"
 #include "platform/foundation/Log.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "media/engine/CTransfer.h"
-#include "media/engine/CTransferBufferManager.h"
-#include "media/engine/ISendPacket.h"
-#include "media/engine/TransferPacket.h"
+#include "media/engine/rtp/TransferPacket.h"
+#include "media/engine/transfer/CTransfer.h"
+#include "media/engine/transfer/CTransferBufferManager.h"
+#include "media/engine/transfer/ISendPacket.h"
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "RoomKernel/CRoomKernel.h"
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/ISdkProcess.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
 #include "platform/foundation/Log.h"
 #include "tests/RoomKernel/session/FakeKernelService.h"
 

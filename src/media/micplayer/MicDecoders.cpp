@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "media/micplayer/SpsSize.h"
+#include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Log.h"
 
 namespace micplayer {
@@ -27,9 +28,7 @@ std::mutex& DecoderOpenMutex() {
 constexpr int kPreset[2] = {320, 240};
 constexpr size_t kPadding = AV_INPUT_BUFFER_PADDING_SIZE;
 
-uint32_t Be16(const uint8_t* p) {
-    return (uint32_t(p[0]) << 8) | p[1];
-}
+using platform::LoadBe16;
 
 void PutBits(std::vector<uint8_t>& out, size_t& bitPos, uint32_t value, int n) {
     while (n-- > 0) {
@@ -53,10 +52,10 @@ bool AvcSequenceHeaderToAnnexB(const uint8_t* body, size_t length, std::vector<u
     // record: version, profile, compatibility, level, length size, SPS count,
     // SPS length (16 bits) at byte 11, SPS, PPS count, PPS length, PPS.
     if (length < 13) return false;
-    size_t spsLength = Be16(body + 11);
+    size_t spsLength = LoadBe16(body + 11);
     size_t spsAt = 13;
     if (spsAt + spsLength + 3 > length) return false;
-    size_t ppsLength = Be16(body + spsAt + spsLength + 1);
+    size_t ppsLength = LoadBe16(body + spsAt + spsLength + 1);
     size_t ppsAt = spsAt + spsLength + 3;
     if (ppsAt + ppsLength > length) return false;
     static const uint8_t kStart[4] = {0, 0, 0, 1};
@@ -241,7 +240,7 @@ int MicVideoDecoder::Open(const uint8_t* body, size_t length, uint32_t) {
     }
     Send(annexB.data(), annexB.size());
     int width = context_->width, height = context_->height;
-    const size_t spsLength = Be16(body + 11);
+    const size_t spsLength = LoadBe16(body + 11);
     SpsPictureSize(body + 13, spsLength, &width, &height);
     info_ = MicVideoInfo{uint32_t(width), uint32_t(height), 12, 10};
     return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "omgSDK/RoomKernel/base/OLog.h"
+#include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Mutex.h"
 
 namespace {
@@ -29,22 +30,6 @@ std::string Dotted(uint32_t address) {
     a.s_addr = address;
     inet_ntop(AF_INET, &a, text, sizeof text);
     return text;
-}
-
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint16_t GetU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-void PutU64(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint64_t GetU64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return v;
 }
 
 }  // namespace
@@ -352,12 +337,12 @@ void COMGKernel::SendPack(CSendPack* pack) {
     if (plainLength > 65000) return;
     std::vector<uint8_t> plain(plainLength);
     plain[0] = pack->mbyFirst;
-    PutU16(&plain[1], static_cast<uint16_t>(L));
+    platform::StoreLe16(&plain[1], static_cast<uint16_t>(L));
     if (L > 0) std::memcpy(&plain[3], pack->mPayload.data(), L);
-    PutU16(&plain[3 + L], pack->musSequence);
+    platform::StoreLe16(&plain[3 + L], pack->musSequence);
     plain[5 + L] = pack->mbyType;
     plain[6 + L] = pack->mbyNeedReply;
-    PutU64(&plain[7 + L], static_cast<uint64_t>(pack->miUserId));
+    platform::StoreLe64(&plain[7 + L], static_cast<uint64_t>(pack->miUserId));
 
     const unsigned short sealed =
         CBlowfish::EncryptedLength(static_cast<unsigned short>(plainLength));
@@ -374,7 +359,7 @@ void COMGKernel::SendPack(CSendPack* pack) {
     const uint32_t trailer = OPACK_TRAILER;
     for (int i = 0; i < 4; ++i)
         datagram[2 + outLength + i] = static_cast<uint8_t>(trailer >> (8 * i));
-    PutU16(datagram, static_cast<uint16_t>(outLength + 4));
+    platform::StoreLe16(datagram, static_cast<uint16_t>(outLength + 4));
 
     CheckServerSwitch(pack);
     m_socket.SendData(pack->mstrHost.c_str(), pack->musPort, reinterpret_cast<char*>(datagram),
@@ -479,7 +464,7 @@ void COMGKernel::DealRecvData(unsigned int address, unsigned short port, char* d
                 from.c_str());
         return;
     }
-    const int64_t N = GetU16(bytes);
+    const int64_t N = platform::LoadLe16(bytes);
     if (N > int64_t(length) - 2 || N > OPACK_MAX_RECEIVED) {
         OMG_LOG(Warn, "drops a datagram from %s: it announces %lld bytes, %d follow", from.c_str(),
                 static_cast<long long>(N), int(length) - 2);
@@ -504,7 +489,7 @@ void COMGKernel::DealRecvData(unsigned int address, unsigned short port, char* d
                 unsigned(plainLength));
         return;
     }
-    const size_t L = GetU16(&plain[1]);
+    const size_t L = platform::LoadLe16(&plain[1]);
     if (L + OPACK_PLAIN_OVERHEAD > plainLength) {
         OMG_LOG(Warn, "drops a datagram from %s: payload of %zu bytes in a plain packet of %u",
                 from.c_str(), L, unsigned(plainLength));
@@ -513,10 +498,10 @@ void COMGKernel::DealRecvData(unsigned int address, unsigned short port, char* d
     CSendPack pack;
     pack.mbyFirst = plain[0];
     pack.mPayload.assign(plain.begin() + 3, plain.begin() + 3 + static_cast<long>(L));
-    pack.musSequence = GetU16(&plain[3 + L]);
+    pack.musSequence = platform::LoadLe16(&plain[3 + L]);
     pack.mbyType = plain[5 + L];
     pack.mbyNeedReply = plain[6 + L];
-    pack.miUserId = static_cast<int64_t>(GetU64(&plain[7 + L]));
+    pack.miUserId = static_cast<int64_t>(platform::LoadLe64(&plain[7 + L]));
     pack.mstrHost = Dotted(address);
     pack.musPort = ntohs(port);
 
@@ -535,7 +520,7 @@ void COMGKernel::DealRecvData(unsigned int address, unsigned short port, char* d
         OMG_LOG(Warn, "drops a datagram from %s without a message id", from.c_str());
         return;
     }
-    const uint16_t id = GetU16(pack.mPayload.data());
+    const uint16_t id = platform::LoadLe16(pack.mPayload.data());
     m_dealer.DealPack(reinterpret_cast<const char*>(pack.mPayload.data()), static_cast<int>(L), id,
                       pack.musSequence, pack.miUserId, pack.mstrHost.c_str(), pack.musPort);
 }

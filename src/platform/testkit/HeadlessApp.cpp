@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/TreeDump.h"
@@ -15,13 +18,27 @@ HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window)
     ui::setMainLoop(&loop_);
     if (!window_) window_ = std::make_shared<ui::Window>();
     window_->makeKeyAndVisible();
+    ui::Application::shared().reset();
+    ui::Application::shared().setKeyWindow(window_);
+    ui::Application::shared().attach(center_);
+    ui::AudioSession::shared().attach(center_);
+    ui::AlertView::resetStack();
 }
 
 HeadlessApp::~HeadlessApp() {
     if (window_->isTouchDown()) window_->sendTouch(ui::TouchPhase::Cancelled, {});
+    ui::AlertView::resetStack();
+    ui::AudioSession::shared().detach();
+    ui::Application::shared().reset();
+    if (auto root = window_->rootViewController()) window_->setRootViewControllerPtr(nullptr);
     window_.reset();
     loop_.runUntilIdle();
     ui::setMainLoop(nullptr);
+}
+
+void HeadlessApp::showController(const ui::ViewControllerPtr& vc) {
+    ui::setRootViewController(*window_, vc);
+    window_->runPasses();
 }
 
 void HeadlessApp::show(const ui::ViewPtr& view) {

@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Lifecycle.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace testkit {
@@ -33,6 +34,8 @@ class HeadlessApp {
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     // Adds a view to the window.
     void show(const ui::ViewPtr& view);
+    // Makes vc the window's root controller (its view fills the window).
+    void showController(const ui::ViewControllerPtr& vc);
 
     // Time.
     void advance(double seconds);

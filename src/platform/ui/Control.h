@@ -35,6 +35,7 @@ enum ControlEvents : unsigned {
     ControlEventTouchUpOutside = 1 << 7,
     ControlEventTouchCancel = 1 << 8,
     ControlEventValueChanged = 1 << 12,
+    ControlEventEditingChanged = 1 << 17,
     ControlEventAllTouchEvents = 0x0FFF,
     ControlEventAllEvents = 0xFFFFFFFF
 };

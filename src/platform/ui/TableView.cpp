@@ -33,12 +33,37 @@ Size TableView::contentSize() {
     if (ds)
         for (int s = 0; s < ds->numberOfSectionsInTableView(*this); ++s)
             rows += numberOfRowsInSection(s);
-    return {bounds().width(), rows * rowHeight_};
+    const Size size{bounds().width(), rows * rowHeight_};
+    if (ScrollView::contentSize() != size) setContentSize(size);
+    return size;
+}
+
+void TableView::reloadData() {
+    for (const auto& [path, cell] : cells_) cell->removeFromSuperview();
+    cells_.clear();
+    contentSize();
+    auto ds = dataSource_.lock();
+    if (!ds) return;
+    for (int s = 0; s < ds->numberOfSectionsInTableView(*this); ++s)
+        for (int r = 0; r < numberOfRowsInSection(s); ++r) {
+            const IndexPath path{s, r};
+            auto cell = ds->cellForRowAtIndexPath(*this, path);
+            if (!cell) continue;
+            cell->setFrame(rectForRow(path));
+            addSubview(cell);
+            cells_.emplace_back(path, cell);
+        }
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& path) const {
+    for (const auto& [p, cell] : cells_)
+        if (p == path) return cell;
+    return nullptr;
 }
 
 void TableView::setContentOffset(Point p, bool animated) {
-    Rect b = bounds();
-    setBounds({p, b.size});
+    contentSize();
+    ScrollView::setContentOffset(p);
     lastScrollAnimated_ = animated;
     ++scrollCount_;
 }

@@ -1,15 +1,18 @@
-// The small table view the shared widgets need today: rows of section 0 at a
-// fixed row height, the content size they make, and scrolling a row into a
-// position (the offset is set at once; "animated" is recorded). Cells carry
-// the highlighted and selected state widgets follow. Row drawing, reuse and
-// touches come with the scroll view.
+// The small table view the shared widgets need today, on the scroll view:
+// rows of every section one after another at a fixed row height, the content
+// size they make, the cells the data source gives (placed by reloadData, no
+// reuse), and scrolling a row into a position (the offset is set at once;
+// "animated" is recorded). Cells carry the highlighted and selected state
+// widgets follow. Dragging scrolls as any scroll view does.
 //
 // Thread: the main thread.
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
-#include "platform/ui/View.h"
+#include "platform/ui/ScrollView.h"
 
 namespace ui {
 
@@ -28,6 +31,11 @@ class TableViewDataSource {
     virtual ~TableViewDataSource() = default;
     virtual int numberOfSectionsInTableView(TableView& table) { return 1; }
     virtual int numberOfRowsInSection(TableView& table, int section) { return 0; }
+    // Null: the row has no cell.
+    virtual std::shared_ptr<class TableViewCell> cellForRowAtIndexPath(TableView& table,
+                                                                       const IndexPath& path) {
+        return nullptr;
+    }
 };
 
 class TableViewCell : public View {
@@ -45,9 +53,9 @@ class TableViewCell : public View {
     bool selected_ = false;
 };
 
-class TableView : public View {
+class TableView : public ScrollView {
   public:
-    using View::View;
+    using ScrollView::ScrollView;
     const char* className() const override { return "TableView"; }
 
     void setDataSource(std::weak_ptr<TableViewDataSource> ds) { dataSource_ = std::move(ds); }
@@ -55,9 +63,13 @@ class TableView : public View {
     void setRowHeight(double h) { rowHeight_ = h; }
     int numberOfRowsInSection(int section);
 
-    // Rows of every section one after another.
+    // Rows of every section one after another; the scroll view's content
+    // size follows.
     Size contentSize();
-    Point contentOffset() const { return bounds().origin; }
+    // Asks the data source for every row's cell and places it.
+    void reloadData();
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(const IndexPath& path) const;
+    using ScrollView::setContentOffset;
     void setContentOffset(Point p, bool animated);
     bool lastScrollAnimated() const { return lastScrollAnimated_; }
     int scrollCount() const { return scrollCount_; }
@@ -68,6 +80,7 @@ class TableView : public View {
 
   private:
     std::weak_ptr<TableViewDataSource> dataSource_;
+    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> cells_;
     double rowHeight_ = 44;
     bool lastScrollAnimated_ = false;
     int scrollCount_ = 0;

@@ -18,6 +18,8 @@
 
 namespace ui {
 
+class ViewController;
+
 class Window : public View {
   public:
     static constexpr double kScreenWidth = 1024;
@@ -58,6 +60,10 @@ class Window : public View {
     void insertText(const std::string& text) override;
     void deleteBackward() override;
 
+    // The root controller: its view fills the window.
+    const std::shared_ptr<ViewController>& rootViewController() const { return root_; }
+    void setRootViewControllerPtr(std::shared_ptr<ViewController> vc) { root_ = std::move(vc); }
+
   private:
     class Sequence;
     bool keyWindow_ = false;
@@ -65,6 +71,7 @@ class Window : public View {
     std::unique_ptr<Sequence> sequence_;
     TouchPtr currentTouch_;
     std::weak_ptr<View> firstResponder_;
+    std::shared_ptr<ViewController> root_;
 };
 
 // The main screen: its bounds and scale (1024x768 at scale 1, the one mode).

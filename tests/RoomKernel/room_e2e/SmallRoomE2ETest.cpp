@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "RoomKernel/CKernel.h"
-#include "RoomKernel/IBaseKernel.h"
-#include "RoomKernel/IMediaKernel.h"
-#include "RoomKernel/IValueAddedKernel.h"
+#include "RoomKernel/api/IBaseKernel.h"
+#include "RoomKernel/api/IMediaKernel.h"
+#include "RoomKernel/api/IValueAddedKernel.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
 #include "platform/foundation/Clock.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/IMediaProcess.h"
-#include "RoomKernel/ISdkProcess.h"
-#include "RoomKernel/IValueAddedProcess.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/IMediaProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
+#include "RoomKernel/api/IValueAddedProcess.h"
 #include "tests/support/Wait.h"
 
 namespace rectest {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RoomKernel/CRoomKernel.h"
-#include "RoomKernel/RoomCallbackRecords.h"
+#include "RoomKernel/api/RoomCallbackRecords.h"
 #include "localservice/common/Bytes.h"
 #include "tests/RoomKernel/session/FakeKernelService.h"
 

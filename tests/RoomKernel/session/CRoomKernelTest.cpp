@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "RoomKernel/CRoomKernel.h"
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/ISdkProcess.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
 #include "localservice/room/RoomKeyAgreement.h"
 #include "localservice/room/RoomWire.h"
 #include "platform/foundation/Log.h"

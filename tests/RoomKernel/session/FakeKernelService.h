@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RoomKernel/IKernelService.h"
+#include "RoomKernel/api/IKernelService.h"
 #include "RoomKernel/base/Task.h"
 #include "localservice/common/Bytes.h"
 

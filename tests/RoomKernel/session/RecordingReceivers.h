@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "RoomKernel/IBaseProcess.h"
-#include "RoomKernel/ISdkProcess.h"
+#include "RoomKernel/api/IBaseProcess.h"
+#include "RoomKernel/api/ISdkProcess.h"
 #include "RoomKernel/base/pack/RoomLoginRecords.h"
 #include "tests/support/Wait.h"
 

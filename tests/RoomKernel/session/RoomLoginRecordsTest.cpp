@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "RoomKernel/CBaseKernel.h"
-#include "RoomKernel/IRoomKernelService.h"
+#include "RoomKernel/api/IRoomKernelService.h"
 #include "RoomKernel/base/pack/RoomLoginRecords.h"
 #include "localservice/common/Bytes.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "RoomKernel/CKernel.h"
-#include "RoomKernel/IBaseKernel.h"
+#include "RoomKernel/api/IBaseKernel.h"
 #include "localservice/room/RoomServer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Settings.h"

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/engine/AACCodec.h"
-#include "media/engine/AacConfig.h"
-#include "media/engine/AacDecoder.h"
-#include "media/engine/X264Codec.h"
-#include "media/engine/X264CodecNew.h"
+#include "media/engine/codecs/AacConfig.h"
+#include "media/engine/codecs/CAACCodec.h"
+#include "media/engine/codecs/CAacDecoder.h"
+#include "media/engine/codecs/CX264Codec.h"
+#include "media/engine/codecs/CX264CodecNew.h"
 #include "tests/media/engine/MediaFixtures.h"
 
 using namespace mediatest;

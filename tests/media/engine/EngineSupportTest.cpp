@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "media/engine/AACCodec.h"
-#include "media/engine/EngineClock.h"
-#include "media/engine/PtrList.h"
-#include "media/engine/StreamBuffer.h"
+#include "media/engine/codecs/CAACCodec.h"
+#include "media/engine/common/CPtrList.h"
+#include "media/engine/common/CStreamBuffer.h"
+#include "media/engine/common/EngineClock.h"
 #include "tests/media/engine/MediaFixtures.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "media/engine/RoomMicConfig.h"
+#include "media/engine/mic/CRoomMicConfig.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/rtp/RtpPacketBuffer.h"
 
 namespace mediatest {
 

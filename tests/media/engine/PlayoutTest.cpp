@@ -6,13 +6,13 @@
 #include <mutex>
 #include <thread>
 
-#include "media/engine/AudioOutputDevice.h"
-#include "media/engine/EngineClock.h"
-#include "media/engine/MicConfigRecords.h"
-#include "media/engine/Period.h"
-#include "media/engine/RecvChannel.h"
-#include "media/engine/VideoOutputDevice.h"
-#include "media/engine/WaveMixPlay.h"
+#include "media/engine/common/CPeriod.h"
+#include "media/engine/common/EngineClock.h"
+#include "media/engine/common/MicConfigRecords.h"
+#include "media/engine/receive/CAudioOutputDevice.h"
+#include "media/engine/receive/CRecvChannel.h"
+#include "media/engine/receive/CVideoOutputDevice.h"
+#include "media/engine/receive/CWaveMixPlay.h"
 #include "platform/foundation/Clock.h"
 #include "tests/media/engine/MediaFixtures.h"
 #include "tests/media/engine/Packetiser.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "media/engine/EngineClock.h"
-#include "media/engine/MicConfigRecords.h"
-#include "media/engine/RecvChannel.h"
+#include "media/engine/common/EngineClock.h"
+#include "media/engine/common/MicConfigRecords.h"
+#include "media/engine/receive/CRecvChannel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "tests/media/engine/Packetiser.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "localservice/common/Bytes.h"
-#include "media/engine/CRtpSession.h"
-#include "media/engine/MicConfigRecords.h"
+#include "media/engine/common/MicConfigRecords.h"
+#include "media/engine/session/CRtpSession.h"
 #include "platform/foundation/Clock.h"
 
 namespace {

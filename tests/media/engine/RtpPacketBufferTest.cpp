@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/rtp/RtpPacketBuffer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "media/engine/CreateSocketByName.h"
+#include "media/engine/proxies/CreateSocketByName.h"
 #include "tests/support/Wait.h"
 
 namespace proxytest {
@@ -41,19 +41,13 @@ int64_t NowMs() {
 
 }  // namespace
 
-ITCP* MakeTcp(unsigned short type, const char* host, uint16_t port, const char* user,
-              const char* password) {
+rctest::SocketHolder<ITCP> MakeTcp(unsigned short type, const char* host, uint16_t port,
+                                   const char* user, const char* password) {
     void* made = nullptr;
     EXPECT_EQ(CreateSocketByName("TCP", &made), 1);
-    ITCP* t = static_cast<ITCP*>(made);
+    rctest::SocketHolder<ITCP> t(static_cast<ITCP*>(made));
     EXPECT_EQ(t && t->Create(type, host, port, user, password) == 1, true);
     return t;
-}
-
-void Drop(ITCP* t) {
-    t->Close();
-    t->Destroy();
-    t->Release();
 }
 
 // --- echo ------------------------------------------------------------------

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
-#include "media/engine/CTCP.h"
+#include "media/engine/proxies/CTCP.h"
 #include "tests/media/micplayer/TestPeers.h"
+#include "tests/support/SocketHolder.h"
 
 namespace proxytest {
 
 // A "TCP" socket object created with a proxy type (test failures are
-// recorded), and its release.
-ITCP* MakeTcp(unsigned short type, const char* host, uint16_t port, const char* user,
-              const char* password);
-void Drop(ITCP* t);
+// recorded), closed and released when its holder goes.
+rctest::SocketHolder<ITCP> MakeTcp(unsigned short type, const char* host, uint16_t port,
+                                   const char* user, const char* password);
 
 // Sends back every byte it receives, on any number of connections.
 class TcpEcho {

@@ -10,10 +10,10 @@
 #include "localservice/common/Bytes.h"
 #include "localservice/common/ReferenceBlowfish.h"
 #include "localservice/relay/RelayService.h"
-#include "media/engine/CRelayFrameCodec.h"
-#include "media/engine/CUdpSocketByTcp.h"
-#include "media/engine/HttpProxyTunnel.h"
-#include "media/engine/RXSocketIni.h"
+#include "media/engine/proxies/CRelayFrameCodec.h"
+#include "media/engine/proxies/CUdpSocketByTcp.h"
+#include "media/engine/proxies/HttpProxyTunnel.h"
+#include "media/engine/proxies/RXSocketIni.h"
 
 namespace {
 

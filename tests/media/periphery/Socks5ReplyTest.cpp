@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "localservice/common/Bytes.h"
-#include "media/engine/CSocks5.h"
-#include "media/engine/SocketErrors.h"
+#include "media/engine/proxies/CSocks5.h"
+#include "media/engine/sockets/SocketErrors.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "localservice/relay/RelayService.h"
-#include "media/engine/CTCP.h"
-#include "media/engine/CreateSocketByName.h"
-#include "media/engine/SocketErrors.h"
+#include "media/engine/proxies/CTCP.h"
+#include "media/engine/proxies/CreateSocketByName.h"
+#include "media/engine/sockets/SocketErrors.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/periphery/ProxyPeers.h"
 #include "tests/support/Peers.h"
@@ -24,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using proxytest::Drop;
 using proxytest::MakeTcp;
 
 // Receives until `want` bytes came through t (or the deadline passed).
@@ -74,15 +73,15 @@ TEST_F(TcpProxyPeersTest, HttpProxyAndRelayCarryAStreamBothWays) {
     proxytest::Tinyproxy proxy(dir_, "tunneluser", "tunnel-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
 
-    ITCP* t =
+    auto t =
         MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "tunnel-pass");
     unsigned short port = echo_.port();
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     EXPECT_EQ(t->EstabishConnection(), 1);
     EXPECT_EQ(t->GetError(), kSocketOk);
-    ExpectEcho(t, "through the proxy and the relay");
+    ExpectEcho(t.get(), "through the proxy and the relay");
     // Bigger than one receive of the tunnel, in chunks the echo gives back.
-    for (int i = 0; i < 6; ++i) ExpectEcho(t, Pattern(16384, i));
+    for (int i = 0; i < 6; ++i) ExpectEcho(t.get(), Pattern(16384, i));
     EXPECT_GE(relay_.tunnelledOut(), 31u + 6 * 16384u);
     auto connects = relay_.connects();
     ASSERT_EQ(connects.size(), 1u);
@@ -90,17 +89,14 @@ TEST_F(TcpProxyPeersTest, HttpProxyAndRelayCarryAStreamBothWays) {
     // A tunnel says no hello: its only message is the connect onwards.
     EXPECT_EQ(relay_.seen(), std::vector<std::string>{"connect"});
     EXPECT_EQ(t->Close(), 1);
-    t->Destroy();
-    t->Release();
 
     // The destination by name: the relay resolves it.
-    ITCP* named =
+    auto named =
         MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "tunnel-pass");
     port = echo_.port();
     ASSERT_EQ(named->Connect("localhost", &port), 1);
-    ExpectEcho(named, "by name");
+    ExpectEcho(named.get(), "by name");
     EXPECT_EQ(relay_.connects().back(), "localhost:" + std::to_string(echo_.port()) + " -> ok");
-    Drop(named);
 }
 
 TEST_F(TcpProxyPeersTest, WrongProxyCredentialsFailTheConnectAtOnce) {
@@ -108,7 +104,7 @@ TEST_F(TcpProxyPeersTest, WrongProxyCredentialsFailTheConnectAtOnce) {
     proxytest::Tinyproxy proxy(dir_, "tunneluser", "tunnel-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
 
-    ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "wrong");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "wrong");
     unsigned short port = echo_.port();
     auto result = std::async(std::launch::async, [&] { return t->Connect("127.0.0.1", &port); });
     // The proxy answers 407 at once; the connect must not wait for a relay.
@@ -119,7 +115,6 @@ TEST_F(TcpProxyPeersTest, WrongProxyCredentialsFailTheConnectAtOnce) {
     EXPECT_TRUE(relay_.connects().empty());
     char c;
     EXPECT_EQ(t->Receive(&c, 1), 0);
-    Drop(t);
 }
 
 TEST_F(TcpProxyPeersTest, RelayRefusalsFailTheConnect) {
@@ -135,14 +130,13 @@ TEST_F(TcpProxyPeersTest, RelayRefusalsFailTheConnect) {
     } cases[] = {{"10.1.2.3", 80},        // the stand-in reaches loopback only
                  {"127.0.0.1", closed}};  // nothing listens there
     for (const Case& c : cases) {
-        ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser",
-                          "tunnel-pass");
+        auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser",
+                         "tunnel-pass");
         unsigned short port = c.port;
         EXPECT_EQ(t->Connect(c.host, &port), 0) << c.host;
         EXPECT_EQ(t->EstabishConnection(), 0);
         EXPECT_EQ(relay_.connects().back(),
                   std::string(c.host) + ":" + std::to_string(c.port) + " -> refused");
-        Drop(t);
     }
 }
 
@@ -151,23 +145,21 @@ TEST_F(TcpProxyPeersTest, Socks5ConnectThroughDante) {
     proxytest::Dante dante(dir_);
     ASSERT_TRUE(dante.started()) << "danted did not start; see " << dir_;
 
-    ITCP* t = MakeTcp(kProxySocks5, "127.0.0.1", uint16_t(dante.port()), "", "");
+    auto t = MakeTcp(kProxySocks5, "127.0.0.1", uint16_t(dante.port()), "", "");
     unsigned short port = echo_.port();
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     EXPECT_EQ(t->EstabishConnection(), 1);
     EXPECT_STREQ(t->GetLocalAddress(), "127.0.0.1");
     EXPECT_NE(t->GetLocalPort(), 0);
-    ExpectEcho(t, "through socks");
-    for (int i = 0; i < 4; ++i) ExpectEcho(t, Pattern(16384, i));
-    Drop(t);
+    ExpectEcho(t.get(), "through socks");
+    for (int i = 0; i < 4; ++i) ExpectEcho(t.get(), Pattern(16384, i));
 
     // Nothing listens at the destination: the server's refusal.
-    ITCP* refused = MakeTcp(kProxySocks5, "127.0.0.1", uint16_t(dante.port()), "", "");
+    auto refused = MakeTcp(kProxySocks5, "127.0.0.1", uint16_t(dante.port()), "", "");
     rctest::ClosedPort closed;
     port = closed.port();
     EXPECT_EQ(refused->Connect("127.0.0.1", &port), 0);
     EXPECT_EQ(refused->GetError(), kSocks5Unreachable);
-    Drop(refused);
 }
 
 TEST_F(TcpProxyPeersTest, Socks5BindAndAcceptThroughDante) {
@@ -175,7 +167,7 @@ TEST_F(TcpProxyPeersTest, Socks5BindAndAcceptThroughDante) {
     proxytest::Dante dante(dir_);
     ASSERT_TRUE(dante.started()) << "danted did not start; see " << dir_;
 
-    ITCP* t = MakeTcp(kProxySocks5, "127.0.0.1", uint16_t(dante.port()), "", "");
+    auto t = MakeTcp(kProxySocks5, "127.0.0.1", uint16_t(dante.port()), "", "");
     unsigned short port = 0;
     ASSERT_EQ(t->Bind("127.0.0.1", &port), 1) << "error " << t->GetError();
     ASSERT_NE(port, 0);
@@ -189,12 +181,11 @@ TEST_F(TcpProxyPeersTest, Socks5BindAndAcceptThroughDante) {
     int fd = t->Accept();
     ASSERT_GT(fd, 0) << "error " << t->GetError();
     EXPECT_EQ(fd, t->Descriptor());
-    EXPECT_EQ(ReceiveText(t, 19), "hello from the peer");
+    EXPECT_EQ(ReceiveText(t.get(), 19), "hello from the peer");
     ASSERT_EQ(t->Send("and back", 8), 1);
     ls::Bytes back = proxytest::ReadBytes(peer, 8, 10000);
     EXPECT_EQ(std::string(back.begin(), back.end()), "and back");
     close(peer);
-    Drop(t);
 }
 
 }  // namespace

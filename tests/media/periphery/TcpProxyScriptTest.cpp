@@ -20,12 +20,13 @@
 
 #include "localservice/common/Bytes.h"
 #include "localservice/common/ReferenceBlowfish.h"
-#include "media/engine/CSocks5Tcp.h"
-#include "media/engine/CTCP.h"
-#include "media/engine/CreateSocketByName.h"
-#include "media/engine/SocketErrors.h"
+#include "media/engine/proxies/CSocks5Tcp.h"
+#include "media/engine/proxies/CTCP.h"
+#include "media/engine/proxies/CreateSocketByName.h"
+#include "media/engine/sockets/SocketErrors.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/periphery/ProxyPeers.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -41,7 +42,6 @@ std::string Str(const ls::Bytes& b) {
     return std::string(b.begin(), b.end());
 }
 
-using proxytest::Drop;
 using proxytest::MakeTcp;
 
 // One connection served by a script on its own thread. The script reads
@@ -176,7 +176,7 @@ TEST(TcpSocks5Script, RequestsCarryTheExactBytes) {
     {
         ScriptedPeer peer(
             SocksScript(ls::unhex("05 02"), ls::unhex("01 00"), Reply(0, "127.0.0.1", 40000)));
-        ITCP* t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), "user", "pass");
+        auto t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), "user", "pass");
         unsigned short port = 8080;
         ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
         EXPECT_EQ(t->GetPeerPort(), 8080);
@@ -187,11 +187,10 @@ TEST(TcpSocks5Script, RequestsCarryTheExactBytes) {
         EXPECT_EQ(ls::hex(got[1]), ls::hex(ls::unhex("01 04 75736572 04 70617373")));
         // CONNECT | rsv | IPv4 127.0.0.1 | port 8080
         EXPECT_EQ(ls::hex(got[2]), ls::hex(ls::unhex("05 01 00 01 7f000001 1f90")));
-        Drop(t);
     }
     {
         ScriptedPeer peer(SocksScript(ls::unhex("05 00"), {}, Reply(0, "127.0.0.1", 1)));
-        ITCP* t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), "", "");
+        auto t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), "", "");
         unsigned short port = 80;
         ASSERT_EQ(t->Connect("localhost", &port), 1);
         auto got = peer.received();
@@ -202,7 +201,6 @@ TEST(TcpSocks5Script, RequestsCarryTheExactBytes) {
         // After the reply the connection is the stream itself.
         ASSERT_EQ(t->Send("stream", 6), 1);
         EXPECT_TRUE(rctest::waitUntil([&] { return peer.stream() == "stream"; }, 10s));
-        Drop(t);
     }
 }
 
@@ -270,7 +268,7 @@ TEST(TcpSocks5Script, RefusalsAndShortAnswersGiveTheirErrors) {
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(SocksScript(c.greeting, c.auth, c.reply));
-        ITCP* t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), c.user, "pass");
+        auto t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), c.user, "pass");
         unsigned short port = 80;
         EXPECT_EQ(t->Connect("127.0.0.1", &port), 0) << c.name;
         EXPECT_EQ(t->GetError(), c.error) << c.name;
@@ -279,7 +277,6 @@ TEST(TcpSocks5Script, RefusalsAndShortAnswersGiveTheirErrors) {
         if (c.error == kSocks5BadVersion) {
             EXPECT_EQ(t->Descriptor(), -1) << c.name;
         }
-        Drop(t);
     }
 
     // The server must be a dotted address, and it must be there.
@@ -290,11 +287,10 @@ TEST(TcpSocks5Script, RefusalsAndShortAnswersGiveTheirErrors) {
     rctest::ClosedPort closed;
     const Server servers[] = {{"localhost", 1080}, {"127.0.0.1", closed.port()}};
     for (const Server& s : servers) {
-        ITCP* t = MakeTcp(kProxySocks5, s.host, s.port, "", "");
+        auto t = MakeTcp(kProxySocks5, s.host, s.port, "", "");
         unsigned short port = 80;
         EXPECT_EQ(t->Connect("127.0.0.1", &port), 0) << s.host;
         EXPECT_EQ(t->GetError(), kSocks5BadServer) << s.host;
-        Drop(t);
     }
 }
 
@@ -325,7 +321,7 @@ TEST(TcpSocks5Script, BindTakesThePortFromTheFirstReplyAndAcceptTheSecond) {
             p.WaitForGo();
             p.Send(rest);
         });
-        ITCP* t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), "", "");
+        auto t = MakeTcp(kProxySocks5, "127.0.0.1", peer.port(), "", "");
         unsigned short port = 0;
         ASSERT_EQ(t->Bind("127.0.0.1", &port), 1) << c.name;
         EXPECT_EQ(port, 0x2345) << c.name;
@@ -345,7 +341,6 @@ TEST(TcpSocks5Script, BindTakesThePortFromTheFirstReplyAndAcceptTheSecond) {
         EXPECT_EQ(std::string(buf, size_t(n)), "peer speaks first") << c.name;
         ASSERT_EQ(t->Send("answer", 6), 1);
         EXPECT_TRUE(rctest::waitUntil([&] { return peer.stream() == "answer"; }, 10s)) << c.name;
-        Drop(t);
     }
 
     // A second reply that refuses fails the accept with its code.
@@ -357,19 +352,17 @@ TEST(TcpSocks5Script, BindTakesThePortFromTheFirstReplyAndAcceptTheSecond) {
         p.WaitForGo();
         p.Send(Reply(5, "0.0.0.0", 0));
     });
-    ITCP* t = MakeTcp(kProxySocks5, "127.0.0.1", refusing.port(), "", "");
+    auto t = MakeTcp(kProxySocks5, "127.0.0.1", refusing.port(), "", "");
     unsigned short port = 0;
     ASSERT_EQ(t->Bind("127.0.0.1", &port), 1);
     refusing.Go();
     EXPECT_EQ(t->Accept(), 0);
     EXPECT_EQ(t->GetError(), kSocks5Unreachable);
-    Drop(t);
 
     // Accept before any bind.
-    ITCP* unbound = MakeTcp(kProxySocks5, "127.0.0.1", 1080, "", "");
+    auto unbound = MakeTcp(kProxySocks5, "127.0.0.1", 1080, "", "");
     EXPECT_EQ(unbound->Accept(), 0);
     EXPECT_EQ(unbound->GetError(), kSocketAlreadyBound);
-    Drop(unbound);
 }
 
 TEST(TcpSocks5Script, SendAllWaitsOnAFullBufferAndClosesOnAFailure) {
@@ -441,9 +434,7 @@ ScriptedPeer::Script TunnelScript(std::string proxyAnswer, ls::Bytes relayAnswer
 class TcpHttpRelayScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::string(RC_BINARY_DIR) + "/tcpproxy-script-" + std::to_string(getpid());
-        mkdir(dir_.c_str(), 0755);
-        ini_ = dir_ + "/RXSocket.ini";
+        ini_ = dir_.file("RXSocket.ini");
         std::ofstream(ini_) << "[Server]\nIP = 127.0.0.1\nPort=4443\n";
         platform::Settings::instance().set("/mediaTransport/relayIni", ini_);
     }
@@ -455,7 +446,8 @@ class TcpHttpRelayScript : public ::testing::Test {
         frame.insert(frame.end(), got[2].begin(), got[2].end());
         return Unframe(frame);
     }
-    std::string dir_, ini_;
+    rctest::ScratchDir dir_;
+    std::string ini_;
 };
 
 const char kEstablished[] = "HTTP/1.1 200 Connection established\r\n\r\n";
@@ -473,7 +465,7 @@ TEST_F(TcpHttpRelayScript, ConnectSendsTheRequestAndTheOnwardMessageExactly) {
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(TunnelScript(kEstablished, Frame(ls::unhex("01 01"))));
-        ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
+        auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
         unsigned short port = c.port;
         ASSERT_EQ(t->Connect(c.host, &port), 1) << c.host;
         EXPECT_EQ(t->EstabishConnection(), 1);
@@ -486,20 +478,18 @@ TEST_F(TcpHttpRelayScript, ConnectSendsTheRequestAndTheOnwardMessageExactly) {
         // From here on the stream is neither framed nor enciphered.
         ASSERT_EQ(t->Send("plain bytes", 11), 1);
         EXPECT_TRUE(rctest::waitUntil([&] { return peer.stream() == "plain bytes"; }, 10s));
-        Drop(t);
     }
 }
 
 TEST_F(TcpHttpRelayScript, WithoutTheFileTheRelayIsTheConfiguredHostOn443) {
-    platform::Settings::instance().set("/mediaTransport/relayIni", dir_ + "/missing.ini");
+    platform::Settings::instance().set("/mediaTransport/relayIni", dir_.file("missing.ini"));
     ScriptedPeer peer(TunnelScript(kEstablished, Frame(ls::unhex("01 01"))));
-    ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "", "");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "", "");
     unsigned short port = 80;
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     std::string host = platform::Settings::instance().getString("/mediaTransport/relayHost", "");
     EXPECT_EQ(Str(peer.received()[0]).substr(0, 40).find("CONNECT " + host + ":443 HTTP/1.1\r\n"),
               0u);
-    Drop(t);
 }
 
 TEST_F(TcpHttpRelayScript, BadAnswersFailTheConnect) {
@@ -537,7 +527,7 @@ TEST_F(TcpHttpRelayScript, BadAnswersFailTheConnect) {
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(TunnelScript(c.proxyAnswer, c.relayAnswer));
-        ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
+        auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
         unsigned short port = 80;
         // Answers that leave the client waiting end when the peer hangs up.
         auto result =
@@ -550,7 +540,6 @@ TEST_F(TcpHttpRelayScript, BadAnswersFailTheConnect) {
         EXPECT_EQ(t->GetError(), kSocketOk) << c.name;
         EXPECT_EQ(t->EstabishConnection(), 0) << c.name;
         EXPECT_EQ(t->Descriptor(), -1) << c.name;  // the failed connect closed it
-        Drop(t);
     }
 }
 
@@ -559,14 +548,13 @@ TEST_F(TcpHttpRelayScript, StreamBytesBehindTheAnswerAreNotLost) {
     ls::Bytes banner = Text("banner of the destination");
     answer.insert(answer.end(), banner.begin(), banner.end());
     ScriptedPeer peer(TunnelScript(kEstablished, answer));
-    ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
     unsigned short port = 25;
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     char buf[256];
     int n = t->Receive(buf, sizeof buf);
     ASSERT_GT(n, 0);
     EXPECT_EQ(std::string(buf, size_t(n)), "banner of the destination");
-    Drop(t);
 }
 
 // A peer that accepts and then says nothing: the connect waits, and a close
@@ -598,7 +586,7 @@ TEST_F(TcpHttpRelayScript, CloseEndsAConnectWaitingOnASilentPeer) {
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(c.script);
-        ITCP* t = MakeTcp(c.type, "127.0.0.1", peer.port(), "user", "pass");
+        auto t = MakeTcp(c.type, "127.0.0.1", peer.port(), "user", "pass");
         unsigned short port = 80;
         auto result =
             std::async(std::launch::async, [&] { return t->Connect("127.0.0.1", &port); });
@@ -611,7 +599,6 @@ TEST_F(TcpHttpRelayScript, CloseEndsAConnectWaitingOnASilentPeer) {
         ASSERT_EQ(result.wait_for(4s), std::future_status::ready) << c.name;
         EXPECT_EQ(result.get(), 0) << c.name;
         EXPECT_EQ(t->EstabishConnection(), 0) << c.name;
-        Drop(t);
     }
 }
 
@@ -619,7 +606,7 @@ TEST_F(TcpHttpRelayScript, CloseEndsAConnectWaitingOnASilentPeer) {
 // ends it sooner.
 TEST_F(TcpHttpRelayScript, ReceiveOnASilentTunnelEndsAtWakeUp) {
     ScriptedPeer peer(TunnelScript(kEstablished, Frame(ls::unhex("01 01"))));
-    ITCP* t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "", "");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "", "");
     unsigned short port = 80;
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     t->SetTimeout(60000);
@@ -630,7 +617,6 @@ TEST_F(TcpHttpRelayScript, ReceiveOnASilentTunnelEndsAtWakeUp) {
     t->WakeUp();
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(result.get(), 0);
-    Drop(t);
 }
 
 }  // namespace

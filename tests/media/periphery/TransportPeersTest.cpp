@@ -17,13 +17,14 @@
 #include <thread>
 
 #include "localservice/relay/RelayService.h"
-#include "media/engine/CUDP.h"
-#include "media/engine/CreateSocketByName.h"
-#include "media/engine/SocketErrors.h"
+#include "media/engine/proxies/CUDP.h"
+#include "media/engine/proxies/CreateSocketByName.h"
+#include "media/engine/sockets/SocketErrors.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/micplayer/TestPeers.h"
 #include "tests/support/Peers.h"
 #include "tests/support/Ports.h"
+#include "tests/support/SocketHolder.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -71,11 +72,11 @@ class UdpEcho {
     std::thread thread_;
 };
 
-IUDP* MakeUdp(unsigned short type, const char* host, uint16_t port, const char* user,
-              const char* password) {
+rctest::SocketHolder<IUDP> MakeUdp(unsigned short type, const char* host, uint16_t port,
+                                   const char* user, const char* password) {
     void* made = nullptr;
     EXPECT_EQ(CreateSocketByName("UDP", &made), 1);
-    IUDP* u = static_cast<IUDP*>(made);
+    rctest::SocketHolder<IUDP> u(static_cast<IUDP*>(made));
     EXPECT_EQ(u->SetProxyType(type), 1);
     EXPECT_EQ(u->SetProxyInfo(host, port, user, password), 1);
     EXPECT_EQ(u->Create(), 1);
@@ -132,29 +133,25 @@ class TransportPeersTest : public ::testing::Test {
 };
 
 TEST_F(TransportPeersTest, RelayCarriesDatagramsBothWays) {
-    IUDP* u = MakeUdp(kProxyTcpRelay, "", 0, "", "");
+    auto u = MakeUdp(kProxyTcpRelay, "", 0, "", "");
     ASSERT_EQ(u->Bind(nullptr, 4410), 1);
     EXPECT_NE(u->GetBindPort(), 0);
-    ExpectEcho(u, echo_.port(), "over the relay");
-    ExpectEcho(u, echo_.port(), std::string(1200, 'm'));
+    ExpectEcho(u.get(), echo_.port(), "over the relay");
+    ExpectEcho(u.get(), echo_.port(), std::string(1200, 'm'));
     auto seen = relay_.seen();
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0], "hello");
     EXPECT_EQ(seen[1], "send");
     EXPECT_EQ(u->Close(), 1);
-    u->Destroy();
-    u->Release();
 }
 
 TEST_F(TransportPeersTest, RelayThatIsNotThereFailsTheBind) {
     rctest::ClosedPort closed;
     std::ofstream(ini_) << "[Server]\nIP=127.0.0.1\nPort=" << closed.port() << "\n";
-    IUDP* u = MakeUdp(kProxyTcpRelay, "", 0, "", "");
+    auto u = MakeUdp(kProxyTcpRelay, "", 0, "", "");
     EXPECT_EQ(u->Bind(nullptr, 4410), 0);
     EXPECT_EQ(u->SendTo("x", 1, "127.0.0.1", echo_.port()), 0);
     EXPECT_EQ(u->GetError(), kSocketNotBound);
-    u->Destroy();
-    u->Release();
 }
 
 TEST_F(TransportPeersTest, HttpConnectThroughTinyproxy) {
@@ -169,18 +166,14 @@ TEST_F(TransportPeersTest, HttpConnectThroughTinyproxy) {
     mptest::Child proxy({"/usr/bin/tinyproxy", "-d", "-c", conf}, dir_ + "/tinyproxy.log");
     ASSERT_TRUE(WaitTcp(port)) << "tinyproxy did not start; see " << dir_;
 
-    IUDP* u = MakeUdp(kProxyHttpRelay, "127.0.0.1", uint16_t(port), "relayuser", "s3cret-pass");
+    auto u = MakeUdp(kProxyHttpRelay, "127.0.0.1", uint16_t(port), "relayuser", "s3cret-pass");
     ASSERT_EQ(u->Bind(nullptr, 4410), 1);
-    ExpectEcho(u, echo_.port(), "through the tunnel");
+    ExpectEcho(u.get(), echo_.port(), "through the tunnel");
     u->Close();
-    u->Destroy();
-    u->Release();
 
-    IUDP* bad = MakeUdp(kProxyHttpRelay, "127.0.0.1", uint16_t(port), "relayuser", "wrong");
+    auto bad = MakeUdp(kProxyHttpRelay, "127.0.0.1", uint16_t(port), "relayuser", "wrong");
     EXPECT_EQ(bad->Bind(nullptr, 4410), 0);
     EXPECT_EQ(bad->IsBound(), 0);
-    bad->Destroy();
-    bad->Release();
 }
 
 TEST_F(TransportPeersTest, Socks5UdpAssociationThroughDante) {
@@ -200,26 +193,20 @@ TEST_F(TransportPeersTest, Socks5UdpAssociationThroughDante) {
                         dir_ + "/danted.out");
     ASSERT_TRUE(WaitTcp(port)) << "danted did not start; see " << dir_;
 
-    IUDP* u = MakeUdp(kProxySocks5, "127.0.0.1", uint16_t(port), "", "");
+    auto u = MakeUdp(kProxySocks5, "127.0.0.1", uint16_t(port), "", "");
     ASSERT_EQ(u->Bind("127.0.0.1", 0), 1);
     EXPECT_EQ(u->IsSocks5Alive(), 1);
-    ExpectEcho(u, echo_.port(), "through socks");
+    ExpectEcho(u.get(), echo_.port(), "through socks");
     u->Close();
     EXPECT_EQ(u->IsSocks5Alive(), 0);
-    u->Destroy();
-    u->Release();
 
-    IUDP* bad = MakeUdp(kProxySocks5, "127.0.0.1", uint16_t(port), "nobody", "wrong");
+    auto bad = MakeUdp(kProxySocks5, "127.0.0.1", uint16_t(port), "nobody", "wrong");
     EXPECT_EQ(bad->Bind("127.0.0.1", 0), 0);
     EXPECT_EQ(bad->GetError(), kSocketOptionFailed);
-    bad->Destroy();
-    bad->Release();
 
-    IUDP* named = MakeUdp(kProxySocks5, "localhost", uint16_t(port), "", "");
+    auto named = MakeUdp(kProxySocks5, "localhost", uint16_t(port), "", "");
     EXPECT_EQ(named->Bind("127.0.0.1", 0), 0);
     EXPECT_EQ(named->GetError(), kSocks5BadServer);
-    named->Destroy();
-    named->Release();
 }
 
 }  // namespace

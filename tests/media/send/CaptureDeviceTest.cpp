@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "media/engine/CAudioInputDevice.h"
-#include "media/engine/CSendChannel.h"
-#include "media/engine/CVideoInputDevice.h"
-#include "media/engine/Codec.h"
+#include "media/engine/codecs/CCodec.h"
+#include "media/engine/send/CAudioInputDevice.h"
+#include "media/engine/send/CSendChannel.h"
+#include "media/engine/send/CVideoInputDevice.h"
 #include "platform/foundation/Clock.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "SendFixture.h"
-#include "media/engine/AACCodec.h"
-#include "media/engine/AacEncoder.h"
-#include "media/engine/X264Codec.h"
-#include "media/engine/X264CodecNew.h"
+#include "media/engine/codecs/CAACCodec.h"
+#include "media/engine/codecs/CAacEncoder.h"
+#include "media/engine/codecs/CX264Codec.h"
+#include "media/engine/codecs/CX264CodecNew.h"
 
 using namespace sendtest;
 

@@ -9,15 +9,15 @@
 #include <cstring>
 #include <vector>
 
-#include "media/engine/AudioPreFilter.h"
-#include "media/engine/CSendChannel.h"
-#include "media/engine/CSendDevice.h"
-#include "media/engine/FirStage.h"
-#include "media/engine/FrameRateAdapter.h"
-#include "media/engine/H264Encoder.h"
-#include "media/engine/RgbToI420.h"
-#include "media/engine/SendRandom.h"
-#include "media/engine/VoiceActivityAnalyser.h"
+#include "media/engine/codecs/CH264Encoder.h"
+#include "media/engine/codecs/RgbToI420.h"
+#include "media/engine/common/SendRandom.h"
+#include "media/engine/mic/CSendDevice.h"
+#include "media/engine/send/CAudioPreFilter.h"
+#include "media/engine/send/CFirStage.h"
+#include "media/engine/send/CFrameRateAdapter.h"
+#include "media/engine/send/CSendChannel.h"
+#include "media/engine/send/CVoiceActivityAnalyser.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SendFixture.h"
-#include "media/engine/CAudioInputDevice.h"
-#include "media/engine/CRtpSession.h"
+#include "media/engine/send/CAudioInputDevice.h"
+#include "media/engine/session/CRtpSession.h"
 #include "platform/foundation/Log.h"
 
 using namespace sendtest;

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "SendFixture.h"
-#include "media/engine/CAudioInputDevice.h"
-#include "media/engine/CRtpCommunication.h"
+#include "media/engine/send/CAudioInputDevice.h"
+#include "media/engine/session/CRtpCommunication.h"
 #include "platform/foundation/Log.h"
 
 using namespace sendtest;

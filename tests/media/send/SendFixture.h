@@ -19,7 +19,7 @@
 #include "localservice/media/MediaService.h"
 #include "localservice/media/SentMedia.h"
 #include "localservice/media/session/MediaSessionScript.h"
-#include "media/engine/CChatRoomVideo.h"
+#include "media/engine/facade/CChatRoomVideo.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/Threads.h"
 #include "tests/support/Wait.h"

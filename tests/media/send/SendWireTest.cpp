@@ -6,7 +6,7 @@
 #include "RoomKernel/base/pack/MicRecords.h"
 #include "SendFixture.h"
 #include "localservice/common/Bytes.h"
-#include "media/engine/CSendChannel.h"
+#include "media/engine/send/CSendChannel.h"
 #include "tests/support/HostAddress.h"
 
 using namespace sendtest;

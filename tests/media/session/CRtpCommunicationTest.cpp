@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
-#include "media/engine/CRtpCommunication.h"
+#include "media/engine/session/CRtpCommunication.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/Wait.h"

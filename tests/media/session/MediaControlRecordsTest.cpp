@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
-#include "media/engine/MediaControlRecords.h"
+#include "media/engine/session/CMediaPackStream.h"
 
 namespace {
 

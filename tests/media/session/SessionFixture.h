@@ -21,7 +21,7 @@
 #include "localservice/media/MediaService.h"
 #include "localservice/media/session/FixtureStreamer.h"
 #include "localservice/media/session/MediaSessionScript.h"
-#include "media/engine/CChatRoomVideo.h"
+#include "media/engine/facade/CChatRoomVideo.h"
 #include "tests/support/Threads.h"
 #include "tests/support/Wait.h"
 

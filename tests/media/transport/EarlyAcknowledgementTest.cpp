@@ -14,8 +14,8 @@
 
 #include "localservice/common/Bytes.h"
 #include "localservice/media/MediaService.h"
-#include "media/engine/CRTPDataTransfer.h"
-#include "media/engine/CUDP.h"
+#include "media/engine/proxies/CUDP.h"
+#include "media/engine/transfer/CRTPDataTransfer.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/Wait.h"
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
-#include "media/engine/CRXTransfer.h"
-#include "media/engine/MediaServer.h"
-#include "media/engine/RtcpPackets.h"
+#include "media/engine/rtp/RtcpPackets.h"
+#include "media/engine/session/MediaServer.h"
+#include "media/engine/transfer/CRXTransfer.h"
 #include "tests/media/transport/TransferFixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "media/engine/CTCP.h"
-#include "media/engine/CUDP.h"
-#include "media/engine/CreateSocketByName.h"
+#include "media/engine/proxies/CTCP.h"
+#include "media/engine/proxies/CUDP.h"
+#include "media/engine/proxies/CreateSocketByName.h"
 #include "tests/support/HostAddress.h"
 
 namespace {

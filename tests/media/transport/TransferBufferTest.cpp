@@ -5,10 +5,10 @@
 
 #include "localservice/common/Bytes.h"
 #include "localservice/media/MediaService.h"
-#include "media/engine/CTransferBuffer.h"
-#include "media/engine/CTransferBufferManager.h"
-#include "media/engine/ISendPacket.h"
-#include "media/engine/RtpPacketBuffer.h"
+#include "media/engine/rtp/RtpPacketBuffer.h"
+#include "media/engine/transfer/CTransferBuffer.h"
+#include "media/engine/transfer/CTransferBufferManager.h"
+#include "media/engine/transfer/ISendPacket.h"
 #include "platform/foundation/Clock.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "localservice/common/Bytes.h"
 #include "localservice/media/MediaService.h"
-#include "media/engine/CTransfer.h"
+#include "media/engine/transfer/CTransfer.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/Wait.h"
 

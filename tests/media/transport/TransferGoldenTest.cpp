@@ -4,9 +4,9 @@
 #include <string>
 
 #include "localservice/common/Bytes.h"
-#include "media/engine/CTransferBuffer.h"
-#include "media/engine/ISendPacket.h"
-#include "media/engine/RtcpPackets.h"
+#include "media/engine/rtp/RtcpPackets.h"
+#include "media/engine/transfer/CTransferBuffer.h"
+#include "media/engine/transfer/ISendPacket.h"
 #include "tests/media/transport/TransferFixture.h"
 
 namespace {

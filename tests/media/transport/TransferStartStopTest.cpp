@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "localservice/media/MediaService.h"
-#include "media/engine/CTransfer.h"
+#include "media/engine/transfer/CTransfer.h"
 #include "platform/foundation/Clock.h"
 #include "tests/media/transport/TransferFixture.h"
 

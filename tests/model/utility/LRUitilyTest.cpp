@@ -8,7 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "tests/platform/foundation/TempDir.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace platform;
 
@@ -17,9 +17,9 @@ namespace {
 class Utility : public ::testing::Test {
   protected:
     Utility()
-        : folders(home / "home", RC_SOURCE_DIR "/resources"),
-          defaults(home / "home/Library/Preferences/userDefaults.json"),
-          credentials(home / "home/Library/Credentials/credentials.json") {
+        : folders(home.file("home"), RC_SOURCE_DIR "/resources"),
+          defaults(home.file("home/Library/Preferences/userDefaults.json")),
+          credentials(home.file("home/Library/Credentials/credentials.json")) {
         folders.create();
     }
 
@@ -33,7 +33,7 @@ class Utility : public ::testing::Test {
         return std::make_unique<LRUitily>(env);
     }
 
-    rctest::TempDir home;
+    rctest::ScratchDir home;
     AppFolders folders;
     UserDefaults defaults;
     CredentialStore credentials;
@@ -109,8 +109,8 @@ class RefusedNames : public Utility, public ::testing::WithParamInterface<BadNam
 TEST_P(RefusedNames, EveryFileOperationRefusesThem) {
     auto u = make();
     // A file just outside Documents that a bad name could reach.
-    ASSERT_TRUE(writeFileAtomically(home / "home/victim", "keep"));
-    ASSERT_TRUE(writeFileAtomically(home / "src", "data"));
+    ASSERT_TRUE(writeFileAtomically(home.file("home/victim"), "keep"));
+    ASSERT_TRUE(writeFileAtomically(home.file("src"), "data"));
     const std::string& n = GetParam().name;
     LogCapture log;
     EXPECT_FALSE(u->saveFileAtDocmuent("x", n));
@@ -119,14 +119,14 @@ TEST_P(RefusedNames, EveryFileOperationRefusesThem) {
     EXPECT_FALSE(u->PathAtDocumentUserPhoto(n));
     EXPECT_FALSE(u->PathAtTemporary(n));
     EXPECT_FALSE(u->saveFileAtTemporary("x", n));
-    EXPECT_FALSE(u->moveFileToDocmuentWithPath(home / "src", n));
+    EXPECT_FALSE(u->moveFileToDocmuentWithPath(home.file("src"), n));
     EXPECT_FALSE(u->createFileAtDocmentWithName(n));
     EXPECT_FALSE(u->pathListWithName(n));
     u->recodeListAtDocuments(Value(Value::Array{1}), n);
     EXPECT_FALSE(u->localListWithFileName(n));
     EXPECT_GE(log.count("refused"), 11u);
-    EXPECT_EQ(readFileText(home / "home/victim"), "keep");
-    EXPECT_TRUE(fileExists(home / "src"));
+    EXPECT_EQ(readFileText(home.file("home/victim")), "keep");
+    EXPECT_TRUE(fileExists(home.file("src")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames,
@@ -151,15 +151,16 @@ TEST_F(Utility, DocumentsFiles) {
 
 TEST_F(Utility, MoveRefusedWhereTheNameExists) {
     auto u = make();
-    ASSERT_TRUE(writeFileAtomically(home / "download1", "new"));
+    ASSERT_TRUE(writeFileAtomically(home.file("download1"), "new"));
     ASSERT_TRUE(u->saveFileAtDocmuent("old", "Word_410.rxw"));
-    EXPECT_FALSE(u->moveFileToDocmuentWithPath(home / "download1", std::string("Word_410.rxw")));
+    EXPECT_FALSE(
+        u->moveFileToDocmuentWithPath(home.file("download1"), std::string("Word_410.rxw")));
     EXPECT_EQ(readFileText(*u->PathAtDocument("Word_410.rxw")), "old");
-    EXPECT_TRUE(fileExists(home / "download1"));
+    EXPECT_TRUE(fileExists(home.file("download1")));
     EXPECT_FALSE(u->moveFileToDocmuentWithPath(std::nullopt, std::string("x")));
-    EXPECT_FALSE(u->moveFileToDocmuentWithPath(home / "download1", std::nullopt));
-    EXPECT_TRUE(u->moveFileToDocmuentWithPath(home / "download1", std::string("fresh.rxw")));
-    EXPECT_FALSE(fileExists(home / "download1"));
+    EXPECT_FALSE(u->moveFileToDocmuentWithPath(home.file("download1"), std::nullopt));
+    EXPECT_TRUE(u->moveFileToDocmuentWithPath(home.file("download1"), std::string("fresh.rxw")));
+    EXPECT_FALSE(fileExists(home.file("download1")));
     EXPECT_EQ(readFileText(*u->PathAtDocument("fresh.rxw")), "new");
 }
 
@@ -204,10 +205,10 @@ TEST_F(Utility, ChatFaces) {
 }
 
 TEST_F(Utility, CachedChannelIdWins) {
-    rctest::TempDir res;
+    rctest::ScratchDir res;
     auto writeList = [&](const char* father) {
         ASSERT_TRUE(writeFileAtomically(
-            res / "lumoraSetting.plist",
+            res.file("lumoraSetting.plist"),
             std::string("<?xml version=\"1.0\"?><plist><dict><key>setting</key><dict>"
                         "<key>fatherChannelID</key><string>") +
                 father +
@@ -215,7 +216,7 @@ TEST_F(Utility, CachedChannelIdWins) {
                 "<key>productID</key><string>19</string></dict></dict></plist>"));
     };
     writeList("100");
-    AppFolders f(home / "home", res.path());
+    AppFolders f(home.file("home"), res.path());
     auto u = make(&f);
     EXPECT_EQ(u->getLumoraFatherChannelID(), "100");
     EXPECT_EQ(u->getLumoraSonChannelID(), "7");
@@ -225,7 +226,7 @@ TEST_F(Utility, CachedChannelIdWins) {
     EXPECT_EQ(u->getLumoraFatherChannelID(), "100");  // cached
     defaults.remove("fatherChannelID");
     EXPECT_EQ(u->getLumoraFatherChannelID(), "200");
-    std::remove((res / "lumoraSetting.plist").c_str());
+    std::remove(res.file("lumoraSetting.plist").c_str());
     defaults.remove("sonChannelID");
     EXPECT_FALSE(u->getLumoraSonChannelID());  // a missing list leaves it nil
     EXPECT_FALSE(defaults.contains("sonChannelID"));

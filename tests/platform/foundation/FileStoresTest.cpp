@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TempDir.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -9,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/StringsTable.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace platform;
 
@@ -60,15 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(AppFolders, LayoutUnderTheHomeAndResources) {
-    rctest::TempDir dir;
-    AppFolders f(dir / "home", dir.path());
+    rctest::ScratchDir dir;
+    AppFolders f(dir.file("home"), dir.path());
     ASSERT_TRUE(f.create());
     EXPECT_TRUE(isDirectory(f.documents()));
     EXPECT_TRUE(isDirectory(f.tmp()));
     EXPECT_TRUE(isDirectory(f.library()));
-    EXPECT_EQ(f.documents(), dir / "home/Documents");
-    ASSERT_TRUE(writeFileAtomically(dir / "list.plist", "x"));
-    EXPECT_EQ(f.pathForResource("list", "plist"), dir / "list.plist");
+    EXPECT_EQ(f.documents(), dir.file("home/Documents"));
+    ASSERT_TRUE(writeFileAtomically(dir.file("list.plist"), "x"));
+    EXPECT_EQ(f.pathForResource("list", "plist"), dir.file("list.plist"));
     EXPECT_FALSE(f.pathForResource("none", "plist"));
     EXPECT_FALSE(f.pathForResource("../list", "plist"));
 }
@@ -81,15 +81,15 @@ TEST(AppFolders, HomeFromTheSettings) {
 }
 
 TEST(CredentialStore, FileIs0600InA0700FolderAndSecretsAreNeverLogged) {
-    rctest::TempDir dir;
-    std::string path = dir / "Library/Credentials/credentials.json";
+    rctest::ScratchDir dir;
+    std::string path = dir.file("Library/Credentials/credentials.json");
     const std::string secret = "pa55-w0rd-xyz";
     {
         CredentialStore store(path);
         ASSERT_TRUE(store.set("user1", secret));
     }
     EXPECT_EQ(modeOf(path), 0600u);
-    EXPECT_EQ(modeOf(dir / "Library/Credentials"), 0700u);
+    EXPECT_EQ(modeOf(dir.file("Library/Credentials")), 0700u);
     CredentialStore again(path);
     EXPECT_EQ(again.get("user1"), secret);
     EXPECT_FALSE(again.get("user2"));
@@ -103,8 +103,8 @@ TEST(CredentialStore, FileIs0600InA0700FolderAndSecretsAreNeverLogged) {
 }
 
 TEST(CredentialStore, LooseModeIsTightenedOnRead) {
-    rctest::TempDir dir;
-    std::string path = dir / "c.json";
+    rctest::ScratchDir dir;
+    std::string path = dir.file("c.json");
     ASSERT_TRUE(writeFileAtomically(path, R"({"credentials":{"a":"s3cr3t-value"}})", 0644));
     CredentialStore store(path);
     EXPECT_EQ(store.get("a"), "s3cr3t-value");
@@ -112,20 +112,20 @@ TEST(CredentialStore, LooseModeIsTightenedOnRead) {
 }
 
 TEST(StringsTable, DefaultUnlessTheTableSaysOtherwise) {
-    rctest::TempDir dir;
+    rctest::ScratchDir dir;
     StringsTable t;
     EXPECT_EQ(t.text("ok", "确定"), "确定");
-    ASSERT_TRUE(writeFileAtomically(dir / "s.json", R"({"ok":"確定"})"));
-    ASSERT_TRUE(t.loadFile(dir / "s.json"));
+    ASSERT_TRUE(writeFileAtomically(dir.file("s.json"), R"({"ok":"確定"})"));
+    ASSERT_TRUE(t.loadFile(dir.file("s.json")));
     EXPECT_EQ(t.text("ok", "确定"), "確定");
-    ASSERT_TRUE(writeFileAtomically(dir / "bad.json", R"({"ok":1})"));
-    EXPECT_FALSE(t.loadFile(dir / "bad.json"));
+    ASSERT_TRUE(writeFileAtomically(dir.file("bad.json"), R"({"ok":1})"));
+    EXPECT_FALSE(t.loadFile(dir.file("bad.json")));
     EXPECT_EQ(t.text("ok", "确定"), "確定");  // kept
 }
 
 TEST(DeviceInfo, MadeOnceKeptAcrossRestarts) {
-    rctest::TempDir dir;
-    std::string file = dir / "Library/installationId";
+    rctest::ScratchDir dir;
+    std::string file = dir.file("Library/installationId");
     std::string first;
     {
         DeviceInfo d(file, "com.example.roomclient");
@@ -138,23 +138,23 @@ TEST(DeviceInfo, MadeOnceKeptAcrossRestarts) {
     std::string md5 = again.uniqueDeviceIdentifier();
     EXPECT_TRUE(shapedLike(md5, std::string(32, 'x')));
     // Another installation draws another identifier.
-    rctest::TempDir other;
-    EXPECT_NE(DeviceInfo(other / "id", "x").macaddress(), first);
+    rctest::ScratchDir other;
+    EXPECT_NE(DeviceInfo(other.file("id"), "x").macaddress(), first);
 }
 
 TEST(DeviceInfo, DamagedFileIsReplaced) {
-    rctest::TempDir dir;
-    ASSERT_TRUE(writeFileAtomically(dir / "id", "not an id"));
-    DeviceInfo d(dir / "id", "b");
+    rctest::ScratchDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file("id"), "not an id"));
+    DeviceInfo d(dir.file("id"), "b");
     std::string id = d.macaddress();
     EXPECT_EQ(id.size(), 17u);
-    EXPECT_EQ(DeviceInfo(dir / "id", "b").macaddress(), id);
+    EXPECT_EQ(DeviceInfo(dir.file("id"), "b").macaddress(), id);
 }
 
 TEST(DeviceInfo, KnownDigest) {
-    rctest::TempDir dir;
-    ASSERT_TRUE(writeFileAtomically(dir / "id", "00:11:22:AA:BB:CC\n"));
-    DeviceInfo d(dir / "id", "com.example.roomclient");
+    rctest::ScratchDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file("id"), "00:11:22:AA:BB:CC\n"));
+    DeviceInfo d(dir.file("id"), "com.example.roomclient");
     EXPECT_EQ(d.macaddress(), "00:11:22:AA:BB:CC");
     // md5("00:11:22:AA:BB:CCcom.example.roomclient")
     EXPECT_EQ(d.uniqueDeviceIdentifier(), "cfdbb35784d5fd2da4b858659929c002");

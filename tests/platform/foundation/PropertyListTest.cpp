@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace platform;
 
@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An external entity is neither fetched nor expanded.
 TEST(PropertyList, ExternalEntitiesAreNotExpanded) {
-    rctest::TempDir dir;
-    ASSERT_TRUE(writeFileAtomically(dir / "secret.txt", "TOPSECRET"));
+    rctest::ScratchDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file("secret.txt"), "TOPSECRET"));
     std::string text = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x SYSTEM \"file://" +
-                       (dir / "secret.txt") + "\">]><plist><string>&x;</string></plist>";
+                       dir.file("secret.txt") + "\">]><plist><string>&x;</string></plist>";
     auto v = readPropertyList(text);
     if (v && v->string()) {
         EXPECT_EQ(v->string()->find("TOPSECRET"), std::string::npos);

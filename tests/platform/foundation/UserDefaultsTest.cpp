@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "TempDir.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace platform;
 
 TEST(UserDefaults, TypedValuesSurviveARestart) {
-    rctest::TempDir dir;
-    std::string path = dir / "Library/Preferences/defaults.json";
+    rctest::ScratchDir dir;
+    std::string path = dir.file("Library/Preferences/defaults.json");
     {
         UserDefaults d(path);
         d.setString("UDID", "user1");
@@ -39,8 +39,8 @@ TEST(UserDefaults, TypedValuesSurviveARestart) {
 }
 
 TEST(UserDefaults, AbsentAndWrongTypeAnswerFallbacks) {
-    rctest::TempDir dir;
-    UserDefaults d(dir / "d.json");
+    rctest::ScratchDir dir;
+    UserDefaults d(dir.file("d.json"));
     d.setString("text", "x");
     EXPECT_FALSE(d.getBool("missing"));
     EXPECT_TRUE(d.getBool("missing", true));
@@ -54,8 +54,8 @@ TEST(UserDefaults, AbsentAndWrongTypeAnswerFallbacks) {
 }
 
 TEST(UserDefaults, UnsyncedChangesAreNotWritten) {
-    rctest::TempDir dir;
-    std::string path = dir / "d.json";
+    rctest::ScratchDir dir;
+    std::string path = dir.file("d.json");
     UserDefaults d(path);
     d.setString("a", "1");
     ASSERT_TRUE(d.synchronize());
@@ -70,8 +70,8 @@ TEST(UserDefaults, UnsyncedChangesAreNotWritten) {
 class UserDefaultsCut : public ::testing::TestWithParam<double> {};
 
 TEST_P(UserDefaultsCut, TruncatedFileReadsAsDefaultsNeverHalf) {
-    rctest::TempDir dir;
-    std::string path = dir / "d.json";
+    rctest::ScratchDir dir;
+    std::string path = dir.file("d.json");
     {
         UserDefaults d(path);
         for (int i = 0; i < 20; ++i) d.setInt("key" + std::to_string(i), i);
@@ -95,8 +95,8 @@ TEST_P(UserDefaultsCut, TruncatedFileReadsAsDefaultsNeverHalf) {
 INSTANTIATE_TEST_SUITE_P(Cuts, UserDefaultsCut, ::testing::Values(0.0, 0.1, 0.5, 0.9, 0.99));
 
 TEST(UserDefaults, AtomicWriteLeavesNoTemporaryFiles) {
-    rctest::TempDir dir;
-    UserDefaults d(dir / "d.json");
+    rctest::ScratchDir dir;
+    UserDefaults d(dir.file("d.json"));
     for (int i = 0; i < 5; ++i) {
         d.setInt("n", i);
         ASSERT_TRUE(d.synchronize());
@@ -110,8 +110,8 @@ TEST(UserDefaults, AtomicWriteLeavesNoTemporaryFiles) {
 }
 
 TEST(UserDefaults, WritersOnSeveralThreads) {
-    rctest::TempDir dir;
-    std::string path = dir / "d.json";
+    rctest::ScratchDir dir;
+    std::string path = dir.file("d.json");
     UserDefaults d(path);
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)

@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "TempDir.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace platform;
 
@@ -72,10 +72,10 @@ TEST(KeyedArchive, RoundTripKeepsTypesOrderAnd64BitNumbers) {
 }
 
 TEST(KeyedArchive, FileRoundTripAndAbsentFile) {
-    rctest::TempDir dir;
-    EXPECT_FALSE(unarchiveFromFile(dir / "none"));
-    ASSERT_TRUE(archiveToFile(sample(), dir / "a"));
-    auto back = unarchiveFromFile(dir / "a");
+    rctest::ScratchDir dir;
+    EXPECT_FALSE(unarchiveFromFile(dir.file("none")));
+    ASSERT_TRUE(archiveToFile(sample(), dir.file("a")));
+    auto back = unarchiveFromFile(dir.file("a"));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->array()->size(), 9u);
 }
@@ -119,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyedArchive, DamagedFileReadsAsNothing) {
-    rctest::TempDir dir;
+    rctest::ScratchDir dir;
     std::string text = archiveToString(sample());
-    ASSERT_TRUE(writeFileAtomically(dir / "cut", text.substr(0, text.size() - 5)));
+    ASSERT_TRUE(writeFileAtomically(dir.file("cut"), text.substr(0, text.size() - 5)));
     LogCapture log;
-    EXPECT_FALSE(unarchiveFromFile(dir / "cut"));
+    EXPECT_FALSE(unarchiveFromFile(dir.file("cut")));
     EXPECT_EQ(log.count("KeyedArchive"), 1u);
 }
 

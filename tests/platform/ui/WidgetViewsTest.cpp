@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/RecordingContext.h"
+#include "platform/testkit/HeadlessApp.h"
 #include "platform/testkit/Snapshot.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -101,6 +102,36 @@ TEST(ImageView, ContentModesPlaceThePicture) {
     gfx::RecordingContext ctx;
     iv.render(ctx);
     EXPECT_NE(ctx.text().find("drawImage 0 0 20 30 pic"), std::string::npos);
+}
+
+TEST(TableView, CellsFromTheDataSourceAndADragScrolls) {
+    struct Rows : TableViewDataSource {
+        int numberOfSectionsInTableView(TableView&) override { return 2; }
+        int numberOfRowsInSection(TableView&, int section) override { return section ? 3 : 7; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&,
+                                                             const IndexPath& p) override {
+            if (p.section == 1 && p.row == 1) return nullptr;  // a row without a cell
+            auto c = std::make_shared<TableViewCell>();
+            c->setTag(100 * p.section + p.row + 1);
+            return c;
+        }
+    };
+    testkit::HeadlessApp app;
+    auto rows = std::make_shared<Rows>();
+    auto t = std::make_shared<TableView>(Rect{0, 0, 300, 200});
+    t->setDataSource(rows);
+    t->reloadData();
+    app.show(t);
+    EXPECT_EQ(t->ScrollView::contentSize(), (Size{300, 440}));
+    ASSERT_NE(t->cellForRowAtIndexPath({1, 0}), nullptr);
+    EXPECT_EQ(t->cellForRowAtIndexPath({1, 0})->frame(), (Rect{0, 308, 300, 44}));
+    EXPECT_EQ(t->cellForRowAtIndexPath({1, 1}), nullptr);
+    t->reloadData();  // the cells are made again, not added twice
+    EXPECT_EQ(t->subviews().size(), 9u);
+    app.drag({150, 180}, {150, 80}, 0.5, 10);
+    app.advance(2);
+    EXPECT_GT(t->contentOffset().y, 50);
+    EXPECT_LE(t->contentOffset().y, 240);
 }
 
 TEST(TableView, ScrollsARowToTheBottom) {

@@ -1,0 +1,42 @@
+#include "media/engine/mic/CMediaDevice.h"
+
+void CMediaDevice::SetAudioCallback(AvsAudioCallback fn, void* context) {
+    CAutoLock lock(&audioLock_);
+    audioCallback_ = fn;
+    audioContext_ = context;
+}
+
+void CMediaDevice::SetVideoCallback(AvsVideoCallback fn, void* context) {
+    CAutoLock lock(&videoLock_);
+    videoCallback_ = fn;
+    videoContext_ = context;
+}
+
+int CMediaDevice::AudioTrampoline(void* device, STRU_AUDIO_BLOCK* block) {
+    auto* self = static_cast<CMediaDevice*>(device);
+    if (self == nullptr || block == nullptr) return 0;
+    STRU_AUDIO_BLOCK copy = *block;
+    CAutoLock lock(&self->audioLock_);
+    if (self->AudioFilter(&copy) == 1 && self->audioCallback_)
+        self->audioCallback_(self->audioContext_, copy.mpData, copy.miLength);
+    return 0;
+}
+
+int CMediaDevice::VideoTrampoline(void* device, STRU_VIDEO_FRAME* frame) {
+    auto* self = static_cast<CMediaDevice*>(device);
+    if (self == nullptr) return 0;
+    CAutoLock lock(&self->videoLock_);
+    if (self->VideoFilter(frame) == 1 && self->videoCallback_)
+        self->videoCallback_(self->videoContext_, frame);
+    return 0;
+}
+
+void CMediaDevice::ClearAudio() {
+    CAutoLock lock(&audioLock_);
+    if (audioCallback_) audioCallback_(audioContext_, nullptr, 0);
+}
+
+void CMediaDevice::ClearVideo() {
+    CAutoLock lock(&videoLock_);
+    if (videoCallback_) videoCallback_(videoContext_, nullptr);
+}

@@ -1,0 +1,139 @@
+// The engine's reference-counted datagram socket object ("UDP" of
+// CreateSocketByName). It wraps one concrete socket chosen by the proxy type
+// at create time. No lock of its own: the owner creates, binds and closes it
+// after the threads that send and receive through it have stopped.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/engine/sockets/CUDPSocket.h"
+#include "media/engine/sockets/SocketErrors.h"
+
+class IUDP {
+  public:
+    virtual int AddRef() = 0;
+    virtual int Release() = 0;
+    virtual int SetProxyType(unsigned short type) = 0;
+    virtual int SetProxyInfo(const char* host, unsigned short port, const char* user,
+                             const char* password) = 0;
+    virtual int Create() = 0;
+    virtual int Reserved() = 0;
+    virtual int Bind(const char* address, unsigned short port) = 0;
+    virtual int SendTo(const void* data, int length, const char* host, unsigned short port) = 0;
+    virtual int SendTo(const void* data, int length, uint32_t address, unsigned short port) = 0;
+    virtual int SendToDirect(const void* data, int length, const char* host,
+                             unsigned short port) = 0;
+    virtual int SendToDirect(const void* data, int length, uint32_t address,
+                             unsigned short port) = 0;
+    // address needs 16 bytes. *size: buffer size in, datagram length out.
+    virtual int RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
+                         unsigned short* direct) = 0;
+    virtual int RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* port,
+                         unsigned short* direct) = 0;
+    virtual int SetSockOpt(int level, int name, const void* value, int length) = 0;
+    virtual int Close() = 0;
+    virtual int Destroy() = 0;
+    virtual int SetTimeout(int ms) = 0;
+    virtual int GetTimeout() = 0;
+    virtual int GetError() = 0;
+    virtual const char* GetBindAddress() = 0;
+    virtual unsigned short GetReservedValue() = 0;
+    virtual const char* GetPeerAddress() = 0;
+    virtual unsigned short GetPeerPort() = 0;
+    virtual unsigned short GetPort() = 0;
+    virtual int IsBound() = 0;
+    virtual const char* GetLocalAddress(int index) = 0;
+    virtual int GetLocalAddressCount() = 0;
+    virtual const char* GetHostName() = 0;
+    virtual const char* GetLocalAddressText() = 0;
+    virtual unsigned short GetBindPort() = 0;
+    virtual int IsSocks5Alive() = 0;
+    virtual int Reserved2() = 0;
+    virtual int HasSocket() = 0;
+    // Wakes a thread waiting in RecvFrom so that it can see a stop request.
+    virtual void WakeUp() = 0;
+    // Moves a bound plain socket to one local address (its port may change);
+    // 0 when not moved. Senders must be held off meanwhile and a waiting
+    // receiver woken afterwards.
+    virtual int Rebind(const char*) { return 0; }
+
+  protected:
+    virtual ~IUDP() = default;
+};
+
+class CSocks5Udp;
+
+class CUDP final : public IUDP {
+  public:
+    CUDP();
+
+    int AddRef() override;
+    int Release() override;
+    int SetProxyType(unsigned short type) override;
+    int SetProxyInfo(const char* host, unsigned short port, const char* user,
+                     const char* password) override;
+    int Create() override;
+    int Reserved() override { return 1; }
+    int Bind(const char* address, unsigned short port) override;
+    int SendTo(const void* data, int length, const char* host, unsigned short port) override;
+    int SendTo(const void* data, int length, uint32_t address, unsigned short port) override;
+    int SendToDirect(const void* data, int length, const char* host, unsigned short port) override;
+    int SendToDirect(const void* data, int length, uint32_t address, unsigned short port) override;
+    int RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
+                 unsigned short* direct) override;
+    int RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* port,
+                 unsigned short* direct) override;
+    int SetSockOpt(int level, int name, const void* value, int length) override;
+    int Close() override;
+    int Destroy() override;
+    int SetTimeout(int ms) override;
+    int GetTimeout() override { return timeoutMs_; }
+    int GetError() override { return error_; }
+    const char* GetBindAddress() override { return bindAddress_.c_str(); }
+    unsigned short GetReservedValue() override { return 0; }
+    const char* GetPeerAddress() override { return peerAddress_; }
+    unsigned short GetPeerPort() override { return peerPort_; }
+    unsigned short GetPort() override { return proxyPort_; }
+    int IsBound() override { return bound_ ? 1 : 0; }
+    const char* GetLocalAddress(int index) override;
+    int GetLocalAddressCount() override { return static_cast<int>(localAddresses_.size()); }
+    const char* GetHostName() override { return hostName_.c_str(); }
+    const char* GetLocalAddressText() override { return localAddress_.c_str(); }
+    unsigned short GetBindPort() override { return bindPort_; }
+    int IsSocks5Alive() override;
+    int Reserved2() override;
+    int HasSocket() override;
+    void WakeUp() override;
+    int Rebind(const char* address) override;
+
+  private:
+    ~CUDP() override;
+    bool NeedsBound();
+    int SocksSent(int result);
+    void ReadHostAddresses();
+
+    std::atomic<int> refs_{1};
+    bool created_ = false;
+    std::atomic<bool> bound_{false};
+    std::atomic<unsigned char> error_{kSocketOk};
+    unsigned short proxyType_ = kProxyNone;
+    std::string proxyHost_;
+    unsigned short proxyPort_ = 1080;
+    std::string proxyUser_;
+    std::string proxyPassword_;
+    int timeoutMs_ = 2000;
+    std::unique_ptr<CUDPSocket> socket_;
+    CSocks5Udp* socks5_ = nullptr;  // socket_ itself for proxy type 2
+    std::string bindAddress_;
+    // Written by the receiving thread only.
+    char peerAddress_[16] = {};
+    unsigned short peerPort_ = 0;
+    std::string hostName_;
+    std::vector<std::string> localAddresses_;
+    std::string localAddress_;
+    unsigned short bindPort_ = 0;
+};

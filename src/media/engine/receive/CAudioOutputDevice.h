@@ -1,0 +1,59 @@
+// An audio receive channel's output. The mixer asks it every 20 ms for a
+// block of PCM; to fill it the device reads and decodes frames from its
+// channel, hands every decoded block to the mic's callback, and hides a lost
+// frame by repeating the last block (each further loss in a row 0.616581
+// times quieter). Where decoded and repeated audio meet, a short cross-fade
+// removes the click.
+//
+// Configured by the channel's controlling thread; ReadPcm runs on the
+// mixer's thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "media/engine/common/MediaRecords.h"
+#include "media/engine/receive/COutputDevice.h"
+
+class CAudioOutputDevice : public COutputDevice {
+  public:
+    static constexpr uint32_t kPcmBytes = 44100;
+    static constexpr uint32_t kFrameBytes = 2048;
+    static constexpr float kConcealGain = 0.616581f;
+    static constexpr uint32_t kFadeSamples = 64;  // per channel
+
+    CAudioOutputDevice();
+    ~CAudioOutputDevice() override;
+
+    int Open() override;
+    int Close() override;
+    void SetCallback(AudioBlockCallback callback, void* context);
+    void SetChannelId(uint32_t id) override;
+    void SetFormat(int channels, int sampleRate, int bits);
+    uint32_t BlockBytes() const { return blockBytes_; }
+
+    // Fills buffer with up to wanted bytes. 1 when anything was delivered
+    // (*delivered says how much), else 0.
+    int ReadPcm(uint8_t* buffer, uint32_t wanted, uint32_t* delivered);
+
+    bool Concealing() const { return concealing_; }
+
+  private:
+    void Deliver(const uint8_t* pcm, uint32_t length);
+
+    AudioBlockCallback callback_ = nullptr;
+    void* context_ = nullptr;
+    std::vector<uint8_t> pcm_;    // the decoder's output
+    std::vector<uint8_t> frame_;  // one compressed frame
+    std::vector<int16_t> tail_;   // the last samples handed out, for the fade
+    uint32_t decoded_ = 0;        // bytes decoded into pcm_
+    uint32_t remaining_ = 0;      // bytes of pcm_ not yet handed out
+    uint32_t lastBlock_ = 0;      // length of the last block
+    bool concealing_ = false;
+    bool fadePending_ = false;  // the next copy starts at a seam
+    STRU_AUDIO_BLOCK block_ = {};
+    uint16_t channels_ = 2;
+    uint16_t bits_ = 16;
+    uint32_t sampleRate_ = 44100;
+    uint32_t blockBytes_ = 480;
+};

@@ -1,0 +1,132 @@
+#include "media/engine/receive/CVideoOutputDevice.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "media/engine/codecs/CCodec.h"
+#include "media/engine/codecs/CX264CodecNew.h"
+#include "media/engine/receive/IFrameSource.h"
+#include "platform/foundation/Log.h"
+
+namespace {
+constexpr size_t kInputPadding = 64;
+}
+
+CVideoOutputDevice::CVideoOutputDevice(platform::Clock& clock) : period_(clock) {}
+
+CVideoOutputDevice::~CVideoOutputDevice() {
+    Close();
+}
+
+void CVideoOutputDevice::SetFrameInfo(int width, int height, int bitCount) {
+    if (width_ != 0) return;
+    width_ = width;
+    height_ = height;
+    bitCount_ = uint16_t(bitCount);
+    frame_.miReserved = 0;
+    RC_LOGI("CVideoOutputDevice SetFrameInfo width:%d,height:%d", width, height);
+}
+
+void CVideoOutputDevice::SetCallback(VideoFrameCallback callback, void* context) {
+    callback_ = callback;
+    context_ = context;
+}
+
+int CVideoOutputDevice::SetFrameSize(bool runThread) {
+    Stop();  // a reopen replaces the buffers the old thread reads
+    const int64_t bytes = std::llabs(int64_t(width_) * height_ * int16_t(bitCount_)) / 8;
+    frameBytes_ = uint32_t(bytes);
+    if (frameBytes_ == 0) {
+        RC_LOGW("CVideoOutputDevice OpenDevice width:%d,height:%d,msBitCounts:%d", width_, height_,
+                int(bitCount_));
+        return 0;
+    }
+    try {
+        picture_.assign(size_t(frameBytes_) + 10, 0);
+        compressed_.assign(size_t(frameBytes_ / 4) + kInputPadding, 0);
+    } catch (const std::bad_alloc&) {
+        RC_LOGE("CVideoOutputDevice::SetFrameSize: malloc momory failed!");
+        frameBytes_ = 0;
+        picture_.clear();
+        compressed_.clear();
+        return 0;
+    }
+    synced_ = false;
+    period_.SetCallback(&CVideoOutputDevice::TickThunk, this);
+    if (runThread) {
+        // Resumed before the thread starts: a thread that saw the pause left
+        // by Stop() would skip its first tick.
+        period_.Resume();
+        if (period_.CreateThreadPeriod(kPeriodMs) != 1) return 0;
+    }
+    return 1;
+}
+
+void CVideoOutputDevice::Stop() {
+    period_.Pause();
+    period_.DeleteThreadPeriod();
+}
+
+int CVideoOutputDevice::Close() {
+    Stop();
+    callback_ = nullptr;
+    context_ = nullptr;
+    return 1;
+}
+
+void CVideoOutputDevice::FrameTick() {
+    if (!channel_ || compressed_.empty()) return;
+    try {
+        uint32_t length = 0;
+        bool marker = false;
+        const int r =
+            channel_->ReadFrame(compressed_.data(), CompressedCapacity(), &length, &marker);
+        switch (r) {
+            case IFrameSource::kLoss:
+                synced_ = false;
+                break;
+            case IFrameSource::kRepeatDue:
+                if (codec_ && (codec_->GetCapability() & CCodec::kRepeatsFrames))
+                    WriteFrame(nullptr, 0);
+                break;
+            case IFrameSource::kFrame:
+                if (marker) synced_ = true;
+                if (synced_) WriteFrame(compressed_.data(), int(length));
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+        // A failed tick ends only this tick.
+    }
+}
+
+int CVideoOutputDevice::WriteFrame(const uint8_t* data, int length) {
+    if (stop_.load() || !codec_ || picture_.empty()) return 0;
+    try {
+        int out = 0;
+        int r = codec_->Decode(data, length, picture_.data(), int(picture_.size()), &out, 1);
+        if (r == CX264CodecNew::kPictureTooLarge && out > 0 && out <= kMaxPictureBytes &&
+            (codec_->GetCapability() & CCodec::kSendReceiveH264)) {
+            // The stream is larger than configured: follow it.
+            picture_.resize(size_t(out) + 10);
+            r = static_cast<CX264CodecNew*>(codec_)->CopyPicture(picture_.data(),
+                                                                 int(picture_.size()), &out);
+        }
+        if (r != 1) {
+            RC_LOGD("CVideoOutputDevice::WriteFrame: DeCodec Video Data Failed! ");
+            return 0;
+        }
+        if (callback_) {
+            int w = 0, h = 0, bits = 0;
+            codec_->GetPictureInfo(&w, &h, &bits);
+            frame_.mpData = picture_.data();
+            frame_.miSize = uint32_t(out);
+            frame_.miWidth = uint32_t(w);
+            frame_.miHeight = uint32_t(h);
+            callback_(context_, &frame_);
+        }
+    } catch (...) {
+    }
+    return 1;
+}

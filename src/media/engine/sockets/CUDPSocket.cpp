@@ -1,0 +1,190 @@
+#include "media/engine/sockets/CUDPSocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+bool ResolveIPv4(const char* host, uint32_t* address) {
+    if (!host || !*host) return false;
+    in_addr a{};
+    bool dotted = strspn(host, "0123456789.") == strlen(host);
+    if (dotted) {
+        if (inet_pton(AF_INET, host, &a) != 1) return false;
+        *address = a.s_addr;
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &res) != 0 || !res) return false;
+    *address = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(res);
+    return true;
+}
+
+bool LocalAddressToward(const char* host, uint16_t port, std::string* local) {
+    uint32_t a = 0;
+    if (!local || port == 0 || !ResolveIPv4(host, &a)) return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = a;
+    socklen_t len = sizeof sa;
+    const bool found = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0 &&
+                       sa.sin_addr.s_addr != htonl(INADDR_ANY);
+    ::close(fd);
+    if (!found) return false;
+    char text[INET_ADDRSTRLEN] = {};
+    if (!inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text)) return false;
+    *local = text;
+    return true;
+}
+
+CUDPSocket::CUDPSocket() {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+CUDPSocket::~CUDPSocket() {
+    Close();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+int CUDPSocket::Create() {
+    Close();
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return 0;
+    owned_ = true;
+    return 1;
+}
+
+int CUDPSocket::SetProxyInfo(const char*, uint16_t, const char*, const char*) {
+    return 1;
+}
+
+int CUDPSocket::Bind(const char* address, uint16_t* port) {
+    if (fd_ < 0 || !port) return 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(*port);
+    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (address && *address && inet_pton(AF_INET, address, &sa.sin_addr) != 1) return 0;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) return 0;
+    socklen_t len = sizeof sa;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+    *port = ntohs(sa.sin_port);
+    return 1;
+}
+
+int CUDPSocket::Reserved() {
+    return 0;
+}
+
+int CUDPSocket::SendTo(const char* host, uint16_t port, const void* data, int length) {
+    uint32_t a = 0;
+    if (!ResolveIPv4(host, &a)) return 0;
+    return SendTo(a, port, data, length);
+}
+
+int CUDPSocket::SendTo(uint32_t address, uint16_t port, const void* data, int length) {
+    if (fd_ < 0 || !data || length < 0) return 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = address;
+    ssize_t n = ::sendto(fd_, data, static_cast<size_t>(length), MSG_NOSIGNAL,
+                         reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    return n < 1 ? 0 : static_cast<int>(n);
+}
+
+bool CUDPSocket::WaitReadable() {
+    int fd = fd_;
+    if (fd < 0) return false;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    int n = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, receiveWaitMs_.load());
+    if (n <= 0) return false;
+    if (wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
+        uint64_t v;
+        ssize_t r = ::read(wakeFd_, &v, sizeof v);
+        (void)r;
+        return false;
+    }
+    return (fds[0].revents & POLLIN) != 0;
+}
+
+int CUDPSocket::RecvRaw(uint32_t* address, uint16_t* port, void* buffer, int size) {
+    if (!buffer || size <= 0 || !WaitReadable()) return 0;
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    ssize_t n = ::recvfrom(fd_, buffer, static_cast<size_t>(size), MSG_TRUNC | MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&sa), &len);
+    if (n <= 0 || n > size) return 0;
+    if (address) *address = sa.sin_addr.s_addr;
+    if (port) *port = ntohs(sa.sin_port);
+    return static_cast<int>(n);
+}
+
+int CUDPSocket::RecvFrom(char* address, uint16_t* port, void* buffer, int size) {
+    uint32_t a = 0;
+    int n = RecvRaw(&a, port, buffer, size);
+    if (n > 0 && address) {
+        in_addr ia{};
+        ia.s_addr = a;
+        inet_ntop(AF_INET, &ia, address, 16);
+    }
+    return n;
+}
+
+int CUDPSocket::RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size) {
+    return RecvRaw(address, port, buffer, size);
+}
+
+int CUDPSocket::Rebind(const char* address, uint16_t* port) {
+    const int fd = fd_;
+    if (fd < 0 || !owned_ || !port || !address) return 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    if (inet_pton(AF_INET, address, &sa.sin_addr) != 1) return 0;
+    const int fresh = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fresh < 0) return 0;
+    bool bound = false;
+    unsigned p = *port + 1u;
+    for (; p <= *port + 50u && p <= 65535 && !bound; ++p) {
+        sa.sin_port = htons(static_cast<uint16_t>(p));
+        bound = ::bind(fresh, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    socklen_t len = sizeof sa;
+    if (!bound || getsockname(fresh, reinterpret_cast<sockaddr*>(&sa), &len) != 0 ||
+        ::dup3(fresh, fd, O_CLOEXEC) < 0) {
+        ::close(fresh);
+        return 0;
+    }
+    ::close(fresh);
+    *port = ntohs(sa.sin_port);
+    return 1;
+}
+
+void CUDPSocket::Close() {
+    int fd = fd_.exchange(-1);
+    if (fd >= 0 && owned_) ::close(fd);
+    owned_ = false;
+}
+
+void CUDPSocket::WakeUp() {
+    if (wakeFd_ < 0) return;
+    uint64_t one = 1;
+    ssize_t r = ::write(wakeFd_, &one, sizeof one);
+    (void)r;
+}

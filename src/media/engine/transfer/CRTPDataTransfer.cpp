@@ -1,0 +1,233 @@
+#include "media/engine/transfer/CRTPDataTransfer.h"
+
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include "media/engine/proxies/CUDP.h"
+#include "media/engine/rtp/ControlPayloadType.h"
+#include "platform/foundation/Log.h"
+
+using namespace transfer;
+
+namespace {
+uint16_t RandomStart() {
+    std::random_device rd;
+    return static_cast<uint16_t>(rd() % 10000);
+}
+}  // namespace
+
+CDataTransfer::CDataTransfer(platform::Clock& clock) : clock_(clock), sequence_(RandomStart()) {}
+
+CDataTransfer::~CDataTransfer() {
+    Close();
+}
+
+uint16_t CDataTransfer::NextSequence() {
+    return static_cast<uint16_t>(++sequence_);
+}
+
+int CDataTransfer::Start(IDataTransferEvents* events, IUDP* socket) {
+    if (running_) return 1;
+    if (!socket) return 0;
+    events_ = events;
+    {
+        std::unique_lock lock(socketMutex_);
+        socket_ = socket;
+    }
+    running_ = true;
+    recvThread_ = std::thread([this] { ReceiveLoop(); });
+    return 1;
+}
+
+int CDataTransfer::SendRaw(const void* data, int length, const char* address, uint16_t port,
+                           uint16_t direct) {
+    std::shared_lock lock(socketMutex_);
+    if (!running_ || !socket_ || !data || length <= 0) return 0;
+    return direct ? socket_->SendToDirect(data, length, address, port)
+                  : socket_->SendTo(data, length, address, port);
+}
+
+int CDataTransfer::SendEngineData(const void*, int length, const char*, uint16_t, uint16_t,
+                                  const STRU_SEND_OPTIONS*) {
+    return running_ && length <= static_cast<int>(kMaxSendData) ? 1 : 0;
+}
+
+int CDataTransfer::SendControl(const void*, int length, const char*, uint16_t, uint16_t,
+                               const STRU_SEND_OPTIONS*) {
+    return running_ && length <= static_cast<int>(kMaxSendData) ? 1 : 0;
+}
+
+int CDataTransfer::SendAcknowledgement(uint16_t, const char*, uint16_t, uint16_t) {
+    return 1;
+}
+
+int CDataTransfer::RebindSocket(const char* address) {
+    if (recvThread_.get_id() == std::this_thread::get_id()) return 0;
+    IUDP* socket = nullptr;
+    int moved = 0;
+    {
+        std::unique_lock lock(socketMutex_);
+        if (!running_ || !socket_) return 0;
+        socket = socket_;
+        moved = socket->Rebind(address);
+    }
+    if (moved) socket->WakeUp();
+    return moved;
+}
+
+void CDataTransfer::Stop() {
+    Close();
+}
+
+// The receive thread is woken before the socket is closed and joined before
+// it is forgotten: closing alone does not wake a blocked receive.
+void CDataTransfer::Close() {
+    if (!running_.exchange(false)) return;
+    RC_LOGD("CDataTransfer::Close mhThreadRecv 线程退出开始");
+    IUDP* socket = nullptr;
+    {
+        std::shared_lock lock(socketMutex_);
+        socket = socket_;
+    }
+    if (socket) socket->WakeUp();
+    if (recvThread_.joinable()) {
+        if (recvThread_.get_id() == std::this_thread::get_id()) {
+            RC_LOGE("CDataTransfer::Close mhThreadRecv 线程退出失败");
+            recvThread_.detach();
+        } else {
+            recvThread_.join();
+        }
+    }
+    {
+        std::unique_lock lock(socketMutex_);
+        if (socket_) {
+            RC_LOGD("CDataTransfer::Close mpUDPSocket socket关闭");
+            socket_->Close();
+        }
+        socket_ = nullptr;
+    }
+    RC_LOGD("CDataTransfer::Close mhThreadRecv 线程退出结束");
+}
+
+CRTPDataTransfer::CRTPDataTransfer(platform::Clock& clock)
+    : CDataTransfer(clock), resendTable_(clock) {}
+
+CRTPDataTransfer::~CRTPDataTransfer() {
+    Stop();
+}
+
+void CRTPDataTransfer::Stop() {
+    Close();
+    resendTable_.Stop();
+}
+
+int CRTPDataTransfer::SendWithOptions(uint8_t payloadType, const void* data, int length,
+                                      const char* address, uint16_t port, uint16_t direct,
+                                      const STRU_SEND_OPTIONS* options) {
+    if (!running_ || length < 0 || length > static_cast<int>(kMaxSendData) || (!data && length))
+        return 0;
+    uint8_t packet[16 + kMaxSendData];
+    HeaderFields h;
+    h.sequence = NextSequence();
+    h.payloadType = payloadType;
+    const bool reliable = options && options->tries > 1;
+    h.marker = reliable;
+    h.extension = reliable;
+    size_t n = WriteHeader(packet, h);
+    if (length) memcpy(packet + n, data, static_cast<size_t>(length));
+    const int total = static_cast<int>(n) + length;
+    if (!options) {
+        SendRaw(packet, total, address, port, direct);
+        return 1;
+    }
+    // Kept before it goes out: an acknowledgement can come back before the
+    // send returns, and it must find the record.
+    if (reliable)
+        resendTable_.Keep(packet, total, address, port, static_cast<uint8_t>(direct),
+                          options->repeat, options->tries, options->interval, h.sequence);
+    for (int i = 0; i < options->repeat; ++i) SendRaw(packet, total, address, port, direct);
+    return 1;
+}
+
+int CRTPDataTransfer::SendEngineData(const void* data, int length, const char* address,
+                                     uint16_t port, uint16_t direct,
+                                     const STRU_SEND_OPTIONS* options) {
+    return SendWithOptions(kPayloadEngineData, data, length, address, port, direct, options);
+}
+
+int CRTPDataTransfer::SendControl(const void* data, int length, const char* address, uint16_t port,
+                                  uint16_t direct, const STRU_SEND_OPTIONS* options) {
+    return SendWithOptions(kPayloadControl, data, length, address, port, direct, options);
+}
+
+int CRTPDataTransfer::SendAcknowledgement(uint16_t sequence, const char* address, uint16_t port,
+                                          uint16_t direct) {
+    uint8_t packet[20];
+    HeaderFields h;
+    h.sequence = sequence;
+    h.payloadType = kPayloadEngineData;
+    h.extension = true;
+    h.extensionValue = 1;
+    WriteHeader(packet, h);
+    memcpy(packet + 16, "ECHO", 4);
+    counters_.acknowledgementsSent.fetch_add(1, std::memory_order_relaxed);
+    return SendRaw(packet, sizeof packet, address, port, direct);
+}
+
+void CRTPDataTransfer::ReceiveLoop() {
+    // One more byte than the largest datagram taken, so that a longer one is
+    // seen and dropped rather than cut.
+    uint8_t buffer[kMaxDatagram + 1];
+    while (running_) {
+        try {
+            IUDP* socket = socket_;
+            if (!socket) break;
+            int size = sizeof buffer;
+            char address[16] = {};
+            unsigned short port = 0, direct = 0;
+            if (!socket->RecvFrom(buffer, &size, address, &port, &direct)) continue;
+            HandleDatagram(buffer, size, address, port, direct);
+        } catch (...) {
+            // A pass never ends the loop.
+        }
+    }
+}
+
+void CRTPDataTransfer::HandleDatagram(const uint8_t* data, int length, const char* address,
+                                      uint16_t port, uint16_t direct) {
+    counters_.received.fetch_add(1, std::memory_order_relaxed);
+    if (length < static_cast<int>(kMinDatagram) || length > static_cast<int>(kMaxDatagram)) {
+        counters_.droppedSize.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    IDataTransferEvents* events = events_;
+    if (!events) return;
+    const bool rtcp = IsRtcp(data, static_cast<size_t>(length));
+    if (!events->AcceptsPeer(address, port, rtcp)) {
+        counters_.droppedForeign.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (rtcp) {
+        events->OnRtcp(data, length, address, port, direct);
+        return;
+    }
+    PacketView p;
+    if (!p.Parse(data, static_cast<size_t>(length))) {
+        counters_.droppedMalformed.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const uint8_t pt = p.PayloadType();
+    if ((pt & 0x7e) < kPayloadEngineData) {
+        events->OnPacket(p, address, port, direct);
+        if (pt == kPayloadControl && p.Extension() && p.Marker())
+            SendAcknowledgement(p.Sequence(), address, port, direct);
+        return;
+    }
+    if (p.Extension() && p.ExtensionValue() == 1) {
+        if (resendTable_.Acknowledge(address, port, p.Sequence()))
+            counters_.acknowledgementsTaken.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (p.Extension() && p.Marker()) SendAcknowledgement(p.Sequence(), address, port, direct);
+}

@@ -1,0 +1,111 @@
+// The socket user of the transfer: the receive thread (mhThreadRecv), the
+// sends, the acknowledgements and the resend table. Sends may come from any
+// thread; they share a lock that stop takes alone before it closes the
+// socket, so no send ever reaches a closed or reused descriptor.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <shared_mutex>
+#include <thread>
+
+#include "media/engine/rtp/TransferPacket.h"
+#include "media/engine/transfer/CTransferResendTable.h"
+#include "media/engine/transfer/ISendPacket.h"
+#include "platform/foundation/Clock.h"
+
+class IUDP;
+
+// What the transfer core takes from the receive thread.
+class IDataTransferEvents {
+  public:
+    virtual ~IDataTransferEvents() = default;
+    // False for a datagram from a sender that is not a peer of this transfer.
+    virtual bool AcceptsPeer(const char* address, uint16_t port, bool rtcp) = 0;
+    virtual void OnRtcp(const uint8_t* data, int length, const char* address, uint16_t port,
+                        uint16_t direct) = 0;
+    // RTP payload types 0-109.
+    virtual void OnPacket(const transfer::PacketView& packet, const char* address, uint16_t port,
+                          uint16_t direct) = 0;
+};
+
+// {repeat, tries, interval ms}
+struct STRU_SEND_OPTIONS {
+    int repeat = 1;
+    int tries = 1;
+    int interval = 800;
+};
+
+// Counters of the receive path, readable from any thread.
+struct TransferCounters {
+    std::atomic<uint64_t> received{0};
+    std::atomic<uint64_t> droppedSize{0};
+    std::atomic<uint64_t> droppedMalformed{0};
+    std::atomic<uint64_t> droppedForeign{0};
+    std::atomic<uint64_t> acknowledgementsSent{0};
+    std::atomic<uint64_t> acknowledgementsTaken{0};
+};
+
+class CDataTransfer : public ISendPacket {
+  public:
+    explicit CDataTransfer(platform::Clock& clock);
+    ~CDataTransfer() override;
+
+    int SendRaw(const void* data, int length, const char* address, uint16_t port,
+                uint16_t direct) override;
+    virtual int SendEngineData(const void* data, int length, const char* address, uint16_t port,
+                               uint16_t direct, const STRU_SEND_OPTIONS* options);
+    virtual int SendControl(const void* data, int length, const char* address, uint16_t port,
+                            uint16_t direct, const STRU_SEND_OPTIONS* options);
+    virtual void Stop();
+    virtual void ReceiveLoop() {}
+    virtual int SendAcknowledgement(uint16_t sequence, const char* address, uint16_t port,
+                                    uint16_t direct);
+
+    int Start(IDataTransferEvents* events, IUDP* socket);
+    void Close();
+    // Moves the socket to one local address with no send in flight, then
+    // wakes the receive thread so that it waits on the moved socket. Refused
+    // on the receive thread itself.
+    int RebindSocket(const char* address);
+    uint16_t NextSequence();
+    bool Running() const { return running_; }
+
+  protected:
+    platform::Clock& clock_;
+    std::atomic<IDataTransferEvents*> events_{nullptr};
+    std::shared_mutex socketMutex_;
+    IUDP* socket_ = nullptr;  // written under socketMutex_ held alone
+    std::atomic<bool> running_{false};
+    std::thread recvThread_;
+    std::atomic<uint16_t> sequence_;
+};
+
+class CRTPDataTransfer final : public CDataTransfer {
+  public:
+    explicit CRTPDataTransfer(platform::Clock& clock);
+    ~CRTPDataTransfer() override;
+
+    int SendEngineData(const void* data, int length, const char* address, uint16_t port,
+                       uint16_t direct, const STRU_SEND_OPTIONS* options) override;
+    int SendControl(const void* data, int length, const char* address, uint16_t port,
+                    uint16_t direct, const STRU_SEND_OPTIONS* options) override;
+    void Stop() override;
+    void ReceiveLoop() override;
+    int SendAcknowledgement(uint16_t sequence, const char* address, uint16_t port,
+                            uint16_t direct) override;
+
+    // Called by the timer thread.
+    void ResendPass() { resendTable_.ResendPass(); }
+    CTransferResendTable& ResendTable() { return resendTable_; }
+    const TransferCounters& Counters() const { return counters_; }
+
+  private:
+    int SendWithOptions(uint8_t payloadType, const void* data, int length, const char* address,
+                        uint16_t port, uint16_t direct, const STRU_SEND_OPTIONS* options);
+    void HandleDatagram(const uint8_t* data, int length, const char* address, uint16_t port,
+                        uint16_t direct);
+
+    CTransferResendTable resendTable_;
+    TransferCounters counters_;
+};

@@ -1,0 +1,129 @@
+// The transfer core: owns the data transfer, the transfer-buffer manager and
+// the timer thread (mhTimeThread); routes every received datagram. The data
+// callback runs on the receive thread, the event callback on the timer
+// thread. Opened and closed on the owner's thread.
+//
+// Only datagrams from a peer are taken: the address and port of a terminal
+// (the media server), an address the owner allowed (a server it joins), or,
+// for RTCP, a server the RTCP peer filter names (one with a round-trip probe
+// outstanding). Every other datagram is counted and dropped.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "media/engine/transfer/CRTPDataTransfer.h"
+#include "media/engine/transfer/CTransferBufferManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+
+class IUDP;
+
+// (context, datagram, length, source address, source port, direct flag)
+using TransferDataCallback = void (*)(void* context, const uint8_t* data, int length,
+                                      const char* address, uint16_t port, uint16_t direct);
+// (context, code, data); the result is not used.
+using TransferEventCallback = int (*)(void* context, int code, void* data);
+
+enum TransferEvent { kTransferEventNodeA = 0, kTransferEventNodeB = 1, kTransferEventStall = 4 };
+
+class CRXTransfer;
+
+// The sink a peer-to-peer node would call; no node exists in this client.
+class CMyP2PNodeEvents {
+  public:
+    explicit CMyP2PNodeEvents(CRXTransfer& core) : core_(core) {}
+    void OnPacket(const uint8_t* data, int length);
+    void OnNotice(int which, int value);
+    void SetRunning(bool running) { running_ = running; }
+
+  private:
+    CRXTransfer& core_;
+    std::atomic<bool> running_{true};
+};
+
+class CRXTransfer final : public IDataTransferEvents {
+  public:
+    explicit CRXTransfer(platform::Clock& clock = platform::steadyClock());
+    ~CRXTransfer() override;
+
+    void SetDataCallback(TransferDataCallback fn, void* context);
+    void SetEventCallback(TransferEventCallback fn, void* context);
+    int Open(IUDP* socket);
+    void Close();
+    bool Running() const { return running_; }
+
+    // Peers besides the terminals: a server being joined, for example.
+    void AllowPeer(const std::string& address, uint16_t port);
+    void ForgetPeer(const std::string& address, uint16_t port);
+    // Extra RTCP senders to take (servers with a probe outstanding).
+    void SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> filter);
+
+    CTransferBufferManager& Manager() { return manager_; }
+    CRTPDataTransfer* DataTransfer() { return data_.get(); }
+    CMyP2PNodeEvents& NodeEvents() { return nodeEvents_; }
+    void SetNodeValue(int value) { nodeValue_ = value; }
+    // Timer passes so far (tests wait on it).
+    uint64_t TimerPasses() const { return timerPasses_; }
+
+    // IDataTransferEvents (receive thread).
+    bool AcceptsPeer(const char* address, uint16_t port, bool rtcp) override;
+    void OnRtcp(const uint8_t* data, int length, const char* address, uint16_t port,
+                uint16_t direct) override;
+    void OnPacket(const transfer::PacketView& packet, const char* address, uint16_t port,
+                  uint16_t direct) override;
+
+    void RaiseEvent(int code, void* data);
+    void Deliver(const uint8_t* data, int length, const char* address, uint16_t port,
+                 uint16_t direct);
+
+  private:
+    struct Waker {
+        std::mutex mutex;
+        std::condition_variable cv;
+        uint64_t generation = 0;
+        void Wake() {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++generation;
+            }
+            cv.notify_all();
+        }
+    };
+    void TimeThread();
+    void TimerPass();
+
+    platform::Clock& clock_;
+    std::unique_ptr<CRTPDataTransfer> data_;
+    CTransferBufferManager manager_;
+    std::atomic<bool> running_{false};
+    std::thread timeThread_;
+    std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
+    platform::Clock::ListenerId clockListener_ = 0;
+
+    TransferDataCallback dataCallback_ = nullptr;  // set before open
+    void* dataContext_ = nullptr;
+    platform::Mutex eventMutex_;
+    TransferEventCallback eventCallback_ GUARDED_BY(eventMutex_) = nullptr;
+    void* eventContext_ GUARDED_BY(eventMutex_) = nullptr;
+
+    std::atomic<int> mediaPackets_{0};
+    int64_t lastStallCheckMs_ = 0;  // timer thread
+
+    platform::Mutex peerMutex_;
+    std::set<std::pair<std::string, uint16_t>> peers_ GUARDED_BY(peerMutex_);
+    std::function<bool(const char*, uint16_t)> rtcpFilter_ GUARDED_BY(peerMutex_);
+
+    CMyP2PNodeEvents nodeEvents_{*this};
+    std::atomic<int> nodeValue_{0};
+    std::atomic<uint64_t> timerPasses_{0};
+};

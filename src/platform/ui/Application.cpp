@@ -1,0 +1,118 @@
+#include "platform/ui/Application.h"
+
+#include <cstdlib>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/MainLoop.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+void ScriptedRemoteNotificationRegistrar::registerForRemoteNotifications(unsigned types,
+                                                                         Answer answer) {
+    requests_.push_back(types);
+    std::optional<std::string> token;
+    if (error_.empty()) token = token_;
+    mainLoop().post([answer = std::move(answer), token, error = error_] { answer(token, error); });
+}
+
+Application& Application::shared() {
+    static Application* app = new Application();  // lives as long as the process
+    return *app;
+}
+
+void Application::attach(platform::NotificationCenter& center) {
+    detach();
+    center_ = &center;
+    struct Step {
+        const char* name;
+        ApplicationState state;
+        void (ApplicationDelegate::*call)(Application&);
+    };
+    static const Step steps[] = {
+        {kWillResignActiveNotification, ApplicationState::Inactive,
+         &ApplicationDelegate::applicationWillResignActive},
+        {kDidEnterBackgroundNotification, ApplicationState::Background,
+         &ApplicationDelegate::applicationDidEnterBackground},
+        {kWillEnterForegroundNotification, ApplicationState::Inactive,
+         &ApplicationDelegate::applicationWillEnterForeground},
+        {kDidBecomeActiveNotification, ApplicationState::Active,
+         &ApplicationDelegate::applicationDidBecomeActive},
+        {kWillTerminateNotification, ApplicationState::Background,
+         &ApplicationDelegate::applicationWillTerminate},
+    };
+    for (const Step& s : steps) {
+        center.addObserver(this, s.name, [this, s](const platform::Notification&) {
+            state_ = s.state;
+            if (delegate_) (delegate_.get()->*s.call)(*this);
+        });
+    }
+    center.addObserver(this, kDidReceiveMemoryWarningNotification,
+                       [this](const platform::Notification&) {
+                           if (delegate_) delegate_->applicationDidReceiveMemoryWarning(*this);
+                       });
+}
+
+void Application::detach() {
+    if (center_) center_->removeObserver(this);
+    center_ = nullptr;
+}
+
+bool Application::run(const std::shared_ptr<ApplicationDelegate>& delegate) {
+    delegate_ = delegate;
+    state_ = ApplicationState::Active;
+    return delegate_ ? delegate_->didFinishLaunching(*this) : true;
+}
+
+bool Application::openURL(const std::string& url) {
+    openedURLs_.push_back(url);
+    if (!opener_) {
+        RC_LOGI("ui: no application takes %s", url.c_str());
+        return false;
+    }
+    return opener_->openURL(url);
+}
+
+void Application::registerForRemoteNotificationTypes(unsigned types) {
+    if (!registrar_) {
+        if (delegate_) delegate_->didFailToRegisterForRemoteNotifications(*this, "no push service");
+        return;
+    }
+    registrar_->registerForRemoteNotifications(
+        types, [this, types](std::optional<std::string> token, std::string error) {
+            if (token) {
+                enabledTypes_ = types;
+                if (delegate_) delegate_->didRegisterForRemoteNotifications(*this, *token);
+            } else if (delegate_) {
+                delegate_->didFailToRegisterForRemoteNotifications(*this, error);
+            }
+        });
+}
+
+void Application::receiveRemoteNotification(const platform::ValueDict& payload) {
+    if (delegate_) delegate_->didReceiveRemoteNotification(*this, payload);
+}
+
+void Application::exitProcess(int status) {
+    if (exitHandler_) {
+        exitHandler_(status);
+        return;
+    }
+    std::exit(status);
+}
+
+void Application::reset() {
+    detach();
+    keyWindow_.reset();
+    delegate_.reset();
+    state_ = ApplicationState::Active;
+    badge_ = 0;
+    statusBarHidden_ = idleTimerDisabled_ = false;
+    opener_.reset();
+    openedURLs_.clear();
+    registrar_.reset();
+    enabledTypes_ = 0;
+    exitHandler_ = {};
+}
+
+}  // namespace ui

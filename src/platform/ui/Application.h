@@ -1,0 +1,126 @@
+// The application object, in the manner of UIKit's: one shared instance with
+// the key window, the icon badge, the state, URL opening (through a URL
+// opener, every call recorded), remote-notification registration (through a
+// registrar, scriptable in tests) and the life-cycle driver: it hears the
+// life-cycle notifications and tells its delegate.
+//
+// Thread: the main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app/URLOpener.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Lifecycle.h"
+
+namespace ui {
+
+class Window;
+class Application;
+
+enum RemoteNotificationType : unsigned {
+    RemoteNotificationTypeBadge = 1 << 0,
+    RemoteNotificationTypeSound = 1 << 1,
+    RemoteNotificationTypeAlert = 1 << 2,
+};
+
+class ApplicationDelegate {
+  public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool didFinishLaunching(Application&) { return true; }
+    virtual void applicationWillResignActive(Application&) {}
+    virtual void applicationDidEnterBackground(Application&) {}
+    virtual void applicationWillEnterForeground(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationWillTerminate(Application&) {}
+    virtual void applicationDidReceiveMemoryWarning(Application&) {}
+    virtual void didRegisterForRemoteNotifications(Application&, const std::string& token) {}
+    virtual void didFailToRegisterForRemoteNotifications(Application&, const std::string& error) {}
+    virtual void didReceiveRemoteNotification(Application&, const platform::ValueDict&) {}
+};
+
+// Asks the push service for a device token; the answer comes later.
+class RemoteNotificationRegistrar {
+  public:
+    using Answer = std::function<void(std::optional<std::string> token, std::string error)>;
+    virtual ~RemoteNotificationRegistrar() = default;
+    virtual void registerForRemoteNotifications(unsigned types, Answer answer) = 0;
+};
+
+// Answers each request on the next turn of the main loop with its token, or
+// with its error when one is set. Records the types asked for.
+class ScriptedRemoteNotificationRegistrar final : public RemoteNotificationRegistrar {
+  public:
+    void registerForRemoteNotifications(unsigned types, Answer answer) override;
+    void setToken(std::string token) { token_ = std::move(token), error_.clear(); }
+    void setError(std::string error) { error_ = std::move(error); }
+    const std::vector<unsigned>& requests() const { return requests_; }
+
+  private:
+    std::string token_ = "0000000000000000000000000000000000000000000000000000000000000000";
+    std::string error_;
+    std::vector<unsigned> requests_;
+};
+
+class Application {
+  public:
+    static Application& shared();
+
+    const std::shared_ptr<Window>& keyWindow() const { return keyWindow_; }
+    void setKeyWindow(std::shared_ptr<Window> window) { keyWindow_ = std::move(window); }
+
+    std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
+    // Hears the life-cycle notifications of the centre and tells the delegate.
+    void attach(platform::NotificationCenter& center);
+    void detach();
+    // Keeps the delegate and sends it the launch.
+    bool run(const std::shared_ptr<ApplicationDelegate>& delegate);
+
+    ApplicationState applicationState() const { return state_; }
+    int applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(int n) { badge_ = n; }
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool on) { idleTimerDisabled_ = on; }
+
+    // URLs: every URL asked for is recorded, whether some application took it.
+    void setURLOpener(std::shared_ptr<platform::URLOpener> opener) { opener_ = std::move(opener); }
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
+    void setRegistrar(std::shared_ptr<RemoteNotificationRegistrar> r) { registrar_ = std::move(r); }
+    void registerForRemoteNotificationTypes(unsigned types);
+    unsigned enabledRemoteNotificationTypes() const { return enabledTypes_; }
+    // A push arriving (hosts and tests).
+    void receiveRemoteNotification(const platform::ValueDict& payload);
+
+    // Ends the process; tests put a recorder here.
+    void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+    void exitProcess(int status);
+
+    // Back to a fresh application (tests).
+    void reset();
+
+  private:
+    Application() = default;
+
+    std::shared_ptr<Window> keyWindow_;
+    std::shared_ptr<ApplicationDelegate> delegate_;
+    platform::NotificationCenter* center_ = nullptr;
+    ApplicationState state_ = ApplicationState::Active;
+    int badge_ = 0;
+    bool statusBarHidden_ = false;
+    bool idleTimerDisabled_ = false;
+    std::shared_ptr<platform::URLOpener> opener_;
+    std::vector<std::string> openedURLs_;
+    std::shared_ptr<RemoteNotificationRegistrar> registrar_;
+    unsigned enabledTypes_ = 0;
+    std::function<void(int)> exitHandler_;
+};
+
+}  // namespace ui

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/foundation/ByteOrder.h"
+
+namespace {
+
+using namespace platform;
+
+// The same eight bytes read both ways: 01 02 ... 08.
+constexpr std::array<uint8_t, 8> kBytes{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+
+TEST(ByteOrder, LoadsReadTheirOrder) {
+    EXPECT_EQ(LoadLe16(kBytes.data()), 0x0201);
+    EXPECT_EQ(LoadLe32(kBytes.data()), 0x04030201u);
+    EXPECT_EQ(LoadLe64(kBytes.data()), 0x0807060504030201ull);
+    EXPECT_EQ(LoadBe16(kBytes.data()), 0x0102);
+    EXPECT_EQ(LoadBe32(kBytes.data()), 0x01020304u);
+}
+
+TEST(ByteOrder, HighBytesDoNotSpillIntoTheSign) {
+    const uint8_t ff[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(LoadLe16(ff), 0xFFFF);
+    EXPECT_EQ(LoadBe32(ff), 0xFFFFFFFFu);
+    EXPECT_EQ(LoadLe64(ff), ~0ull);
+}
+
+TEST(ByteOrder, StoresWriteWhatLoadsRead) {
+    std::array<uint8_t, 8> out{};
+    StoreLe16(out.data(), 0x0201);
+    StoreLe32(out.data() + 2, 0x06050403u);
+    EXPECT_EQ(out[0], 0x01);
+    EXPECT_EQ(out[5], 0x06);
+    StoreLe64(out.data(), 0x0807060504030201ull);
+    EXPECT_EQ(out, kBytes);
+    StoreBe16(out.data(), 0x0102);
+    StoreBe32(out.data() + 2, 0x03040506u);
+    EXPECT_EQ(out, kBytes);
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// Controllers: appearance order, navigation and modal transitions (the model
+// at once, the views when the slide ends), alerts answered on the next turn,
+// popovers, text fields and the application object.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class LoggingController : public ui::ViewController {
+  public:
+    LoggingController(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
+    const char* className() const override { return "LoggingController"; }
+    void viewDidLoad() override { log_.push_back(name_ + ".load"); }
+    void viewWillAppear(bool) override { log_.push_back(name_ + ".willAppear"); }
+    void viewDidAppear(bool) override { log_.push_back(name_ + ".didAppear"); }
+    void viewWillDisappear(bool) override { log_.push_back(name_ + ".willDisappear"); }
+    void viewDidDisappear(bool) override { log_.push_back(name_ + ".didDisappear"); }
+
+  private:
+    std::string name_;
+    Log& log_;
+};
+
+struct NavFixture : ::testing::Test {
+    testkit::HeadlessApp app;
+    Log log;
+    std::shared_ptr<LoggingController> a = std::make_shared<LoggingController>("a", log);
+    std::shared_ptr<LoggingController> b = std::make_shared<LoggingController>("b", log);
+    ui::NavigationControllerPtr nav = ui::NavigationController::initWithRootViewController(a);
+    void SetUp() override {
+        app.showController(nav);
+        log.clear();
+    }
+};
+
+TEST_F(NavFixture, RootAppearsInOrderThroughTheNavigationController) {
+    testkit::HeadlessApp other;
+    Log l;
+    auto root = std::make_shared<LoggingController>("r", l);
+    other.showController(ui::NavigationController::initWithRootViewController(root));
+    EXPECT_EQ(l, (Log{"r.load", "r.willAppear", "r.didAppear"}));
+}
+
+struct PushCase {
+    const char* name;
+    bool animated;
+    Log atOnce;
+    Log afterSlide;
+};
+
+class PushTable : public NavFixture, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(PushTable, StackChangesAtOnceAppearanceEndsWithTheSlide) {
+    const PushCase& c = GetParam();
+    nav->pushViewController(b, c.animated);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);  // the model at once
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(log, c.atOnce);
+    app.advance(ui::NavigationController::kPushDuration + 0.05);
+    Log all = c.atOnce;
+    all.insert(all.end(), c.afterSlide.begin(), c.afterSlide.end());
+    EXPECT_EQ(log, all);
+    EXPECT_EQ(a->view()->superview(), nullptr);  // the old screen left the tree
+    EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 44, 1024, 724}));
+    log.clear();
+    nav->popViewControllerAnimated(c.animated);
+    EXPECT_EQ(nav->topViewController(), a);
+    app.advance(ui::NavigationController::kPushDuration + 0.05);
+    EXPECT_EQ(log, (Log{"b.willDisappear", "a.willAppear", "b.didDisappear", "a.didAppear"}));
+    EXPECT_EQ(b->view()->superview(), nullptr);
+    EXPECT_EQ(b->navigationController(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PushTable,
+                         ::testing::Values(PushCase{"animated",
+                                                    true,
+                                                    {"b.load", "a.willDisappear", "b.willAppear"},
+                                                    {"a.didDisappear", "b.didAppear"}},
+                                           PushCase{"plain",
+                                                    false,
+                                                    {"b.load", "a.willDisappear", "b.willAppear",
+                                                     "a.didDisappear", "b.didAppear"},
+                                                    {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavFixture, AnimatedPushDumpsBothScreensMidwayAndOneAtTheEnd) {
+    a->view()->setTag(1);
+    b->view()->setTag(2);
+    nav->pushViewController(b, true);
+    app.advance(0.1);
+    ASSERT_NE(app.find(1), nullptr);
+    ASSERT_NE(app.find(2), nullptr);
+    EXPECT_EQ(b->view()->frame().x(), 0);  // model value at once
+    app.advance(0.3);
+    EXPECT_EQ(app.find(1), nullptr);
+    EXPECT_NE(app.find(2), nullptr);
+    EXPECT_FALSE(nav->isTransitioning());
+}
+
+TEST_F(NavFixture, BarShowsBackTitleAndItems) {
+    a->navigationItem().title = "首页";
+    b->navigationItem().rightBarButtonItem =
+        std::make_shared<ui::BarButtonItem>(std::make_shared<ui::View>(ui::Rect{0, 0, 40, 30}));
+    nav->pushViewController(b, false);
+    app.advance(0.01);
+    const std::string dump = app.dumpTree(nav->navigationBar().get());
+    EXPECT_NE(dump.find("首页"), std::string::npos) << dump;
+    // The right item's holder sits 5 points from the right edge; the view
+    // keeps its own frame inside it.
+    auto custom = b->navigationItem().rightBarButtonItem->customView();
+    EXPECT_EQ(custom->frame(), (ui::Rect{0, 0, 40, 30}));
+    EXPECT_EQ(custom->superview()->frame(), (ui::Rect{979, 0, 40, 44}));
+    nav->setNavigationBarHidden(true, false);
+    EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 0, 1024, 768}));
+}
+
+TEST_F(NavFixture, ModalFullScreenAndFormSheet) {
+    auto m = std::make_shared<LoggingController>("m", log);
+    nav->presentViewController(m, true);
+    EXPECT_EQ(nav->presentedViewController(), m);
+    EXPECT_EQ(m->presentingViewController(), nav);
+    app.advance(ui::ViewController::kModalDuration + 0.05);
+    EXPECT_EQ(log,
+              (Log{"m.load", "m.willAppear", "a.willDisappear", "m.didAppear", "a.didDisappear"}));
+    EXPECT_EQ(m->view()->superview().get(), app.window().get());
+    log.clear();
+    m->dismissViewController(true);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    app.advance(ui::ViewController::kModalDuration + 0.05);
+    EXPECT_EQ(log, (Log{"m.willDisappear", "a.willAppear", "m.didDisappear", "a.didAppear"}));
+    EXPECT_EQ(m->view()->superview(), nullptr);
+
+    log.clear();
+    auto sheet = std::make_shared<LoggingController>("s", log);
+    sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    nav->presentViewController(sheet, false);
+    EXPECT_EQ(log, (Log{"s.load", "s.willAppear", "s.didAppear"}));  // the presenter stays
+    EXPECT_EQ(sheet->view()->frame(), (ui::Rect{242, 74, 540, 620}));
+    nav->dismissViewController(false);
+    EXPECT_EQ(sheet->view()->superview(), nullptr);
+}
+
+// Alerts.
+struct AlertLog : ui::AlertViewDelegate {
+    Log log;
+    void willPresentAlertView(ui::AlertView& a) override { log.push_back("willPresent"); }
+    void alertViewClickedButtonAtIndex(ui::AlertView& a, int i) override {
+        log.push_back("clicked " + std::to_string(i));
+    }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView&, int i) override {
+        log.push_back("didDismiss " + std::to_string(i));
+    }
+};
+
+TEST(Alert, AnswerReachesTheDelegateOnTheNextTurn) {
+    testkit::HeadlessApp app;
+    auto d = std::make_shared<AlertLog>();
+    auto alert = std::make_shared<ui::AlertView>("升级", "新版本", d, "稍后升级",
+                                                 std::vector<std::string>{"现在升级"});
+    alert->show();
+    EXPECT_EQ(d->log, (Log{"willPresent"}));
+    ASSERT_TRUE(alert->isVisible());
+    ASSERT_EQ(alert->buttons().size(), 2u);
+    const ui::Rect f =
+        alert->buttons()[1]->convertRectToView(alert->buttons()[1]->bounds(), app.window().get());
+    app.tap({f.x() + 10, f.y() + 10});
+    // tap() runs the loop: the answer came on the turn after the touch.
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(d->log, (Log{"willPresent", "clicked 1", "didDismiss 1"}));
+
+    // Direct dismissal: nothing until the loop turns.
+    d->log.clear();
+    alert->show();
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(d->log, (Log{"willPresent"}));
+    app.runUntilIdle();
+    EXPECT_EQ(d->log, (Log{"willPresent", "clicked 0", "didDismiss 0"}));
+}
+
+TEST(Alert, DelegateGoneBeforeTheTurnIsSkipped) {
+    testkit::HeadlessApp app;
+    auto d = std::make_shared<AlertLog>();
+    std::weak_ptr<AlertLog> weak = d;
+    auto alert =
+        std::make_shared<ui::AlertView>("提示", "x", d, "确定", std::vector<std::string>{});
+    alert->show();
+    alert->dismissWithClickedButtonIndex(0, true);
+    d.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_NO_FATAL_FAILURE(app.runUntilIdle());
+}
+
+TEST(Alert, StackedAlertsShowTheNewestAndReturnTheOneUnder) {
+    testkit::HeadlessApp app;
+    auto first =
+        std::make_shared<ui::AlertView>("一", "", nullptr, "确定", std::vector<std::string>{});
+    auto second =
+        std::make_shared<ui::AlertView>("二", "", nullptr, "确定", std::vector<std::string>{});
+    first->show();
+    second->show();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    // The dimming layer takes the touch meant for the view under it.
+    auto under = std::make_shared<ui::Button>(ui::Rect{0, 0, 100, 100});
+    int hits = 0;
+    under->addAction([&](ui::Control&, const ui::Event*) { ++hits; },
+                     ui::ControlEventTouchUpInside);
+    app.window()->insertSubview(under, 0);
+    app.tap({50, 50});
+    EXPECT_EQ(hits, 0);
+    second->dismissWithClickedButtonIndex(0, false);
+    app.runUntilIdle();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(ui::AlertView::visibleStack().size(), 1u);
+}
+
+TEST(Alert, SecureFieldTakesTypedTextAndShowsBullets) {
+    testkit::HeadlessApp app;
+    auto alert = std::make_shared<ui::AlertView>("请输入密码", "          ", nullptr, "取消",
+                                                 std::vector<std::string>{"确定"});
+    alert->setAlertViewStyle(ui::AlertViewStyle::SecureTextInput);
+    alert->show();
+    auto field = alert->textFieldAtIndex(0);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->becomeFirstResponder());
+    app.typeText("pa密");
+    app.window()->deleteBackward();
+    app.typeText("s");
+    EXPECT_EQ(field->text(), "pas");
+    EXPECT_EQ(field->displayText(), "●●●");
+    EXPECT_NE(app.dumpTree().find("secure"), std::string::npos);
+}
+
+// Popovers.
+struct PopoverLog : ui::PopoverControllerDelegate {
+    bool allow = true;
+    int dismissed = 0;
+    bool popoverControllerShouldDismissPopover(ui::PopoverController&) override { return allow; }
+    void popoverControllerDidDismissPopover(ui::PopoverController&) override { ++dismissed; }
+};
+
+struct PopoverCase {
+    const char* name;
+    ui::Rect anchor;
+    unsigned arrows;
+    ui::PopoverArrowDirection expected;
+};
+
+class PopoverTable : public ::testing::TestWithParam<PopoverCase> {};
+
+TEST_P(PopoverTable, ArrowPointsAtTheAnchorAndTapOutsideDismisses) {
+    const PopoverCase& c = GetParam();
+    testkit::HeadlessApp app;
+    Log log;
+    auto content = std::make_shared<LoggingController>("p", log);
+    auto pop = std::make_shared<ui::PopoverController>(content);
+    pop->setPopoverContentSize({200, 150});
+    auto d = std::make_shared<PopoverLog>();
+    pop->setDelegate(d);
+    pop->presentPopoverFromRect(c.anchor, *app.window(), c.arrows, true);
+    ASSERT_TRUE(pop->isPopoverVisible());
+    EXPECT_EQ(pop->popoverArrowDirection(), c.expected);
+    EXPECT_EQ(log, (Log{"p.load", "p.willAppear", "p.didAppear"}));
+    const ui::Rect pf = pop->panel()->frame();
+    app.tap({pf.x() + pf.width() / 2, pf.y() + pf.height() / 2});  // inside: stays
+    EXPECT_TRUE(pop->isPopoverVisible());
+    d->allow = false;
+    app.tap({1, 767});
+    EXPECT_TRUE(pop->isPopoverVisible());
+    d->allow = true;
+    app.tap({1, 767});
+    EXPECT_FALSE(pop->isPopoverVisible());
+    EXPECT_EQ(d->dismissed, 1);
+    EXPECT_EQ(content->view()->superview(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PopoverTable,
+                         ::testing::Values(PopoverCase{"below",
+                                                       {500, 40, 40, 40},
+                                                       ui::PopoverArrowDirectionAny,
+                                                       ui::PopoverArrowDirectionUp},
+                                           PopoverCase{"above",
+                                                       {500, 700, 40, 40},
+                                                       ui::PopoverArrowDirectionAny,
+                                                       ui::PopoverArrowDirectionDown},
+                                           PopoverCase{"rightOnly",
+                                                       {40, 300, 40, 40},
+                                                       ui::PopoverArrowDirectionLeft,
+                                                       ui::PopoverArrowDirectionLeft},
+                                           PopoverCase{"leftOnly",
+                                                       {900, 300, 40, 40},
+                                                       ui::PopoverArrowDirectionRight,
+                                                       ui::PopoverArrowDirectionRight}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Application.
+struct AppLog : ui::ApplicationDelegate {
+    Log log;
+    bool didFinishLaunching(ui::Application&) override {
+        log.push_back("launch");
+        return true;
+    }
+    void applicationWillResignActive(ui::Application&) override { log.push_back("resign"); }
+    void applicationDidEnterBackground(ui::Application&) override { log.push_back("background"); }
+    void applicationWillEnterForeground(ui::Application&) override { log.push_back("foreground"); }
+    void applicationDidBecomeActive(ui::Application&) override { log.push_back("active"); }
+    void didRegisterForRemoteNotifications(ui::Application&, const std::string& t) override {
+        log.push_back("token " + t);
+    }
+    void didFailToRegisterForRemoteNotifications(ui::Application&, const std::string& e) override {
+        log.push_back("fail " + e);
+    }
+};
+
+TEST(Application, LifeCycleDriverRegistrarAndRecordedUrls) {
+    testkit::HeadlessApp app;
+    auto& application = ui::Application::shared();
+    auto d = std::make_shared<AppLog>();
+    application.run(d);
+    app.enterBackground();
+    EXPECT_EQ(application.applicationState(), ui::ApplicationState::Background);
+    app.enterForeground();
+    EXPECT_EQ(application.applicationState(), ui::ApplicationState::Active);
+    EXPECT_EQ(d->log, (Log{"launch", "resign", "background", "foreground", "active"}));
+
+    d->log.clear();
+    auto registrar = std::make_shared<ui::ScriptedRemoteNotificationRegistrar>();
+    registrar->setToken("abcd");
+    application.setRegistrar(registrar);
+    application.registerForRemoteNotificationTypes(ui::RemoteNotificationTypeBadge);
+    EXPECT_TRUE(d->log.empty());  // the answer comes later
+    app.runUntilIdle();
+    registrar->setError("denied");
+    application.registerForRemoteNotificationTypes(ui::RemoteNotificationTypeAlert);
+    app.runUntilIdle();
+    EXPECT_EQ(d->log, (Log{"token abcd", "fail denied"}));
+    EXPECT_EQ(application.enabledRemoteNotificationTypes(), ui::RemoteNotificationTypeBadge);
+
+    auto opener = std::make_shared<platform::ScriptedURLOpener>();
+    opener->addHandledPrefix("itms-apps://");
+    application.setURLOpener(opener);
+    EXPECT_TRUE(application.openURL("itms-apps://app/1"));
+    EXPECT_FALSE(application.openURL("other://x"));
+    EXPECT_EQ(application.openedURLs(),
+              (std::vector<std::string>{"itms-apps://app/1", "other://x"}));
+    application.setApplicationIconBadgeNumber(3);
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 3);
+    int status = -1;
+    application.setExitHandler([&](int s) { status = s; });
+    application.exitProcess(0);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(Application, AudioInterruptionReachesTheHook) {
+    testkit::HeadlessApp app;
+    auto& session = ui::AudioSession::shared();
+    session.setActive(true);
+    Log log;
+    session.setInterruptionHook([&](bool began) { log.push_back(began ? "began" : "ended"); });
+    app.interruptAudio(true);
+    EXPECT_FALSE(session.isActive());
+    app.interruptAudio(false);
+    EXPECT_EQ(log, (Log{"began", "ended"}));
+    session.setInterruptionHook({});
+}
+
+}  // namespace
