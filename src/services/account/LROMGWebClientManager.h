@@ -26,6 +26,7 @@
 #include "omgSDK/RoomKernel/IOBaseKernel.h"
 #include "omgSDK/RoomKernel/IOMGKernel.h"
 #include "platform/foundation/RunLoop.h"
+#include "services/account/LROMGOutsideClients.h"
 #include "services/account/LROMGWebClientDelegate.h"
 #include "services/account/LROMGWebConfig.h"
 
@@ -103,6 +104,12 @@ struct LROMGEnvironment {
     LROMGWebConfig web;
     platform::OperationQueue* photoQueue = nullptr;
     std::function<std::string(const std::string&)> scalePhoto;
+    // The outside providers (each may be unset: its login then does nothing).
+    std::shared_ptr<LROMGQQLoginClient> qqClient;
+    std::shared_ptr<LROMGFacebookClient> facebookClient;
+    LROMGMicroblogSteps microblog;
+    // An alert with one button (title, message, button).
+    std::function<void(const std::string&, const std::string&, const std::string&)> showAlert;
     // Time-out of the phone-code request and of the photo upload.
     int64_t phoneCodeTimeoutMs = 3000;
     int64_t photoTimeoutMs = 10000;
@@ -253,6 +260,29 @@ class LROMGWebClientManager : public std::enable_shared_from_this<LROMGWebClient
     int32_t submitKarvotolviLogin(const std::string& userId, const std::string& accessToken);
     int32_t logInWithTolviUserName(const std::string& name, const std::string& password);
     void loginWithType(int32_t type, int64_t userId, const std::string& failReason);
+    void qqLogin();
+    void qqDidLogin();
+    void qqDidNotLogin(bool cancelled);
+    void fbLogin();
+    void karvotolviLogin();
+    void karvotolviLogOut();
+    // The micro-blog object's callbacks.
+    void karvotolviDidLogIn(const std::string& userId, const std::string& accessToken);
+    void karvotolviDidLogOut();
+    void karvotolviLogInDidCancel();
+    void logInDidFailWithError();
+    void accessTokenInvalidOrExpired();
+    // "KarvoTolviAuthData" in the credential store.
+    void storeAuthData(const std::string& accessToken, double expirationDate,
+                       const std::string& userId, const std::string& refreshToken);
+    void removeAuthData();
+    // The Twitter client's token store ("SavedAccessHTTPBody", credential
+    // store only; a value left in the user defaults by an earlier version is
+    // moved there once).
+    void storeAccessToken(const std::string& token);
+    std::optional<std::string> loadAccessToken();
+    static constexpr const char* kAuthData = "KarvoTolviAuthData";
+    static constexpr const char* kSavedAccessHTTPBody = "SavedAccessHTTPBody";
     void getFBSSOInfoResult(const std::optional<std::string>& answer);
     void getTTLoginInfoResult(const std::optional<std::string>& answer);
     void getTolviSSOInfoResult(const std::optional<std::string>& answer);

@@ -4,8 +4,11 @@
 // account answer the hub reports to the bridge.
 #include "crypto/MD5.h"
 #include "model/items/LRRecommentAppItem.h"
+#include "model/utility/LRUitily.h"
+#include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCodec.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/account/LROMGWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
 
@@ -232,4 +235,123 @@ void LROMGWebClientManager::receiveErro(const services::web::LRWebNotification& 
         OnGetPurchaseList(std::nullopt);
     }
     if (n.error && n.error->request) env_.hub->removeRequest(n.error->request);
+}
+
+// ---- the outside providers' steps --------------------------------------------------
+
+void LROMGWebClientManager::qqLogin() {
+    if (env_.qqClient) env_.qqClient->authorize({"get_simple_userinfo"}, false);
+}
+
+void LROMGWebClientManager::qqDidLogin() {
+    if (!env_.qqClient) return;
+    const int32_t code = logInWithQQOpenID(env_.qqClient->openId(), env_.qqClient->accessToken());
+    if (code != kStarted) tellLogin(code, 0, "");
+}
+
+void LROMGWebClientManager::qqDidNotLogin(bool cancelled) {
+    tellLogin(cancelled ? 106 : 107, 0, "");
+}
+
+void LROMGWebClientManager::fbLogin() {
+    auto client = env_.facebookClient;
+    if (!client) return;
+    std::weak_ptr<LROMGWebClientManager> self = weak_from_this();
+    client->openActiveSession(
+        {"status_update", "email"}, true,
+        [self, client](const LROMGFacebookClient::Session& session) {
+            auto bridge = self.lock();
+            if (!bridge) return;
+            if (session.errorCode != 0) {
+                RC_LOGW("=====%d", session.errorCode);
+                if (session.errorCode != 2) return;
+                bridge->tellLogin(-96, 0, "");
+                if (bridge->env_.showAlert) {
+                    auto text = [&](const char* key, const char* fallback) {
+                        return bridge->env_.localized ? bridge->env_.localized(key, fallback)
+                                                      : std::string(fallback);
+                    };
+                    bridge->env_.showAlert(text("ALERT_BUTTON_TITLE", "提示"),
+                                           text("ALERT_MESSAGE_BAND_ERROR",
+                                                "授权应用失败，请确定设置中是否允许授权应用"),
+                                           text("ALERT_BUTTON_OK", "确定"));
+                }
+                return;
+            }
+            if (!session.open) return;
+            platform::registerSecret(session.accessToken);
+            const std::string token = session.accessToken;
+            client->requestMe([self, token](bool ok, const std::string& id) {
+                if (auto b = self.lock(); b && ok) b->logInWithFaceBookOpenID(id, token);
+            });
+        });
+}
+
+void LROMGWebClientManager::karvotolviLogin() {
+    karvotolviLogOut();
+    if (env_.microblog.logIn) env_.microblog.logIn();
+}
+
+void LROMGWebClientManager::karvotolviLogOut() {
+    if (env_.microblog.logOut) env_.microblog.logOut();
+    if (env_.facebookClient) env_.facebookClient->closeAndClearTokenInformation();
+    if (auto* store = credentials()) store->remove(kSavedAccessHTTPBody);
+}
+
+void LROMGWebClientManager::karvotolviDidLogIn(const std::string& userId,
+                                               const std::string& accessToken) {
+    const int32_t code = submitKarvotolviLogin(userId, accessToken);
+    if (code != kStarted) tellLogin(code, 0, "");
+}
+
+void LROMGWebClientManager::karvotolviDidLogOut() {
+    removeAuthData();
+}
+void LROMGWebClientManager::karvotolviLogInDidCancel() {
+    tellLogin(104, 0, "");
+}
+void LROMGWebClientManager::logInDidFailWithError() {
+    tellLogin(105, 0, "");
+}
+void LROMGWebClientManager::accessTokenInvalidOrExpired() {
+    removeAuthData();
+    tellLogin(105, 0, "");
+}
+
+void LROMGWebClientManager::storeAuthData(const std::string& accessToken, double expirationDate,
+                                          const std::string& userId,
+                                          const std::string& refreshToken) {
+    auto* store = credentials();
+    if (!store) return;
+    nlohmann::json data = {{"AccessTokenKey", accessToken},
+                           {"ExpirationDateKey", expirationDate},
+                           {"UserIDKey", userId},
+                           {"refresh_token", refreshToken}};
+    store->set(kAuthData, data.dump());
+}
+
+void LROMGWebClientManager::removeAuthData() {
+    if (auto* store = credentials()) store->remove(kAuthData);
+}
+
+void LROMGWebClientManager::storeAccessToken(const std::string& token) {
+    platform::registerSecret(token);
+    if (auto* store = credentials()) store->set(kSavedAccessHTTPBody, token);
+}
+
+std::optional<std::string> LROMGWebClientManager::loadAccessToken() {
+    auto* store = credentials();
+    if (!store) return std::nullopt;
+    // An earlier version kept the token in the user defaults: move it once.
+    if (env_.utility && env_.utility->environment().defaults) {
+        auto* defaults = env_.utility->environment().defaults;
+        if (auto old = defaults->getString(kSavedAccessHTTPBody)) {
+            if (!store->get(kSavedAccessHTTPBody)) store->set(kSavedAccessHTTPBody, *old);
+            defaults->remove(kSavedAccessHTTPBody);
+            defaults->synchronize();
+        }
+    }
+    auto token = store->get(kSavedAccessHTTPBody);
+    if (token) platform::registerSecret(*token);
+    return token;
 }

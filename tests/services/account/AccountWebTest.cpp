@@ -482,5 +482,122 @@ TEST_F(AccountWeb, QRLoginSendsOnlyToTheService) {
     EXPECT_EQ(standin.requestCount(), 1u);
 }
 
+// ---- the outside providers' steps, scripted -----------------------------------
+
+class ScriptedQQ : public LROMGQQLoginClient {
+  public:
+    void authorize(const std::vector<std::string>& p, bool inSafari) override {
+        asked = p;
+        safari = inSafari;
+    }
+    std::string openId() const override { return "oid1"; }
+    std::string accessToken() const override { return "qtok1"; }
+    std::vector<std::string> asked;
+    bool safari = true;
+};
+
+class ScriptedFacebook : public LROMGFacebookClient {
+  public:
+    void openActiveSession(const std::vector<std::string>&, bool,
+                           std::function<void(const Session&)> done) override {
+        done(session);
+    }
+    void requestMe(std::function<void(bool, const std::string&)> done) override {
+        done(true, "fb77");
+    }
+    void closeAndClearTokenInformation() override { ++closed; }
+    Session session;
+    int closed = 0;
+};
+
+class AccountOutside : public AccountWeb {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(standin.start());
+        hubConfig.hosts = services::web::WebHosts::allOn(standin.base());
+        tweakEnvironment = [this](LROMGEnvironment& env) {
+            env.qqClient = qq;
+            env.facebookClient = facebook;
+            env.microblog.logIn = [this] { steps.push_back("logIn"); };
+            env.microblog.logOut = [this] { steps.push_back("logOut"); };
+            env.showAlert = [this](const std::string& t, const std::string& m,
+                                   const std::string& b) {
+                steps.push_back(t + "|" + m + "|" + b);
+            };
+        };
+        heard = webHeard;
+        Make(&fake);
+    }
+    std::shared_ptr<ScriptedQQ> qq = std::make_shared<ScriptedQQ>();
+    std::shared_ptr<ScriptedFacebook> facebook = std::make_shared<ScriptedFacebook>();
+    std::vector<std::string> steps;
+};
+
+TEST_F(AccountOutside, QQSteps) {
+    bridge->qqLogin();
+    EXPECT_EQ(qq->asked, std::vector<std::string>{"get_simple_userinfo"});
+    EXPECT_FALSE(qq->safari);
+    bridge->qqDidNotLogin(true);
+    bridge->qqDidNotLogin(false);
+    network = false;
+    bridge->qqDidLogin();
+    EXPECT_EQ(webHeard->lines,
+              (std::vector<std::string>{"OnLoginWithType 106 0 ", "OnLoginWithType 107 0 ",
+                                        "OnLoginWithType 1001 0 "}));
+    network = true;
+    standin.script("/qqApp/mInterface.php", text("{}"));
+    bridge->qqDidLogin();
+    ASSERT_TRUE(served(1));
+    EXPECT_EQ(standin.requests("/qqApp/mInterface.php")[0].value("openid"),
+              std::optional<std::string>("oid1"));
+}
+
+TEST_F(AccountOutside, FacebookSteps) {
+    facebook->session.errorCode = 2;
+    bridge->fbLogin();
+    EXPECT_EQ(webHeard->lines, std::vector<std::string>{"OnLoginWithType -96 0 "});
+    EXPECT_EQ(steps,
+              std::vector<std::string>{"提示|授权应用失败，请确定设置中是否允许授权应用|确定"});
+    webHeard->lines.clear();
+    facebook->session = {5, false, ""};
+    bridge->fbLogin();
+    EXPECT_TRUE(webHeard->lines.empty());
+    facebook->session = {0, true, "ftok1"};
+    standin.script("/facebook/faceb_reg.php", text("{}"));
+    bridge->fbLogin();
+    ASSERT_TRUE(served(1));
+    EXPECT_EQ(standin.requests("/facebook/faceb_reg.php")[0].rawQuery,
+              "fb_uid=fb77&fb_token=ftok1&chk=75e757b7c5c960813d329cee97a4a5b5");
+}
+
+TEST_F(AccountOutside, MicroblogStepsAndStores) {
+    bridge->storeAccessToken("123-abc");
+    bridge->storeAuthData("kt", 1.5, "kv9", "rt");
+    auto* store = home.utility->environment().credentials;
+    ASSERT_TRUE(store->get(LROMGWebClientManager::kAuthData));
+    bridge->karvotolviLogin();
+    EXPECT_EQ(steps, (std::vector<std::string>{"logOut", "logIn"}));
+    EXPECT_EQ(facebook->closed, 1);
+    EXPECT_FALSE(bridge->loadAccessToken());
+    bridge->karvotolviLogInDidCancel();
+    bridge->logInDidFailWithError();
+    bridge->accessTokenInvalidOrExpired();
+    EXPECT_FALSE(store->get(LROMGWebClientManager::kAuthData));
+    EXPECT_EQ(webHeard->lines,
+              (std::vector<std::string>{"OnLoginWithType 104 0 ", "OnLoginWithType 105 0 ",
+                                        "OnLoginWithType 105 0 "}));
+    standin.script("/tolvi/IosApi.php", text("{}"));
+    bridge->karvotolviDidLogIn("kv9", "ktok1");
+    ASSERT_TRUE(served(1));
+}
+
+TEST_F(AccountOutside, TwitterTokenMovesOutOfTheDefaults) {
+    auto* defaults = home.utility->environment().defaults;
+    defaults->set(LROMGWebClientManager::kSavedAccessHTTPBody, std::string("9-old"));
+    EXPECT_EQ(bridge->loadAccessToken(), std::optional<std::string>("9-old"));
+    EXPECT_FALSE(defaults->getString(LROMGWebClientManager::kSavedAccessHTTPBody));
+    EXPECT_EQ(bridge->loadAccessToken(), std::optional<std::string>("9-old"));
+}
+
 }  // namespace
 }  // namespace accounttest
