@@ -71,10 +71,15 @@ class AccountWeb : public BridgeFixture {
         BridgeFixture::TearDown();
         standin.stop();
     }
-    // Runs the loop until the stand-in served n requests and the answers are in.
+    // Runs the loop until the stand-in served n requests and their answers were
+    // handled (the hub's list empties only when an answer reached the bridge).
     bool served(size_t n) {
         return home.loop.runUntil(
-            [&] { return standin.requestCount() >= n && hub->httpClient().running() == 0; }, 5000);
+            [&] {
+                return standin.requestCount() >= n && hub->httpClient().running() == 0 &&
+                       hub->requestCount() == 0;
+            },
+            5000);
     }
     bool heardLines(size_t n) {
         return home.loop.runUntil([&] { return webHeard->lines.size() >= n; }, 5000);
