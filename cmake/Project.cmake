@@ -81,8 +81,12 @@ function(rc_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RC_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Listing a sanitizer build's tests on a loaded machine can take longer
+  # than the 5 s CMake allows by default, and a listing that times out stops
+  # the whole ctest run.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT ${T_TIMEOUT})
   # Labels go on the folder (one test program per folder): list-valued test
   # properties do not survive test discovery.

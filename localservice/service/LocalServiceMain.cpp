@@ -31,6 +31,7 @@
 #include "localservice/push/PushServer.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
+#include "localservice/web/HallService.h"
 #include "localservice/web/OpenPlatform.h"
 #include "localservice/web/OtherWebServices.h"
 #include "localservice/web/PayService.h"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
         webConfig.mediaPort = media->port();
         webConfig.pictureBase = web.base();
         ls::web::installSmallService(web, webConfig);
+        ls::web::installHallService(web, webConfig);
         ls::web::OtherServicesConfig otherConfig;
         otherConfig.pictureBase = web.base();
         otherConfig.userPassword.clear();  // any password the test key decrypts

@@ -64,7 +64,11 @@ class RunLoop {
     void advance(int64_t ms);
     // Runs the loop, waiting for work posted from other threads, until
     // done() is true or realTimeoutMs of real time have passed. Returns done().
-    bool runUntil(const std::function<bool()>& done, int64_t realTimeoutMs = 5000);
+    // The default is generous: it only bounds a wait that has already failed,
+    // and sanitizer builds on a loaded machine answer loopback peers slowly.
+    static constexpr int64_t kDefaultRunUntilTimeoutMs = 30000;
+    bool runUntil(const std::function<bool()>& done,
+                  int64_t realTimeoutMs = kDefaultRunUntilTimeoutMs);
 
     // Number of timers and delayed calls still pending.
     size_t pendingTimers() const;

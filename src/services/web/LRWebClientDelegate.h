@@ -12,6 +12,7 @@
 
 // Model items of the hall and room lists (built with the data model).
 class LRRoomItem;
+class LRRecommentAppItem;
 
 namespace services::web {
 
@@ -33,7 +34,7 @@ class LRWebClientDelegate {
   public:
     virtual ~LRWebClientDelegate() = default;
     virtual void OnVersionUpdate(const std::string& updateText, int updateType) {}
-    virtual void OnRecommentAppList(const std::vector<std::shared_ptr<void>>& apps) {}
+    virtual void OnRecommentAppList(const std::vector<std::shared_ptr<LRRecommentAppItem>>& apps) {}
     virtual void OnPopularityAnchorList(const nlohmann::json& anchors) {}
     virtual void OnActivityList(bool arrived) {}
     virtual void OnRecommentRoomList() {}

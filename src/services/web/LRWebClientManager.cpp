@@ -60,6 +60,7 @@ LRWebClientManager::LRWebClientManager(platform::RunLoop& mainLoop, LRWebClientC
       collaborators_(std::move(collaborators)),
       http_(std::make_unique<HttpClient>(mainLoop, std::move(cookies))),
       alive_(std::make_shared<std::atomic<bool>>(true)) {
+    selfObserver_ = makeSelfObserver();
     if (!config_.analyticsKey.empty()) platform::registerSecret(config_.analyticsKey);
     currentVersion = config_.currentVersion;
     nnewVersion = currentVersion;
@@ -83,11 +84,16 @@ LRWebClientManager& LRWebClientManager::defaultWebClient() {
     static LRWebClientManager* hub = [] {
         LRWebClientCollaborators hooks;
         installUtilityHooks(hooks, LRUitily::defaultUitily());
-        return new LRWebClientManager(
+        auto* made = new LRWebClientManager(
             platform::RunLoop::main(),
             LRWebClientConfig::fromSettings(platform::Settings::instance()),
             std::make_shared<PlatformWebDefaults>(platform::UserDefaults::standardUserDefaults()),
             std::move(hooks));
+        LRWebClientServiceHooks services;
+        installServiceUtilityHooks(services, LRUitily::defaultUitily(),
+                                   platform::Settings::instance().getString("/crypto/sharedKey"));
+        made->setServiceHooks(std::move(services));
+        return made;
     }();
     return *hub;
 }

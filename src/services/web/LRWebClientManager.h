@@ -26,9 +26,11 @@
 #include <utility>
 #include <vector>
 
+#include "model/items/XmlElement.h"
 #include "platform/foundation/Mutex.h"
 #include "services/web/HttpClient.h"
 #include "services/web/LRWebClientDelegate.h"
+#include "services/web/LRWebClientServiceHooks.h"
 #include "services/web/LRWebDefaults.h"
 #include "services/web/LRWebRequest.h"
 #include "services/web/WebHosts.h"
@@ -44,6 +46,7 @@ class Settings;
 // only holds them.
 class LRCurrentUserItem;
 class LRFlowNumItem;
+class LRRecommentAppItem;
 
 namespace services::web {
 
@@ -187,6 +190,62 @@ class LRWebClientManager {
     std::string channelId() const { return getChannelId(); }
     bool isNewVersionWithLocal();
 
+    // ---- hall and room lists (LRWebClientHall.cpp) ---------------------------
+    // Any thread: the request goes out from the main loop.
+    void getRoomThemeList();
+    void getRoomThemeListPart2();
+    void getRoomListRecommendWithTID(const std::string& ids);
+    void getRoomListWithTID(const std::string& themeID);
+    void getroomDynamicInfoList(const std::string& themeID);
+    void searchRoomListAccordeID(int64_t roomID);
+    void searchRoomListAccordeName(const std::string& name);
+    void getRoomIPWithRoomID(int64_t roomID);  // any thread
+    void getRoomIPWithRoomIDPart2(int64_t roomID);
+    bool loginRoomWithID(int64_t roomID);
+    void getMediaRecommentList(int64_t roomID);
+    void getRoomTopCountList(int count);
+    void getRecommentRoomList();
+    void getRoomInfo(int64_t roomID);
+    void getAvsAdressWithRoomID(int64_t roomID);
+    void reGetRoomThemeList();
+    // The "guess" rooms of the room last asked for (main loop).
+    RoomItemList mediaRecommentList() const { return mediaRecommentList_; }
+
+    // The answer dispatch of the hub's own services (main loop).
+    void receiveData(const LRWebNotification& notification);
+    void receiveErro(const LRWebNotification& notification);
+
+    // ---- app services (LRWebClientApps.cpp) ---------------------------------
+    void getLumoraVersionIsCheckNetWork(bool checkNetwork);
+    bool hasNewVersion() const { return currentVersion != nnewVersion; }
+    void getNetWorkType();
+    std::string networkTypeString() const;
+    void getActivityList();
+    bool hasNewActivity() const;
+    void newActivityIsRead() { periousActivityList = activityList; }
+    void getRecommentAppList();
+    void sortRecommentAppList();
+    void getPopularityAnchorList();
+    void reGetPopularityAnthorList();
+    void getIllegalWordRXW();
+    void moveIllegalWordRxw();
+    // The web recharge page's request (built, not sent).
+    struct RechargeProduct {
+        std::string proJPoint;
+        std::string proMoney;
+    };
+    HttpRequest getRechargeWUXIAN(const RechargeProduct& product) const;
+
+    void OnVersionUpdate(const std::string& text);
+    void ActivityList(const std::optional<std::string>& text);
+    void OnRecommentAppList(const std::string& body);
+    void OnPopularityAnchorList(const std::optional<std::string>& text);
+
+    // The hooks of these services; setting them restores the activity list
+    // from its archive.
+    void setServiceHooks(LRWebClientServiceHooks hooks);
+    LRWebClientServiceHooks& serviceHooks() { return serviceHooks_; }
+
     // ---- shared state -------------------------------------------------------
     std::shared_ptr<LRWebClientDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<LRWebClientDelegate>& d) { delegate_ = d; }
@@ -206,13 +265,13 @@ class LRWebClientManager {
     bool isEnterBackground = false;
     bool isFirstLanuch = false;
     bool isGetNerWorkType = false;
-    // The lists of the app services (Part of the same class, built there):
-    // activities as dictionaries, the list before the last download, and the
-    // popular anchors.
-    nlohmann::json activityList = nlohmann::json::array();
-    nlohmann::json periousActivityList = nlohmann::json::array();
+    // The lists of the app services: activities as dictionaries, the list
+    // before the last download, the popular anchors and the recommended apps.
+    // null stands for nil (nothing downloaded or restored).
+    nlohmann::json activityList;
+    nlohmann::json periousActivityList;
     nlohmann::json popularityAntorList;
-    std::vector<std::shared_ptr<void>> appList;
+    std::vector<std::shared_ptr<LRRecommentAppItem>> appList;
     // The simplified and traditional characters at the same positions; the
     // conversions read them under localLock.
     platform::Mutex& localLock() { return localLock_; }
@@ -228,6 +287,26 @@ class LRWebClientManager {
     platform::NotificationCenter& notificationCenter() const { return center_; }
 
   private:
+    // The room-list answers (LRWebClientHall.cpp).
+    void getNewTLSInfoResulta(const LRWebNotification& notification);
+    void getNewTLSInfoResultaFail(const LRWebNotification& notification);
+    void RoomTopCountList(const model::XmlElementList& halls);
+    void searchRoomWithIDResult(const model::XmlElementList* halls);
+    void searchRoomWithNameResult(const model::XmlElementList* halls);
+    void OnNEWSearchRoomIP(const nlohmann::json& address);
+    void MediaRecomentRoomList(const model::XmlElementList& halls);
+    void RecommentRoomList(const std::optional<std::string>& text);
+    void OnGetRoomInfo(const std::optional<std::string>& body);
+    void OnIspAnswer(const std::string& body);
+    void OnWordFile(const LRWebRequest& request);
+    // A GET of the hub's own services with the hub as observer.
+    void hubGet(const std::string& url, bool escaped = false);
+    std::string listUrl(const std::string& keyAndValue) const;
+    std::string localized(const std::string& key, const std::string& defaultText) const;
+    std::shared_ptr<LRWebClientHTTPDelegate> makeSelfObserver();
+    // Runs the task on the main loop unless the hub is gone.
+    void postToMain(std::function<void()> task);
+
     void deliverAnswer(const std::shared_ptr<LRWebRequest>& request);
     void withdraw(const std::shared_ptr<LRWebRequest>& request);
 
@@ -251,6 +330,11 @@ class LRWebClientManager {
     std::vector<std::shared_ptr<LRWebRequest>> requestList_ GUARDED_BY(requestListLock_);
     std::atomic<uint64_t> nextRequest_{1};
     platform::Mutex localLock_;
+
+    LRWebClientServiceHooks serviceHooks_;
+    // The hub's own observer of its services' requests.
+    std::shared_ptr<LRWebClientHTTPDelegate> selfObserver_;
+    RoomItemList mediaRecommentList_;
 };
 
 }  // namespace services::web

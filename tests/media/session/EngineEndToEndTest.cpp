@@ -16,7 +16,7 @@
 #include "DroppingRelay.h"
 #include "PcmReference.h"
 #include "SessionFixture.h"
-#include "media/engine/CUDP.h"
+#include "media/engine/proxies/CUDP.h"
 #include "platform/foundation/Log.h"
 
 using namespace sessiontest;

@@ -42,7 +42,7 @@ class CodeExchange : public ::testing::Test {
         standin.release();
     }
     bool heard(size_t n) {
-        return loop.runUntil([&] { return events->seen.size() >= n; }, 5000);
+        return loop.runUntil([&] { return events->seen.size() >= n; });
     }
 
     // The HTTP client goes before the stand-in, closing its kept-alive

@@ -29,7 +29,7 @@ class RequestExchange : public ::testing::Test {
         return r;
     }
     bool settle(KarvoTolviRequest& r) {
-        return loop.runUntil([&] { return !r.isConnected(); }, 5000);
+        return loop.runUntil([&] { return !r.isConnected(); });
     }
 
     // The client goes first, closing its kept-alive connections, so that

@@ -173,7 +173,7 @@ class PurchaseFixture : public ::testing::Test {
     }
 
     bool waitPosts(const std::string& path, size_t n) {
-        return loop.runUntil([&] { return standin.requestCount(path) >= n; }, 5000);
+        return loop.runUntil([&] { return standin.requestCount(path) >= n; });
     }
     // Drops the scripted answers: the pay server answers again.
     void unscript() {
@@ -182,11 +182,11 @@ class PurchaseFixture : public ::testing::Test {
     }
     // Runs the loop until the stand-in holds n requests open.
     bool waitHeld(size_t n) {
-        return loop.runUntil([&] { return standin.held() >= n; }, 5000);
+        return loop.runUntil([&] { return standin.held() >= n; });
     }
     // Waits until the manager has the answer of the receipt request in flight.
     bool settle() {
-        return loop.runUntil([&] { return !manager->islLoading(); }, 5000);
+        return loop.runUntil([&] { return !manager->islLoading(); });
     }
     // The saved transaction identifiers as the archive on disk holds them.
     std::vector<std::string> archived() {

@@ -72,7 +72,7 @@ class Promotion : public ::testing::Test {
     }
     bool served(const std::string& path, size_t n) {
         return loop.runUntil(
-            [&] { return standin.requestCount(path) >= n && hub->requestCount() == 0; }, 5000);
+            [&] { return standin.requestCount(path) >= n && hub->requestCount() == 0; });
     }
 
     rctest::ScratchDir scratch;

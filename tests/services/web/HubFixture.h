@@ -62,7 +62,7 @@ class HubFixture : public ::testing::Test {
     std::string url(const std::string& path) const { return standin.base() + path; }
     // Runs the loop until the recorder heard n things (real time, bounded).
     bool hear(size_t n) {
-        return loop.runUntil([&] { return recorder->heard.size() >= n; }, 5000);
+        return loop.runUntil([&] { return recorder->heard.size() >= n; });
     }
     // A request that must come back proves everything sent before it has
     // been served (the stand-in serves one connection at a time per request).

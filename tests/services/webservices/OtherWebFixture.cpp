@@ -55,12 +55,12 @@ void OtherWeb::TearDown() {
 
 bool OtherWeb::hear(size_t n) {
     return loop.runUntil(
-        [&] { return recorder->calls.size() >= n && hub->httpClient().running() == 0; }, 5000);
+        [&] { return recorder->calls.size() >= n && hub->httpClient().running() == 0; });
 }
 
 bool OtherWeb::served(size_t n) {
     return loop.runUntil(
-        [&] { return standin.requestCount() >= n && hub->httpClient().running() == 0; }, 5000);
+        [&] { return standin.requestCount() >= n && hub->httpClient().running() == 0; });
 }
 
 std::vector<std::string> OtherWeb::methods() const {

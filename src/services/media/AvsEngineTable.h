@@ -1,0 +1,37 @@
+// The media engine as the bridge reaches it: a table of the flat functions.
+// realAvsEngine() points at the engine's facade; tests put fakes in.
+#pragma once
+
+#include <cstdint>
+
+#include "media/engine/common/AvsEvents.h"
+#include "media/engine/common/MicConfigRecords.h"
+
+struct STRU_AUDIO_INFO;
+struct STRU_VIDEO_INFO;
+struct STRU_PROXY_INFO;
+
+namespace services::media {
+
+struct AvsEngineTable {
+    int (*OpenAvsMedia)() = nullptr;
+    void (*CloseAvsMedia)() = nullptr;
+    void (*SetAvsToken)(uint32_t token) = nullptr;
+    int (*SetAvsMsgBus)(AvsMsgBusCallback callback, void* userData) = nullptr;
+    int (*ConnAvsMediaServer)(int64_t userId, const char* address, uint16_t port,
+                              const STRU_PROXY_INFO* proxy, int value, int64_t roomId) = nullptr;
+    int (*CreateAvsMic)(uint32_t micIndex) = nullptr;
+    int (*DeleteAvsMic)(uint32_t micIndex) = nullptr;
+    int (*OpenAvsMic)(uint32_t micIndex, AvsVideoCallback video, void* videoContext,
+                      AvsAudioCallback audio, void* audioContext) = nullptr;
+    int (*CloseAvsMic)(uint32_t micIndex) = nullptr;
+    int (*SetAvsMicAudioInfo)(uint32_t micIndex, const STRU_AUDIO_INFO& info) = nullptr;
+    int (*SetAvsMicVideoInfo)(uint32_t micIndex, const STRU_VIDEO_INFO& info) = nullptr;
+    int (*SwitchAvsRecvAudio)(uint8_t micIndex, int on, int localOnly) = nullptr;
+    int (*SwitchAvsRecvVideo)(uint8_t micIndex, int on, int localOnly) = nullptr;
+};
+
+// The table over the process's engine (media/engine/facade).
+const AvsEngineTable& realAvsEngine();
+
+}  // namespace services::media

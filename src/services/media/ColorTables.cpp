@@ -1,0 +1,83 @@
+#include "services/media/ColorTables.h"
+
+#include <cstring>
+
+namespace services::media {
+
+namespace {
+
+ColorTables build() {
+    ColorTables t{};
+    for (int s = 0; s < 256; ++s) {
+        t.luma[s] = 76309 * (s - 16);
+        t.vToRed[s] = 104597 * (s - 128);
+        t.uToGreen[s] = 25675 * (s - 128);
+        t.vToGreen[s] = 53279 * (s - 128);
+        t.uToBlue[s] = 132201 * (s - 128);
+    }
+    for (int i = -384; i < 640; ++i)
+        t.clamp[i + 384] = static_cast<uint8_t>(i < 0 ? 0 : i > 255 ? 255 : i);
+    return t;
+}
+
+}  // namespace
+
+const ColorTables& ColorTables::shared() {
+    static const ColorTables tables = build();
+    return tables;
+}
+
+size_t i420Size(int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    return w * h + 2 * ((w / 2) * (h / 2));
+}
+
+void convertI420ToRgb24BottomUp(const uint8_t* i420, int width, int height, uint8_t* out,
+                                const ColorTables& t) {
+    if (width <= 0 || height <= 0) return;
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    const size_t cw = w / 2, ch = h / 2;
+    const size_t stride = w * 3;
+    if ((w & 1) || (h & 1)) std::memset(out, 0, stride * h);
+    const uint8_t* yPlane = i420;
+    const uint8_t* uPlane = i420 + w * h;
+    const uint8_t* vPlane = uPlane + cw * ch;
+    // The sums stay within -384..639 << 16, so the shifted index is in range.
+    const uint8_t* clamp = t.clamp + 384;
+    for (size_t by = 0; by < ch; ++by) {
+        const size_t y = by * 2;
+        const uint8_t* y0 = yPlane + y * w;
+        const uint8_t* y1 = y0 + w;
+        const uint8_t* u = uPlane + by * cw;
+        const uint8_t* v = vPlane + by * cw;
+        uint8_t* o0 = out + (h - 1 - y) * stride;
+        uint8_t* o1 = out + (h - 2 - y) * stride;
+        for (size_t bx = 0; bx < cw; ++bx) {
+            const int32_t r = t.vToRed[v[bx]];
+            const int32_t g = t.vToGreen[v[bx]] + t.uToGreen[u[bx]];
+            const int32_t b = t.uToBlue[u[bx]];
+            const size_t x = bx * 2;
+            int32_t l = t.luma[y0[x]];
+            o0[0] = clamp[(l + r) >> 16];
+            o0[1] = clamp[(l - g) >> 16];
+            o0[2] = clamp[(l + b) >> 16];
+            l = t.luma[y0[x + 1]];
+            o0[3] = clamp[(l + r) >> 16];
+            o0[4] = clamp[(l - g) >> 16];
+            o0[5] = clamp[(l + b) >> 16];
+            l = t.luma[y1[x]];
+            o1[0] = clamp[(l + r) >> 16];
+            o1[1] = clamp[(l - g) >> 16];
+            o1[2] = clamp[(l + b) >> 16];
+            l = t.luma[y1[x + 1]];
+            o1[3] = clamp[(l + r) >> 16];
+            o1[4] = clamp[(l - g) >> 16];
+            o1[5] = clamp[(l + b) >> 16];
+            o0 += 6;
+            o1 += 6;
+        }
+    }
+}
+
+}  // namespace services::media

@@ -1,0 +1,534 @@
+#include "services/media/LRMediaWebclientManger.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "media/engine/session/MediaServer.h"
+#include "model/current/LRFlowNumItem.h"
+#include "model/text/TextServices.h"
+#include "model/utility/LRUitily.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "services/media/ColorTables.h"
+#include "services/web/LRWebClientManager.h"
+
+namespace services::media {
+
+using platform::LogLevel;
+
+namespace {
+
+constexpr int kResultNoConnectWanted = 11;
+constexpr int kResultNoConnect = 12;
+
+MediaBridgeHooks defaultHooks() {
+    MediaBridgeHooks h;
+    h.currentUser = [] { return web::LRWebClientManager::defaultWebClient().currentUserItem(); };
+    h.networkTypeString = [] { return std::string(); };
+    h.isGetNetWorkType = [] {
+        return web::LRWebClientManager::defaultWebClient().isGetNerWorkType;
+    };
+    h.userSwitchAudio = [] { return LRUitily::defaultUitily().getUserSwitchAudioIndex(); };
+    h.userSwitchVideo = [] { return LRUitily::defaultUitily().getUserSwitchViedoIndex(); };
+    h.isWWAN = [] { return LRUitily::defaultUitily().isWWANStatu(); };
+    h.stopVideoWhenWWAN = [] { return LRUitily::defaultUitily().getStopReceiveVideoWhenWWAN(); };
+    return h;
+}
+
+template <class F, class... A>
+bool callHook(const F& f, A&&... a) {
+    if (!f) return false;
+    f(std::forward<A>(a)...);
+    return true;
+}
+
+int micNumberOf(void* context) {
+    if (!context) return 0;
+    return std::atoi(static_cast<const char*>(context));
+}
+
+}  // namespace
+
+std::shared_ptr<LRMediaWebclientManger> LRMediaWebclientManger::defaultWebClient() {
+    static const std::shared_ptr<LRMediaWebclientManger> bridge =
+        create(realAvsEngine(), platform::RunLoop::main(), defaultHooks());
+    return bridge;
+}
+
+std::shared_ptr<LRMediaWebclientManger> LRMediaWebclientManger::create(const AvsEngineTable& engine,
+                                                                       platform::RunLoop& main,
+                                                                       MediaBridgeHooks hooks) {
+    return std::shared_ptr<LRMediaWebclientManger>(
+        new LRMediaWebclientManger(engine, main, std::move(hooks)));
+}
+
+LRMediaWebclientManger::LRMediaWebclientManger(const AvsEngineTable& engine,
+                                               platform::RunLoop& main, MediaBridgeHooks hooks)
+    : engine_(engine), main_(main), hooks_(std::move(hooks)) {
+    ColorTables::shared();
+    for (int n = 0; n < 4; ++n) {
+        std::snprintf(contexts_[n].text, sizeof contexts_[n].text, "%d", n);
+        contexts_[n].bridge = this;
+    }
+}
+
+LRMediaWebclientManger::~LRMediaWebclientManger() {
+    main_.cancelAllPerforms(this);
+    if (registeredMsgBus_ && engine_.SetAvsMsgBus) engine_.SetAvsMsgBus(nullptr, nullptr);
+    platform::MutexLock lock(playerLock_);
+    OpenALPlayerFree(player_);
+    player_ = nullptr;
+}
+
+void LRMediaWebclientManger::setDelegate(std::weak_ptr<LRMediaWebclientMangerDelegate> delegate) {
+    platform::MutexLock lock(delegateLock_);
+    delegate_ = std::move(delegate);
+}
+
+std::shared_ptr<LRCurrentRoomItem> LRMediaWebclientManger::currentRoom() const {
+    auto user = hooks_.currentUser ? hooks_.currentUser() : nullptr;
+    return user ? user->currentRoomItem.get() : nullptr;
+}
+
+void LRMediaWebclientManger::postMain(std::function<void(LRMediaWebclientManger&)> fn) {
+    std::weak_ptr<LRMediaWebclientManger> weak = weak_from_this();
+    main_.post([weak, fn = std::move(fn)] {
+        if (auto self = weak.lock()) fn(*self);
+    });
+}
+
+// ---- Session ----
+
+void LRMediaWebclientManger::openAvsMedia() {
+    if (engine_.OpenAvsMedia() != 1) {
+        platform::logf(LogLevel::Warn, "打开avs音视频失败");
+        return;
+    }
+    auto room = currentRoom();
+    engine_.SetAvsToken(static_cast<uint32_t>(room ? room->token.get() : 0));
+    isOpenAvsSuc = true;
+}
+
+void LRMediaWebclientManger::createAvsMeaia() {
+    openAvsMedia();
+    needQueryConnAvs(true);
+    if (hooks_.isGetNetWorkType && hooks_.isGetNetWorkType()) {
+        postMain([](LRMediaWebclientManger& b) { b.queryConnAvs(); });
+    } else if (!callHook(hooks_.getNetWorkType)) {
+        // Nobody can ask for the ISP: connect with what is known.
+        postMain([](LRMediaWebclientManger& b) { b.queryConnAvs(); });
+    }
+}
+
+void LRMediaWebclientManger::needQueryConnAvs(bool need) {
+    needQueryAvsSuc = need;
+}
+
+void LRMediaWebclientManger::OnCheckNetWorkType(int) {
+    postMain([](LRMediaWebclientManger& b) { b.queryConnAvs(); });
+}
+
+void LRMediaWebclientManger::queryConnAvs() {
+    if (isQueryAvsSuc) platform::logf(LogLevel::Info, "已经连接avs音视频！");
+    if (!needQueryAvsSuc) {
+        platform::logf(LogLevel::Info, "不需要连接avs音视频！");
+        deliverResult(kResultNoConnectWanted);
+        return;
+    }
+    auto room = currentRoom();
+    const int64_t roomId = room ? room->ID.get() : currentRoomID.load();
+    auto user = hooks_.currentUser ? hooks_.currentUser() : nullptr;
+    if (!user) {
+        platform::logf(LogLevel::Warn, "连接avs音视频失败 用户没登录不存在！");
+        deliverResult(kResultNoConnect);
+        return;
+    }
+    if (roomId <= 0) {
+        platform::logf(LogLevel::Warn, "连接avs音视频失败 房间不存在！");
+        deliverResult(kResultNoConnect);
+        return;
+    }
+    const std::string isp = hooks_.networkTypeString ? hooks_.networkTypeString() : std::string();
+    std::shared_ptr<LRAVSInfoItem> chosen;
+    {
+        CAutoLock lock(&micLock_);
+        for (const auto& server : avsInfoList_) {
+            if (!server) continue;
+            const auto name = server->avsName.get();
+            if (!name || name->empty() || (!isp.empty() && name->find(isp) != std::string::npos)) {
+                chosen = server;
+                break;
+            }
+        }
+        if (!chosen && !avsInfoList_.empty()) chosen = avsInfoList_.front();
+    }
+    if (!chosen) {
+        platform::logf(LogLevel::Warn, "连接avs音视频失败 avs信息列表为空！");
+        deliverResult(kResultNoConnect);
+        return;
+    }
+    engine_.SetAvsMsgBus(&LRMediaWebclientManger::avsMediaMsgBus, this);
+    registeredMsgBus_ = true;
+    const std::string address = chosen->avsInet_aton();
+    if (engine_.ConnAvsMediaServer(user->ID.get(), address.c_str(), chosen->voicePort.get(),
+                                   nullptr, 1, roomId) == 0) {
+        platform::logf(LogLevel::Warn, "连接avs音视频失败！");
+        deliverResult(kResultNoConnect);
+    }
+}
+
+void LRMediaWebclientManger::deliverResult(int result) {
+    std::weak_ptr<LRMediaWebclientManger> weak = weak_from_this();
+    main_.post([weak, result] {
+        auto self = weak.lock();
+        if (!self) return;
+        std::shared_ptr<LRMediaWebclientMangerDelegate> d;
+        {
+            platform::MutexLock lock(self->delegateLock_);
+            d = self->delegate_.lock();
+        }
+        if (d) d->OnConnectionMediaResult(result);
+    });
+}
+
+void LRMediaWebclientManger::OnOpenRoomAVSResult(int result) {
+    deliverResult(result);
+}
+
+void LRMediaWebclientManger::setAvsInfoList(LRCurrentRoomItem::AVSList servers) {
+    CAutoLock lock(&micLock_);
+    avsInfoList_ = std::move(servers);
+}
+
+LRCurrentRoomItem::AVSList LRMediaWebclientManger::avsInfoList() const {
+    CAutoLock lock(&micLock_);
+    return avsInfoList_;
+}
+
+void LRMediaWebclientManger::closeAvsMedia() {
+    currentRoomID = 0;
+    currentMicIndex = 1;
+    {
+        CAutoLock lock(&micLock_);
+        avsInfoList_.clear();
+    }
+    needQueryAvsSuc = false;
+    isQueryAvsSuc = false;
+    if (isOpenAvsSuc.exchange(false)) engine_.CloseAvsMedia();
+}
+
+void LRMediaWebclientManger::closeMedia() {
+    platform::logf(LogLevel::Info, "closeMedia");
+    platform::MutexLock lock(playerLock_);
+    if (player_) OpenALPlayerResetSources(player_);
+}
+
+// ---- Engine events ----
+
+int LRMediaWebclientManger::avsMediaMsgBus(void* userData, uint32_t code, void* data) {
+    auto* self = static_cast<LRMediaWebclientManger*>(userData);
+    if (!self) return 0;
+    switch (code) {
+        case kAvsChannelNetState: {
+            if (!data) break;
+            const auto* state = static_cast<const STRU_CHANNEL_NET_STATE*>(data);
+            auto room = self->currentRoom();
+            auto speaker = room ? room->speakerItemWithChannelID(state->channelId) : nullptr;
+            if (!speaker) break;
+            speaker->setNetworkState(state->smoothedPeerLoss, static_cast<int>(state->channelId));
+            if (speaker->numLostRate.get() >= 2)
+                callHook(self->hooks_.onNetworkLostRate, speaker->micIndex.get());
+            break;
+        }
+        case kAvsConnMediaServerDone: {
+            if (!data) break;
+            const int result = static_cast<const STRU_CONN_MEDIA_SERVER_DONE*>(data)->result;
+            if (result == 1) {
+                self->isQueryAvsSuc = true;
+                auto room = self->currentRoom();
+                if (room) {
+                    for (const auto& mic : room->micList()) {
+                        if (!mic || !mic->speakerUserItem) continue;
+                        if (model::isNotUserItem(mic->speakerUserItem->ID.get())) continue;
+                        const int n = mic->micIndex.get();
+                        self->postMain(
+                            [n](LRMediaWebclientManger& b) { b.openAvsMicWithIndexNum(n); });
+                    }
+                }
+            }
+            self->OnOpenRoomAVSResult(result);
+            break;
+        }
+        case kAvsCalcRTTDone: {
+            if (!data) break;
+            const auto* rtt = static_cast<const STRU_RTT_RESULT*>(data);
+            self->OnCalcTRR(rtt->rttMs, rtt->address, rtt->port);
+            break;
+        }
+        default:
+            break;  // the mic notice matters to the preview only
+    }
+    return 0;
+}
+
+void LRMediaWebclientManger::OnCalcTRR(int ms, const char* address, int port) {
+    auto room = currentRoom();
+    auto item = room ? room->avsInfoItem(address, port) : nullptr;
+    if (!item || item->roundTripTime.get() == ms) return;
+    item->roundTripTime.set(ms);
+    callHook(hooks_.onCalcTRR, item);
+    platform::logf(LogLevel::Info, "name=%s,time=%d", item->avsName.get().value_or("").c_str(), ms);
+}
+
+// ---- Mics ----
+
+void LRMediaWebclientManger::openAvsMicWithIndex(int n) {
+    CAutoLock lock(&micLock_);
+    if (!isQueryAvsSuc || n < 1 || n > 3) return;
+    closeAvsMicWithIndex(n);
+    if (engine_.CreateAvsMic(static_cast<uint32_t>(n)) != 1) {
+        platform::logf(LogLevel::Warn, "发言人列表还没返回");
+        return;
+    }
+    updateAvsMicInfoWithIndex(n);
+    void* context = &contexts_[n];
+    const int opened = engine_.OpenAvsMic(static_cast<uint32_t>(n), &avsMicVideoCallBack, context,
+                                          &avsMicAudioCallBack, context);
+    if (opened == 1)
+        openVideoMicOfIndex(n);
+    else
+        platform::logf(LogLevel::Warn, "打开avs麦失败:%d", opened);
+}
+
+void LRMediaWebclientManger::closeAvsMicWithIndex(int n) {
+    CAutoLock lock(&micLock_);
+    if (!isQueryAvsSuc) return;
+    engine_.DeleteAvsMic(static_cast<uint32_t>(n));
+    engine_.CloseAvsMic(static_cast<uint32_t>(n));
+}
+
+void LRMediaWebclientManger::updateAvsMicInfoWithIndex(int n) {
+    CAutoLock lock(&micLock_);
+    if (!isQueryAvsSuc) return;
+    auto room = currentRoom();
+    auto speaker = room ? room->speakerItemWithMicIndex(n) : nullptr;
+    auto audio = speaker ? speaker->audioInfoItem.get() : nullptr;
+    auto video = speaker ? speaker->videoInfoItem.get() : nullptr;
+    if (!audio || !video) {
+        platform::logf(LogLevel::Warn, "updateAvsMicInfoWithIndex 失败，没有找到要的用户信息");
+        return;
+    }
+    const STRU_AUDIO_INFO a = audio->toRecord();
+    engine_.SetAvsMicAudioInfo(static_cast<uint32_t>(n), a);
+    engine_.SetAvsMicVideoInfo(static_cast<uint32_t>(n), video->toRecord());
+    platform::MutexLock playerLock(playerLock_);
+    if (player_)
+        OpenALPlayerSetFormat(player_, static_cast<uint32_t>(n - 1),
+                              static_cast<uint32_t>(a.samplesPerSecond), a.channels,
+                              a.bitsPerSample);
+}
+
+void LRMediaWebclientManger::openAudioMicOfIndex(int n) {
+    CAutoLock lock(&micLock_);
+    auto room = currentRoom();
+    auto mics = room ? room->micList() : LRCurrentRoomItem::MicList{};
+    if (n >= 0 && static_cast<size_t>(n) < mics.size() && mics[static_cast<size_t>(n)]) {
+        const bool on = mics[static_cast<size_t>(n)]->localAudioOpenState.get();
+        if (isQueryAvsSuc) {
+            engine_.SwitchAvsRecvAudio(static_cast<uint8_t>(n), on ? 1 : 0, 0);
+            platform::logf(LogLevel::Info, on ? "打开麦音频：%d" : "关闭麦音频：%d", n);
+        }
+    }
+}
+
+void LRMediaWebclientManger::closeAudioMicOfIndex(int n) {
+    CAutoLock lock(&micLock_);
+    platform::logf(LogLevel::Info, "关闭麦音频：%d", n);
+    if (isQueryAvsSuc) engine_.SwitchAvsRecvAudio(static_cast<uint8_t>(n), 0, 0);
+}
+
+void LRMediaWebclientManger::openVideoMicOfIndex(int n) {
+    CAutoLock lock(&micLock_);
+    auto room = currentRoom();
+    auto mics = room ? room->micList() : LRCurrentRoomItem::MicList{};
+    if (n >= 0 && static_cast<size_t>(n) < mics.size() && mics[static_cast<size_t>(n)]) {
+        const bool userVideo = !hooks_.userSwitchVideo || hooks_.userSwitchVideo();
+        const bool wwanStop = hooks_.isWWAN && hooks_.isWWAN() && hooks_.stopVideoWhenWWAN &&
+                              hooks_.stopVideoWhenWWAN();
+        const bool on =
+            mics[static_cast<size_t>(n)]->localVideoOpenState.get() && userVideo && !wwanStop;
+        if (isQueryAvsSuc) engine_.SwitchAvsRecvVideo(static_cast<uint8_t>(n), on ? 1 : 0, 0);
+    }
+}
+
+void LRMediaWebclientManger::closeVideoMicOfIndex(int n) {
+    CAutoLock lock(&micLock_);
+    platform::logf(LogLevel::Info, "关闭麦视频：%d", n);
+    if (isQueryAvsSuc) engine_.SwitchAvsRecvVideo(static_cast<uint8_t>(n), 0, 0);
+}
+
+void LRMediaWebclientManger::updateAllAudioMic() {
+    auto room = currentRoom();
+    const int count = room ? static_cast<int>(room->micList().size()) : 0;
+    const bool on = !hooks_.userSwitchAudio || hooks_.userSwitchAudio();
+    for (int n = 1; n < count; ++n) on ? openAudioMicOfIndex(n) : closeAudioMicOfIndex(n);
+}
+
+void LRMediaWebclientManger::updateAllVideoMic() {
+    auto room = currentRoom();
+    const int count = room ? static_cast<int>(room->micList().size()) : 0;
+    const bool on = !hooks_.userSwitchVideo || hooks_.userSwitchVideo();
+    for (int n = 1; n < count; ++n) on ? openVideoMicOfIndex(n) : closeVideoMicOfIndex(n);
+}
+
+// ---- Frames and PCM ----
+
+int LRMediaWebclientManger::avsMicVideoCallBack(void* context, STRU_VIDEO_FRAME* frame) {
+    if (!frame || !context) return 0;
+    auto* mic = static_cast<MicContext*>(context);
+    mic->bridge->playMicVideo(frame->mpData, static_cast<int>(frame->miSize), micNumberOf(context),
+                              static_cast<int>(frame->miWidth), static_cast<int>(frame->miHeight));
+    return 0;
+}
+
+int LRMediaWebclientManger::avsMicAudioCallBack(void* context, const uint8_t* pcm, uint32_t size) {
+    if (!pcm || !context) return 0;
+    auto* mic = static_cast<MicContext*>(context);
+    mic->bridge->playMicAudio(pcm, static_cast<int>(size), micNumberOf(context));
+    return 0;
+}
+
+void LRMediaWebclientManger::playMicVideo(const uint8_t* i420, int size, int index, int width,
+                                          int height) {
+    {
+        platform::MutexLock lock(delegateLock_);
+        auto d = delegate_.lock();
+        if (!d || !d->wantsMicVideo()) return;
+    }
+    const size_t need = i420Size(width, height);
+    if (!i420 || need == 0 || size < 0 || static_cast<size_t>(size) < need) return;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    std::unique_ptr<uint8_t[]> rgb(new uint8_t[bytes]);
+    convertI420ToRgb24BottomUp(i420, width, height, rgb.get());
+    platform::MutexLock lock(delegateLock_);
+    auto d = delegate_.lock();
+    if (d && d->wantsMicVideo()) d->playMicVideo(rgb.get(), width, height, index);
+}
+
+void LRMediaWebclientManger::playMicRgbVideo(const uint8_t* rgb, int size, int index) {
+    if (!rgb || size <= 0) return;
+    int width = 176, height = 144;
+    auto room = currentRoom();
+    if (room) {
+        for (const auto& mic : room->micList()) {
+            if (mic && mic->micIndex.get() == index) {
+                width = mic->videoWidth.get();
+                height = mic->videoHeight.get();
+                break;
+            }
+        }
+    }
+    platform::MutexLock lock(delegateLock_);
+    auto d = delegate_.lock();
+    if (d && d->wantsMicVideo()) d->playMicVideo(rgb, width, height, index);
+}
+
+void LRMediaWebclientManger::playMicAudio(const uint8_t* pcm, int size, int index) {
+    if (!pcm || size <= 0 || index < 1) return;
+    platform::MutexLock lock(playerLock_);
+    if (!player_) {
+        platform::logf(LogLevel::Debug, "音频播放器没有创建");
+        return;
+    }
+    OpenALPlayerQueuePCM(player_, static_cast<uint32_t>(index - 1), pcm,
+                         static_cast<uint32_t>(size));
+}
+
+// ---- OpenAL player ----
+
+void LRMediaWebclientManger::openPlayer() {
+    postMain([](LRMediaWebclientManger& b) { b.openPlayerPart(); });
+}
+
+void LRMediaWebclientManger::openPlayerPart() {
+    OpenALPlayer* fresh = OpenALPlayerCreate(
+        hooks_.playerDevice.empty() ? nullptr : hooks_.playerDevice.c_str(), kPlayerSources);
+    if (!fresh) return;
+    for (uint32_t row = 0; row < kPlayerSources; ++row) {
+        OpenALPlayerInitBuffers(fresh, row, kPlayerBuffers);
+        OpenALPlayerSetFormat(fresh, row, 44100, 2, 16);
+    }
+    OpenALPlayer* old = nullptr;
+    {
+        platform::MutexLock lock(playerLock_);
+        old = player_;
+        player_ = fresh;
+    }
+    // A second open replaces the first player instead of leaking it.
+    if (old) OpenALPlayerFree(old);
+}
+
+void LRMediaWebclientManger::closePlayer() {
+    postMain([](LRMediaWebclientManger& b) { b.closePlayerPart(); });
+}
+
+void LRMediaWebclientManger::closePlayerPart() {
+    platform::MutexLock lock(playerLock_);
+    OpenALPlayerFree(player_);
+    player_ = nullptr;
+}
+
+void LRMediaWebclientManger::setGain(float gain) {
+    platform::MutexLock lock(playerLock_);
+    if (player_) OpenALPlayerSetGain(player_, gain);
+}
+
+void LRMediaWebclientManger::withPlayer(const std::function<void(OpenALPlayer*)>& fn) {
+    platform::MutexLock lock(playerLock_);
+    fn(player_);
+}
+
+// ---- Life cycle ----
+
+void LRMediaWebclientManger::applicationDidEnterBackground() {
+    isStartTimingOfNoAudio_ = true;
+    startNoAudioTimingTimter();
+}
+
+void LRMediaWebclientManger::applicationWillEnterForeground() {
+    isStartTimingOfNoAudio_ = false;
+    cancelNoAudioTimingTimter();
+}
+
+void LRMediaWebclientManger::startNoAudioTimingTimter() {
+    if (!isStartTimingOfNoAudio_) return;
+    postMain([](LRMediaWebclientManger& b) {
+        std::weak_ptr<LRMediaWebclientManger> weak = b.weak_from_this();
+        b.main_.cancelPerform(&b, "enterBackgroundStateLogOutTime");
+        b.main_.performAfter(&b, "enterBackgroundStateLogOutTime", kNoAudioLogOutMs, [weak] {
+            if (!weak.lock()) return;
+            platform::NotificationCenter::defaultCenter().post(kBackgroundNoAudioLogOutTime);
+        });
+    });
+}
+
+void LRMediaWebclientManger::cancelNoAudioTimingTimter() {
+    postMain([](LRMediaWebclientManger& b) {
+        b.main_.cancelPerform(&b, "enterBackgroundStateLogOutTime");
+    });
+}
+
+void LRMediaWebclientManger::isWWANStart() {
+    audioFlowNumWWANStart_ = getFlowAudio();
+    videoFlowNumWWANStart_ = getFlowVideo();
+}
+
+void LRMediaWebclientManger::isWWANEnd() {
+    auto flow = web::LRWebClientManager::defaultWebClient().flowNumItem();
+    if (!flow) return;
+    flow->addFlowNumVideo(getFlowVideo() - videoFlowNumWWANStart_);
+    flow->addFlowNumAudio(getFlowAudio() - audioFlowNumWWANStart_);
+}
+
+}  // namespace services::media

@@ -1,0 +1,159 @@
+// The media bridge: opens the engine's media session for a room, chooses and
+// joins a media server, opens each mic's receive path and switches its audio
+// and video, converts every decoded frame to RGB24 for the delegate and plays
+// every PCM block through the OpenAL mic player.
+//
+// Threads: entered from the main thread (the run loop given at creation),
+// the room network thread and the engine's threads. micLock_ (recursive)
+// serialises the mic operations and the server list; delegateLock_ guards
+// the delegate for every frame; playerLock_ guards the player. No lock is
+// held while an engine event is handled; engine events only post work to
+// the main thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "RoomKernel/base/CMutex.h"
+#include "model/current/LRCurrentRoomItem.h"
+#include "model/current/LRCurrentUserItem.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/RunLoop.h"
+#include "services/media/AvsEngineTable.h"
+#include "services/media/LRMediaWebclientMangerDelegate.h"
+#include "services/media/OpenALPlayer.h"
+
+namespace services::media {
+
+// What the bridge asks of the hub, the utility singleton and the room bridge.
+struct MediaBridgeHooks {
+    std::function<std::shared_ptr<LRCurrentUserItem>()> currentUser;
+    std::function<std::string()> networkTypeString;  // the user's ISP word
+    std::function<bool()> isGetNetWorkType;
+    std::function<void()> getNetWorkType;  // answer or failure calls OnCheckNetWorkType
+    std::function<bool()> userSwitchAudio;
+    std::function<bool()> userSwitchVideo;
+    std::function<bool()> isWWAN;
+    std::function<bool()> stopVideoWhenWWAN;
+    std::function<void(int micIndex)> onNetworkLostRate;
+    std::function<void(std::shared_ptr<LRAVSInfoItem>)> onCalcTRR;
+    // The OpenAL device to open; empty: the default device.
+    std::string playerDevice;
+};
+
+class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebclientManger> {
+  public:
+    static constexpr uint32_t kPlayerSources = 3;
+    static constexpr uint32_t kPlayerBuffers = 18;
+    static constexpr int64_t kNoAudioLogOutMs = 1800 * 1000;
+    static constexpr const char* kBackgroundNoAudioLogOutTime = "backgroundNoAudioLogOutTime";
+
+    // The process's bridge over the real engine and the main run loop.
+    static std::shared_ptr<LRMediaWebclientManger> defaultWebClient();
+    static std::shared_ptr<LRMediaWebclientManger> create(const AvsEngineTable& engine,
+                                                          platform::RunLoop& main,
+                                                          MediaBridgeHooks hooks);
+    ~LRMediaWebclientManger();
+
+    void setDelegate(std::weak_ptr<LRMediaWebclientMangerDelegate> delegate);
+
+    // ---- Session (room mode) ----
+    void openAvsMedia();
+    void createAvsMeaia();
+    void needQueryConnAvs(bool need);
+    void queryConnAvs();
+    void OnCheckNetWorkType(int isp);
+    void closeAvsMedia();
+    void closeMedia();
+    void setIsEnterRoom(bool enter) { isEnterRoom = enter; }
+    // The room bridge hands over the room server's media servers.
+    void setAvsInfoList(LRCurrentRoomItem::AVSList servers);
+    LRCurrentRoomItem::AVSList avsInfoList() const;
+
+    // ---- Mics (N = 1 to 3) ----
+    void openAvsMicWithIndexNum(int n) { openAvsMicWithIndex(n); }
+    void closeAvsMicWithIndexNum(int n) { closeAvsMicWithIndex(n); }
+    void openAvsMicWithIndex(int n);
+    void closeAvsMicWithIndex(int n);
+    void openAudioMicOfIndex(int n);
+    void closeAudioMicOfIndex(int n);
+    void openVideoMicOfIndex(int n);
+    void closeVideoMicOfIndex(int n);
+    void updateAllAudioMic();
+    void updateAllVideoMic();
+    void updateAvsMicInfoWithIndex(int n);
+
+    // ---- Engine callbacks ----
+    static int avsMediaMsgBus(void* userData, uint32_t code, void* data);
+    static int avsMicVideoCallBack(void* context, STRU_VIDEO_FRAME* frame);
+    static int avsMicAudioCallBack(void* context, const uint8_t* pcm, uint32_t size);
+    void OnOpenRoomAVSResult(int result);
+    void OnCalcTRR(int ms, const char* address, int port);
+
+    // ---- Frames and PCM ----
+    void playMicVideo(const uint8_t* i420, int size, int index, int width, int height);
+    void playMicRgbVideo(const uint8_t* rgb, int size, int index);
+    void playMicAudio(const uint8_t* pcm, int size, int index);
+
+    // ---- OpenAL player ----
+    void openPlayer();
+    void openPlayerPart();
+    void closePlayer();
+    void closePlayerPart();
+    void setGain(float gain);
+    // Under the player lock: fn(player or null).
+    void withPlayer(const std::function<void(OpenALPlayer*)>& fn);
+
+    // ---- Life cycle ----
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void startNoAudioTimingTimter();
+    void cancelNoAudioTimingTimter();
+    void isWWANStart();
+    void isWWANEnd();
+    int getFlowVideo() const { return 0; }
+    int getFlowAudio() const { return 0; }
+
+    std::atomic<int64_t> currentRoomID{0};
+    std::atomic<uint32_t> currentMicIndex{1};
+    std::atomic<bool> isOpenAvsSuc{false};
+    std::atomic<bool> needQueryAvsSuc{false};
+    std::atomic<bool> isQueryAvsSuc{false};
+    std::atomic<bool> isEnterRoom{false};
+
+  private:
+    LRMediaWebclientManger(const AvsEngineTable& engine, platform::RunLoop& main,
+                           MediaBridgeHooks hooks);
+    std::shared_ptr<LRCurrentRoomItem> currentRoom() const;
+    void postMain(std::function<void(LRMediaWebclientManger&)> fn);
+    void deliverResult(int result);
+
+    // The context handed to the engine for mic N: the number as C text first.
+    struct MicContext {
+        char text[4] = {};
+        LRMediaWebclientManger* bridge = nullptr;
+    };
+
+    const AvsEngineTable& engine_;
+    platform::RunLoop& main_;
+    MediaBridgeHooks hooks_;
+    MicContext contexts_[4];
+
+    mutable CMutex micLock_;
+    LRCurrentRoomItem::AVSList avsInfoList_ GUARDED_BY(micLock_);
+
+    mutable platform::Mutex delegateLock_;
+    std::weak_ptr<LRMediaWebclientMangerDelegate> delegate_ GUARDED_BY(delegateLock_);
+
+    mutable platform::Mutex playerLock_;
+    OpenALPlayer* player_ GUARDED_BY(playerLock_) = nullptr;
+
+    std::atomic<bool> isStartTimingOfNoAudio_{false};
+    int audioFlowNumWWANStart_ = 0;
+    int videoFlowNumWWANStart_ = 0;
+    bool registeredMsgBus_ = false;
+};
+
+}  // namespace services::media

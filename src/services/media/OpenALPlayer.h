@@ -1,0 +1,46 @@
+// The mic player: one OpenAL streaming source per mic, each fed from a pool
+// of buffers; a PCM block fills one buffer whole. Plain functions over a
+// record; they are not thread-safe on their own: the media bridge calls every
+// one of them under its player lock.
+#pragma once
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace services::media {
+
+struct OpenALSourceSlot {
+    std::vector<ALuint> buffers;
+    uint32_t free = 0;   // pool buffers not yet handed out; taken from index free - 1 down
+    uint32_t count = 0;  // pool size
+    ALuint source = 0;
+    uint32_t rate = 0;
+    ALenum format = AL_FORMAT_STEREO16;
+    bool started = false;
+};
+
+struct OpenALPlayer {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    std::vector<OpenALSourceSlot> slots;
+};
+
+// Opens the device by name (default device when null) and one source per slot.
+OpenALPlayer* OpenALPlayerCreate(const char* deviceName, uint32_t sourceCount);
+int OpenALPlayerInitBuffers(OpenALPlayer* player, uint32_t row, uint32_t bufferCount);
+int OpenALPlayerSetFormat(OpenALPlayer* player, uint32_t row, uint32_t rate, uint32_t channels,
+                          uint32_t bits);
+// Queues one block on the row's source; returns the source state afterwards.
+ALint OpenALPlayerQueuePCM(OpenALPlayer* player, uint32_t row, const void* pcm, uint32_t size);
+void OpenALPlayerSetGain(OpenALPlayer* player, float gain);
+void OpenALPlayerResetSources(OpenALPlayer* player);
+void OpenALPlayerFree(OpenALPlayer* player);
+
+// Observers for the bridge's tests and the driver.
+ALint OpenALPlayerQueuedCount(OpenALPlayer* player, uint32_t row);
+ALint OpenALPlayerState(OpenALPlayer* player, uint32_t row);
+
+}  // namespace services::media

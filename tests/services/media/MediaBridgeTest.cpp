@@ -1,0 +1,405 @@
+// The media bridge over the fake engine table: server choice, the join and
+// the mics it opens, the switches, frame delivery and the delegate swap, the
+// player under close and reopen, and the background timer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "AlsoftHeadless.h"
+#include "FakeEngine.h"
+#include "services/media/LRMediaWebclientManger.h"
+#include "tests/model/current/CurrentRoomTestEnvironment.h"
+#include "tests/support/Wait.h"
+
+using namespace services::media;
+using mediatest::fakeEngine;
+
+namespace {
+
+class Recorder : public LRMediaWebclientMangerDelegate {
+  public:
+    explicit Recorder(bool video = true) : video_(video) {}
+    void OnConnectionMediaResult(int result) override { results.push_back(result); }
+    bool wantsMicVideo() const override { return video_; }
+    void playMicVideo(const uint8_t* rgb, int width, int height, int index) override {
+        frames.fetch_add(1);
+        lastWidth = width;
+        lastHeight = height;
+        lastIndex = index;
+        firstPixel = rgb[0];
+    }
+    std::vector<int> results;  // main thread only
+    std::atomic<int> frames{0};
+    std::atomic<int> lastWidth{0}, lastHeight{0}, lastIndex{0}, firstPixel{-1};
+
+  private:
+    bool video_;
+};
+
+class MediaBridge : public ::testing::Test, public RoomFixture {
+  protected:
+    void SetUp() override {
+        (void)mediatest::alsoftWaveFile();
+        fakeEngine().reset();
+        user = std::make_shared<LRCurrentUserItem>();
+        user->ID.set(kMe);
+        room->ID.set(7001);
+        room->token.set(4242);
+        user->currentRoomItem.set(room);
+        MediaBridgeHooks hooks;
+        hooks.currentUser = [this] { return haveUser ? user : nullptr; };
+        hooks.networkTypeString = [this] { return isp; };
+        hooks.isGetNetWorkType = [] { return true; };
+        hooks.userSwitchAudio = [] { return true; };
+        hooks.userSwitchVideo = [] { return true; };
+        hooks.isWWAN = [this] { return wwan.load(); };
+        hooks.stopVideoWhenWWAN = [this] { return stopOnWwan.load(); };
+        bridge = LRMediaWebclientManger::create(mediatest::fakeEngineTable(), env->loop, hooks);
+        recorder = std::make_shared<Recorder>();
+        bridge->setDelegate(recorder);
+    }
+    void TearDown() override { bridge.reset(); }
+
+    std::shared_ptr<LRAVSInfoItem> server(const char* name, const char* ip, uint16_t port) {
+        auto s = std::make_shared<LRAVSInfoItem>();
+        s->initWithNameIpString(name ? model::OptionalText(name) : std::nullopt, ip, port);
+        return s;
+    }
+    // Mics 0 to 3; a real speaker on each mic named in `real`.
+    void micsWithSpeakers(std::initializer_list<int> real) {
+        for (int i = 0; i < 4; ++i) {
+            auto m = std::make_shared<LRMicInfoItem>();
+            m->initWithMicIndex(i, true, 0, 0, 0, 0);
+            room->addMicInfoItem(m);
+        }
+        for (int mic : real) {
+            auto u = enter(600 + mic, "speaker");
+            u->micIndex.set(mic);
+            auto a = std::make_shared<LRAvsAudioInfoItem>();
+            a->mlSamplesPerSec.set(22050);
+            a->mbyChannels.set(1);
+            a->mbyBitsPerSample.set(16);
+            a->mulChannelID.set(uint32_t(100 + mic));
+            u->audioInfoItem.set(a);
+            auto v = std::make_shared<LRAvsVideoInfoItem>();
+            v->mwFrameWidth.set(176);
+            v->mwFrameHeight.set(144);
+            v->mulChannelID.set(uint32_t(200 + mic));
+            u->videoInfoItem.set(v);
+            room->addSpeakerItem(u);
+        }
+    }
+    void joinWith(int result) {
+        AvsMsgBusCallback bus;
+        void* data;
+        {
+            platform::MutexLock l(fakeEngine().mutex);
+            bus = fakeEngine().bus;
+            data = fakeEngine().busData;
+        }
+        ASSERT_NE(bus, nullptr);
+        STRU_CONN_MEDIA_SERVER_DONE done;
+        done.result = uint16_t(result);
+        bus(data, kAvsConnMediaServerDone, &done);
+        runMain();
+    }
+    void connect() {
+        bridge->setAvsInfoList({server("电信", "10.0.0.1", 7000)});
+        bridge->createAvsMeaia();
+        runMain();
+    }
+
+    std::shared_ptr<LRCurrentUserItem> user;
+    std::shared_ptr<LRMediaWebclientManger> bridge;
+    std::shared_ptr<Recorder> recorder;
+    std::string isp;
+    bool haveUser = true;
+    std::atomic<bool> wwan{false}, stopOnWwan{false};
+};
+
+struct ChoiceCase {
+    std::vector<std::pair<const char*, const char*>> servers;  // name (null: none), address
+    std::string isp;
+    std::string chosen;
+};
+
+class ServerChoice : public MediaBridge, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ServerChoice, ByIspWord) {
+    const ChoiceCase& c = GetParam();
+    LRCurrentRoomItem::AVSList list;
+    for (auto& [name, ip] : c.servers) list.push_back(server(name, ip, 7000));
+    bridge->setAvsInfoList(list);
+    isp = c.isp;
+    bridge->createAvsMeaia();
+    runMain();
+    auto calls = fakeEngine().take();
+    const std::string want = "ConnAvsMediaServer 500 " + c.chosen + ":7000 1 7001";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), want), calls.end()) << want;
+    EXPECT_EQ(calls.front(), "OpenAvsMedia");
+    EXPECT_EQ(calls[1], "SetAvsToken 4242");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerChoice,
+    ::testing::Values(
+        ChoiceCase{{{"电信一区", "1.1.1.1"}, {"网通一区", "2.2.2.2"}}, "网通", "2.2.2.2"},
+        ChoiceCase{{{"电信一区", "1.1.1.1"}, {"网通一区", "2.2.2.2"}}, "电信", "1.1.1.1"},
+        ChoiceCase{{{"电信一区", "1.1.1.1"}, {nullptr, "3.3.3.3"}, {"网通一区", "2.2.2.2"}},
+                   "网通",
+                   "3.3.3.3"},
+        ChoiceCase{{{"电信一区", "1.1.1.1"}, {"网通一区", "2.2.2.2"}}, "移动", "1.1.1.1"},
+        ChoiceCase{{{"电信一区", "1.1.1.1"}, {"网通一区", "2.2.2.2"}}, "", "1.1.1.1"}));
+
+TEST_F(MediaBridge, ConnectFailuresReportTheirCodes) {
+    bridge->createAvsMeaia();  // empty list
+    runMain();
+    bridge->needQueryConnAvs(false);
+    bridge->queryConnAvs();
+    runMain();
+    bridge->needQueryConnAvs(true);
+    haveUser = false;
+    bridge->setAvsInfoList({server("x", "1.2.3.4", 1)});
+    bridge->queryConnAvs();
+    runMain();
+    haveUser = true;
+    {
+        platform::MutexLock l(fakeEngine().mutex);
+        fakeEngine().connResult = 0;
+    }
+    bridge->queryConnAvs();
+    runMain();
+    EXPECT_EQ(recorder->results, (std::vector<int>{12, 11, 12, 12}));
+}
+
+TEST_F(MediaBridge, JoinOpensEveryRealSpeakersMic) {
+    micsWithSpeakers({1, 3});
+    bridge->openAvsMicWithIndex(1);  // before the join: nothing
+    connect();
+    fakeEngine().take();
+    joinWith(1);
+    EXPECT_EQ(recorder->results, std::vector<int>{1});
+    const std::vector<std::string> want = {
+        "DeleteAvsMic 1",
+        "CloseAvsMic 1",
+        "CreateAvsMic 1",
+        "SetAvsMicAudioInfo 1 22050 1 16 ch101",
+        "SetAvsMicVideoInfo 1 176x144 ch201",
+        "OpenAvsMic 1 1 same",
+        "SwitchAvsRecvVideo 1 1 0",
+        "DeleteAvsMic 3",
+        "CloseAvsMic 3",
+        "CreateAvsMic 3",
+        "SetAvsMicAudioInfo 3 22050 1 16 ch103",
+        "SetAvsMicVideoInfo 3 176x144 ch203",
+        "OpenAvsMic 3 3 same",
+        "SwitchAvsRecvVideo 3 1 0",
+    };
+    EXPECT_EQ(fakeEngine().take(), want);
+}
+
+TEST_F(MediaBridge, FailedJoinPassesTheResultAndOpensNothing) {
+    micsWithSpeakers({1});
+    connect();
+    fakeEngine().take();
+    joinWith(0);
+    EXPECT_EQ(recorder->results, std::vector<int>{0});
+    EXPECT_TRUE(fakeEngine().take().empty());
+    bridge->openAvsMicWithIndex(1);
+    EXPECT_TRUE(fakeEngine().take().empty());
+}
+
+TEST_F(MediaBridge, MicNoticeInRoomModeChangesNothing) {
+    micsWithSpeakers({1});
+    connect();
+    joinWith(1);
+    fakeEngine().take();
+    uint8_t notice[2 + 16 * 3] = {};
+    LRMediaWebclientManger::avsMediaMsgBus(bridge.get(), kAvsMicNotify, notice);
+    runMain();
+    EXPECT_TRUE(fakeEngine().take().empty());
+}
+
+TEST_F(MediaBridge, CellularWithStopSettingSwitchesVideoOff) {
+    micsWithSpeakers({2});
+    connect();
+    joinWith(1);
+    fakeEngine().take();
+    wwan = true;
+    stopOnWwan = true;
+    bridge->openVideoMicOfIndex(2);
+    wwan = false;
+    bridge->openVideoMicOfIndex(2);
+    bridge->closeAudioMicOfIndex(2);
+    EXPECT_EQ(fakeEngine().take(),
+              (std::vector<std::string>{"SwitchAvsRecvVideo 2 0 0", "SwitchAvsRecvVideo 2 1 0",
+                                        "SwitchAvsRecvAudio 2 0 0"}));
+}
+
+TEST_F(MediaBridge, CloseMediaSessionClosesTheEngineOnce) {
+    connect();
+    fakeEngine().take();
+    bridge->closeAvsMedia();
+    bridge->closeAvsMedia();
+    EXPECT_EQ(fakeEngine().take(), std::vector<std::string>{"CloseAvsMedia"});
+    EXPECT_TRUE(bridge->avsInfoList().empty());
+    EXPECT_FALSE(bridge->isQueryAvsSuc);
+}
+
+// ---- Frames ----
+
+std::vector<uint8_t> greyFrame(int w, int h, uint8_t y) {
+    std::vector<uint8_t> f(size_t(w * h * 3 / 2), 128);
+    std::fill(f.begin(), f.begin() + w * h, y);
+    return f;
+}
+
+TEST_F(MediaBridge, EngineFrameReachesDelegateAsRgb) {
+    auto frame = greyFrame(176, 144, 235);
+    char context[] = "2";
+    (void)context;
+    micsWithSpeakers({2});
+    connect();
+    joinWith(1);
+    AvsVideoCallback video;
+    void* ctx;
+    {
+        platform::MutexLock l(fakeEngine().mutex);
+        video = fakeEngine().video[2];
+        ctx = fakeEngine().context[2];
+    }
+    ASSERT_NE(video, nullptr);
+    STRU_VIDEO_FRAME rec{0, frame.data(), uint32_t(frame.size()), 176, 144};
+    video(ctx, &rec);
+    EXPECT_EQ(recorder->frames, 1);
+    EXPECT_EQ(recorder->lastIndex, 2);
+    EXPECT_EQ(recorder->lastWidth, 176);
+    EXPECT_EQ(recorder->firstPixel, 254);
+    // Short data, bad sizes and a null record are dropped.
+    rec.miSize = uint32_t(frame.size() - 1);
+    video(ctx, &rec);
+    rec.miSize = uint32_t(frame.size());
+    rec.miWidth = 0;
+    video(ctx, &rec);
+    video(ctx, nullptr);
+    EXPECT_EQ(recorder->frames, 1);
+    // A delegate that shows no video gets nothing.
+    auto blind = std::make_shared<Recorder>(false);
+    bridge->setDelegate(blind);
+    rec.miWidth = 176;
+    video(ctx, &rec);
+    EXPECT_EQ(blind->frames, 0);
+}
+
+TEST_F(MediaBridge, PlayerFrameOfUnknownMicIsHandedOnAs176x144) {
+    std::vector<uint8_t> rgb(176 * 144 * 3, 9);
+    bridge->playMicRgbVideo(rgb.data(), int(rgb.size()), 5);
+    EXPECT_EQ(recorder->lastWidth, 176);
+    EXPECT_EQ(recorder->lastHeight, 144);
+}
+
+TEST_F(MediaBridge, DelegateSwapStopsFramesToTheOldOne) {
+    auto frame = greyFrame(176, 144, 100);
+    std::atomic<bool> stop{false};
+    std::thread engine([&] {
+        while (!stop) bridge->playMicVideo(frame.data(), int(frame.size()), 1, 176, 144);
+    });
+    ASSERT_TRUE(rctest::waitUntil([&] { return recorder->frames > 5; }));
+    auto next = std::make_shared<Recorder>();
+    bridge->setDelegate(next);
+    const int atSwap = recorder->frames;
+    ASSERT_TRUE(rctest::waitUntil([&] { return next->frames > 20; }));
+    stop = true;
+    engine.join();
+    EXPECT_EQ(recorder->frames, atSwap);
+}
+
+// ---- PCM and the player ----
+
+TEST_F(MediaBridge, PcmWithoutPlayerIsDropped) {
+    std::vector<uint8_t> pcm(3528, 0);
+    bridge->playMicAudio(pcm.data(), int(pcm.size()), 1);
+    bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(p, nullptr); });
+}
+
+TEST_F(MediaBridge, PlayerOpensThreeStereoSourcesAndTakesSpeakerFormat) {
+    bridge->openPlayer();
+    runMain();
+    bridge->withPlayer([](OpenALPlayer* p) {
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->slots.size(), 3u);
+        for (auto& s : p->slots) {
+            EXPECT_EQ(s.count, 18u);
+            EXPECT_EQ(s.rate, 44100u);
+            EXPECT_EQ(s.format, AL_FORMAT_STEREO16);
+        }
+    });
+    micsWithSpeakers({2});
+    connect();
+    joinWith(1);
+    bridge->withPlayer([](OpenALPlayer* p) {
+        EXPECT_EQ(p->slots[1].rate, 22050u);
+        EXPECT_EQ(p->slots[1].format, AL_FORMAT_MONO16);
+    });
+    std::vector<uint8_t> pcm(44100 * 2, 0);
+    for (int i = 0; i < 4; ++i) bridge->playMicAudio(pcm.data(), int(pcm.size()), 2);
+    bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(OpenALPlayerQueuedCount(p, 1), 4); });
+    bridge->closeMedia();  // leaving the room silences every mic
+    bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(OpenALPlayerQueuedCount(p, 1), 0); });
+    bridge->closePlayer();
+    runMain();
+    bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(p, nullptr); });
+}
+
+TEST_F(MediaBridge, CloseAndReopenUnderPcmLoadNeverTouchesAFreedPlayer) {
+    bridge->openPlayerPart();
+    std::vector<uint8_t> pcm(3528, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        while (!stop) {
+            bridge->playMicAudio(pcm.data(), int(pcm.size()), 1 + blocks % 3);
+            blocks.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        const int before = blocks;
+        bridge->closePlayerPart();
+        ASSERT_TRUE(rctest::waitUntil([&] { return blocks > before + 3; }));
+        bridge->openPlayerPart();
+        const int reopened = blocks;
+        ASSERT_TRUE(rctest::waitUntil([&] { return blocks > reopened + 3; }));
+    }
+    stop = true;
+    audio.join();
+    bridge->closePlayerPart();
+}
+
+// ---- Background ----
+
+TEST_F(MediaBridge, BackgroundTimerPostsOnceAfter1800Seconds) {
+    int posted = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LRMediaWebclientManger::kBackgroundNoAudioLogOutTime,
+        [&](const platform::Notification&) { ++posted; });
+    bridge->applicationDidEnterBackground();
+    runMain();
+    env->loop.advance(1000 * 1000);
+    bridge->applicationWillEnterForeground();
+    runMain();
+    env->loop.advance(1000 * 1000);
+    EXPECT_EQ(posted, 0) << "coming back cancels the timer";
+    bridge->applicationDidEnterBackground();
+    runMain();
+    env->loop.advance(1799 * 1000);
+    EXPECT_EQ(posted, 0);
+    env->loop.advance(1000);
+    EXPECT_EQ(posted, 1);
+    env->loop.advance(4000 * 1000);
+    EXPECT_EQ(posted, 1);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+}  // namespace
