@@ -311,6 +311,11 @@ std::vector<nlohmann::json> LRCurrentUserItem::purchaseList() const {
     return purchaseList_.value_or(std::vector<nlohmann::json>{});
 }
 
+void LRCurrentUserItem::clearPurchaseList() {
+    platform::MutexLock lock(purchaseMutex_);
+    purchaseList_.reset();
+}
+
 bool LRCurrentUserItem::hasPurchaseList() const {
     platform::MutexLock lock(purchaseMutex_);
     return purchaseList_.has_value();

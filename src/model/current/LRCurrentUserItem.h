@@ -111,6 +111,8 @@ class LRCurrentUserItem : public LRUserItem {
     void addPurchaseValueWithList(const nlohmann::json& list);
     std::vector<nlohmann::json> purchaseList() const;
     bool hasPurchaseList() const;
+    // Back to no list (paging from the start).
+    void clearPurchaseList();
 
     // ---- Current room ----
     void setUpCurrentRoomItemWithRoomItem(const LRRoomItem& room);

@@ -2,6 +2,7 @@
 #include "model/text/LocaleTexts.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/StringsTable.h"
 #include "services/account/LROMGProcess.h"
 #include "services/account/LROMGWebClientManager.h"
@@ -26,6 +27,7 @@ LROMGEnvironment LROMGEnvironment::shared() {
     e.userServices = LRCurrentUserServices::shared();
     e.createKernel = processKernel;
     e.receiver = OPOMGProcess::shared();
+    e.web = LROMGWebConfig::fromSettings(platform::Settings::instance());
     LRUitily* utility = e.utility;
     e.networkUsable = [utility] { return utility->examineNetWorkStatus() != 0; };
     e.deviceIdentifier = e.userServices.deviceIdentifier;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 class LROMGWebClientDelegate {
@@ -19,4 +20,16 @@ class LROMGWebClientDelegate {
     virtual void OnUserSequeezeLogOut(int64_t userId) {}
     // type: the changed field, 0 for a combined change.
     virtual void OnChgUserInfo(bool saved, const std::string& reason, int32_t type) {}
+    // The account web services.
+    virtual void OnRegisterResult(int64_t code, const std::string& message) {}
+    virtual void OnRegisterPhoneResult(int64_t code, const std::string& message) {}
+    virtual void OnFeedBackResult(bool isSuc) {}
+    // 1 stored, 5 for the answer "num=5", 0 failed.
+    virtual void OnChgUserPhoto(int32_t result) {}
+    virtual void OnChangePassword(int32_t code) {}
+    virtual void OnRecharge(int32_t code) {}
+    // lastPage: the answer held fewer than a full page.
+    virtual void OnGetPurchaseList(bool lastPage) {}
+    // The answer read as JSON (null when it was not JSON).
+    virtual void OnSubmitQRLoginResult(const nlohmann::json& result) {}
 };

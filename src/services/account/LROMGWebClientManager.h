@@ -26,7 +26,9 @@
 #include "omgSDK/RoomKernel/IOBaseKernel.h"
 #include "omgSDK/RoomKernel/IOMGKernel.h"
 #include "platform/foundation/RunLoop.h"
+#include "services/account/LROMGOutsideClients.h"
 #include "services/account/LROMGWebClientDelegate.h"
+#include "services/account/LROMGWebConfig.h"
 
 class LRCurrentUserItem;
 class LRCurrentRoomItem;
@@ -36,11 +38,14 @@ class LRUitily;
 namespace platform {
 class CredentialStore;
 class NotificationCenter;
+class OperationQueue;
 }  // namespace platform
 
 namespace services::web {
 class LRWebClientManager;
-}
+class LRWebClientHTTPDelegate;
+struct LRWebNotification;
+}  // namespace services::web
 
 class OPOMGProcess;
 
@@ -93,6 +98,21 @@ struct LROMGEnvironment {
     // Localised texts (key, default).
     std::function<std::string(const std::string&, const std::string&)> localized;
     LROMGCollaborators hooks;
+    // The account web services: signing values, and the queue the photo
+    // upload runs on (a queue of the bridge's own when unset); the photo's
+    // 80 x 80 PNG from the picked image's bytes (empty when not a picture).
+    LROMGWebConfig web;
+    platform::OperationQueue* photoQueue = nullptr;
+    std::function<std::string(const std::string&)> scalePhoto;
+    // The outside providers (each may be unset: its login then does nothing).
+    std::shared_ptr<LROMGQQLoginClient> qqClient;
+    std::shared_ptr<LROMGFacebookClient> facebookClient;
+    LROMGMicroblogSteps microblog;
+    // An alert with one button (title, message, button).
+    std::function<void(const std::string&, const std::string&, const std::string&)> showAlert;
+    // Time-out of the phone-code request and of the photo upload.
+    int64_t phoneCodeTimeoutMs = 3000;
+    int64_t photoTimeoutMs = 10000;
 
     // The process's: main loop, hub, utility, kernel, receiver, texts.
     static LROMGEnvironment shared();
@@ -231,7 +251,90 @@ class LROMGWebClientManager : public std::enable_shared_from_this<LROMGWebClient
     void OnStatusChg(int64_t userId, int32_t type);
     void OnChgUserInfoWithResult(int32_t result, int32_t option);
 
+    // ---- outside-account logins (LROMGWebClientManagerOutside.cpp) -----------
+    int32_t logInWithQQOpenID(const std::string& openId, const std::string& accessToken);
+    int32_t logInWithFaceBookOpenID(const std::string& facebookId, const std::string& accessToken);
+    int32_t logInWithTwitterAccessToken(const std::string& accessToken,
+                                        const std::string& tokenSecret,
+                                        const std::string& verifier);
+    int32_t submitKarvotolviLogin(const std::string& userId, const std::string& accessToken);
+    int32_t logInWithTolviUserName(const std::string& name, const std::string& password);
+    void loginWithType(int32_t type, int64_t userId, const std::string& failReason);
+    void qqLogin();
+    void qqDidLogin();
+    void qqDidNotLogin(bool cancelled);
+    void fbLogin();
+    void karvotolviLogin();
+    void karvotolviLogOut();
+    // The micro-blog object's callbacks.
+    void karvotolviDidLogIn(const std::string& userId, const std::string& accessToken);
+    void karvotolviDidLogOut();
+    void karvotolviLogInDidCancel();
+    void logInDidFailWithError();
+    void accessTokenInvalidOrExpired();
+    // "KarvoTolviAuthData" in the credential store.
+    void storeAuthData(const std::string& accessToken, double expirationDate,
+                       const std::string& userId, const std::string& refreshToken);
+    void removeAuthData();
+    // The Twitter client's token store ("SavedAccessHTTPBody", credential
+    // store only; a value left in the user defaults by an earlier version is
+    // moved there once).
+    void storeAccessToken(const std::string& token);
+    std::optional<std::string> loadAccessToken();
+    static constexpr const char* kAuthData = "KarvoTolviAuthData";
+    static constexpr const char* kSavedAccessHTTPBody = "SavedAccessHTTPBody";
+    void getFBSSOInfoResult(const std::optional<std::string>& answer);
+    void getTTLoginInfoResult(const std::optional<std::string>& answer);
+    void getTolviSSOInfoResult(const std::optional<std::string>& answer);
+    void getQQLoginInfoResult(const std::optional<std::string>& answer);
+    void getTolviInfoResult(const std::optional<std::string>& bytes);
+    // The HTTP result dispatch of the passport and account requests.
+    void receiveData(const services::web::LRWebNotification& notification);
+    void receiveErro(const services::web::LRWebNotification& notification);
+
+    // ---- account web services (LROMGWebClientManagerWeb.cpp) -----------------
+    int32_t userRegisterWithName(const std::string& name, const std::string& password,
+                                 const std::string& nickName, const std::string& vcode,
+                                 const std::string& phonenumber);
+    // With the captcha's cookie as the request's only cookie.
+    int32_t userRegisterWithName(const std::string& name, const std::string& password,
+                                 const std::string& nickName, const std::string& vcode,
+                                 const std::string& cookieName, const std::string& cookieValue);
+    // The phone's verification code; its answer comes back on the main loop.
+    void userRegisterPhone(const std::string& phone);
+    // The device's model name is added to the text.
+    bool sendFeedBackContent(const std::string& text, const std::string& modelName);
+    bool sendReportContent(const std::string& text);
+    bool submitPushDeviceToken();
+    // Runs off the main loop; OnChgUserPhoto comes back on it.
+    void uploadPhotoImageWithData(const std::string& imageBytes);
+    static int32_t nextPhotoNumber(int32_t phoneNum);
+    // The number an upload answer names (empty when none).
+    static std::string photoNumberOfAnswer(const std::string& answer);
+    void changePassword(const std::string& newPassword, const std::string& oldPassword);
+    void rechargeCardNum(const std::string& cardNum, const std::string& cardPassword,
+                         int64_t amount);
+    bool getPurchaseRecordList(bool fromStart);
+    int32_t submitQRLogin(const std::string& url);
+    // Whether the URL is http(s) on one of the configured hosts, exactly.
+    bool isServiceHostUrl(const std::string& url) const;
+    void registerResult(const std::string& answer);
+    void feedBackResult(const std::optional<std::string>& answer, bool isSuc);
+    void OnChangePassword(const std::string& answer);
+    void OnRecharge(const std::string& answer);
+    void OnGetPurchaseList(const std::optional<std::string>& answer);
+    void OnSubmitQRLoginResult(const std::string& answer);
+    static constexpr size_t kPurchasePage = 10;
+    static constexpr const char* kRechargeListArchive = "account_rechargeList";
+
   private:
+    void passportLogin(const std::optional<std::string>& answer, bool qq);
+    bool sendAccountRequest(
+        const std::string& url,
+        const std::optional<std::vector<std::pair<std::string, std::string>>>& form);
+    std::shared_ptr<services::web::LRWebClientHTTPDelegate> httpReceiver();
+    void finishPhoto(const std::string& answer);
+
     // A task that runs only while the bridge exists.
     std::function<void()> guarded(std::function<void(LROMGWebClientManager&)> fn);
     void post(std::function<void(LROMGWebClientManager&)> fn);
@@ -250,4 +353,6 @@ class LROMGWebClientManager : public std::enable_shared_from_this<LROMGWebClient
     IOMGKernel* kernel_ = nullptr;
     IOBaseKernel* base_ = nullptr;
     platform::RunLoop::TimerId timer_ = 0;
+    std::shared_ptr<services::web::LRWebClientHTTPDelegate> http_;
+    std::shared_ptr<platform::OperationQueue> ownPhotoQueue_;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ class BridgeFixture : public ::testing::Test {
 
     // Makes the bridge on that kernel.
     void Make(IOMGKernel* kernel) {
-        services::web::LRWebClientConfig config;
+        services::web::LRWebClientConfig config = hubConfig;
         services::web::LRWebClientCollaborators hubHooks;
         hubHooks.networkUsable = [this] { return network.load(); };
         hub = std::make_unique<services::web::LRWebClientManager>(
@@ -114,6 +115,7 @@ class BridgeFixture : public ::testing::Test {
         h.restoreTransactionObserver = [this] { Hook("restoreTransactionObserver"); };
         h.submitPushDeviceToken = [this] { Hook("submitPushDeviceToken"); };
         h.karvotolviLogOut = [this] { Hook("karvotolviLogOut"); };
+        if (tweakEnvironment) tweakEnvironment(env);
         bridge = std::make_shared<LROMGWebClientManager>(env);
         bridge->setDelegate(heard);
     }
@@ -151,6 +153,9 @@ class BridgeFixture : public ::testing::Test {
     std::shared_ptr<LRCurrentUserItem> user() const { return hub->currentUserItem(); }
 
     rctest::CurrentUserHome home;
+    // What the hub and the bridge are made with (set before Make).
+    services::web::LRWebClientConfig hubConfig;
+    std::function<void(LROMGEnvironment&)> tweakEnvironment;
     std::atomic<bool> network{true};
     bool roomLive = false;
     std::vector<std::string> hooks;
