@@ -23,6 +23,8 @@ endif()
 # Warnings apply to the project's own targets only; third-party headers come in
 # as system includes.
 option(RC_WERROR "Treat warnings in the project's own code as errors" OFF)
+option(RC_TEST_PER_CASE "Register each test case with ctest (one process per case)" OFF)
+set(RC_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING "Seconds a whole test program may run")
 set(RC_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND RC_WARNINGS -Wthread-safety -Werror=thread-safety)
@@ -81,13 +83,22 @@ function(rc_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RC_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # Listing a sanitizer build's tests on a loaded machine can take longer
-  # than the 5 s CMake allows by default, and a listing that times out stops
-  # the whole ctest run.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(RC_TEST_PER_CASE)
+    # One ctest entry per test case: handy for picking cases while working.
+    # Listing a sanitizer build's tests on a loaded machine can take longer
+    # than the 5 s CMake allows by default, and a listing that times out
+    # stops the whole ctest run.
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES TIMEOUT ${T_TIMEOUT})
+  else()
+    # One entry per program: a sanitizer process costs far more to start than
+    # most of its cases take to run, so one process per case spent most of
+    # the test time on start-up.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${RC_TEST_PROGRAM_TIMEOUT})
+  endif()
   # Labels go on the folder (one test program per folder): list-valued test
   # properties do not survive test discovery.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})
