@@ -12,7 +12,9 @@
 //                                   categories, the local room, gifts, activities,
 //                                   apps, rankings and an update offer, the
 //                                   micro-blog open platform (/microblog/*) and the
-//                                   pay server (receipts credit a ledger)
+//                                   pay server (receipts credit a ledger); its path
+//                                   /localservice/dropRoomSession closes the room
+//                                   server's session (a lost room connection)
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
     ls::room::SmallRoomConfig roomConfig;
     // The media server as the room names it: the IPv4 bytes in network order.
     roomConfig.mediaServers = {{"avs-local", 0x0100007f, mediaPort}};
+    // Mics 1 to 3, the numbers the client opens the media of.
+    roomConfig.firstMicIndex = 1;
     ls::room::SmallRoom smallRoom(room, roomConfig);
     // Three residents on the three mics, each sending AAC and H.264 at 320x240.
     const struct {
@@ -199,6 +203,14 @@ int main(int argc, char** argv) {
         ls::web::installOtherServices(web, otherConfig);
         openPlatform.install(web);
         pay.install(web);
+        // A client's end-to-end run asks for a lost room connection here.
+        web.respond("/localservice/dropRoomSession", [&room](const ls::web::LoggedRequest&) {
+            ls::web::Answer a;
+            auto session = room.session();
+            if (session) session->close();
+            a.body = session ? "closed" : "none";
+            return a;
+        });
         std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());
         if (auto extra = settings.get("/web/extraPorts"); extra && extra->is_array()) {
             for (const auto& p : *extra) {
