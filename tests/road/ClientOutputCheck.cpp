@@ -1,0 +1,142 @@
+// Checks what `driver client` wrote, for its end-to-end test:
+//   client_output_check png W H FILE...   each file a W x H PNG that is not blank
+//   client_output_check wave WAV PCM      the rendered file holds sound, and a
+//                                         piece of it is found in the reference
+//                                         decode PCM (16-bit stereo)
+// Prints one line per check; exit status 0 when every check held.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool checkPng(int width, int height, const std::string& path) {
+    auto image = gfx::Image::fromFile(path);
+    if (!image) {
+        std::printf("png %s: not a picture\n", path.c_str());
+        return false;
+    }
+    if (image->pixelWidth() != width || image->pixelHeight() != height) {
+        std::printf("png %s: %dx%d, not %dx%d\n", path.c_str(), image->pixelWidth(),
+                    image->pixelHeight(), width, height);
+        return false;
+    }
+    // Not blank: many colours, and light and dark both present.
+    std::set<uint32_t> colours;
+    double lo = 1, hi = 0;
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4) {
+            const auto c = image->pixel(x, y);
+            const double l = (c.r + c.g + c.b) / 3;
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+            colours.insert(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 |
+                           uint32_t(c.b * 255));
+        }
+    const bool ok = colours.size() >= 64 && hi - lo >= 0.25;
+    std::printf("png %s: %dx%d, %zu colours, luma %.2f..%.2f%s\n", path.c_str(), width, height,
+                colours.size(), lo, hi, ok ? "" : " (blank)");
+    return ok;
+}
+
+// Interleaved 16-bit samples of a RIFF file's data chunk.
+std::vector<int16_t> waveSamples(const std::string& path) {
+    const std::string b = readAll(path);
+    std::vector<int16_t> out;
+    size_t at = 12;
+    while (at + 8 <= b.size()) {
+        const uint32_t len = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8 |
+                             uint8_t(b[at + 6]) << 16 | uint32_t(uint8_t(b[at + 7])) << 24;
+        if (b.compare(at, 4, "data") == 0) {
+            // The device may be cut off before it writes the chunk's length.
+            const size_t end = len == 0 ? b.size() : std::min(b.size(), at + 8 + size_t(len));
+            for (size_t i = at + 8; i + 1 < end; i += 2)
+                out.push_back(int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
+            break;
+        }
+        at += 8 + len + (len & 1);
+    }
+    return out;
+}
+
+std::vector<double> mono(const std::vector<int16_t>& s) {
+    std::vector<double> m(s.size() / 2);
+    for (size_t i = 0; i < m.size(); ++i) m[i] = double(s[2 * i]) + double(s[2 * i + 1]);
+    return m;
+}
+
+bool checkWave(const std::string& wavePath, const std::string& pcmPath) {
+    const std::vector<double> out = mono(waveSamples(wavePath));
+    const std::string refBytes = readAll(pcmPath);
+    std::vector<int16_t> refSamples(refBytes.size() / 2);
+    if (!refSamples.empty()) std::memcpy(refSamples.data(), refBytes.data(), refSamples.size() * 2);
+    const std::vector<double> ref = mono(refSamples);
+    size_t start = 0;
+    while (start < out.size() && std::fabs(out[start]) < 64) ++start;
+    double energy = 0;
+    for (size_t i = start; i < out.size(); ++i) energy += out[i] * out[i];
+    const double rms = out.size() > start ? std::sqrt(energy / double(out.size() - start)) : 0;
+    if (start + 44100 > out.size() || rms < 100) {
+        std::printf("wave %s: silent (%zu samples, rms %.0f)\n", wavePath.c_str(), out.size(), rms);
+        return false;
+    }
+    const size_t window = 2048;
+    if (ref.size() < window * 2) {
+        std::printf("wave %s: reference %s too short\n", wavePath.c_str(), pcmPath.c_str());
+        return false;
+    }
+    // Pieces of the output after the sound begins, each looked for in the
+    // reference; a piece across a dry restart cannot match, so the best
+    // counts.
+    const size_t span = std::min(ref.size() - window, size_t(3 * 44100));
+    double best = -1;
+    for (size_t piece : {size_t(4096), size_t(22050), size_t(33075)}) {
+        const size_t from = start + piece;
+        if (from + window > out.size()) continue;
+        for (size_t lag = 0; lag < span; ++lag) {
+            double xy = 0, xx = 0, yy = 0;
+            for (size_t i = 0; i < window; i += 4) {
+                const double x = out[from + i], y = ref[lag + i];
+                xy += x * y;
+                xx += x * x;
+                yy += y * y;
+            }
+            if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+        }
+    }
+    const bool ok = best > 0.95;
+    std::printf("wave %s: %.1f s of sound, rms %.0f, correlation with the stream %.3f%s\n",
+                wavePath.c_str(), double(out.size() - start) / 44100, rms, best,
+                ok ? "" : " (not the stream)");
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.size() >= 4 && a[0] == "png") {
+        bool ok = true;
+        for (size_t i = 3; i < a.size(); ++i)
+            ok = checkPng(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[i]) && ok;
+        return ok ? 0 : 1;
+    }
+    if (a.size() == 3 && a[0] == "wave") return checkWave(a[1], a[2]) ? 0 : 1;
+    std::fprintf(stderr, "usage: client_output_check png W H FILE... | wave WAV PCM\n");
+    return 2;
+}
