@@ -37,6 +37,7 @@
 #include "services/room/LRRoomKernelReceiver.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
+#include "tools/driver/ClientMicroblogLink.h"
 #include "tools/driver/ClientResources.h"
 #include "tools/driver/ClientRoomGlue.h"
 #include "tools/driver/ClientScreens.h"
@@ -45,6 +46,7 @@
 namespace {
 
 using driver::clientLine;
+using services::microblog::KarvoTolvi;
 using services::room::LRRoomWebClientManager;
 using services::web::LRWebClientManager;
 
@@ -197,6 +199,8 @@ int RunClient(const std::vector<std::string>& args) {
         std::static_pointer_cast<services::media::LRMediaWebclientMangerDelegate>(screens));
 
     std::shared_ptr<LROMGWebClientManager> account;
+    auto microblogLink = std::make_shared<driver::ClientMicroblogLink>();
+    std::shared_ptr<KarvoTolvi> microblog;
     {
         LRCurrentUserServices s = LRCurrentUserServices::shared();
         s.userLoginType = [&account] { return account ? account->userLoginType : 0; };
@@ -270,7 +274,23 @@ int RunClient(const std::vector<std::string>& args) {
         };
         h.setUserInfo = [&room] { room.setUserInfo(); };
         h.restoreTransactionObserver = [&purchase] { purchase.restoreTransactionObserver(); };
+        // The micro-blog client, with the bridge behind its delegate.
+        services::microblog::KarvoTolviEnvironment blogEnv;
+        blogEnv.loop = &loop;
+        blogEnv.http = &hub.httpClient();
+        blogEnv.openPlatformBase = hub.hosts().base(services::web::WebRole::OpenPlatform);
+        const auto app = services::microblog::KarvoTolviAppConfig::fromSettings(settings);
+        microblog = KarvoTolvi::initWithAppKey(app.appKey, app.appSecret, app.appRedirectURI,
+                                               microblogLink, std::move(blogEnv));
+        std::weak_ptr<KarvoTolvi> weakBlog = microblog;
+        env.microblog.logIn = [weakBlog] {
+            if (auto b = weakBlog.lock()) b->logIn();
+        };
+        env.microblog.logOut = [weakBlog] {
+            if (auto b = weakBlog.lock()) b->logOut();
+        };
         account = std::make_shared<LROMGWebClientManager>(std::move(env));
+        microblogLink->setAccount(account);
         account->setDelegate(std::static_pointer_cast<LROMGWebClientDelegate>(screens));
     }
     auto flowNum = LRFlowNumItem::localOrNew(LRCurrentUserServices::shared());
