@@ -100,14 +100,13 @@ bool checkWave(const std::string& wavePath, const std::string& pcmPath) {
         std::printf("wave %s: reference %s too short\n", wavePath.c_str(), pcmPath.c_str());
         return false;
     }
-    // Pieces of the output after the sound begins, each looked for in the
-    // reference; a piece across a dry restart cannot match, so the best
-    // counts.
+    // Pieces of the output every quarter second after the sound begins,
+    // each looked for in the reference; a piece across a dry restart or a
+    // moment of two streams cannot match, so the best counts.
     const size_t span = std::min(ref.size() - window, size_t(3 * 44100));
     double best = -1;
-    for (size_t piece : {size_t(4096), size_t(22050), size_t(33075)}) {
-        const size_t from = start + piece;
-        if (from + window > out.size()) continue;
+    for (size_t from = start + 4096; from + window <= out.size() && best <= 0.95;
+         from += 44100 / 4) {
         for (size_t lag = 0; lag < span; ++lag) {
             double xy = 0, xx = 0, yy = 0;
             for (size_t i = 0; i < window; i += 4) {

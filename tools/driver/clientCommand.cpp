@@ -364,6 +364,12 @@ int RunClient(const std::vector<std::string>& args) {
             "hall rooms", [&] { return rooms > 0 && localListed; }, 0);
     }
 
+    auto listenToMicOne = [&] {
+        media->closeAudioMicOfIndex(2);
+        media->closeAudioMicOfIndex(3);
+        clientLine("media mics 2 and 3 muted");
+    };
+
     // ---- the room, cycles times.
     bool mediaHeld = false;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
@@ -382,13 +388,13 @@ int RunClient(const std::vector<std::string>& args) {
         clientLine("resources in-room " + driver::ClientResources::now().text() + " threads " +
                    driver::ClientResources::threadNames());
 
-        // The pictures and the sound of the three mics.
+        // The pictures of the three mics and the sound of mic 1: the others
+        // are muted as soon as the join opens them, so the rendered file
+        // holds one stream.
         const bool joined = run.step("media join", [&] { return screens->mediaResult == 1; });
+        if (joined) listenToMicOne();
         if (joined && cycle == 1) {
             run.step("three mics' pictures", [&] { return screens->picturesWritten() == 3; });
-            // Only mic 1 is heard, so the file holds one stream.
-            media->closeAudioMicOfIndex(2);
-            media->closeAudioMicOfIndex(3);
             const uint64_t from = screens->framesOf(1);
             run.step(
                 "mic 1 sound", [&] { return screens->framesOf(1) >= from + 15 * kAudioSeconds; },
@@ -440,7 +446,8 @@ int RunClient(const std::vector<std::string>& args) {
                 run.step(
                     "room reconnection", [&] { return screens->roomLogins > logins; },
                     kStepMs + 5000);
-                run.step("media after reconnection", [&] { return screens->mediaResult == 1; });
+                if (run.step("media after reconnection", [&] { return screens->mediaResult == 1; }))
+                    listenToMicOne();
             }
         }
 
