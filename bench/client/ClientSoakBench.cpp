@@ -115,6 +115,11 @@ void BM_ClientSoak(benchmark::State& state) {
     state.counters["rss_kB_first"] = double(first.rssKb);
     state.counters["rss_kB_last"] = double(last.rssKb);
     state.counters["rss_kB_per_cycle"] = double(last.rssKb - first.rssKb) / span;
+    // From the second cycle on: the first one also pays for what is made once
+    // (decoders, the sound device, the reconnection's first run).
+    const Cycle& second = cycles[1];
+    state.counters["rss_kB_per_cycle_after_first"] =
+        cycles.size() > 2 ? double(last.rssKb - second.rssKb) / double(cycles.size() - 2) : 0;
 }
 
 BENCHMARK(BM_ClientSoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "tools/driver/ClientResources.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 namespace driver {
 
 ClientResources ClientResources::now() {
+    ::malloc_trim(0);
     ClientResources r;
     std::ifstream status("/proc/self/status");
     std::string line;

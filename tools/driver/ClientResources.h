@@ -13,6 +13,8 @@ struct ClientResources {
     int fds = 0;
     int64_t rssKb = 0;
 
+    // Free memory the allocator keeps for later is handed back first, so
+    // the resident figure is what the process still holds.
     static ClientResources now();
     // "threads=T fds=F rssKb=R"
     std::string text() const;
