@@ -119,8 +119,7 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
         // A string-token join is a preview from outside the room: it carries
         // the device's identifier instead of the room's token.
         const bool preview = j.packType == 103 && !j.strToken.empty();
-        if (policy == JoinPolicy::Accept && tokenRequired_ && !preview &&
-            j.token != requiredToken_)
+        if (policy == JoinPolicy::Accept && tokenRequired_ && !preview && j.token != requiredToken_)
             policy = JoinPolicy::Refuse;
     }
     // The answer, and what follows, goes to the client that asked.

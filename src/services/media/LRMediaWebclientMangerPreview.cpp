@@ -347,7 +347,7 @@ void LRMediaWebclientManger::updateAvsMicCifgWithIndex(int n) {
             video->mwFrameHeight.set(kBigVideoHeight);
         }
     } else {
-        platform::logf(LogLevel::Warn, "updateAvsMicCifgWithIndex: no video settings for mic %d",
+        platform::logf(LogLevel::Debug, "updateAvsMicCifgWithIndex: no video settings for mic %d",
                        n);
     }
     STRU_AUDIO_SUMMARY a{};
@@ -359,7 +359,7 @@ void LRMediaWebclientManger::updateAvsMicCifgWithIndex(int n) {
         audio->mbyBitsPerSample.set(a.mbyBitsPerSample);
         audio->mbyChannels.set(a.mbyChannels);
     } else {
-        platform::logf(LogLevel::Warn, "updateAvsMicCifgWithIndex: no audio settings for mic %d",
+        platform::logf(LogLevel::Debug, "updateAvsMicCifgWithIndex: no audio settings for mic %d",
                        n);
     }
 }
