@@ -8,7 +8,9 @@
 // serialises the mic operations and the server list; delegateLock_ guards
 // the delegate for every frame; playerLock_ guards the player. No lock is
 // held while an engine event is handled; engine events only post work to
-// the main thread.
+// the main thread. The preview road (LRMediaWebclientMangerPreview.cpp) also
+// runs on its two HTTP answer threads; the mic-stream player glue
+// (LRMediaWebclientMangerPlayer.cpp) also on the player's threads.
 #pragma once
 
 #include <atomic>
