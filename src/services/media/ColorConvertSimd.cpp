@@ -56,6 +56,7 @@ __attribute__((target("sse4.1"))) inline __m128i channel(__m128i base, __m128i l
 }
 
 __attribute__((target("sse4.1"))) inline void store48(uint8_t* o, __m128i r, __m128i g, __m128i b) {
+#pragma GCC unroll 3
     for (int chunk = 0; chunk < 3; ++chunk) {
         const auto* m = kMasks.m[chunk];
         const __m128i x = _mm_or_si128(
@@ -75,11 +76,13 @@ __attribute__((target("sse4.1"))) inline void row16Sse41(const uint8_t* y, uint8
     const __m128i mul = _mm_set1_epi16(kLumaLow);
     const __m128i bias = _mm_set1_epi16(int16_t(0x8000));
     __m128i out[3][2];
+#pragma GCC unroll 3
     for (int half = 0; half < 2; ++half) {
         const __m128i y16 =
             half == 0 ? _mm_cvtepu8_epi16(bytes) : _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
         const __m128i base = _mm_add_epi16(y16, _mm_mulhi_epu16(y16, mul));
         const __m128i lo = _mm_xor_si128(_mm_mullo_epi16(y16, mul), bias);
+#pragma GCC unroll 3
         for (int ch = 0; ch < 3; ++ch)
             out[ch][half] = channel(base, lo, c[ch][half].h, c[ch][half].n);
     }
@@ -93,6 +96,7 @@ __attribute__((target("sse4.1"))) inline void chroma8Sse41(const uint8_t* u, con
     const __m128i u8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u));
     const __m128i v8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v));
     __m128i terms[3][2];
+#pragma GCC unroll 3
     for (int q = 0; q < 2; ++q) {
         const __m128i u32 = _mm_cvtepu8_epi32(q == 0 ? u8 : _mm_srli_si128(u8, 4));
         const __m128i v32 = _mm_cvtepu8_epi32(q == 0 ? v8 : _mm_srli_si128(v8, 4));
@@ -104,6 +108,7 @@ __attribute__((target("sse4.1"))) inline void chroma8Sse41(const uint8_t* u, con
         terms[2][q] =
             _mm_add_epi32(_mm_mullo_epi32(u32, _mm_set1_epi32(132201)), _mm_set1_epi32(kBlueBias));
     }
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         const ChromaTerm16 t = split4x2(terms[ch][0], terms[ch][1]);
         c[ch][0] = {_mm_unpacklo_epi16(t.h, t.h), _mm_unpacklo_epi16(t.n, t.n)};
@@ -122,17 +127,23 @@ __attribute__((target("avx2"))) inline __m256i channel(__m256i base, __m256i loB
     return _mm256_sub_epi16(_mm256_add_epi16(base, h), _mm256_cmpgt_epi16(loBiased, n));
 }
 
-// 16 chroma samples: packs work within 128-bit lanes, so h holds samples
-// 0-3, 8-11 | 4-7, 12-15, and the in-lane unpacks put pixels 0-15 in the
-// low result and 16-31 in the high one, each in order.
+// The AVX2 steps keep 32 pixels as two sets of 16-bit lanes, pixels 0-7,
+// 16-23 (set 0) and 8-15, 24-31 (set 1): that is how in-lane unpacks of
+// the bytes split them, and the in-lane pack of set 0 with set 1 gives the
+// pixels back in order.
 __attribute__((target("avx2"))) inline void chroma16Avx2(const uint8_t* u, const uint8_t* v,
                                                          ChromaTerm32 (&c)[3][2]) {
-    const __m128i u16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
-    const __m128i v16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+    const __m256i zero = _mm256_setzero_si256();
+    // Samples 0-7 | 8-15 as 16 bits, then 0-3 | 8-11 and 4-7 | 12-15 as 32.
+    const __m256i u16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u)));
+    const __m256i v16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)));
     __m256i terms[3][2];
+#pragma GCC unroll 3
     for (int q = 0; q < 2; ++q) {
-        const __m256i u32 = _mm256_cvtepu8_epi32(q == 0 ? u16 : _mm_srli_si128(u16, 8));
-        const __m256i v32 = _mm256_cvtepu8_epi32(q == 0 ? v16 : _mm_srli_si128(v16, 8));
+        const __m256i u32 =
+            q == 0 ? _mm256_unpacklo_epi16(u16, zero) : _mm256_unpackhi_epi16(u16, zero);
+        const __m256i v32 =
+            q == 0 ? _mm256_unpacklo_epi16(v16, zero) : _mm256_unpackhi_epi16(v16, zero);
         terms[0][q] = _mm256_add_epi32(_mm256_mullo_epi32(v32, _mm256_set1_epi32(104597)),
                                        _mm256_set1_epi32(kRedBias));
         terms[1][q] =
@@ -143,7 +154,10 @@ __attribute__((target("avx2"))) inline void chroma16Avx2(const uint8_t* u, const
                                        _mm256_set1_epi32(kBlueBias));
     }
     const __m256i low = _mm256_set1_epi32(0xFFFF);
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
+        // Samples 0-7 | 8-15 in order; doubled, the low unpack covers
+        // pixels 0-7 | 16-23 and the high one 8-15 | 24-31.
         const __m256i h = _mm256_packs_epi32(_mm256_srai_epi32(terms[ch][0], 16),
                                              _mm256_srai_epi32(terms[ch][1], 16));
         const __m256i n = _mm256_xor_si256(_mm256_packus_epi32(_mm256_and_si256(terms[ch][0], low),
@@ -159,20 +173,22 @@ __attribute__((target("avx2"))) inline void row32Avx2(const uint8_t* y, uint8_t*
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
     const __m256i mul = _mm256_set1_epi16(kLumaLow);
     const __m256i bias = _mm256_set1_epi16(int16_t(0x8000));
+    const __m256i zero = _mm256_setzero_si256();
     __m256i out[3][2];
-    for (int half = 0; half < 2; ++half) {
-        const __m256i y16 = _mm256_cvtepu8_epi16(half == 0 ? _mm256_castsi256_si128(bytes)
-                                                           : _mm256_extracti128_si256(bytes, 1));
+#pragma GCC unroll 3
+    for (int set = 0; set < 2; ++set) {
+        const __m256i y16 =
+            set == 0 ? _mm256_unpacklo_epi8(bytes, zero) : _mm256_unpackhi_epi8(bytes, zero);
         const __m256i base = _mm256_add_epi16(y16, _mm256_mulhi_epu16(y16, mul));
         const __m256i lo = _mm256_xor_si256(_mm256_mullo_epi16(y16, mul), bias);
-        for (int ch = 0; ch < 3; ++ch)
-            out[ch][half] = channel(base, lo, c[ch][half].h, c[ch][half].n);
+#pragma GCC unroll 3
+        for (int ch = 0; ch < 3; ++ch) out[ch][set] = channel(base, lo, c[ch][set].h, c[ch][set].n);
     }
-    // The pack interleaves the lanes (pixels 0-7, 16-23 | 8-15, 24-31);
-    // the permute restores the order.
+    // Pixels 0-15 | 16-31 per channel.
     __m256i px[3];
-    for (int ch = 0; ch < 3; ++ch)
-        px[ch] = _mm256_permute4x64_epi64(_mm256_packus_epi16(out[ch][0], out[ch][1]), 0xD8);
+#pragma GCC unroll 3
+    for (int ch = 0; ch < 3; ++ch) px[ch] = _mm256_packus_epi16(out[ch][0], out[ch][1]);
+#pragma GCC unroll 3
     for (int chunk = 0; chunk < 3; ++chunk) {
         const auto* m = kMasks.m[chunk];
         const __m256i mr =
