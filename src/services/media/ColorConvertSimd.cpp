@@ -34,6 +34,11 @@ struct InterleaveMasks {
 };
 constexpr InterleaveMasks kMasks;
 
+// A channel's sum is 76309 * Y + C with C a chroma term (bias included).
+// With 10773 * Y = 65536 * hi + lo and C = 65536 * h + l (lo, l in
+// 0..65535) its value shifted by 16 is Y + hi + h, plus 1 when lo + l
+// carries out of 16 bits, i.e. when lo > ~l unsigned.
+//
 // The chroma part of one channel for 8 pixels: upper half (h) and the biased
 // complement of the lower half (n), so that a pixel's lower half lo carries
 // exactly when (lo ^ 0x8000) > n as signed 16-bit values.
