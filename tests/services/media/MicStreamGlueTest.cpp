@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "AlsoftHeadless.h"
 #include "FakeEngine.h"
 #include "media/micplayer/MicDecoders.h"
 #include "services/media/LRMediaWebclientManger.h"
@@ -109,6 +110,7 @@ class Screen : public LRMediaWebclientMangerDelegate {
 class MicStreamGlue : public ::testing::Test, public RoomFixture {
   protected:
     void SetUp() override {
+        (void)mediatest::alsoftWaveFile();
         fakeEngine().reset();
         fake().take();
         {
@@ -277,6 +279,48 @@ TEST_F(MicStreamGlue, CloseMediaDestroysThePlayerAndCancelsQueuedStates) {
     EXPECT_FALSE(bridge->micPlayerRunning());
     bridge->createMedia();  // the running flag was cleared
     EXPECT_EQ(fake().take().front(), "create 500 8001 1 19");
+}
+
+TEST_F(MicStreamGlue, QueuedStateChangeReachesThePlayer) {
+    bridge->createMedia();
+    fake().take();
+    auto change = std::make_shared<LRSetMicStateOperation>(bridge);
+    change->initWithIndex(2, 1, 0);
+    bridge->setMicStateQueue().addOperation(change);
+    bridge->setMicStateQueue().waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(fake().take(), (std::vector<std::string>{"state 2 1 0"}));
+}
+
+// The player's PCM re-arms the background log-out timer; the engine's does not.
+TEST_F(MicStreamGlue, PlayerPcmReArmsTheBackgroundTimer) {
+    int posted = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LRMediaWebclientManger::kBackgroundNoAudioLogOutTime,
+        [&](const platform::Notification&) { ++posted; });
+    bridge->openPlayerPart();
+    bridge->createMedia();
+    micplayer_audio_callback audio;
+    void* context;
+    {
+        platform::MutexLock l(fake().mutex);
+        audio = fake().onAudio[0];
+        context = fake().audioContext[0];
+    }
+    ASSERT_NE(audio, nullptr);
+    bridge->applicationDidEnterBackground();
+    env->loop.runUntilIdle();
+    env->loop.advance(1000 * 1000);
+    std::vector<uint8_t> pcm(4096);
+    audio(context, pcm.data(), int(pcm.size()));
+    env->loop.runUntilIdle();
+    int queued = 0;
+    bridge->withPlayer([&](OpenALPlayer* p) { queued = p ? OpenALPlayerQueuedCount(p, 0) : -1; });
+    EXPECT_EQ(queued, 1);
+    env->loop.advance(1799 * 1000);
+    EXPECT_EQ(posted, 0);
+    env->loop.advance(1000);
+    EXPECT_EQ(posted, 1);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 TEST_F(MicStreamGlue, CloseMediaPartWaitsForCreateEnd) {
