@@ -37,6 +37,7 @@
 #include "services/room/LRRoomKernelReceiver.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
+#include "tools/driver/ClientItemEnvironment.h"
 #include "tools/driver/ClientMicroblogLink.h"
 #include "tools/driver/ClientResources.h"
 #include "tools/driver/ClientRoomGlue.h"
@@ -165,6 +166,7 @@ int RunClient(const std::vector<std::string>& args) {
     const bool firstLaunch = !utility.getAppIsFirstLanuch();
     LRWebClientManager& hub = LRWebClientManager::defaultWebClient();
     hub.setDelegate(screens);
+    model::setItemEnvironment(std::make_shared<driver::ClientItemEnvironment>(hub, loop));
     auto store = std::make_shared<platform::store::FakeStore>(loop);
     {
         std::vector<platform::store::Product> products;
@@ -477,6 +479,7 @@ int RunClient(const std::vector<std::string>& args) {
     clientLine("resources threads " + driver::ClientResources::threadNames());
     clientLine("resources fds " + driver::ClientResources::descriptorTargets());
     centre.removeObserver(screens.get());
+    model::setItemEnvironment(nullptr);
     return run.finish();
 }
 
