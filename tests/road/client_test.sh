@@ -71,25 +71,29 @@ if grep -q '^step failed' "$work/client.log"; then echo "a step failed"; fail=1;
 expect() {
   grep -Eq "$1" "$work/client.log" || { echo "missing: $1"; fail=1; }
 }
-for step in 'guest login' 'hall categories' 'hall rooms' 'room entry' 'media join' \
-    "three mics' pictures" 'mic 1 sound' 'push message' 'purchase products' \
-    'purchase allowed' 'purchase bought' 'purchase confirmed' 'room connection lost' \
-    'room reconnection' 'media after reconnection' 'room left' 'logged out'; do
+for step in 'guest login' 'hall categories' 'hall rooms' 'room entry as guest' \
+    'media join as guest' "three mics' pictures" 'mic 1 sound' 'room left as guest' \
+    'account login' 'room entry' 'media join' 'pictures again' 'push message' \
+    'purchase products' 'purchase allowed' 'purchase bought' 'purchase confirmed' \
+    'room connection lost' 'room reconnection' 'media after reconnection' 'room left' \
+    'logged out'; do
   expect "^step held: $step\$"
 done
 for step in 'chat both ways' 'flower' 'gift'; do
   expect "^step (held|not yet available): $step\$"
 done
 expect '^launch first=YES$'
-expect '^account OnLoginWithType type=1 userId=[0-9]+ '
+expect '^account OnLoginWithType type=1 userId=909[0-9]* '
+expect '^account user id=[0-9]+ guest=NO$'
 expect '^hall room 10001 '
 expect '^room OnExceptionInfo '
 expect '^notification RoomLostReConnection$'
 expect '^purchase OnSucTransaction product=com\.LumoraIpad\.InAppPurchase\.oneExt$'
-[ "$(grep -c '^room OnLoginRoomSucc$' "$work/client.log")" -eq 2 ] ||
-  { echo "not entered twice (entry and reconnection)"; fail=1; }
-[ "$(grep -c '^media OnConnectionMediaResult result=1$' "$work/client.log")" -eq 2 ] ||
-  { echo "the media not joined twice"; fail=1; }
+# Entered three times: as guest, signed in, and after the lost connection.
+[ "$(grep -c '^room OnLoginRoomSucc$' "$work/client.log")" -eq 3 ] ||
+  { echo "not entered three times"; fail=1; }
+[ "$(grep -c '^media OnConnectionMediaResult result=1$' "$work/client.log")" -eq 3 ] ||
+  { echo "the media not joined three times"; fail=1; }
 # The room token is a credential: never in the output.
 if grep -q '4242' "$work/client.log" "$work/client.err"; then echo "room token in the output"; fail=1; fi
 

@@ -132,6 +132,9 @@ int RunClient(const std::vector<std::string>& args) {
     std::string home = driver::option(args, "--home");
     if (home.empty()) home = makeTemporaryHome();
     const std::string out = driver::option(args, "--out", home + "/out");
+    const std::string accountName = driver::option(args, "--user", "client");
+    std::string accountPassword;
+    if (!driver::secret(args, "--password", &accountPassword, "client-pw")) return 2;
     int cycles = 1;
     try {
         cycles = std::max(1, std::stoi(driver::option(args, "--cycles", "1")));
@@ -327,10 +330,12 @@ int RunClient(const std::vector<std::string>& args) {
     clientLine("resources threads " + driver::ClientResources::threadNames());
     clientLine("resources fds " + driver::ClientResources::descriptorTargets());
 
-    // ---- the automatic login: no saved account, so a guest.
-    clientLine("account login -> " + N(account->login()));
-    if (!run.step("guest login", [&] { return screens->loginType >= 0; }) ||
-        screens->loginType != 1 || !hub.currentUserItem()) {
+    // ---- the automatic login at launch: no saved account, so a guest.
+    clientLine("account loginWithSaveUser -> " + N(account->loginWithSaveUser()));
+    if (!run.step("guest login", [&] {
+            auto u = hub.currentUserItem();
+            return screens->loginType == 1 && u && u->isGuest.get();
+        })) {
         clientLine("client broken: guest login");
         return 1;
     }
@@ -372,37 +377,66 @@ int RunClient(const std::vector<std::string>& args) {
         clientLine("media mics 2 and 3 muted");
     };
 
-    // ---- the room, cycles times.
-    bool mediaHeld = false;
-    for (int cycle = 1; cycle <= cycles; ++cycle) {
-        if (cycles > 1) clientLine("cycle " + N(cycle));
+    // Entering the local room from the hall: the room screen opens and is
+    // the bridge's delegate while it is open (the entry clears the one
+    // before); the media joins, and mics 2 and 3 are muted as soon as the
+    // join opens them, so the rendered file holds mic 1's stream.
+    auto enterLocalRoom = [&](const std::string& as) {
         const int loginsBefore = screens->roomLogins;
-        glue->reset();
+        screens->mediaResult = -1;
         auto local = std::make_shared<LRRoomItem>();
         local->initWithRoomID(kLocalRoom, std::string("local room"));
         clientLine(std::string("room loginRoom -> ") + (room.loginRoom(local) ? "YES" : "NO"));
-        // The room screen opens now and is the bridge's delegate while it is
-        // open (the entry clears the one before).
         room.setDelegate(
             std::static_pointer_cast<services::room::LRRoomWebClientDelegate>(screens));
-        if (!run.step("room entry", [&] { return screens->roomLogins > loginsBefore; })) break;
-        media->openPlayer();
+        if (!run.step("room entry" + as, [&] { return screens->roomLogins > loginsBefore; }))
+            return false;
         clientLine("resources in-room " + driver::ClientResources::now().text() + " threads " +
                    driver::ClientResources::threadNames());
+        if (!run.step("media join" + as, [&] { return screens->mediaResult == 1; })) return false;
+        listenToMicOne();
+        return true;
+    };
+    auto leaveRoom = [&](const std::string& as) {
+        room.LogOutRoom();
+        run.step("room left" + as, [&] { return !room.isSuc() && !loop.runUntilIdle(); });
+    };
 
-        // The pictures of the three mics and the sound of mic 1: the others
-        // are muted as soon as the join opens them, so the rendered file
-        // holds one stream.
-        const bool joined = run.step("media join", [&] { return screens->mediaResult == 1; });
-        if (joined) listenToMicOne();
-        if (joined && cycle == 1) {
-            run.step("three mics' pictures", [&] { return screens->picturesWritten() == 3; });
-            const uint64_t from = screens->framesOf(1);
-            run.step(
-                "mic 1 sound", [&] { return screens->framesOf(1) >= from + 15 * kAudioSeconds; },
-                kStepMs + 1000 * kAudioSeconds);
-            mediaHeld = true;
-        } else if (joined) {
+    // ---- the guest watches the local room: the three mics' pictures and
+    // mic 1's sound.
+    media->openPlayer();
+    bool mediaHeld = false;
+    if (enterLocalRoom(" as guest")) {
+        run.step("three mics' pictures", [&] { return screens->picturesWritten() == 3; });
+        const uint64_t from = screens->framesOf(1);
+        mediaHeld = run.step(
+            "mic 1 sound", [&] { return screens->framesOf(1) >= from + 15 * kAudioSeconds; },
+            kStepMs + 1000 * kAudioSeconds);
+    }
+    leaveRoom(" as guest");
+
+    // ---- the guest signs in with an account (chat, flowers, gifts and
+    // purchases are for registered users).
+    screens->loginType = -1;
+    clientLine("account loginWithUserName -> " +
+               N(account->loginWithUserName(accountName, accountPassword)));
+    if (!run.step("account login", [&] {
+            auto u = hub.currentUserItem();
+            return screens->loginType == 1 && u && !u->isGuest.get();
+        })) {
+        clientLine("client broken: account login");
+        return 1;
+    }
+    user = hub.currentUserItem();
+    clientLine("account user id=" + N(user->ID.get()) +
+               " guest=" + (user->isGuest.get() ? "YES" : "NO"));
+
+    // ---- the room, cycles times.
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        if (cycles > 1) clientLine("cycle " + N(cycle));
+        const bool joined = enterLocalRoom("");
+        if (!joined && !room.isSuc()) break;
+        if (joined) {
             const uint64_t from = screens->framesOf(1);
             run.step("pictures again", [&] { return screens->framesOf(1) > from; });
         }
@@ -438,12 +472,12 @@ int RunClient(const std::vector<std::string>& args) {
             drop.url =
                 hub.hosts().base(services::web::WebRole::List) + "/localservice/dropRoomSession";
             drop.timeoutMs = 5000;
-            bool dropped = false;
-            hub.httpClient().start(drop, [&](services::web::HttpResponse r) {
-                dropped = r.ok() && r.body == "closed";
+            auto dropped = std::make_shared<bool>(false);
+            hub.httpClient().start(drop, [dropped](services::web::HttpResponse r) {
+                *dropped = r.ok() && r.body == "closed";
             });
             if (run.step("room connection lost",
-                         [&] { return dropped && screens->exceptions > exceptions; })) {
+                         [&] { return *dropped && screens->exceptions > exceptions; })) {
                 screens->mediaResult = -1;
                 run.step(
                     "room reconnection", [&] { return screens->roomLogins > logins; },
@@ -453,16 +487,15 @@ int RunClient(const std::vector<std::string>& args) {
             }
         }
 
-        // Leaving: the room, the media and the player.
-        room.LogOutRoom();
-        media->closePlayer();
-        run.step("room left", [&] { return !room.isSuc() && !loop.runUntilIdle(); });
+        leaveRoom("");
         if (cycles > 1)
             clientLine("resources cycle=" + N(cycle) + " " + driver::ClientResources::now().text());
     }
     clientLine(std::string("media ") + (mediaHeld ? "pictures and sound" : "none") +
                " wave=" + wave);
     for (const auto& p : screens->pictureLines()) clientLine("result " + p);
+
+    media->closePlayer();  // the sound file is complete
 
     // ---- log-out, as the settings screen does it.
     hub.logOutCurrentUser();
@@ -485,10 +518,11 @@ int RunClient(const std::vector<std::string>& args) {
 
 driver::DriverCommandRegistration registration({
     "client",
-    "[--home DIR] [--out DIR] [--cycles N]",
+    "[--home DIR] [--out DIR] [--user NAME] [--password-file FILE|-] [--cycles N]",
     "The whole client without screens against the local service: first launch, guest login,\n"
-    "    hall lists, the local room, the three mics' pictures (OUT/mic1..3.png) and sound\n"
-    "    (OUT/sound.wav, OpenAL Soft's wave back end), a purchase with the scriptable store, a\n"
+    "    hall lists, the local room as guest with the three mics' pictures (OUT/mic1..3.png)\n"
+    "    and sound (OUT/sound.wav, OpenAL Soft's wave back end), the sign-in with an account\n"
+    "    (NAME, default client), the room again with a purchase with the scriptable store, a\n"
     "    lost room connection and the way back in, leaving and logging out. One line per\n"
     "    delegate call and notification; resources before login and after log-out; the last\n"
     "    line says whether the run held. --cycles N enters and leaves the room N times.",
