@@ -74,35 +74,19 @@ std::vector<int16_t> waveSamples(const std::string& path) {
     return out;
 }
 
-std::vector<double> mono(const std::vector<int16_t>& s) {
+// One channel (0 left, 1 right) of interleaved stereo.
+std::vector<double> channel(const std::vector<int16_t>& s, size_t which) {
     std::vector<double> m(s.size() / 2);
-    for (size_t i = 0; i < m.size(); ++i) m[i] = double(s[2 * i]) + double(s[2 * i + 1]);
+    for (size_t i = 0; i < m.size(); ++i) m[i] = double(s[2 * i + which]);
     return m;
 }
 
-bool checkWave(const std::string& wavePath, const std::string& pcmPath) {
-    const std::vector<double> out = mono(waveSamples(wavePath));
-    const std::string refBytes = readAll(pcmPath);
-    std::vector<int16_t> refSamples(refBytes.size() / 2);
-    if (!refSamples.empty()) std::memcpy(refSamples.data(), refBytes.data(), refSamples.size() * 2);
-    const std::vector<double> ref = mono(refSamples);
-    size_t start = 0;
-    while (start < out.size() && std::fabs(out[start]) < 64) ++start;
-    double energy = 0;
-    for (size_t i = start; i < out.size(); ++i) energy += out[i] * out[i];
-    const double rms = out.size() > start ? std::sqrt(energy / double(out.size() - start)) : 0;
-    if (start + 44100 > out.size() || rms < 100) {
-        std::printf("wave %s: silent (%zu samples, rms %.0f)\n", wavePath.c_str(), out.size(), rms);
-        return false;
-    }
+// The best normalised correlation of a piece of out (every quarter second
+// after start) with the first seconds of ref; stops at the first above 0.95.
+double bestCorrelation(const std::vector<double>& out, const std::vector<double>& ref,
+                       size_t start) {
     const size_t window = 2048;
-    if (ref.size() < window * 2) {
-        std::printf("wave %s: reference %s too short\n", wavePath.c_str(), pcmPath.c_str());
-        return false;
-    }
-    // Pieces of the output every quarter second after the sound begins,
-    // each looked for in the reference; a piece across a dry restart or a
-    // moment of two streams cannot match, so the best counts.
+    if (ref.size() < window * 2) return -1;
     const size_t span = std::min(ref.size() - window, size_t(3 * 44100));
     double best = -1;
     for (size_t from = start + 4096; from + window <= out.size() && best <= 0.95;
@@ -118,10 +102,37 @@ bool checkWave(const std::string& wavePath, const std::string& pcmPath) {
             if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
         }
     }
+    return best;
+}
+
+bool checkWave(const std::string& wavePath, const std::string& pcmPath) {
+    const std::vector<int16_t> samples = waveSamples(wavePath);
+    const std::string refBytes = readAll(pcmPath);
+    std::vector<int16_t> refSamples(refBytes.size() / 2);
+    if (!refSamples.empty()) std::memcpy(refSamples.data(), refBytes.data(), refSamples.size() * 2);
+    // Channel by channel: the mixer may render one channel far quieter than
+    // the other, which a sum of the two would not survive.
+    double best = -1, rms = 0, seconds = 0;
+    for (size_t which = 0; which < 2; ++which) {
+        const std::vector<double> out = channel(samples, which);
+        const std::vector<double> ref = channel(refSamples, which);
+        size_t start = 0;
+        while (start < out.size() && std::fabs(out[start]) < 32) ++start;
+        if (start + 44100 > out.size()) continue;
+        double energy = 0;
+        for (size_t i = start; i < out.size(); ++i) energy += out[i] * out[i];
+        rms = std::max(rms, std::sqrt(energy / double(out.size() - start)));
+        seconds = std::max(seconds, double(out.size() - start) / 44100);
+        if (best <= 0.95) best = std::max(best, bestCorrelation(out, ref, start));
+    }
+    if (rms < 50) {
+        std::printf("wave %s: silent (%zu samples, rms %.0f)\n", wavePath.c_str(), samples.size(),
+                    rms);
+        return false;
+    }
     const bool ok = best > 0.95;
     std::printf("wave %s: %.1f s of sound, rms %.0f, correlation with the stream %.3f%s\n",
-                wavePath.c_str(), double(out.size() - start) / 44100, rms, best,
-                ok ? "" : " (not the stream)");
+                wavePath.c_str(), seconds, rms, best, ok ? "" : " (not the stream)");
     return ok;
 }
 
