@@ -83,6 +83,30 @@ int64_t SmallRoom::balance(int64_t userId) const {
     return it == balances_.end() ? config_.startBalance : it->second;
 }
 
+void SmallRoom::say(int64_t from, int64_t to, uint8_t chatType, const std::string& gbContent,
+                    const std::string& gbControl) {
+    const std::string mood = "%1\xb6\xd4%2\xcb\xb5\xa3\xba";  // "%1对%2说："
+    const size_t bodyLength = 2 + mood.size() + 2 + gbControl.size() + gbContent.size() + 21;
+    Bytes line = Writer()
+                     .u16(5383)
+                     .u32(0)
+                     .i64(to)
+                     .u16(bodyLength)
+                     .text16(mood)
+                     .text16(gbControl)
+                     .raw(gbContent)
+                     .i64(from)
+                     .i64(to)
+                     .u8(chatType)
+                     .i64(from)
+                     .take();
+    server_.events().add("said " + std::to_string(from) + " " + gbContent);
+    if (chatType == 0)
+        server_.sendInnerToAll(line);
+    else
+        sendTo(to, line);
+}
+
 std::string SmallRoom::nameOf(int64_t id) const {
     auto it = users_.find(id);
     return it == users_.end() ? std::string() : it->second.name;

@@ -66,6 +66,10 @@ class SmallRoom {
     // The speaker on a mic slot (user id 0 when the slot is free).
     Speaker speakerOn(int micIndex) const;
     int64_t balance(int64_t userId) const;
+    // A resident says a line (GB 18030 texts): a public line (chat type 0)
+    // goes to everybody, any other to the addressee only.
+    void say(int64_t from, int64_t to, uint8_t chatType, const std::string& gbContent,
+             const std::string& gbControl = "");
 
   private:
     struct User {
