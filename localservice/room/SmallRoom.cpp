@@ -86,7 +86,8 @@ int64_t SmallRoom::balance(int64_t userId) const {
 void SmallRoom::say(int64_t from, int64_t to, uint8_t chatType, const std::string& gbContent,
                     const std::string& gbControl) {
     const std::string mood = "%1\xb6\xd4%2\xcb\xb5\xa3\xba";  // "%1对%2说："
-    const size_t bodyLength = 2 + mood.size() + 2 + gbControl.size() + gbContent.size() + 21;
+    // Both length fields, sender, receiver and chat type make the 21.
+    const size_t bodyLength = mood.size() + gbControl.size() + gbContent.size() + 21;
     Bytes line = Writer()
                      .u16(5383)
                      .u32(0)
@@ -127,7 +128,7 @@ Bytes SmallRoom::enterNotice(const User& u, uint32_t roomId) const {
         .text16(u.name)
         .u16(u.photo)
         .u8(0)
-        .u32(0)
+        .u32(config_.userStateBits)
         .u8(0)
         .u32(0)
         .text16("")
@@ -148,7 +149,7 @@ Bytes SmallRoom::userList() const {
             .text16(u.name)
             .u16(u.photo)
             .u8(0)
-            .u32(0)
+            .u32(config_.userStateBits)
             .u8(1)
             .u8(0)
             .u32(0)
@@ -214,7 +215,7 @@ Bytes SmallRoom::extendedUserList() const {
         uint32_t r = 8 + 4 + uint32_t(u.name.size()) + 2 + 4 + 1 + 1;
         w.u32(r).i64(id);
         dpString(w, u.name);
-        w.u16(u.photo).u32(0).u8(0).u8(0);
+        w.u16(u.photo).u32(config_.userStateBits).u8(0).u8(0);
     }
     return w.take();
 }
@@ -349,7 +350,7 @@ void SmallRoom::onGift(RoomSession& s, Reader& r, bool extended) {
     }
     s.sendInner(Writer()
                     .u16(5524)
-                    .u8(ok ? 0 : 1)
+                    .u8(ok ? config_.giftSentResult : config_.giftRefusedResult)
                     .i64(sender)
                     .i64(receiver)
                     .u32(giftId)

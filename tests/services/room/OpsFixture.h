@@ -17,32 +17,10 @@
 #include "services/web/LRWebClientDelegate.h"
 #include "services/web/LRWebRequest.h"
 #include "tests/services/room/BridgeFixture.h"
+#include "tests/services/room/HomeItemEnvironment.h"
 #include "tests/services/room/RecordingOpsDelegate.h"
 
 namespace rctest {
-
-// The room's look-ups through the user's current room, on the home's loop.
-class HomeItemEnvironment : public model::LRItemEnvironment {
-  public:
-    HomeItemEnvironment(CurrentUserHome& home, std::shared_ptr<LRCurrentUserItem> user)
-        : home_(home), user_(std::move(user)) {}
-    std::optional<int64_t> currentUserID() override { return user_->ID.get(); }
-    std::shared_ptr<LRUserItem> currentUserItem() override { return user_; }
-    std::shared_ptr<LRUserItem> userItemWithId(int64_t id) override {
-        auto room = user_->currentRoomItem.get();
-        return room ? room->userItemWithId(id) : nullptr;
-    }
-    model::OptionalText nameWithID(int64_t id) override {
-        auto room = user_->currentRoomItem.get();
-        return room ? room->nameWithID(id) : std::nullopt;
-    }
-    platform::RunLoop& mainLoop() override { return home_.loop; }
-    platform::Clock& clock() override { return home_.clock; }
-
-  private:
-    CurrentUserHome& home_;
-    std::shared_ptr<LRCurrentUserItem> user_;
-};
 
 inline constexpr int64_t kMe = 1234567;
 inline constexpr int64_t kAmy = 901;
@@ -68,6 +46,7 @@ class OpsFixture : public BridgeFixture {
                                 [this](const platform::Notification&) { ++userInfoChanges; });
     }
     ~OpsFixture() override {
+        bridge->LogOutRoom();  // the room lets go of its users (me among them)
         home.centre.removeObserver(this);
         model::setItemEnvironment(nullptr);
     }
