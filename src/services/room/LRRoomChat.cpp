@@ -73,7 +73,7 @@ int LRRoomWebClientManager::SendChat(int chatType, int64_t ID, const std::string
     }
     auto op = std::make_shared<LRRoomSendChatMessageOperation>(weak_from_this());
     op->initWithChatType(chatType, ID, content, isPublic);
-    dataProcessQueue_->addOperation(op);
+    dataProcessQueue()->addOperation(op);
     return 5;
 }
 
@@ -174,7 +174,7 @@ void LRRoomWebClientManager::OnChatMessage(int chatType, int64_t fromId, int64_t
     if (isHasWrongInfo(content)) return;
     auto op = std::make_shared<LRRoomChatMessageOperation>(weak_from_this());
     op->initWithChatType(chatType, fromId, toId, mood, control, content);
-    if (auto queue = dataProcessQueue_) queue->addOperation(op);
+    if (auto queue = dataProcessQueue()) queue->addOperation(op);
 }
 
 void LRRoomWebClientManager::runReceiveChat(int chatType, int64_t fromId, int64_t toId,

@@ -136,8 +136,16 @@ void LRRoomWebClientManager::initBase() {
     willEnterRoom_.reset();
     isSuc_ = false;
     // Operations already on the old queue still run (it lives while they do).
-    dataProcessQueue_ = std::make_shared<platform::OperationQueue>("dataProcessQueue", 1,
-                                                                   services_.chatQueueExecution);
+    auto queue = std::make_shared<platform::OperationQueue>("dataProcessQueue", 1,
+                                                            services_.chatQueueExecution);
+    {
+        platform::MutexLock lock(queueLock_);
+        std::swap(dataProcessQueue_, queue);
+    }
+    // Destroying a queue would cancel what it still holds: the old one is
+    // kept until it has run dry.
+    std::erase_if(retiredQueues_, [](const auto& q) { return q->operationCount() == 0; });
+    if (queue && queue->operationCount() > 0) retiredQueues_.push_back(std::move(queue));
     canSendFlower_ = true;
     loginNumLimit_ = 0;
     getRoomIDLimit_ = 0;

@@ -181,7 +181,11 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
 
     bool isSuc() const { return isSuc_.load(); }
     std::shared_ptr<LRRoomItem> willEnterRoom() const { return willEnterRoom_; }
-    std::shared_ptr<platform::OperationQueue> dataProcessQueue() const { return dataProcessQueue_; }
+    // Any thread: the main loop replaces it when the room is left.
+    std::shared_ptr<platform::OperationQueue> dataProcessQueue() const {
+        platform::MutexLock lock(queueLock_);
+        return dataProcessQueue_;
+    }
     std::shared_ptr<LRRoomWebClientDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<LRRoomWebClientDelegate> d) { delegate_ = std::move(d); }
     bool canSendFlower() const { return canSendFlower_.load(); }
@@ -343,7 +347,9 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     std::weak_ptr<LRRoomWebClientDelegate> delegate_;
     std::shared_ptr<LRRoomItem> willEnterRoom_;
     std::atomic<bool> isSuc_{false};
-    std::shared_ptr<platform::OperationQueue> dataProcessQueue_;
+    mutable platform::Mutex queueLock_;
+    std::shared_ptr<platform::OperationQueue> dataProcessQueue_ GUARDED_BY(queueLock_);
+    std::vector<std::shared_ptr<platform::OperationQueue>> retiredQueues_;  // main loop
     std::atomic<bool> canSendFlower_{true};
     std::shared_ptr<GiftListObserver> giftObserver_;
     std::shared_ptr<RoomRelay> roomRelay_;

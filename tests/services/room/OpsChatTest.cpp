@@ -260,8 +260,12 @@ TEST_F(ChatTest, SendAndReceiveKeepOneOrder) {
 
 TEST_F(ChatTest, LeavingGivesANewQueueAndTheOldOperationsFindNoRoom) {
     ASSERT_EQ(bridge->SendChat(0, 0, "late", false), 5);
-    auto old = bridge->dataProcessQueue();
+    std::weak_ptr<platform::OperationQueue> weakOld = bridge->dataProcessQueue();
     bridge->LogOutRoom();
+    // The bridge keeps the old queue while it holds work.
+    auto old = weakOld.lock();
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->operationCount(), 1u);
     EXPECT_NE(bridge->dataProcessQueue(), old);
     EXPECT_EQ(bridge->dataProcessQueue()->operationCount(), 0u);
     old->runAll();
