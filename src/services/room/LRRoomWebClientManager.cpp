@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/StringsTable.h"
+#include "services/media/LRMediaWebclientManger.h"
 #include "services/room/LRRoomKernelReceiver.h"
 #include "services/room/RoomRelays.h"
 #include "services/room/RoomSettingKeys.h"
@@ -121,6 +122,23 @@ LRRoomWebClientManager& LRRoomWebClientManager::defaultWebClient() {
                 hub.removeRequest(r);
             };
         s.giftHost = hub.hosts().base(services::web::WebRole::Gift);
+        // The process's media bridge, made when the room first needs it.
+        using Media = services::media::LRMediaWebclientManger;
+        if (!s.setIsEnterRoom)
+            s.setIsEnterRoom = [](bool on) { Media::defaultWebClient()->setIsEnterRoom(on); };
+        if (!s.openAvsMedia) s.openAvsMedia = [] { Media::defaultWebClient()->openAvsMedia(); };
+        if (!s.closeAvsMedia) s.closeAvsMedia = [] { Media::defaultWebClient()->closeAvsMedia(); };
+        if (!s.closeMedia) s.closeMedia = [] { Media::defaultWebClient()->closeMedia(); };
+        if (!s.openAvsMic)
+            s.openAvsMic = [](int i) { Media::defaultWebClient()->openAvsMicWithIndexNum(i); };
+        if (!s.closeAvsMic)
+            s.closeAvsMic = [](int i) { Media::defaultWebClient()->closeAvsMicWithIndexNum(i); };
+        if (!s.setMediaAvsList)
+            s.setMediaAvsList = [](LRCurrentRoomItem::AVSList list) {
+                Media::defaultWebClient()->setAvsInfoList(std::move(list));
+            };
+        if (!s.createAvsMeaia)
+            s.createAvsMeaia = [] { Media::defaultWebClient()->createAvsMeaia(); };
         return std::make_shared<LRRoomWebClientManager>(std::move(s));
     }();
     return *bridge;
