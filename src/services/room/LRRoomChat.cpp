@@ -163,8 +163,11 @@ int LRRoomWebClientManager::SendLoudSpeaker(int kind, const std::string&,
 
 bool LRRoomWebClientManager::isHasWrongInfo(const std::optional<std::string>& line) const {
     if (!line) return true;
-    for (const auto& w : kWrongWords)
-        if (line->find(text(w.key, w.text)) != std::string::npos) return true;
+    for (const auto& w : kWrongWords) {
+        // A word the strings table left empty would match every line.
+        const std::string word = text(w.key, w.text);
+        if (!word.empty() && line->find(word) != std::string::npos) return true;
+    }
     return hasDigitRun(*line, 16);
 }
 

@@ -35,6 +35,13 @@ const std::map<std::string, std::set<int>>& restrictedGifts() {
     return table;
 }
 
+// An integer member of an award dictionary; 0 when absent or no integer.
+int awardValue(const nlohmann::json& award, const char* key) {
+    if (!award.is_object()) return 0;
+    auto it = award.find(key);
+    return it != award.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
 bool restricted(int64_t giftID) {
     return restrictedGifts().count(std::to_string(giftID)) != 0;
 }
@@ -215,8 +222,8 @@ void LRRoomWebClientManager::OnAwardPropList(const nlohmann::json& list, int pac
     const std::string each = text("ROOM_WEBCLICT_TEXT28", "%d倍%d个 ");
     if (list.is_array()) {
         for (const auto& award : list) {
-            const int times = award.value("AwardPropTimes", 0);
-            const int multiple = award.value("AwardPropMultiple", 0);
+            const int times = awardValue(award, "AwardPropTimes");
+            const int multiple = awardValue(award, "AwardPropMultiple");
             if (times > 0) content += model::formatText(each, {multiple, times});
         }
     }

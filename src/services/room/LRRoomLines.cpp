@@ -9,15 +9,16 @@
 
 namespace services::room {
 
+// The room calls on the main loop already: passed on at once, so the calls
+// keep the order in which they were made.
 void RoomRelay::OnPrivateChatNotify(std::shared_ptr<LRBaseMessageItem> message) {
     if (auto b = bridge_.lock())
-        b->notifyDelegate(
-            [message](LRRoomWebClientDelegate& d) { d.OnPrivateChatNotify(message); });
+        b->tellDelegate([&](LRRoomWebClientDelegate& d) { d.OnPrivateChatNotify(message); });
 }
 
 void RoomRelay::OnUserEnter(int64_t userID) {
     if (auto b = bridge_.lock())
-        b->notifyDelegate([userID](LRRoomWebClientDelegate& d) { d.OnUserEnter(userID); });
+        b->tellDelegate([&](LRRoomWebClientDelegate& d) { d.OnUserEnter(userID); });
 }
 
 void LRRoomWebClientManager::installRoomRelay() {

@@ -210,6 +210,13 @@ TEST_P(AdvertisingFilter, DropsAdvertisingOnly) {
 INSTANTIATE_TEST_SUITE_P(Table, AdvertisingFilter, ::testing::ValuesIn(wrongInfoCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ChatTest, AnAdvertisingWordLeftEmptyByTheStringsTableMatchesNothing) {
+    strings.set("WRONG_TEXT8", "");
+    EXPECT_FALSE(bridge->isHasWrongInfo(std::string("hello")));
+    EXPECT_FALSE(bridge->isHasWrongInfo(std::string("办理")));  // that word is off now
+    EXPECT_TRUE(bridge->isHasWrongInfo(std::string("出售")));
+}
+
 TEST_F(ChatTest, APublicLineToMeIsShownTwice) {
     net([&] { bridge->OnChatMessage(0, kAmy, kMe, "m", "", "hello bob"); });
     runQueue();

@@ -130,6 +130,21 @@ TEST_F(GiftTest, GettingBackIntoTheRoomDoesNotKeepFlowersLocked) {
     EXPECT_TRUE(bridge->canSendFlower());
 }
 
+TEST_F(GiftTest, AFlowerToMeIsAlsoAPrivateLineInTheOrderMade) {
+    net([&] { bridge->OnFlowerFrom(kAmy, kMe, 1); });
+    EXPECT_THAT(screen->lines, ElementsAre("OnPrivateChatNotify 6 901>1234567",
+                                           "OnPublicChatNotify 6 901>1234567"));
+    EXPECT_THAT(privateLines(kAmy), ElementsAre("6 901>1234567"));
+    EXPECT_EQ(screen->offMain, 0);
+}
+
+TEST_F(GiftTest, APrivateLineFromSomeoneUnknownBringsHimIn) {
+    net([&] { bridge->OnChatMessage(2, 31337, kMe, "", "", "who am i"); });
+    runQueue();
+    EXPECT_THAT(screen->lines,
+                ElementsAre("OnUserEnter 31337", "OnPrivateChatNotify 2 31337>1234567 [who am i]"));
+}
+
 TEST_F(GiftTest, AReportedFlowerIsAPublicLine) {
     net([&] { bridge->OnFlowerFrom(kAmy, kBoss, 4); });
     EXPECT_THAT(screen->lines, ElementsAre("OnPublicChatNotify 6 901>900"));
@@ -305,6 +320,14 @@ TEST_F(GiftTest, AnAwardListAfterItsGiftGoesToTheGiftsPartner) {
     EXPECT_THAT(screen->with("OnPrivateChatNotify 11"),
                 ElementsAre("OnPrivateChatNotify 11 901>1234567 [恭喜您中奖了:]"));
     EXPECT_THAT(screen->with("OnAwardPropInfo"), IsEmpty());  // an empty list is not handed on
+}
+
+TEST_F(GiftTest, AnAwardListWithStrangeEntriesSkipsThem) {
+    const nlohmann::json odd = nlohmann::json::array(
+        {{{"AwardPropTimes", "3"}, {"AwardPropMultiple", 2}}, 7, {{"AwardPropTimes", 1}}});
+    net([&] { bridge->OnAwardPropList(odd, 4); });
+    ASSERT_EQ(bridge->awardMessageList().size(), 1u);
+    EXPECT_EQ(bridge->awardMessageList()[0]->content.get().value_or(""), "恭喜您中奖了:0倍1个 ");
 }
 
 TEST_F(GiftTest, BigSurpriseAndFireworks) {
