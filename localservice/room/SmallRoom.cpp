@@ -241,12 +241,13 @@ void SmallRoom::onLogin(RoomSession& s, const Bytes& message) {
         users_[q.user] = u;
         balances_.emplace(q.user, config_.startBalance);
         enter = enterNotice(u, q.room);
+        // The users first: a client puts only users it knows on the mics.
         toNewcomer[0] = userList();
-        toNewcomer[1] = micList();
-        toNewcomer[2] = speakerList();
-        toNewcomer[3] = mediaServerList();
-        toNewcomer[4] = extendedUserList();
-        toNewcomer[5] = extraData();
+        toNewcomer[1] = extendedUserList();
+        toNewcomer[2] = extraData();
+        toNewcomer[3] = micList();
+        toNewcomer[4] = speakerList();
+        toNewcomer[5] = mediaServerList();
         toNewcomer[6] =
             Writer().u16(5529).i64(q.user).u32(uint32_t(balances_[q.user])).u8(0).u32(0).take();
     }

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The whole client without screens as a person runs it: the localservice
 # program on ports of its own, then `driver client` against it. Passes when
-# every step held (chat, flower and gift may still be marked as not yet
-# available, never as failed), the three mics' pictures are 320x240 and not
-# blank, the rendered sound is the stand-in's stream, and after log-out the
+# every step held (chat both ways, a flower and a gift among them), the
+# three mics' pictures are 320x240 and not blank, the rendered sound is the stand-in's stream, and after log-out the
 # threads, descriptors and resident memory are back near their values
 # before login.
 #   client_test.sh LOCALSERVICE DRIVER CHECKER FIXTURES
@@ -73,14 +72,12 @@ expect() {
 }
 for step in 'guest login' 'hall categories' 'hall rooms' 'room entry as guest' \
     'media join as guest' "three mics' pictures" 'mic 1 sound' 'room left as guest' \
-    'account login' 'room entry' 'media join' 'pictures again' 'push message' \
+    'account login' 'room entry' 'media join' 'pictures again' 'chat out' 'chat in' \
+    'chat both ways' 'flower' 'gift' 'push message' \
     'purchase products' 'purchase allowed' 'purchase bought' 'purchase confirmed' \
     'room connection lost' 'room reconnection' 'media after reconnection' 'room left' \
     'logged out'; do
   expect "^step held: $step\$"
-done
-for step in 'chat both ways' 'flower' 'gift'; do
-  expect "^step (held|not yet available): $step\$"
 done
 expect '^launch first=YES$'
 expect '^account OnLoginWithType type=1 userId=909[0-9]* '
@@ -88,6 +85,10 @@ expect '^account user id=[0-9]+ guest=NO$'
 expect '^hall room 10001 '
 expect '^room OnExceptionInfo '
 expect '^notification RoomLostReConnection$'
+expect '^room OnSendChatResult result=-1$'
+expect '^room OnPrivateChatNotify type=2 777>[0-9]+ \[你好 client\]$'
+expect '^room OnSendGiftResult result=1$'
+expect '^account balance=990$'
 expect '^purchase OnSucTransaction product=com\.LumoraIpad\.InAppPurchase\.oneExt$'
 # Entered three times: as guest, signed in, and after the lost connection.
 [ "$(grep -c '^room OnLoginRoomSucc$' "$work/client.log")" -eq 3 ] ||

@@ -1,13 +1,6 @@
 #include "tools/driver/ClientRoomGlue.h"
 
-#include "model/current/LRCurrentRoomItem.h"
-#include "model/items/LRAVSInfoItem.h"
-#include "model/items/LRAvsChannelInfoItems.h"
-#include "model/items/LRMicInfoItem.h"
-#include "model/items/LRUserItem.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCodec.h"
-#include "services/media/LRMediaWebclientManger.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "tools/driver/ClientScreens.h"
 #include "tools/driver/RoadMedia.h"
@@ -21,17 +14,8 @@ std::string N(int64_t v) {
 
 }  // namespace
 
-ClientRoomGlue::ClientRoomGlue(platform::RunLoop& main,
-                               std::function<services::room::LRRoomWebClientManager&()> bridge,
-                               std::function<std::shared_ptr<LRCurrentRoomItem>()> room,
-                               std::shared_ptr<services::media::LRMediaWebclientManger> media)
-    : main_(main), bridge_(std::move(bridge)), room_(std::move(room)), media_(std::move(media)) {}
-
-void ClientRoomGlue::reset() {
-    speakers = 0;
-    servers = 0;
-    joinAsked_ = false;
-}
+ClientRoomGlue::ClientRoomGlue(std::function<services::room::LRRoomWebClientManager&()> bridge)
+    : bridge_(std::move(bridge)) {}
 
 void ClientRoomGlue::switchTheard() {
     bridge_().switchTheard();
@@ -49,7 +33,6 @@ void ClientRoomGlue::OnLoginSuccWithToken(int token, int roomState, int64_t room
     clientLine("kernel OnLoginSuccWithToken token=(hidden) roomState=" + N(roomState) +
                " roomProperty=" + N(roomProperty) + " topic=\"" + topic + "\" salutatory=\"" +
                salutatory + "\"");
-    reset();
     bridge_().OnLoginSuccWithToken(token, roomState, roomProperty, topic, salutatory, roomPsw);
 }
 
@@ -74,12 +57,6 @@ void ClientRoomGlue::OnMicItem(int micIndex, int supportVideo, int micState, int
                                int64_t managerUserID, int speakTime, int musKBitsPerSec) {
     clientLine("kernel OnMicItem mic=" + N(micIndex) + " video=" + N(supportVideo) +
                " state=" + N(micState));
-    if (auto room = room_(); room && micIndex < 4 && micIndex >= room->numMic()) {
-        auto mic = std::make_shared<LRMicInfoItem>();
-        mic->initWithMicIndex(micIndex, supportVideo != 0, micState, timeLen, managerUserID,
-                              speakTime);
-        room->addMicInfoItem(mic);
-    }
     bridge_().OnMicItem(micIndex, supportVideo, micState, timeLen, managerUserID, speakTime,
                         musKBitsPerSec);
 }
@@ -93,52 +70,21 @@ void ClientRoomGlue::OnDstUserID(int64_t dstUserId, int64_t speakerID, int micIn
                                  const STRU_VIDEO_INFO& videoInfo,
                                  const STRU_AUDIO_INFO& audioInfo) {
     clientLine("kernel OnDstUserID speaker=" + N(speakerID) + " mic=" + N(micIndex));
-    if (auto room = room_(); room && speakerID != 0 && micIndex < 4) {
-        auto user = room->userItemWithId(speakerID);
-        if (!user) {
-            user = std::make_shared<LRUserItem>();
-            user->ID.set(speakerID);
-        }
-        user->micIndex.set(micIndex);
-        user->audioInfoItem.set(LRAvsAudioInfoItem::fromRecord(audioInfo));
-        user->videoInfoItem.set(LRAvsVideoInfoItem::fromRecord(videoInfo));
-        if (room->addSpeakerItem(user)) ++speakers;
-    }
     bridge_().OnDstUserID(dstUserId, speakerID, micIndex, videoInfo, audioInfo);
 }
 
 void ClientRoomGlue::OnSpeakerList() {
-    clientLine("kernel OnSpeakerList speakers=" + N(speakers.load()));
+    clientLine("kernel OnSpeakerList");
     bridge_().OnSpeakerList();
-    joinWhenReady();
 }
 
 void ClientRoomGlue::OnAVSChangedType(int type, int count, const STRU_AVS_INFO* avsList) {
     std::string line = "kernel OnAVSChangedType type=" + N(type) + " count=" + N(count);
-    LRCurrentRoomItem::AVSList list;
-    for (int i = 0; avsList != nullptr && i < count; ++i) {
-        auto server = std::make_shared<LRAVSInfoItem>();
-        const std::string name = avsList[i].name ? platform::gbToUtf8(avsList[i].name) : "";
-        const std::string address = MediaServerAddressText(avsList[i].address);
-        server->initWithNameIpString(name, address, avsList[i].port);
-        line += " \"" + name + "\":" + address + ":" + N(avsList[i].port);
-        list.push_back(server);
-    }
+    for (int i = 0; avsList != nullptr && i < count; ++i)
+        line += " \"" + (avsList[i].name ? platform::gbToUtf8(avsList[i].name) : "") +
+                "\":" + MediaServerAddressText(avsList[i].address) + ":" + N(avsList[i].port);
     clientLine(line);
-    if (auto room = room_()) room->setAvsInfoList(list);
-    servers = int(list.size());
-    media_->setAvsInfoList(std::move(list));
     bridge_().OnAVSChangedType(type, count, avsList);
-    joinWhenReady();
-}
-
-void ClientRoomGlue::joinWhenReady() {
-    if (speakers.load() == 0 || servers.load() == 0 || joinAsked_.exchange(true)) return;
-    ++joins;
-    std::weak_ptr<services::media::LRMediaWebclientManger> weak = media_;
-    main_.post([weak] {
-        if (auto media = weak.lock()) media->createAvsMeaia();
-    });
 }
 
 void ClientRoomGlue::OnFlowerFrom(int64_t fromId, int64_t toId, int flowerIndex) {

@@ -1,43 +1,25 @@
 // What `driver client` puts between the room kernel's receivers and the room
 // bridge: every callback goes on to the bridge unchanged and is printed as a
-// line; until the bridge handles the room's users, mics and media servers
-// itself, this also files the mic slots, the speakers and the media servers
-// in the current room and hands the servers to the media bridge, which joins
-// once both speakers and servers are known.
+// line ("kernel ..."), so a run shows what the room sent beside what the
+// screens were told.
 //
-// Threads: the handler operations run on the room kernel's network thread;
-// the join is posted to the main loop. The flags are atomic.
+// Threads: the handler operations run on the room kernel's network thread.
 #pragma once
 
 #include <atomic>
 #include <functional>
-#include <memory>
 
 #include "services/room/LRRoomKernelHandler.h"
 
-class LRCurrentRoomItem;
 namespace services::room {
 class LRRoomWebClientManager;
-}
-namespace services::media {
-class LRMediaWebclientManger;
-}
-namespace platform {
-class RunLoop;
 }
 
 namespace driver {
 
 class ClientRoomGlue : public LRRoomKernelHandler {
   public:
-    ClientRoomGlue(platform::RunLoop& main,
-                   std::function<services::room::LRRoomWebClientManager&()> bridge,
-                   std::function<std::shared_ptr<LRCurrentRoomItem>()> room,
-                   std::shared_ptr<services::media::LRMediaWebclientManger> media);
-
-    // Forgets the speakers and servers of the last entry (main loop, before
-    // an entry).
-    void reset();
+    explicit ClientRoomGlue(std::function<services::room::LRRoomWebClientManager&()> bridge);
 
     void switchTheard() override;
     void OnConnetAborted() override;
@@ -67,19 +49,10 @@ class ClientRoomGlue : public LRRoomKernelHandler {
     void OnBalanceNotify(int64_t balance) override;
     void OnMpsNotifyWithData(const std::optional<std::string>& text) override;
 
-    std::atomic<int> speakers{0};
-    std::atomic<int> servers{0};
     std::atomic<int> pushes{0};
-    std::atomic<int> joins{0};
 
   private:
-    void joinWhenReady();
-
-    platform::RunLoop& main_;
     std::function<services::room::LRRoomWebClientManager&()> bridge_;
-    std::function<std::shared_ptr<LRCurrentRoomItem>()> room_;
-    std::shared_ptr<services::media::LRMediaWebclientManger> media_;
-    std::atomic<bool> joinAsked_{false};
 };
 
 }  // namespace driver

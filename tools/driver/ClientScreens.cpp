@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "model/messages/LRBaseMessageItem.h"
 #include "platform/gfx/Image.h"
 #include "services/purchase/LRInAppPurchaseProductItem.h"
 
@@ -104,6 +105,62 @@ void ClientScreens::OnExceptionInfo(const std::string& info, int type) {
 }
 void ClientScreens::OnUserListRefresh() {
     clientLine("room OnUserListRefresh");
+}
+
+void ClientScreens::OnUserEnter(int64_t userID) {
+    clientLine("room OnUserEnter userId=" + N(userID));
+}
+void ClientScreens::OnUserLeave(int64_t userID) {
+    clientLine("room OnUserLeave userId=" + N(userID));
+}
+void ClientScreens::OnSpeakerList() {
+    clientLine("room OnSpeakerList");
+}
+void ClientScreens::OnMicList(std::nullptr_t) {
+    clientLine("room OnMicList");
+}
+void ClientScreens::OnMicOrderList() {
+    clientLine("room OnMicOrderList");
+}
+void ClientScreens::show(const char* kind, bool isPublic,
+                         const std::shared_ptr<LRBaseMessageItem>& m) {
+    if (!m) return;
+    clientLine(std::string("room ") + kind + " type=" + N(m->chatType.get()) + " " +
+               N(m->fromID.get()) + ">" + N(m->toID.get()) + " [" + m->content.get().value_or("") +
+               "]");
+    shown_.push_back({isPublic, m->chatType.get(), m->fromID.get()});
+}
+void ClientScreens::OnPublicChatNotify(std::shared_ptr<LRBaseMessageItem> message) {
+    show("OnPublicChatNotify", true, message);
+}
+void ClientScreens::OnPrivateChatNotify(std::shared_ptr<LRBaseMessageItem> message) {
+    show("OnPrivateChatNotify", false, message);
+}
+void ClientScreens::OnSendChatResult(int result) {
+    clientLine("room OnSendChatResult result=" + N(result));
+    sendChatResult = result;
+}
+void ClientScreens::OnSendGiftResult(int result) {
+    clientLine("room OnSendGiftResult result=" + N(result));
+    sendGiftResult = result;
+}
+void ClientScreens::OnBalanceNotify() {
+    clientLine("room OnBalanceNotify");
+    ++balanceNotices;
+}
+void ClientScreens::OnGetGiftListSuc() {
+    clientLine("room OnGetGiftListSuc");
+}
+int ClientScreens::publicLinesFrom(int64_t sender, int chatType) const {
+    int n = 0;
+    for (const auto& s : shown_)
+        n += s.isPublic && s.from == sender && (chatType < 0 || s.chatType == chatType) ? 1 : 0;
+    return n;
+}
+int ClientScreens::privateLinesFrom(int64_t sender) const {
+    int n = 0;
+    for (const auto& s : shown_) n += !s.isPublic && s.from == sender ? 1 : 0;
+    return n;
 }
 
 void ClientScreens::OnConnectionMediaResult(int result) {

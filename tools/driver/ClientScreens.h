@@ -60,6 +60,17 @@ class ClientScreens : public LROMGWebClientDelegate,
     void OnLoginRoomFailed(int code, const std::optional<std::string>& error) override;
     void OnExceptionInfo(const std::string& info, int type) override;
     void OnUserListRefresh() override;
+    void OnUserEnter(int64_t userID) override;
+    void OnUserLeave(int64_t userID) override;
+    void OnSpeakerList() override;
+    void OnMicList(std::nullptr_t) override;
+    void OnMicOrderList() override;
+    void OnPublicChatNotify(std::shared_ptr<LRBaseMessageItem> message) override;
+    void OnPrivateChatNotify(std::shared_ptr<LRBaseMessageItem> message) override;
+    void OnSendChatResult(int result) override;
+    void OnSendGiftResult(int result) override;
+    void OnBalanceNotify() override;
+    void OnGetGiftListSuc() override;
     // ---- media
     void OnConnectionMediaResult(int result) override;
     bool wantsMicVideo() const override { return true; }
@@ -88,6 +99,12 @@ class ClientScreens : public LROMGWebClientDelegate,
     int mayBuy = -1;
     bool bought = false;
     bool purchaseFailed = false;
+    int sendChatResult = 0;  // 0: no answer yet
+    int sendGiftResult = 0;
+    int balanceNotices = 0;
+    // Lines shown of that sender (and chat type; -1 any).
+    int publicLinesFrom(int64_t sender, int chatType) const;
+    int privateLinesFrom(int64_t sender) const;
     // Pictures written so far, and frames seen per mic (any thread).
     int picturesWritten() const;
     uint64_t framesOf(int mic) const;
@@ -95,6 +112,14 @@ class ClientScreens : public LROMGWebClientDelegate,
     std::vector<std::string> pictureLines() const;
 
   private:
+    struct Shown {
+        bool isPublic;
+        int chatType;
+        int64_t from;
+    };
+    void show(const char* kind, bool isPublic, const std::shared_ptr<LRBaseMessageItem>& m);
+    std::vector<Shown> shown_;  // main loop
+
     const std::string pictureDir_;
     mutable platform::Mutex mutex_;
     uint64_t frames_[4] GUARDED_BY(mutex_) = {};

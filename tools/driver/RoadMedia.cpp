@@ -96,7 +96,7 @@ const RoadMediaServer* ChooseMediaServer(const std::vector<RoadMediaServer>& ser
 std::string MediaServerAddressText(uint32_t address) {
     char text[INET_ADDRSTRLEN] = {};
     in_addr a;
-    std::memcpy(&a, &address, sizeof a);  // already in network order in memory
+    a.s_addr = htonl(address);
     inet_ntop(AF_INET, &a, text, sizeof text);
     return text;
 }

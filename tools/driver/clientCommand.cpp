@@ -37,6 +37,7 @@
 #include "services/room/LRRoomKernelReceiver.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
+#include "services/web/UrlText.h"
 #include "tools/driver/ClientItemEnvironment.h"
 #include "tools/driver/ClientMicroblogLink.h"
 #include "tools/driver/ClientResources.h"
@@ -52,6 +53,9 @@ using services::room::LRRoomWebClientManager;
 using services::web::LRWebClientManager;
 
 constexpr int64_t kLocalRoom = 10001;
+constexpr int64_t kAlice = 777;  // a resident of the local room
+constexpr const char* kChatText = "hello from the client";
+constexpr const char* kChatBack = "你好 client";
 constexpr int64_t kStepMs = 15000;
 // Seconds of mic 1's sound rendered into the file.
 constexpr int kAudioSeconds = 3;
@@ -224,14 +228,8 @@ int RunClient(const std::vector<std::string>& args) {
         };
         LRCurrentUserServices::setShared(s);
     }
-    auto currentRoom = [&hub]() -> std::shared_ptr<LRCurrentRoomItem> {
-        auto user = hub.currentUserItem();
-        return user ? user->currentRoomItem.get() : nullptr;
-    };
     auto glue = std::make_shared<driver::ClientRoomGlue>(
-        loop,
-        []() -> LRRoomWebClientManager& { return LRRoomWebClientManager::defaultWebClient(); },
-        currentRoom, media);
+        []() -> LRRoomWebClientManager& { return LRRoomWebClientManager::defaultWebClient(); });
     services::room::CRoomProcess roomReceiver(glue.get());
     {
         services::room::LRRoomBridgeServices rs;
@@ -244,6 +242,16 @@ int RunClient(const std::vector<std::string>& args) {
         rs.openAvsMedia = [media] { media->openAvsMedia(); };
         rs.closeAvsMedia = [media] { media->closeAvsMedia(); };
         rs.closeMedia = [media] { media->closeMedia(); };
+        rs.openAvsMic = [media](int n) { media->openAvsMicWithIndexNum(n); };
+        rs.closeAvsMic = [media](int n) { media->closeAvsMicWithIndexNum(n); };
+        rs.setMediaAvsList = [media](LRCurrentRoomItem::AVSList servers) {
+            media->setAvsInfoList(std::move(servers));
+        };
+        rs.createAvsMeaia = [media] { media->createAvsMeaia(); };
+        rs.onOMGUserBalance = [&account] {
+            if (auto d = account ? account->delegate() : nullptr) d->OnOMGUserBalance();
+        };
+        rs.giftHost = hub.hosts().base(services::web::WebRole::Gift);
         // The push server's port: fixed in the service, a setting here so a
         // test run can move it.
         rs.pushPort = static_cast<unsigned short>(settings.getInt("/push/port", 5000));
@@ -442,10 +450,35 @@ int RunClient(const std::vector<std::string>& args) {
         }
 
         if (cycle == 1) {
-            // Chat, flower and gift go through the room bridge's operations.
-            run.notAvailable("chat both ways");
-            run.notAvailable("flower");
-            run.notAvailable("gift");
+            // Chat out: my line is shown at once and again when the room
+            // sends it back.
+            const int64_t me = user->ID.get();
+            clientLine("room SendChat -> " + N(room.SendChat(0, 0, kChatText, false)));
+            const bool out = run.step("chat out", [&] {
+                return screens->sendChatResult == -1 && screens->publicLinesFrom(me, 0) >= 2;
+            });
+            // Chat in: alice, in the room, says a line to me.
+            services::web::HttpRequest say;
+            say.url = hub.hosts().base(services::web::WebRole::List) +
+                      "/localservice/residentSays?to=" + N(me) +
+                      "&text=" + services::web::escapeUrl(kChatBack);
+            say.timeoutMs = 5000;
+            hub.httpClient().start(say, [](services::web::HttpResponse) {});
+            const bool in =
+                run.step("chat in", [&] { return screens->privateLinesFrom(kAlice) > 0; });
+            run.step(
+                "chat both ways", [&] { return out && in; }, 0);
+            // A flower for alice: my line, then the room's echo.
+            clientLine("room SendFlowerWithToID -> " + N(room.SendFlowerWithToID(kAlice, 2)));
+            run.step("flower", [&] { return screens->publicLinesFrom(me, 6) >= 2; });
+            // A gift for alice: the answer, the new balance and the pack's line.
+            const int balances = screens->balanceNotices;
+            clientLine("room SendGift -> " + N(room.SendGift(kAlice, 12, "rose", 1)));
+            run.step("gift", [&] {
+                return screens->sendGiftResult == 1 && screens->balanceNotices > balances &&
+                       screens->publicLinesFrom(me, 8) >= 1;
+            });
+            clientLine("account balance=" + N(user->userBalance.get()));
             run.step("push message", [&] { return glue->pushes.load() > 0; });
 
             // A purchase with the scriptable store, confirmed by the pay server.
