@@ -9,7 +9,7 @@
 
 CEndPoint::CEndPoint(platform::Clock& clock)
     : clock_(clock), session_(std::make_unique<CRtpSession>(clock)) {
-    listener_ = clock_.addListener([this] {
+    listener_ = clock_.subscribe([this] {
         std::lock_guard<std::mutex> lock(wakeMutex_);
         wakeCv_.notify_all();
     });
@@ -18,7 +18,7 @@ CEndPoint::CEndPoint(platform::Clock& clock)
 
 CEndPoint::~CEndPoint() {
     Close();
-    clock_.removeListener(listener_);
+    listener_.reset();
     session_.reset();
 }
 

@@ -123,7 +123,7 @@ class CEndPoint : public IMediaEndPoint {
     std::thread thread_;
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;
-    platform::Clock::ListenerId listener_ = 0;
+    platform::Clock::Subscription listener_;
     std::atomic<uint64_t> ticks_{0};
     int64_t nextTickMs_ = 0;
 

@@ -40,7 +40,7 @@ bool CRtpCommunication::ServerAddress(std::string* address, uint16_t* port) {
 }
 
 CRtpCommunication::CRtpCommunication(platform::Clock& clock) : clock_(clock) {
-    clockListener_ = clock_.addListener([this] {
+    clockListener_ = clock_.subscribe([this] {
         std::lock_guard<std::mutex> lock(wakeMutex_);
         wakeCv_.notify_all();
     });
@@ -50,7 +50,7 @@ CRtpCommunication::CRtpCommunication(platform::Clock& clock) : clock_(clock) {
 CRtpCommunication::~CRtpCommunication() {
     if (Endpoint() != nullptr) Close();
     AliveConnectStop();
-    clock_.removeListener(clockListener_);
+    clockListener_.reset();
 }
 
 void CRtpCommunication::Initialized() {

@@ -147,7 +147,7 @@ class CRtpCommunication {
     std::thread mhAliveThread_;
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;
-    platform::Clock::ListenerId clockListener_ = 0;
+    platform::Clock::Subscription clockListener_;
     std::atomic<uint64_t> alivePasses_{0};
     int passCounter_ = 0;     // alive thread only
     int64_t nextPassMs_ = 0;  // alive thread only
