@@ -9,6 +9,7 @@
 #include "omgSDK/RoomKernel/base/OLog.h"
 #include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Mutex.h"
+#include "platform/foundation/Random.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
       m_tracker(this, clock),
       m_clockLink(std::make_shared<ClockLink>()) {
     platform::registerSecret(settings.getString("/crypto/sharedKey"));
-    std::random_device seed;
     {
         COAutoLock lock(&m_lock);
         m_addresses[2] = STRU_USERADDR_INFO{2, m_hosts[kDefaultHost], m_port};
@@ -61,12 +61,11 @@ COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
         m_iLoginSendTime = now;
         m_iHeartbeatTime = now;
         m_iHeartbeatAnswerTime = now;
-        m_random.seed(seed());
     }
     {
         // Each process starts its sequence numbers at a random point.
         COAutoLock lock(&m_sequenceLock);
-        m_usSequence = static_cast<uint16_t>(seed() + 1);
+        m_usSequence = static_cast<uint16_t>(platform::processRandom().next() + 1);
     }
     m_startEvent.Init();
     m_passEndEvent.Init();
@@ -399,7 +398,7 @@ int COMGKernel::RoleOf(const std::string& host) const {
 
 int COMGKernel::RandomBit() {
     if (m_randomForTest) return m_randomForTest() & 1;
-    return static_cast<int>(m_random() & 1);
+    return static_cast<int>(platform::processRandom().next() & 1);
 }
 
 void COMGKernel::SetRandomBitForTest(std::function<int()> source) {

@@ -28,7 +28,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -163,7 +162,6 @@ class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocke
     // Failover state: one set per kernel (the process has one kernel).
     std::string m_strLastChosen GUARDED_BY(m_lock);
     bool m_bTried[3] GUARDED_BY(m_lock) = {false, false, false};
-    std::mt19937 m_random GUARDED_BY(m_lock);
     std::function<int()> m_randomForTest GUARDED_BY(m_lock);
 
     COMutex m_sequenceLock;

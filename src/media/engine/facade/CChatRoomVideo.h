@@ -104,7 +104,6 @@ class CChatRoomVideo {
     CRoomMicConfig micConfig_ GUARDED_BY(lock_);
     uint8_t micConfigUsed_ GUARDED_BY(lock_) = 0;
     std::function<int()> choosePort_;
-    uint32_t seed_ GUARDED_BY(lock_) = 1;
 
     CMutex callbackLock_;
     AvsMsgBusCallback callback_ GUARDED_BY(callbackLock_) = nullptr;
