@@ -7,8 +7,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Random.h"
 
-CChatRoomVideo::CChatRoomVideo(platform::Clock& clock)
-    : clock_(clock), session_(clock), probes_(clock) {}
+CChatRoomVideo::CChatRoomVideo(platform::Clock& clock, const platform::Settings& settings)
+    : clock_(clock), settings_(settings), session_(clock), probes_(clock) {}
 
 CChatRoomVideo::~CChatRoomVideo() {
     Close();
@@ -37,7 +37,7 @@ int CChatRoomVideo::Open() {
     CAutoLock lock(&lock_);
     if (opened_) return 1;
     if (!endpoint_) {
-        endpoint_.reset(new (std::nothrow) CEndPoint(clock_));
+        endpoint_.reset(new (std::nothrow) CEndPoint(clock_, settings_));
         if (!endpoint_) return 0;
         CEndPoint* ep = endpoint_.get();
         probes_.SetSender(
