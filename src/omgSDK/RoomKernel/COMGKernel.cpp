@@ -6,6 +6,8 @@
 #include <exception>
 #include <vector>
 
+#include "crypto/CryptoSettingKeys.h"
+#include "omgSDK/RoomKernel/AccountKernelSettingKeys.h"
 #include "omgSDK/RoomKernel/base/OLog.h"
 #include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Mutex.h"
@@ -22,7 +24,7 @@ constexpr int64_t kSwitchAfterMs = 5000;
 std::string Host(const std::vector<std::string>& hosts, size_t i) {
     if (i < hosts.size() && !hosts[i].empty()) return hosts[i];
     if (!hosts.empty() && !hosts[0].empty()) return hosts[0];
-    return "127.0.0.1";
+    return omg::keys::kHostDefault;
 }
 
 std::string Dotted(uint32_t address) {
@@ -44,16 +46,16 @@ struct COMGKernel::ClockLink {
 
 COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
     : m_clock(clock),
-      m_hosts{Host(settings.getStrings("/account/hosts"), 0),
-              Host(settings.getStrings("/account/hosts"), 1),
-              Host(settings.getStrings("/account/hosts"), 2)},
-      m_port(static_cast<uint16_t>(settings.getInt("/account/port", 4001))),
-      m_cipher(settings.getString("/crypto/sharedKey")),
+      m_hosts{Host(settings.getStrings(omg::keys::kHosts), 0),
+              Host(settings.getStrings(omg::keys::kHosts), 1),
+              Host(settings.getStrings(omg::keys::kHosts), 2)},
+      m_port(static_cast<uint16_t>(settings.getInt(omg::keys::kPort, omg::keys::kPortDefault))),
+      m_cipher(settings.getString(crypto::keys::kSharedKey)),
       m_base(this),
       m_dealer(this),
       m_tracker(this, clock),
       m_clockLink(std::make_shared<ClockLink>()) {
-    platform::registerSecret(settings.getString("/crypto/sharedKey"));
+    platform::registerSecret(settings.getString(crypto::keys::kSharedKey));
     {
         COAutoLock lock(&m_lock);
         m_addresses[2] = STRU_USERADDR_INFO{2, m_hosts[kDefaultHost], m_port};

@@ -59,8 +59,8 @@ class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocke
     enum LoginState : uint8_t { kNotLoggedIn = 0, kLoggingIn = 1, kLoggedIn = 2 };
     enum HostRole { kDefaultHost = 0, kFirstAlternate = 1, kSecondAlternate = 2, kNoHost = -1 };
 
-    // Settings: "/account/hosts" (default, first and second alternate),
-    // "/account/port", "/crypto/sharedKey".
+    // Settings (AccountKernelSettingKeys.h, CryptoSettingKeys.h): the hosts
+    // (default, first and second alternate), the port, the shared key.
     explicit COMGKernel(platform::Clock& clock = platform::steadyClock(),
                         platform::Settings& settings = platform::Settings::instance());
     ~COMGKernel() override;
