@@ -104,7 +104,7 @@ int RtpPacketBuffer::CopyFrom(const RtpPacketBuffer& other) {
 }
 
 uint32_t RtpPacketBuffer::CheckedHeaderLength(const uint8_t* datagram, uint32_t length) {
-    return uint32_t(transfer::CheckedHeaderLength(datagram, length));
+    return datagram ? uint32_t(transfer::CheckedHeaderLength(datagram, length)) : 0;
 }
 
 int RtpPacketBuffer::SetFromDatagram(const void* datagram, uint32_t length) {

@@ -41,10 +41,15 @@ inline uint64_t ClaimedHeaderLength(const uint8_t* d, size_t n) {
 }
 
 // The header length of a datagram that holds its whole header (and 12 bytes
-// at least); 0 for anything shorter.
+// at least); 0 for anything shorter. The same count as ClaimedHeaderLength,
+// on the per-packet path without its leniency.
 inline size_t CheckedHeaderLength(const uint8_t* d, size_t n) {
-    if (d == nullptr || n < kRtpHeader) return 0;
-    const uint64_t h = ClaimedHeaderLength(d, n);
+    if (n < kRtpHeader) return 0;
+    uint64_t h = kRtpHeader + 4ull * (d[0] & 0x0f);
+    if (d[0] & 0x10) {
+        if (h + 4 > n) return 0;
+        h += 4 + LoadLe16(d + h + 2);
+    }
     return h <= n ? static_cast<size_t>(h) : 0;
 }
 
