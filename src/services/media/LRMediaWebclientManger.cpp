@@ -10,6 +10,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Device.h"
 #include "services/media/ColorTables.h"
 #include "services/web/LRWebClientManager.h"
 
@@ -448,6 +449,10 @@ void LRMediaWebclientManger::playMicAudio(const uint8_t* pcm, int size, int inde
 // ---- OpenAL player ----
 
 void LRMediaWebclientManger::openPlayer() {
+    // The mics must stay audible with the silent switch on and beside other apps.
+    ui::AudioSession& session = ui::AudioSession::shared();
+    session.setCategory("AVAudioSessionCategoryPlayback");
+    session.setActive(true);
     postMain([](LRMediaWebclientManger& b) { b.openPlayerPart(); });
 }
 

@@ -98,6 +98,8 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     void playMicAudio(const uint8_t* pcm, int size, int index);
 
     // ---- OpenAL player ----
+    // Sets the audio session to playback and activates it, then opens the
+    // player on the main loop.
     void openPlayer();
     void openPlayerPart();
     void closePlayer();
