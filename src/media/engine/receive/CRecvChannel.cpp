@@ -12,6 +12,8 @@
 #include "media/engine/common/MicConfigRecords.h"
 #include "media/engine/receive/CAudioOutputDevice.h"
 #include "media/engine/receive/CVideoOutputDevice.h"
+#include "media/engine/rtp/RtcpPackets.h"
+#include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Log.h"
 
 using media::MsDiff;
@@ -504,7 +506,7 @@ void CRecvChannel::Flush() {
 int CRecvChannel::TakeRtcp(const uint8_t* packet, uint32_t length) {
     if (!packet || length < 8) return 0;
     const uint8_t type = packet[1];
-    const uint32_t words = (uint32_t(packet[2]) << 8) | packet[3];
+    const uint32_t words = platform::LoadBe16(packet + 2);
     uint32_t first = 0;
     int64_t blocks = 0;
     if (type == 201) {
@@ -522,12 +524,10 @@ int CRecvChannel::TakeRtcp(const uint8_t* packet, uint32_t length) {
     for (int64_t b = 0; b < blocks; ++b) {
         const uint64_t at = first + uint64_t(b) * 24;
         if (at + 24 > length) break;  // a count the packet does not hold
-        const uint8_t* block = packet + at;
-        const uint32_t ssrc = (uint32_t(block[0]) << 24) | (uint32_t(block[1]) << 16) |
-                              (uint32_t(block[2]) << 8) | block[3];
-        if (ssrc == channelId_) {
+        const RtcpReportBlock block = RtcpReadBlock(packet + at);
+        if (block.ssrc == channelId_) {
             CAutoLock lock(&lock_);
-            peerLoss_ = float(block[4]) / 256.0f;
+            peerLoss_ = float(block.fractionLost) / 256.0f;
             smoothedPeerLoss_ = (peerLoss_ + smoothedPeerLoss_) / 2.0f;
             return 1;
         }

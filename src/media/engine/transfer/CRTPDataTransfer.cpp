@@ -2,18 +2,17 @@
 
 #include <cstring>
 #include <mutex>
-#include <random>
 
 #include "media/engine/proxies/CUDP.h"
 #include "media/engine/rtp/ControlPayloadType.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Random.h"
 
 using namespace transfer;
 
 namespace {
 uint16_t RandomStart() {
-    std::random_device rd;
-    return static_cast<uint16_t>(rd() % 10000);
+    return static_cast<uint16_t>(platform::processRandom().below(10000));
 }
 }  // namespace
 

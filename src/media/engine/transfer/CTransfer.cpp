@@ -2,7 +2,7 @@
 
 #include <sys/socket.h>
 
-#include "media/engine/common/TransportSettingKeys.h"
+#include "media/engine/common/TransportSettings.h"
 #include "media/engine/proxies/CUDP.h"
 #include "media/engine/proxies/CreateSocketByName.h"
 #include "media/engine/rtp/RtpPacketBuffer.h"
@@ -11,7 +11,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
-CTransfer::CTransfer(platform::Clock& clock) : clock_(clock) {}
+CTransfer::CTransfer(platform::Clock& clock, const platform::Settings& settings)
+    : clock_(clock), settings_(settings) {}
 
 CTransfer::~CTransfer() {
     Close();
@@ -29,9 +30,8 @@ void CTransfer::SetProxyInfo(uint8_t type, const char* host, uint16_t port, cons
 // The engine setting that carries the media through the relay or a proxy;
 // direct UDP unless it says otherwise.
 void CTransfer::ApplyTransportSetting() {
-    namespace keys = media::transportkeys;
-    auto& s = platform::Settings::instance();
-    const std::string via = s.getString(keys::kVia, keys::kViaDefault);
+    const media::TransportSettings t = media::ReadTransportSettings(settings_);
+    const std::string& via = t.via;
     if (via == "relay") {
         proxyType_ = kProxyTcpRelay;
     } else if (via == "http") {
@@ -42,12 +42,10 @@ void CTransfer::ApplyTransportSetting() {
         if (via != "direct") RC_LOGW("CTransfer::Open unknown transport \"%s\"", via.c_str());
         return;
     }
-    proxyHost_ = s.getString(keys::kProxyHost, keys::kProxyHostDefault);
-    proxyPort_ = uint16_t(s.getInt(
-        keys::kProxyPort, via == "socks5" ? keys::kSocks5PortDefault : keys::kHttpPortDefault));
-    proxyUser_ = s.getString(keys::kProxyUser, "");
-    proxyPassword_ = s.getString(keys::kProxyPassword, "");
-    if (!proxyPassword_.empty()) platform::registerSecret(proxyPassword_);
+    proxyHost_ = t.proxyHost;
+    proxyPort_ = t.proxyPort;
+    proxyUser_ = t.proxyUser;
+    proxyPassword_ = t.proxyPassword;
 }
 
 void CTransfer::SetDataCallback(TransferDataCallback fn, void* context) {

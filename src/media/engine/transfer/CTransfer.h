@@ -10,6 +10,7 @@
 
 #include "media/engine/transfer/CRXTransfer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Settings.h"
 
 class IUDP;
 class RtpPacketBuffer;
@@ -43,7 +44,10 @@ class ITransfer {
 
 class CTransfer final : public ITransfer {
   public:
-    explicit CTransfer(platform::Clock& clock = platform::steadyClock());
+    // The transport (direct, relay or a proxy) is chosen from settings as it
+    // opens, unless SetProxyInfo chose one.
+    explicit CTransfer(platform::Clock& clock = platform::steadyClock(),
+                       const platform::Settings& settings = platform::Settings::instance());
     ~CTransfer() override;
     CTransfer(const CTransfer&) = delete;
     CTransfer& operator=(const CTransfer&) = delete;
@@ -107,6 +111,7 @@ class CTransfer final : public ITransfer {
 
   private:
     platform::Clock& clock_;
+    const platform::Settings& settings_;
     std::unique_ptr<CRXTransfer> core_;
     IUDP* socket_ = nullptr;
     TransferDataCallback dataCallback_ = nullptr;
