@@ -90,6 +90,54 @@ TEST(Period, TicksOnTheClockAndStopsInBoundedTime) {
     period.DeleteThreadPeriod();
 }
 
+// The period sleeps until its next due time: one wake-up per call at the
+// periods the devices use, however the clock is moved.
+class PeriodSleeps : public ::testing::TestWithParam<int> {};
+
+TEST_P(PeriodSleeps, OneWakeUpPerCallAndNoCallWhilePaused) {
+    const int periodMs = GetParam();
+    platform::ManualClock clock;
+    std::atomic<int> calls{0};
+    CPeriod period(clock);
+    period.SetCallback([](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &calls);
+    ASSERT_EQ(period.CreateThreadPeriod(periodMs), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == 1; }));
+    constexpr int kTicks = 50;
+    for (int i = 1; i <= kTicks; ++i) {
+        // Half a period first: a jump short of the due time makes no call.
+        clock.advance(periodMs / 2);
+        clock.advance(periodMs - periodMs / 2);
+        ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == 1 + i; }));
+    }
+    // Each call costs at most one sleep per jump of the clock.
+    EXPECT_LE(period.Sleeps(), uint64_t(2 * kTicks + 2));
+    period.Pause();
+    const int before = calls.load();
+    for (int i = 0; i < 20; ++i) clock.advance(periodMs);
+    const uint64_t sleeps = period.Sleeps();
+    ASSERT_TRUE(rctest::waitUntil([&] { return period.Sleeps() > sleeps; }));
+    EXPECT_EQ(calls.load(), before);
+    // Resumed: the next due time after now, with no burst for the pause.
+    period.Resume();
+    clock.advance(periodMs);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == before + 1; }));
+    period.DeleteThreadPeriod();
+}
+
+INSTANTIATE_TEST_SUITE_P(DevicePeriods, PeriodSleeps, ::testing::Values(20, 30));
+
+TEST(Period, SteadyClockCallsOnTimeWithOneSleepPerCall) {
+    std::atomic<int> calls{0};
+    CPeriod period;
+    period.SetCallback([](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &calls);
+    ASSERT_EQ(period.CreateThreadPeriod(2), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() >= 20; }));
+    period.DeleteThreadPeriod();
+    // A stepping loop would sleep several times per call; this one at most
+    // once (a catch-up call after a late wake-up needs no sleep).
+    EXPECT_LE(period.Sleeps(), period.Calls() + 1);
+}
+
 // ---- video output ---------------------------------------------------------
 
 struct FrameSink {
