@@ -25,9 +25,10 @@ ClockWaiter::~ClockWaiter() {
     clock_.removeListener(listener_);
 }
 
-ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs) {
+ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs, bool endOnJump) {
     State& s = *state_;
     MutexLock lock(s.mutex);
+    bool jumped = false;
     for (;;) {
         if (s.stopped) return Result::Stopped;
         if (s.woken) {
@@ -38,11 +39,13 @@ ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs) {
         const uint64_t seen = s.jumps;
         const int64_t now = clock_.nowMs();
         if (dueMs != kNever && now >= dueMs) return Result::Due;
+        if (jumped && endOnJump) return Result::Jumped;
         const int64_t left =
             dueMs == kNever ? kLongestRealWaitMs : std::min(dueMs - now, kLongestRealWaitMs);
         ++s.waits;
         s.cond.waitFor(s.mutex, std::chrono::milliseconds(left),
                        [&]() REQUIRES(s.mutex) { return s.stopped || s.woken || s.jumps != seen; });
+        jumped = s.jumps != seen;
     }
 }
 

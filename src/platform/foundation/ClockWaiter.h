@@ -18,7 +18,7 @@ namespace platform {
 
 class ClockWaiter {
   public:
-    enum class Result { Due, Woken, Stopped };
+    enum class Result { Due, Woken, Stopped, Jumped };
     static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 
     explicit ClockWaiter(Clock& clock);
@@ -27,7 +27,9 @@ class ClockWaiter {
     ClockWaiter& operator=(const ClockWaiter&) = delete;
 
     // Returns Due once clock.nowMs() >= dueMs; kNever waits for Wake or Stop.
-    Result waitUntil(int64_t dueMs);
+    // With endOnJump, a jump of the clock short of the due time returns
+    // Jumped, for a caller that looks at the new time itself.
+    Result waitUntil(int64_t dueMs, bool endOnJump = false);
     void wake();
     void stop();
     void restart();

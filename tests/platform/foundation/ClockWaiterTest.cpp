@@ -127,3 +127,22 @@ TEST(ClockWaiter, DestroyedWhileTheClockJumpsFromAnotherThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClockWaiter, EndOnJumpReturnsAtAJumpShortOfTheDueTime) {
+    platform::ManualClock clock;
+    ClockWaiter waiter(clock);
+    const int64_t due = clock.nowMs() + 100;
+    std::atomic<int> result{-1};
+    std::thread t([&] { result.store(static_cast<int>(waiter.waitUntil(due, true))); });
+    ASSERT_TRUE(rctest::waitUntil([&] { return waiter.waits() > 0; }));
+    clock.advance(10);
+    ASSERT_TRUE(rctest::waitUntil([&] { return result.load() >= 0; }));
+    t.join();
+    EXPECT_EQ(result.load(), static_cast<int>(Result::Jumped));
+    clock.advance(90);
+    EXPECT_EQ(waiter.waitUntil(due, true), Result::Due);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "media/engine/transfer/CRXTransfer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "media/engine/proxies/CUDP.h"
@@ -24,7 +25,9 @@ void CMyP2PNodeEvents::OnNotice(int which, int value) {
     core_.RaiseEvent(which == 0 ? kTransferEventNodeA : kTransferEventNodeB, &v);
 }
 
-CRXTransfer::CRXTransfer(platform::Clock& clock) : clock_(clock), manager_(clock) {}
+CRXTransfer::CRXTransfer(platform::Clock& clock) : clock_(clock), manager_(clock), waiter_(clock) {
+    manager_.SetWakeHook([this] { waiter_.wake(); });
+}
 
 CRXTransfer::~CRXTransfer() {
     Close();
@@ -45,6 +48,7 @@ int CRXTransfer::Open(IUDP* socket) {
     if (!socket) return 0;
     if (running_) return 1;
     data_ = std::make_unique<CRTPDataTransfer>(clock_);
+    data_->ResendTable().SetWakeHook([this] { waiter_.wake(); });
     data_->ResendTable().Start(data_.get());
     if (!data_->Start(this, socket) || !manager_.Start(data_.get())) {
         Close();
@@ -53,15 +57,14 @@ int CRXTransfer::Open(IUDP* socket) {
     lastStallCheckMs_ = clock_.nowMs();
     mediaPackets_ = 0;
     running_ = true;
-    std::shared_ptr<Waker> waker = waker_;
-    clockListener_ = clock_.addListener([waker] { waker->Wake(); });
+    waiter_.restart();
     timeThread_ = std::thread([this] { TimeThread(); });
     return 1;
 }
 
 void CRXTransfer::Close() {
     if (running_.exchange(false)) {
-        waker_->Wake();
+        waiter_.stop();
         if (timeThread_.joinable()) {
             if (timeThread_.get_id() == std::this_thread::get_id()) {
                 RC_LOGE("CRXTransfer::Close mhTimeThread 线程退出失败");
@@ -70,7 +73,6 @@ void CRXTransfer::Close() {
                 timeThread_.join();
             }
         }
-        clock_.removeListener(clockListener_);
     }
     if (data_) {
         data_->Stop();
@@ -154,7 +156,7 @@ void CRXTransfer::TimerPass() {
     if (data_ && data_->Running()) data_->ResendPass();
     manager_.Scan();
     const int64_t now = clock_.nowMs();
-    if (now - lastStallCheckMs_ > 5000) {
+    if (now - lastStallCheckMs_ > kStallCheckMs) {
         const int buffers = manager_.CountReceiveBuffers(0) + manager_.CountReceiveBuffers(1);
         int packets = mediaPackets_.exchange(0);
         if (buffers > 0 && packets <= 4) RaiseEvent(kTransferEventStall, &packets);
@@ -162,22 +164,31 @@ void CRXTransfer::TimerPass() {
     }
 }
 
+int64_t CRXTransfer::NextDeadlineMs() {
+    int64_t next = lastStallCheckMs_ + kStallCheckMs + 1;
+    if (data_ && data_->Running()) next = std::min(next, data_->ResendTable().NextPassMs());
+    return std::min(next, manager_.NextScanMs());
+}
+
+// Sleeps until the next pass has work instead of passing every 10 ms; a
+// clock jump (a test's manual clock) also brings a pass, on the new time.
 void CRXTransfer::TimeThread() {
-    uint64_t seen;
-    {
-        std::lock_guard<std::mutex> lock(waker_->mutex);
-        seen = waker_->generation;
-    }
     while (running_) {
+        const int64_t at = clock_.nowMs();
         try {
             TimerPass();
         } catch (...) {
             // A pass never ends the loop.
         }
+        lastPassClockMs_ = at;
         ++timerPasses_;
-        std::unique_lock<std::mutex> lock(waker_->mutex);
-        waker_->cv.wait_for(lock, std::chrono::milliseconds(10),
-                            [&] { return waker_->generation != seen || !running_; });
-        seen = waker_->generation;
+        int64_t next = at;
+        try {
+            next = NextDeadlineMs();
+        } catch (...) {
+        }
+        // A deadline already passed still leaves the processor for a moment.
+        if (next <= at) next = at + 1;
+        if (waiter_.waitUntil(next, true) == platform::ClockWaiter::Result::Stopped) break;
     }
 }

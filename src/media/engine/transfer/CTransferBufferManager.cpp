@@ -135,8 +135,11 @@ int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t cha
     if (!buffer->Init(ringSize, sender_)) return 0;
     buffer->Configure(channelId, mediaType, &terminal);
     buffer->SetDeliver(deliver);
-    platform::MutexLock lock(receiveMapMutex_);
-    receiveBuffers_.emplace(channelId, std::move(buffer));
+    {
+        platform::MutexLock lock(receiveMapMutex_);
+        receiveBuffers_.emplace(channelId, std::move(buffer));
+    }
+    if (wakeHook_) wakeHook_();
     return 1;
 }
 
@@ -233,6 +236,12 @@ void CTransferBufferManager::Scan() {
         for (auto& [id, b] : receiveBuffers_) b->Scan();
     }
     ++scans_;
+}
+
+int64_t CTransferBufferManager::NextScanMs() {
+    if (!running_) return INT64_MAX;
+    platform::MutexLock lock(receiveMapMutex_);
+    return receiveBuffers_.empty() ? INT64_MAX : lastScanMs_.load() + 40;
 }
 
 CRTPTransferBuffer* CTransferBufferManager::ReceiveBufferForTest(uint32_t channelId) {
