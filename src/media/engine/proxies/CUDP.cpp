@@ -226,6 +226,14 @@ int CUDP::RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* p
     return 1;
 }
 
+int CUDP::GetSockOpt(int level, int name, void* value, int* length) {
+    if (!created_ || !socket_ || !length || *length < 0) return 0;
+    socklen_t n = static_cast<socklen_t>(*length);
+    if (getsockopt(socket_->Descriptor(), level, name, value, &n) != 0) return 0;
+    *length = static_cast<int>(n);
+    return 1;
+}
+
 int CUDP::SetSockOpt(int level, int name, const void* value, int length) {
     if (!created_ || !socket_) {
         error_ = kSocketNotCreated;

@@ -60,6 +60,8 @@ class IUDP {
     // 0 when not moved. Senders must be held off meanwhile and a waiting
     // receiver woken afterwards.
     virtual int Rebind(const char*) { return 0; }
+    // Reads a socket option of the datagram socket below; 0 when there is none.
+    virtual int GetSockOpt(int, int, void*, int*) { return 0; }
 
   protected:
     virtual ~IUDP() = default;
@@ -88,6 +90,7 @@ class CUDP final : public IUDP {
     int RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* port,
                  unsigned short* direct) override;
     int SetSockOpt(int level, int name, const void* value, int length) override;
+    int GetSockOpt(int level, int name, void* value, int* length) override;
     int Close() override;
     int Destroy() override;
     int SetTimeout(int ms) override;
