@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -114,14 +115,14 @@ TEST_P(PeriodSleeps, OneWakeUpPerCallAndNoCallWhilePaused) {
     period.Pause();
     const int before = calls.load();
     for (int i = 0; i < 20; ++i) clock.advance(periodMs);
-    const uint64_t sleeps = period.Sleeps();
-    ASSERT_TRUE(rctest::waitUntil([&] { return period.Sleeps() > sleeps; }));
-    EXPECT_EQ(calls.load(), before);
     // Resumed: the next due time after now, with no burst for the pause.
     period.Resume();
     clock.advance(periodMs);
-    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == before + 1; }));
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() >= before + 1; }));
     period.DeleteThreadPeriod();
+    // Joined, on a clock that stood still since: one call, no burst for the
+    // 20 periods paused.
+    EXPECT_EQ(calls.load(), before + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(DevicePeriods, PeriodSleeps, ::testing::Values(20, 30));
@@ -498,14 +499,21 @@ TEST(Mixer, ReadsWhileAnotherThreadInsertsAndTheClockRuns) {
     ASSERT_EQ(mixer.Start(), 1);
     mixer.AddChannel(&rig.channel);
     // The transfer's thread files packets while the mixer's thread reads.
+    std::atomic<size_t> inserted{0};
     std::thread feeder([&] {
         for (size_t i = 0; i < 60; ++i) {
             auto p = makePacket(uint16_t(i), uint32_t(5000 + i * 1024 * 1000 / 48000),
                                 frames[i].data(), uint32_t(frames[i].size()));
             ASSERT_EQ(rig.channel.Insert(*p), 1);
+            inserted.store(i + 1);
         }
     });
     for (int step = 0; step < 150; ++step) {
+        // The clock never runs ahead of what the feeder has filed (a frame
+        // is 21 ms, a step 20), or a slow feeder's frames would arrive late;
+        // the two threads still overlap.
+        const size_t ahead = std::min<size_t>(60, size_t(step) + 10);
+        ASSERT_TRUE(rctest::waitUntil([&] { return inserted.load() >= ahead; })) << step;
         const uint64_t calls = mixer.Calls();
         clock.advance(20);
         ASSERT_TRUE(rctest::waitUntil([&] { return mixer.Calls() > calls; })) << step;

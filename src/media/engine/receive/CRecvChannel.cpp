@@ -214,6 +214,13 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
         UpdateRtcp(packet, now);
         return 1;
     }
+    if (d > kNearAhead && d < 0x8000) {
+        // Ahead by more than the near window but still the stream (the jump
+        // rule let it in): a burst was lost. Resynchronise on it rather than
+        // dropping everything that follows until the ring drains.
+        Resynchronise(packet, d, now);
+        return 1;
+    }
     RC_LOGD(
         "CRecvChannel::InsertRtpFrame: Channel: %u, 序号不对, 扔掉数据包, %s, 包序号:%d. "
         "队头序号:%d, 队尾序号:%d.,liTailPos:%d,miQueueHeadPos:%d",
@@ -221,6 +228,48 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
         int(slots_[size_t(head_)]->GetSequenceNumber()),
         int(slots_[size_t(last)]->GetSequenceNumber()), last, head_);
     return 0;
+}
+
+void CRecvChannel::Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint32_t now) {
+    const uint16_t seq = packet.GetSequenceNumber();
+    int span = Span();
+    // The ring keeps one slot free; the oldest queued slots give way.
+    const int excess = span + int(d) + 1 - (slotCount_ - 1);
+    RC_LOGI(
+        "CRecvChannel::InsertRtpFrame: Channel: %u, %s, %d packets lost before %d: resynchronised",
+        channelId_, mediaName(mediaType_), int(d) - 1, int(seq));
+    if (excess >= span) {
+        // Nothing queued is near enough to keep.
+        cumulativeLost_ += uint32_t(span);
+        intervalLost_ += uint32_t(span);
+        for (int p = 0; p < slotCount_; ++p) ClearSlot(p);
+        head_ = tail_ = 0;
+        Store(0, packet);
+        tail_ = 1;
+        expected_ = uint16_t(seq - 1);
+        expectedValid_ = true;
+        UpdateRtcp(packet, now);
+        return;
+    }
+    if (excess > 0) {
+        const uint16_t newest = slots_[size_t(Last())]->GetSequenceNumber();
+        for (int i = 0; i < excess; ++i) {
+            ClearSlot(head_);
+            head_ = (head_ + 1) % slotCount_;
+        }
+        span -= excess;
+        cumulativeLost_ += uint32_t(excess);
+        intervalLost_ += uint32_t(excess);
+        // As if the dropped slots had been skipped by a read.
+        expected_ = uint16_t(newest - span);
+        expectedValid_ = true;
+    }
+    const int last = Last();
+    const int at = (last + d) % slotCount_;
+    for (int p = tail_; p != at; p = (p + 1) % slotCount_) ClearSlot(p);
+    Store(at, packet);
+    tail_ = (at + 1) % slotCount_;
+    UpdateRtcp(packet, now);
 }
 
 bool CRecvChannel::AdmitJump(const RtpPacketBuffer& packet, uint32_t now) {

@@ -137,6 +137,9 @@ class CRecvChannel : public IFrameSource {
   private:
     // False for a packet held back as a candidate restart.
     bool AdmitJump(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
+    // Takes a packet d ahead of the newest, beyond the near window, after a
+    // burst loss: the oldest queued slots give way when the ring is short.
+    void Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint32_t now) REQUIRES(lock_);
     int FrameDue() REQUIRES(lock_);
     void UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
     void Store(int position, const RtpPacketBuffer& packet) REQUIRES(lock_);
