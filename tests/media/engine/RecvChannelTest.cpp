@@ -523,3 +523,38 @@ TEST(RecvChannel, BurstLossGivesWayToTheNewestAndReadsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RingCase {
+    int width, height, slots;
+};
+
+class RecvChannelRing : public ::testing::TestWithParam<RingCase> {};
+
+// Up to 640x480 the ring keeps its two sizes; a larger picture's ring grows
+// with its area (a 1280x720 stream overflowed 600 slots before its first
+// frame played), up to a bound.
+TEST_P(RecvChannelRing, VideoRingFollowsThePicture) {
+    const RingCase& c = GetParam();
+    EXPECT_EQ(CRecvChannel::VideoSlotsFor(c.width, c.height), c.slots);
+    platform::ManualClock clock;
+    CRecvChannel channel(1, clock);
+    STRU_CHANNEL_PARAMS params;
+    params.mbyVideo = 1;
+    params.mbyCodec = media::kCodecX264;
+    params.miWidth = int16_t(c.width);
+    params.miHeight = int16_t(c.height);
+    params.miBitCount = 24;
+    channel.SetRunDeviceThread(false);
+    ASSERT_EQ(channel.Open(kMediaVideo, params), 1);
+    EXPECT_EQ(channel.SlotCount(), c.slots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RecvChannelRing,
+                         ::testing::Values(RingCase{176, 144, 300}, RingCase{200, 720, 300},
+                                           RingCase{352, 288, 600}, RingCase{640, 480, 600},
+                                           RingCase{-640, 480, 600}, RingCase{1280, 720, 1800},
+                                           RingCase{1920, 1088, 4080}, RingCase{4000, 4000, 4096}));
+
+}  // namespace

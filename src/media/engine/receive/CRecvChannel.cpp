@@ -52,6 +52,14 @@ void CRecvChannel::SetOutputStop(uint8_t value) {
     if (device_) device_->SetStopFlag(value);
 }
 
+int CRecvChannel::VideoSlotsFor(int width, int height) {
+    const int64_t w = std::abs(width), h = std::abs(height);
+    if (w <= kSmallVideoWidth) return kSlots;
+    const int64_t area = w * h;
+    if (area <= kLargeVideoArea) return kLargeVideoSlots;
+    return int(std::min<int64_t>(kMaxVideoSlots, kLargeVideoSlots * area / kLargeVideoArea));
+}
+
 int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
     Close();
     mediaType_ = mediaType;
@@ -64,7 +72,7 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
             device->SetCallback(params.mpVideoCallback, params.mpVideoContext);
             playoutDelay_ = kVideoPlayoutDelayMs;
             maxDelay_ = kVideoPlayoutDelayMs * kMaxDelayFactor;
-            slots = std::abs(params.miWidth) <= kSmallVideoWidth ? kSlots : kLargeVideoSlots;
+            slots = VideoSlotsFor(params.miWidth, params.miHeight);
             const int w = std::abs(params.miWidth), h = std::abs(params.miHeight),
                       bits = std::abs(params.miBitCount);
             if (params.mbyCodec == media::kCodecX264) {

@@ -43,6 +43,12 @@ class CRecvChannel : public IFrameSource {
     static constexpr int kSlots = 300;
     static constexpr int kLargeVideoSlots = 600;
     static constexpr int kSmallVideoWidth = 200;
+    // 600 slots hold the first playout wait's packets up to 640x480; larger
+    // pictures carry more packets a second, and a 1280x720 stream filled the
+    // 600 before its first frame played, so the ring grows with the area.
+    static constexpr int64_t kLargeVideoArea = 640 * 480;
+    static constexpr int kMaxVideoSlots = 4096;
+    static int VideoSlotsFor(int width, int height);
     // Video waits this long before its first frame plays; three times the
     // wait is the longest backlog kept (audio's wait is in its parameters).
     static constexpr uint32_t kVideoPlayoutDelayMs = 1400;
