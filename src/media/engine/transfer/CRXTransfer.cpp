@@ -1,5 +1,7 @@
 #include "media/engine/transfer/CRXTransfer.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -84,14 +86,33 @@ void CRXTransfer::Close() {
     SetEventCallback(nullptr, nullptr);
 }
 
+namespace {
+// Dotted text to a network-order number; false for anything else (a name
+// never equals a datagram's source).
+bool Numeric(const std::string& text, uint32_t* address) {
+    in_addr ia{};
+    if (inet_pton(AF_INET, text.c_str(), &ia) != 1) return false;
+    *address = ia.s_addr;
+    return true;
+}
+}  // namespace
+
 void CRXTransfer::AllowPeer(const std::string& address, uint16_t port) {
+    uint32_t a = 0;
+    if (!Numeric(address, &a)) {
+        RC_LOGW("CRXTransfer::AllowPeer %s is not a dotted address: no datagram matches it",
+                address.c_str());
+        return;
+    }
     platform::MutexLock lock(peerMutex_);
-    peers_.emplace(address, port);
+    peers_.emplace(a, port);
 }
 
 void CRXTransfer::ForgetPeer(const std::string& address, uint16_t port) {
+    uint32_t a = 0;
+    if (!Numeric(address, &a)) return;
     platform::MutexLock lock(peerMutex_);
-    peers_.erase({address, port});
+    peers_.erase({a, port});
 }
 
 void CRXTransfer::SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> filter) {
@@ -99,11 +120,16 @@ void CRXTransfer::SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> f
     rtcpFilter_ = std::move(filter);
 }
 
-bool CRXTransfer::AcceptsPeer(const char* address, uint16_t port, bool rtcp) {
+bool CRXTransfer::AcceptsPeer(uint32_t address, uint16_t port, bool rtcp) {
     if (manager_.IsTerminalAddress(address, port)) return true;
     platform::MutexLock lock(peerMutex_);
     if (peers_.count({address, port})) return true;
-    return rtcp && rtcpFilter_ && rtcpFilter_(address, port);
+    if (!rtcp || !rtcpFilter_) return false;
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr ia{};
+    ia.s_addr = address;
+    inet_ntop(AF_INET, &ia, text, sizeof text);
+    return rtcpFilter_(text, port);
 }
 
 void CRXTransfer::Deliver(const uint8_t* data, int length, const char* address, uint16_t port,

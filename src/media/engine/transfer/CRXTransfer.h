@@ -81,7 +81,7 @@ class CRXTransfer final : public IDataTransferEvents {
     uint64_t TimerSleeps() const { return waiter_.waits(); }
 
     // IDataTransferEvents (receive thread).
-    bool AcceptsPeer(const char* address, uint16_t port, bool rtcp) override;
+    bool AcceptsPeer(uint32_t address, uint16_t port, bool rtcp) override;
     void OnRtcp(const uint8_t* data, int length, const char* address, uint16_t port,
                 uint16_t direct) override;
     void OnPacket(const transfer::PacketView& packet, const char* address, uint16_t port,
@@ -118,7 +118,7 @@ class CRXTransfer final : public IDataTransferEvents {
     int64_t lastStallCheckMs_ = 0;  // timer thread
 
     platform::Mutex peerMutex_;
-    std::set<std::pair<std::string, uint16_t>> peers_ GUARDED_BY(peerMutex_);
+    std::set<std::pair<uint32_t, uint16_t>> peers_ GUARDED_BY(peerMutex_);  // network order
     std::function<bool(const char*, uint16_t)> rtcpFilter_ GUARDED_BY(peerMutex_);
 
     CMyP2PNodeEvents nodeEvents_{*this};

@@ -1,5 +1,7 @@
 #include "media/engine/transfer/CTransferBufferManager.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
 #include "media/engine/rtp/RtpPacketBuffer.h"
@@ -66,6 +68,8 @@ int CTransferBufferManager::SetTerminalAddress(int64_t id, const char* address, 
         memset(t.address, 0, sizeof t.address);
         // At most 19 characters, so that the text stays terminated.
         if (address) strncpy(t.address, address, sizeof t.address - 1);
+        in_addr ia{};
+        t.numeric = inet_pton(AF_INET, t.address, &ia) == 1 ? ia.s_addr : 0;
         t.port = port;
         t.direct = direct;
         return 1;
@@ -104,6 +108,14 @@ bool CTransferBufferManager::IsTerminalAddress(const char* address, uint16_t por
     platform::MutexLock lock(terminalMutex_);
     for (auto& t : terminals_)
         if (t.port == port && port != 0 && strcmp(t.address, address) == 0) return true;
+    return false;
+}
+
+bool CTransferBufferManager::IsTerminalAddress(uint32_t address, uint16_t port) {
+    if (port == 0 || address == 0) return false;
+    platform::MutexLock lock(terminalMutex_);
+    for (auto& t : terminals_)
+        if (t.port == port && t.numeric == address) return true;
     return false;
 }
 

@@ -35,6 +35,8 @@ class CTransferBufferManager {
     int RemoveTerminal(int64_t id);
     // True when a terminal has this address and port (the media server).
     bool IsTerminalAddress(const char* address, uint16_t port);
+    // The same for a network-order address, compared as a number.
+    bool IsTerminalAddress(uint32_t address, uint16_t port);
 
     int CreateReceiveBuffer(int64_t terminalId, uint32_t channelId, uint8_t mediaType, int ringSize,
                             bool deliver);
