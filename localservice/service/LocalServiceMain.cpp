@@ -6,7 +6,8 @@
 //                                   mics are taken; it names the media server
 //   /push/port                      push server (TCP); each login gets one push text
 //   /media/port                     media server (UDP): accepts joins that carry the
-//                                   room's token, sends the mic notice and streams
+//                                   room's token (or, for a preview, the device's
+//                                   identifier), sends the mic notice and streams
 //                                   the three mics from /media/fixtureDir
 //   /web/port, /web/extraPorts      web stand-in (HTTP): a small service of two room
 //                                   categories, the local room, gifts, activities,
@@ -232,7 +233,9 @@ int main(int argc, char** argv) {
         for (; joinsSeen < joins.size(); ++joinsSeen) {
             const auto& j = joins[joinsSeen];
             const std::string client = j.address + ":" + std::to_string(j.port);
-            if (j.token != roomToken || client == lastClient) continue;  // refused, or a repeat
+            const bool preview = j.packType == 103 && !j.strToken.empty();
+            if ((!preview && j.token != roomToken) || client == lastClient)
+                continue;  // refused, or a repeat
             lastClient = client;
             mediaScript.sendMicNotice(noticeSequence++, notice);
             if (streams && !streaming) {

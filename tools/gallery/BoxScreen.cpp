@@ -84,7 +84,7 @@ BoxScreen makeBoxScreen() {
     screen->status->setText("点一个盒子 (tap a box)");
     s.window->addSubview(screen->status);
 
-    s.grid = std::make_shared<MYShowBoxScrollView>(Rect{0, 200, 1024, 352}, 40, 3, 12,
+    s.grid = std::make_shared<MYShowBoxScrollView>(Rect{0, 200, 1024, 372}, 40, 3, 12,
                                                    ui::Size{85, 114}, screen);
     s.grid->setBackgroundColor(Color::white(0.35));
     s.window->addSubview(s.grid);

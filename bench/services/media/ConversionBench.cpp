@@ -1,4 +1,5 @@
-// I420 -> RGB24 of one frame: the bridge's table conversion beside libyuv's
+// I420 -> RGB24 of one frame: the bridge's conversion (the table walk, each
+// vector path and the default choice) beside libyuv's
 // I420ToRGB24 and libswscale on the same frames (speed only: the three round
 // differently, and libyuv writes B, G, R top-down). Counters: ns per pixel.
 #include <benchmark/benchmark.h>
@@ -36,7 +37,32 @@ void perPixel(benchmark::State& state, const Frame& f) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The bridge on one path (the default call takes the best one).
+void bridge(benchmark::State& state, services::media::ConversionPath path) {
+    if (!services::media::conversionPathAvailable(path)) {
+        state.SkipWithError("this processor lacks the instructions");
+        return;
+    }
+    Frame f(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        services::media::convertI420ToRgb24BottomUpWith(path, f.i420.data(), f.w, f.h,
+                                                        f.rgb.data());
+        benchmark::DoNotOptimize(f.rgb.data());
+    }
+    perPixel(state, f);
+}
+
 void BM_BridgeTables(benchmark::State& state) {
+    bridge(state, services::media::ConversionPath::Tables);
+}
+void BM_BridgeSse41(benchmark::State& state) {
+    bridge(state, services::media::ConversionPath::Sse41);
+}
+void BM_BridgeAvx2(benchmark::State& state) {
+    bridge(state, services::media::ConversionPath::Avx2);
+}
+
+void BM_BridgeDefault(benchmark::State& state) {
     Frame f(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         services::media::convertI420ToRgb24BottomUp(f.i420.data(), f.w, f.h, f.rgb.data());
@@ -74,6 +100,9 @@ void BM_Swscale(benchmark::State& state) {
 
 #define SIZES ->Args({176, 144})->Args({352, 288})->Args({576, 432})
 BENCHMARK(BM_BridgeTables) SIZES;
+BENCHMARK(BM_BridgeSse41) SIZES;
+BENCHMARK(BM_BridgeAvx2) SIZES;
+BENCHMARK(BM_BridgeDefault) SIZES;
 BENCHMARK(BM_LibyuvI420ToRGB24) SIZES;
 BENCHMARK(BM_Swscale) SIZES;
 

@@ -116,7 +116,10 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
         policy = policy_;
         code = refuseCode_;
         other = otherToken_;
-        if (policy == JoinPolicy::Accept && tokenRequired_ && j.token != requiredToken_)
+        // A string-token join is a preview from outside the room: it carries
+        // the device's identifier instead of the room's token.
+        const bool preview = j.packType == 103 && !j.strToken.empty();
+        if (policy == JoinPolicy::Accept && tokenRequired_ && !preview && j.token != requiredToken_)
             policy = JoinPolicy::Refuse;
     }
     // The answer, and what follows, goes to the client that asked.

@@ -70,7 +70,8 @@ class MediaSessionScript {
         tokenAnswer_ = on;
     }
     // While accepting: a join that carries another room token is refused with
-    // refuseCode (a real server checks the token the room server issued).
+    // refuseCode (a real server checks the token the room server issued). A
+    // string-token join (a preview, with the device identifier) is accepted.
     void requireToken(uint32_t token, uint16_t refuseCode = 5);
     // Called for every receive-state change taken (first copy only).
     void onRecvState(std::function<void(const RecvStateSeen&)> fn);

@@ -105,9 +105,11 @@ bool MicSocketThread::ReadPackets(Entry& e) {
             packet.m_body && packet.m_nBodySize > 0) {
             auto* copy = new RTMPPacket(packet);  // takes over the body
             packet.m_body = nullptr;
+            // Once pushed, the packet belongs to the decoding thread, which may
+            // free it at once: its size is read before.
+            const uint32_t bytes = copy->m_nBodySize;
             if (mic->ring.push(copy)) {
-                (type == RTMP_PACKET_TYPE_AUDIO ? mic->audioBytes : mic->videoBytes) +=
-                    copy->m_nBodySize;
+                (type == RTMP_PACKET_TYPE_AUDIO ? mic->audioBytes : mic->videoBytes) += bytes;
                 mic->wake.notifyAll();
             } else {
                 RC_LOGW("mic: %d, ringbufptr_write failed, packet type is %s", mic->index,

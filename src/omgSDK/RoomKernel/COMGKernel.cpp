@@ -190,6 +190,9 @@ int COMGKernel::Stop() {
         }
     }
     m_tracker.Stop();
+    // What was queued before the stop (the log-out's status change) still
+    // goes out: the network thread may not have had its pass yet.
+    m_socket.Flush();
     m_select.RemoveSocket();
     m_socket.Close(2);
     COAutoLock lock(&m_lock);

@@ -20,6 +20,10 @@ const AvsEngineTable& realAvsEngine() {
         t.SetAvsMicVideoInfo = &::SetAvsMicVideoInfo;
         t.SwitchAvsRecvAudio = &::SwitchAvsRecvAudio;
         t.SwitchAvsRecvVideo = &::SwitchAvsRecvVideo;
+        t.SetAvsStrToken = &::SetAvsStrToken;
+        t.SetAvsRoomMicConfig = &::SetAvsRoomMicConfig;
+        t.GetAvsMicAudioConfig = &::GetAvsMicAudioConfig;
+        t.GetAvsMicVideoConfig = &::GetAvsMicVideoConfig;
         return t;
     }();
     return table;

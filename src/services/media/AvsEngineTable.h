@@ -29,6 +29,12 @@ struct AvsEngineTable {
     int (*SetAvsMicVideoInfo)(uint32_t micIndex, const STRU_VIDEO_INFO& info) = nullptr;
     int (*SwitchAvsRecvAudio)(uint8_t micIndex, int on, int localOnly) = nullptr;
     int (*SwitchAvsRecvVideo)(uint8_t micIndex, int on, int localOnly) = nullptr;
+    // The preview road: the device's string token, the room's mic
+    // configuration and what the engine made of it per mic.
+    void (*SetAvsStrToken)(uint32_t token, const char* strToken, uint32_t clientId) = nullptr;
+    int (*SetAvsRoomMicConfig)(const char* text, int* micCount, uint8_t* bigVideo) = nullptr;
+    int (*GetAvsMicAudioConfig)(uint32_t micIndex, STRU_AUDIO_SUMMARY* out) = nullptr;
+    int (*GetAvsMicVideoConfig)(uint32_t micIndex, STRU_VIDEO_SUMMARY* out) = nullptr;
 };
 
 // The table over the process's engine (media/engine/facade).

@@ -24,10 +24,25 @@ struct ColorTables {
 // Bytes an I420 picture of that size needs; 0 for a non-positive size.
 size_t i420Size(int width, int height);
 
+// Ways to convert. `Tables` walks the tables and is the reference; the
+// vector paths compute the same sums and give the same bytes.
+enum class ConversionPath { Tables, Sse41, Avx2 };
+
+// Whether this processor can run the path (`Tables` always).
+bool conversionPathAvailable(ConversionPath path);
+// The fastest available path, chosen once per process.
+ConversionPath bestConversionPath();
+
 // Converts one I420 picture (Y, then U, then V, tightly packed) into packed
 // RGB24 with the picture's bottom row first. `out` holds width * height * 3
-// bytes. Even sizes only: a last odd row or column is left black.
+// bytes. Even sizes only: a last odd row or column is left black. With the
+// shared tables the fastest path is taken; other tables are walked.
 void convertI420ToRgb24BottomUp(const uint8_t* i420, int width, int height, uint8_t* out,
                                 const ColorTables& tables = ColorTables::shared());
+
+// The same conversion on the given path with the shared tables; a path the
+// processor lacks falls back to `Tables`.
+void convertI420ToRgb24BottomUpWith(ConversionPath path, const uint8_t* i420, int width, int height,
+                                    uint8_t* out);
 
 }  // namespace services::media

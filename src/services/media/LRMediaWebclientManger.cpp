@@ -10,7 +10,10 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Device.h"
 #include "services/media/ColorTables.h"
+#include "services/media/LRLivePreviewRequests.h"
+#include "services/media/LRMediaWebclientMangerState.h"
 #include "services/web/LRWebClientManager.h"
 
 namespace services::media {
@@ -33,6 +36,7 @@ MediaBridgeHooks defaultHooks() {
     h.userSwitchVideo = [] { return LRUitily::defaultUitily().getUserSwitchViedoIndex(); };
     h.isWWAN = [] { return LRUitily::defaultUitily().isWWANStatu(); };
     h.stopVideoWhenWWAN = [] { return LRUitily::defaultUitily().getStopReceiveVideoWhenWWAN(); };
+    installDefaultPreviewHooks(h);
     return h;
 }
 
@@ -71,9 +75,11 @@ LRMediaWebclientManger::LRMediaWebclientManger(const AvsEngineTable& engine,
         std::snprintf(contexts_[n].text, sizeof contexts_[n].text, "%d", n);
         contexts_[n].bridge = this;
     }
+    buildPreviewSpeakers();
 }
 
 LRMediaWebclientManger::~LRMediaWebclientManger() {
+    destroyMicPlayer();
     main_.cancelAllPerforms(this);
     if (registeredMsgBus_ && engine_.SetAvsMsgBus) engine_.SetAvsMsgBus(nullptr, nullptr);
     platform::MutexLock lock(playerLock_);
@@ -209,6 +215,7 @@ LRCurrentRoomItem::AVSList LRMediaWebclientManger::avsInfoList() const {
 void LRMediaWebclientManger::closeAvsMedia() {
     currentRoomID = 0;
     currentMicIndex = 1;
+    resetPreview();
     {
         CAutoLock lock(&micLock_);
         avsInfoList_.clear();
@@ -220,8 +227,15 @@ void LRMediaWebclientManger::closeAvsMedia() {
 
 void LRMediaWebclientManger::closeMedia() {
     platform::logf(LogLevel::Info, "closeMedia");
-    platform::MutexLock lock(playerLock_);
-    if (player_) OpenALPlayerResetSources(player_);
+    glue_->setMicStateQueue.cancelAllOperations();
+    {
+        platform::MutexLock lock(playerLock_);
+        if (player_) OpenALPlayerResetSources(player_);
+    }
+    if (glue_->player.load()) {
+        if (hooks_.isWWAN && hooks_.isWWAN()) isWWANEnd();
+        destroyMicPlayer();
+    }
 }
 
 // ---- Engine events ----
@@ -266,8 +280,11 @@ int LRMediaWebclientManger::avsMediaMsgBus(void* userData, uint32_t code, void* 
             self->OnCalcTRR(rtt->rttMs, rtt->address, rtt->port);
             break;
         }
+        case kAvsMicNotify:
+            if (self->currentRoomID > 0) self->OnMicNotify(static_cast<STRU_MIC_NOTIFY*>(data));
+            break;
         default:
-            break;  // the mic notice matters to the preview only
+            break;
     }
     return 0;
 }
@@ -291,6 +308,7 @@ void LRMediaWebclientManger::openAvsMicWithIndex(int n) {
         platform::logf(LogLevel::Warn, "发言人列表还没返回");
         return;
     }
+    if (currentRoomID > 0) updateAvsMicCifgWithIndex(n);
     updateAvsMicInfoWithIndex(n);
     void* context = &contexts_[n];
     const int opened = engine_.OpenAvsMic(static_cast<uint32_t>(n), &avsMicVideoCallBack, context,
@@ -312,7 +330,7 @@ void LRMediaWebclientManger::updateAvsMicInfoWithIndex(int n) {
     CAutoLock lock(&micLock_);
     if (!isQueryAvsSuc) return;
     auto room = currentRoom();
-    auto speaker = room ? room->speakerItemWithMicIndex(n) : nullptr;
+    auto speaker = room ? room->speakerItemWithMicIndex(n) : previewSpeaker(n);
     auto audio = speaker ? speaker->audioInfoItem.get() : nullptr;
     auto video = speaker ? speaker->videoInfoItem.get() : nullptr;
     if (!audio || !video) {
@@ -335,16 +353,21 @@ void LRMediaWebclientManger::openAudioMicOfIndex(int n) {
     auto mics = room ? room->micList() : LRCurrentRoomItem::MicList{};
     if (n >= 0 && static_cast<size_t>(n) < mics.size() && mics[static_cast<size_t>(n)]) {
         const bool on = mics[static_cast<size_t>(n)]->localAudioOpenState.get();
+        setPlayerMicState(n - 1, 0, on);
         if (isQueryAvsSuc) {
             engine_.SwitchAvsRecvAudio(static_cast<uint8_t>(n), on ? 1 : 0, 0);
             platform::logf(LogLevel::Info, on ? "打开麦音频：%d" : "关闭麦音频：%d", n);
         }
     }
+    // A preview hears every mic it opened.
+    if (currentRoomID > 0 && isQueryAvsSuc)
+        engine_.SwitchAvsRecvAudio(static_cast<uint8_t>(n), 1, 0);
 }
 
 void LRMediaWebclientManger::closeAudioMicOfIndex(int n) {
     CAutoLock lock(&micLock_);
     platform::logf(LogLevel::Info, "关闭麦音频：%d", n);
+    setPlayerMicState(n - 1, 0, false);
     if (isQueryAvsSuc) engine_.SwitchAvsRecvAudio(static_cast<uint8_t>(n), 0, 0);
 }
 
@@ -358,13 +381,18 @@ void LRMediaWebclientManger::openVideoMicOfIndex(int n) {
                               hooks_.stopVideoWhenWWAN();
         const bool on =
             mics[static_cast<size_t>(n)]->localVideoOpenState.get() && userVideo && !wwanStop;
+        setPlayerMicState(n - 1, 1, on);
         if (isQueryAvsSuc) engine_.SwitchAvsRecvVideo(static_cast<uint8_t>(n), on ? 1 : 0, 0);
     }
+    // A preview shows the opened mic's video whatever the user's settings.
+    if (currentRoomID > 0 && isQueryAvsSuc)
+        engine_.SwitchAvsRecvVideo(static_cast<uint8_t>(n), 1, 0);
 }
 
 void LRMediaWebclientManger::closeVideoMicOfIndex(int n) {
     CAutoLock lock(&micLock_);
     platform::logf(LogLevel::Info, "关闭麦视频：%d", n);
+    setPlayerMicState(n - 1, 1, false);
     if (isQueryAvsSuc) engine_.SwitchAvsRecvVideo(static_cast<uint8_t>(n), 0, 0);
 }
 
@@ -448,6 +476,10 @@ void LRMediaWebclientManger::playMicAudio(const uint8_t* pcm, int size, int inde
 // ---- OpenAL player ----
 
 void LRMediaWebclientManger::openPlayer() {
+    // The mics must stay audible with the silent switch on and beside other apps.
+    ui::AudioSession& session = ui::AudioSession::shared();
+    session.setCategory("AVAudioSessionCategoryPlayback");
+    session.setActive(true);
     postMain([](LRMediaWebclientManger& b) { b.openPlayerPart(); });
 }
 

@@ -8,24 +8,34 @@
 // serialises the mic operations and the server list; delegateLock_ guards
 // the delegate for every frame; playerLock_ guards the player. No lock is
 // held while an engine event is handled; engine events only post work to
-// the main thread.
+// the main thread. The preview road (LRMediaWebclientMangerPreview.cpp) also
+// runs on its two HTTP answer threads; the mic-stream player glue
+// (LRMediaWebclientMangerPlayer.cpp) also on the player's threads.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "RoomKernel/base/CMutex.h"
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "platform/foundation/Mutex.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "services/media/AvsEngineTable.h"
 #include "services/media/LRMediaWebclientMangerDelegate.h"
+#include "services/media/MicPlayerTable.h"
 #include "services/media/OpenALPlayer.h"
+#include "services/web/HttpTypes.h"
 
 namespace services::media {
+
+// The preview's two kinds of request, each answered on a thread of its own.
+enum class PreviewQuery { Address, HallInfo };
 
 // What the bridge asks of the hub, the utility singleton and the room bridge.
 struct MediaBridgeHooks {
@@ -41,7 +51,22 @@ struct MediaBridgeHooks {
     std::function<void(std::shared_ptr<LRAVSInfoItem>)> onCalcTRR;
     // The OpenAL device to open; empty: the default device.
     std::string playerDevice;
+
+    // ---- Preview ----
+    std::function<int()> examineNetWorkStatus;      // 0: no network
+    std::function<std::string()> deviceIdentifier;  // uniqueGlobalDeviceIdentifier
+    std::string addressBase;                        // media-server address service
+    std::string hallInfoBase;                       // hall-info service (port 18010)
+    // Sends one preview request; done runs on that kind's own answer thread.
+    std::function<void(PreviewQuery, web::HttpRequest, std::function<void(web::HttpResponse)>)>
+        previewGet;
+
+    // ---- Mic-stream player ----
+    const MicPlayerTable* micPlayer = nullptr;  // null: the real player
 };
+
+struct PreviewState;
+struct MicStreamGlue;
 
 class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebclientManger> {
   public:
@@ -98,6 +123,8 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     void playMicAudio(const uint8_t* pcm, int size, int index);
 
     // ---- OpenAL player ----
+    // Sets the audio session to playback and activates it, then opens the
+    // player on the main loop.
     void openPlayer();
     void openPlayerPart();
     void closePlayer();
@@ -116,6 +143,51 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     int getFlowVideo() const { return 0; }
     int getFlowAudio() const { return 0; }
 
+    // ---- Preview (LRMediaWebclientMangerPreview.cpp) ----
+    bool openAvsMediaWithOurRoom(int64_t roomId, int micIndex);
+    void getAvsAdressWithRoomID(int64_t roomId);
+    void OnGetRoomAvsAdress(const std::optional<std::string>& text);
+    static std::optional<std::vector<std::string>> valueListWithString(
+        const std::optional<std::string>& text);
+    void createAvsMeaiaWithOurRoom();
+    void getRoomInfo(int64_t roomId);
+    void OnGetRoomMicCifInfo(const std::optional<std::string>& text);
+    void updateAllAvsMicConfig();
+    void updateAvsMicCifgWithIndex(int n);
+    void OnMicNotify(const STRU_MIC_NOTIFY* notice);
+    // The placeholder speaker of mic N (0 to 3), or null.
+    std::shared_ptr<LRUserItem> previewSpeaker(int n) const;
+
+    std::atomic<bool> isNeedGetRoomMicInfo{false};
+    std::atomic<bool> isGetRoomMicInfo{false};
+    std::atomic<bool> isMicChangeNotify{false};
+    std::atomic<bool> isBigVideo{false};
+    std::atomic<int> roomMicNum{0};
+    std::atomic<int> getAvsAdressNum{0};
+    std::atomic<int> getRoomMicInfoNum{0};
+
+    // ---- Mic-stream player glue (LRMediaWebclientMangerPlayer.cpp) ----
+    void createMedia();
+    void createMediaPart();
+    void createMediaWithRoomID(int64_t roomId, int64_t userId, int bitsPerSec);
+    void setMicState(int playerMic, int type, int value);
+    void reConnectionMicIndex(int playerMic);
+    void reConnectionMicIndexPart(int playerMic);
+    void mediaMessageStart(int micIndex);
+    void audioMessageStart(int playerMic);
+    void mediaMessageVideoSize(int micIndex, int width, int height, int format);
+    void createEnd() { creatIsEnd = true; }
+    void closeMediaPart();
+    static void mediaConnCallBack(int event, void* context, void* data, int playerMic);
+    static void micAudioCallBack(void* context, const uint8_t* pcm, int bytes);
+    static void micVideoCallBack(void* context, const uint8_t* rgb, int bytes);
+    bool micPlayerRunning() const;
+    platform::OperationQueue& setMicStateQueue();
+
+    std::atomic<bool> creatIsEnd{false};
+    std::atomic<bool> firstAudio{false};
+    std::atomic<bool> firstVideo{false};
+
     std::atomic<int64_t> currentRoomID{0};
     std::atomic<uint32_t> currentMicIndex{1};
     std::atomic<bool> isOpenAvsSuc{false};
@@ -127,6 +199,11 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     LRMediaWebclientManger(const AvsEngineTable& engine, platform::RunLoop& main,
                            MediaBridgeHooks hooks);
     std::shared_ptr<LRCurrentRoomItem> currentRoom() const;
+    void buildPreviewSpeakers();
+    void resetPreview();
+    // The player's state of a mic when the mic-stream player runs.
+    void setPlayerMicState(int playerMic, int mediaType, bool on);
+    void destroyMicPlayer();
     void postMain(std::function<void(LRMediaWebclientManger&)> fn);
     void deliverResult(int result);
 
@@ -154,6 +231,9 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     int audioFlowNumWWANStart_ = 0;
     int videoFlowNumWWANStart_ = 0;
     bool registeredMsgBus_ = false;
+
+    std::unique_ptr<PreviewState> preview_;
+    std::unique_ptr<MicStreamGlue> glue_;
 };
 
 }  // namespace services::media

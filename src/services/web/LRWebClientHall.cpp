@@ -394,6 +394,10 @@ void LRWebClientManager::MediaRecomentRoomList(const model::XmlElementList& hall
         rooms.push_back(std::move(room));
     }
     mediaRecommentList_ = std::move(rooms);
+    // The current room holds its own recommended rooms for the room screens.
+    if (auto user = currentUserItem()) {
+        if (auto room = user->currentRoomItem.get()) room->setMediaRecommentListWithList(&halls);
+    }
     if (auto d = delegate()) d->OnMediaRecommentRoomList();
 }
 

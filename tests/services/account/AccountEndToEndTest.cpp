@@ -91,12 +91,14 @@ TEST_F(AccountEndToEnd, LoginUserInfoFavouritesLogOut) {
     ASSERT_TRUE(Hear("OnChgUserInfo YES 用户信息保存成功！ 12"));
     EXPECT_EQ(u->moodContent.get(), "calm");
 
-    // Log-out: the kernel stops. (The status change just before it is queued
-    // for the kernel's thread, and the kernel's stop drops what is still
-    // queued, so whether it leaves the machine is not asserted here.)
+    // Log-out: the status change goes out, then the kernel stops. The stop
+    // sends what is still queued, so the change reaches the server even when
+    // the kernel's thread had no pass in between.
+    const size_t statusesBefore = server->count(401);
     bridge->logOut();
     EXPECT_FALSE(bridge->isLogin);
     EXPECT_FALSE(kernel->IsStarted());
+    EXPECT_TRUE(server->waitFor(401, statusesBefore + 1));
 
     // The password is in the credential store and nowhere else in the home.
     home.defaults.synchronize();

@@ -19,7 +19,10 @@ void FakeEngineState::reset() {
         video[i] = nullptr;
         audio[i] = nullptr;
         context[i] = nullptr;
+        videoConfig[i] = STRU_VIDEO_SUMMARY{};
+        audioConfig[i] = STRU_AUDIO_SUMMARY{};
     }
+    bigVideo = 0;
 }
 
 std::vector<std::string> FakeEngineState::take() {
@@ -108,6 +111,32 @@ const services::media::AvsEngineTable& fakeEngineTable() {
         };
         t.SwitchAvsRecvVideo = [](uint8_t i, int on, int local) {
             fakeEngine().record("SwitchAvsRecvVideo " + n(i) + " " + n(on) + " " + n(local));
+            return 1;
+        };
+        t.SetAvsStrToken = [](uint32_t token, const char* text, uint32_t client) {
+            fakeEngine().record("SetAvsStrToken " + n(token) + " " + (text ? text : "(null)") +
+                                " " + n(client));
+        };
+        t.SetAvsRoomMicConfig = [](const char* text, int* count, uint8_t* big) {
+            FakeEngineState& s = fakeEngine();
+            platform::MutexLock l(s.mutex);
+            s.calls.push_back(std::string("SetAvsRoomMicConfig ") + (text ? text : "(null)"));
+            if (count) *count = 3;
+            if (big) *big = s.bigVideo;
+            return 1;
+        };
+        t.GetAvsMicAudioConfig = [](uint32_t i, STRU_AUDIO_SUMMARY* out) {
+            FakeEngineState& s = fakeEngine();
+            platform::MutexLock l(s.mutex);
+            if (i >= 4 || !out) return 0;
+            *out = s.audioConfig[i];
+            return 1;
+        };
+        t.GetAvsMicVideoConfig = [](uint32_t i, STRU_VIDEO_SUMMARY* out) {
+            FakeEngineState& s = fakeEngine();
+            platform::MutexLock l(s.mutex);
+            if (i >= 4 || !out) return 0;
+            *out = s.videoConfig[i];
             return 1;
         };
         return t;

@@ -23,6 +23,10 @@ struct FakeEngineState {
     AvsVideoCallback video[4] GUARDED_BY(mutex) = {};
     AvsAudioCallback audio[4] GUARDED_BY(mutex) = {};
     void* context[4] GUARDED_BY(mutex) = {};
+    // What the engine made of the room's mic configuration, per mic.
+    STRU_VIDEO_SUMMARY videoConfig[4] GUARDED_BY(mutex) = {};
+    STRU_AUDIO_SUMMARY audioConfig[4] GUARDED_BY(mutex) = {};
+    uint8_t bigVideo GUARDED_BY(mutex) = 0;
 
     void reset();
     std::vector<std::string> take();

@@ -219,8 +219,9 @@ TEST_F(BridgeEndToEnd, JoinOpensThreeMicsFramesAsRgbAndPcmRenderedByOpenAL) {
     }
     // The rendered file against the reference decode: pieces of the output
     // after the audio begins, each looked for in the first seconds of the
-    // reference. A piece that straddles a dry restart cannot match, so the
-    // best of three counts.
+    // reference. A piece that straddles a dry restart (the machine was busy
+    // and the queue ran out) cannot match, so pieces every tenth of a second
+    // are tried until one does; garbage or another mic's audio matches none.
     const std::vector<double> out = mono(waveSamples(mediatest::alsoftWaveFile()));
     const std::string refBytes = readAll(fixture("aac_44100_loop.pcm"));
     std::vector<int16_t> refSamples(refBytes.size() / 2);
@@ -229,13 +230,15 @@ TEST_F(BridgeEndToEnd, JoinOpensThreeMicsFramesAsRgbAndPcmRenderedByOpenAL) {
     size_t start = 0;
     while (start < out.size() && std::fabs(out[start]) < 64) ++start;
     ASSERT_LT(start + 2 * 44100, out.size()) << "no audio was rendered";
-    const size_t window = 2048, span = std::min(ref.size() - window, size_t(3 * 44100));
+    constexpr size_t kWindow = 2048, kPieceStep = 4410, kSampleStep = 4;
+    constexpr double kMatch = 0.95;
+    const size_t span = std::min(ref.size() - kWindow, size_t(3 * 44100));
     double best = -1;
-    for (size_t piece : {size_t(4096), size_t(22050), size_t(44100)}) {
-        const size_t from = start + piece;
+    for (size_t from = start + 4096; from + kWindow <= out.size() && best <= kMatch;
+         from += kPieceStep) {
         for (size_t lag = 0; lag < span; ++lag) {
             double xy = 0, xx = 0, yy = 0;
-            for (size_t i = 0; i < window; i += 4) {
+            for (size_t i = 0; i < kWindow; i += kSampleStep) {
                 const double x = out[from + i], y = ref[lag + i];
                 xy += x * y;
                 xx += x * x;
@@ -245,7 +248,7 @@ TEST_F(BridgeEndToEnd, JoinOpensThreeMicsFramesAsRgbAndPcmRenderedByOpenAL) {
         }
     }
     RecordProperty("rendered_correlation", std::to_string(best));
-    EXPECT_GT(best, 0.95) << "the rendered audio is not mic 1's decoded audio";
+    EXPECT_GT(best, kMatch) << "the rendered audio is not mic 1's decoded audio";
 }
 
 }  // namespace

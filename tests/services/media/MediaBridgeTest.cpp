@@ -9,6 +9,7 @@
 
 #include "AlsoftHeadless.h"
 #include "FakeEngine.h"
+#include "platform/ui/Device.h"
 #include "services/media/LRMediaWebclientManger.h"
 #include "tests/model/current/CurrentRoomTestEnvironment.h"
 #include "tests/support/Wait.h"
@@ -322,6 +323,24 @@ TEST_F(MediaBridge, PcmWithoutPlayerIsDropped) {
     std::vector<uint8_t> pcm(3528, 0);
     bridge->playMicAudio(pcm.data(), int(pcm.size()), 1);
     bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(p, nullptr); });
+}
+
+TEST_F(MediaBridge, OpeningThePlayerActivatesAPlaybackSessionFirst) {
+    auto& session = ui::AudioSession::shared();
+    session.setCategory("AVAudioSessionCategorySoloAmbient");
+    session.setActive(false);
+    bridge->openPlayer();
+    // The session is set at once; the player only once the main loop runs.
+    EXPECT_EQ(session.category(), "AVAudioSessionCategoryPlayback");
+    EXPECT_TRUE(session.isActive());
+    bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(p, nullptr); });
+    runMain();
+    bridge->withPlayer([](OpenALPlayer* p) { EXPECT_NE(p, nullptr); });
+    // After an interruption deactivated it, opening again reactivates it.
+    session.setActive(false);
+    bridge->openPlayer();
+    EXPECT_TRUE(session.isActive());
+    runMain();
 }
 
 TEST_F(MediaBridge, PlayerOpensThreeStereoSourcesAndTakesSpeakerFormat) {

@@ -229,10 +229,18 @@ TEST_F(HallFixture, RecommendedRoomsAndGuessesAndHallInformation) {
     EXPECT_EQ(user->recommentRoomList().size(), 4u);
     // Skipped while the user has recommended rooms.
     hub->getRecommentRoomList();
+    LRRoomItem current;
+    current.initWithRoomID(10001, std::string("x"));
+    user->setUpCurrentRoomItemWithRoomItem(current);
     hub->getMediaRecommentList(10001);
     ASSERT_TRUE(heard(2));
     EXPECT_EQ(screen->events[1], "OnMediaRecommentRoomList");
     EXPECT_EQ(hub->mediaRecommentList().size(), 4u);
+    // The current room holds the same rooms.
+    ASSERT_TRUE(user->currentRoomItem.get());
+    const auto guesses = user->currentRoomItem.get()->meadiaRecommnetList();
+    ASSERT_EQ(guesses.size(), 4u);
+    EXPECT_EQ(guesses[0]->ID.get(), hub->mediaRecommentList()[0]->ID.get());
     EXPECT_EQ(standin.requestCount("/xml/recommend_hall_19.json"), 1u);
     hub->getRoomInfo(10001);
     ASSERT_TRUE(heard(4));
