@@ -49,6 +49,22 @@ ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs, bool endOnJump) {
     }
 }
 
+ClockWaiter::Result ClockWaiter::waitRealMs(int64_t ms) {
+    State& s = *state_;
+    MutexLock lock(s.mutex);
+    if (!s.stopped && !s.woken && ms > 0) {
+        ++s.waits;
+        s.cond.waitFor(s.mutex, std::chrono::milliseconds(std::min(ms, kLongestRealWaitMs)),
+                       [&]() REQUIRES(s.mutex) { return s.stopped || s.woken; });
+    }
+    if (s.stopped) return Result::Stopped;
+    if (s.woken) {
+        s.woken = false;
+        return Result::Woken;
+    }
+    return Result::Due;
+}
+
 void ClockWaiter::wake() {
     {
         MutexLock lock(state_->mutex);

@@ -30,6 +30,9 @@ class ClockWaiter {
     // With endOnJump, a jump of the clock short of the due time returns
     // Jumped, for a caller that looks at the new time itself.
     Result waitUntil(int64_t dueMs, bool endOnJump = false);
+    // Waits ms of real time whatever the clock does (pacing that must not
+    // depend on a manual clock being moved); ends early only on Wake or Stop.
+    Result waitRealMs(int64_t ms);
     void wake();
     void stop();
     void restart();

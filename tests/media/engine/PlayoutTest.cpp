@@ -127,6 +127,37 @@ TEST_P(PeriodSleeps, OneWakeUpPerCallAndNoCallWhilePaused) {
 
 INSTANTIATE_TEST_SUITE_P(DevicePeriods, PeriodSleeps, ::testing::Values(20, 30));
 
+// Calls missed while the thread was late come one per step of real time,
+// not all at once, so whatever the callback feeds is not flooded.
+TEST(Period, CatchUpCallsComeOnePerStep) {
+    platform::ManualClock clock;
+    struct Times {
+        std::mutex mutex;
+        std::vector<std::chrono::steady_clock::time_point> at;
+    } times;
+    CPeriod period(clock);
+    period.SetCallback(
+        [](void* c) {
+            auto* t = static_cast<Times*>(c);
+            std::lock_guard<std::mutex> lock(t->mutex);
+            t->at.push_back(std::chrono::steady_clock::now());
+        },
+        &times);
+    ASSERT_EQ(period.CreateThreadPeriod(20), 1);
+    auto count = [&] {
+        std::lock_guard<std::mutex> lock(times.mutex);
+        return times.at.size();
+    };
+    ASSERT_TRUE(rctest::waitUntil([&] { return count() == 1; }));
+    clock.advance(100);  // five calls due at once
+    ASSERT_TRUE(rctest::waitUntil([&] { return count() == 6; }));
+    period.DeleteThreadPeriod();
+    std::lock_guard<std::mutex> lock(times.mutex);
+    for (size_t i = 2; i < times.at.size(); ++i)
+        EXPECT_GE(times.at[i] - times.at[i - 1], std::chrono::milliseconds(CPeriod::StepFor(20)))
+            << i;
+}
+
 TEST(Period, SteadyClockCallsOnTimeWithOneSleepPerCall) {
     std::atomic<int> calls{0};
     CPeriod period;

@@ -47,7 +47,9 @@ int CPeriod::CreateThreadPeriod(int periodMs) {
 void CPeriod::Run() {
     using Result = platform::ClockWaiter::Result;
     const int64_t period = periodMs_;
+    const int step = StepFor(periodMs_);
     int64_t k = 0;
+    bool behind = false;
     while (!exit_.load()) {
         // The due times passed while paused are skipped.
         const int64_t resumed = resumedAtMs_.exchange(kNoResume);
@@ -59,7 +61,15 @@ void CPeriod::Run() {
             if (waiter_.waitUntil(platform::ClockWaiter::kNever) == Result::Stopped) break;
             continue;
         }
-        const Result r = waiter_.waitUntil(startMs_ + k * period);
+        Result r;
+        if (behind) {
+            // The next call was already due: it comes a step of real time later.
+            behind = false;
+            r = waiter_.waitRealMs(step);
+            if (r == Result::Due && clock_.nowMs() < startMs_ + k * period) continue;
+        } else {
+            r = waiter_.waitUntil(startMs_ + k * period);
+        }
         if (r == Result::Stopped) break;
         if (r == Result::Woken) continue;
         ++k;
@@ -67,6 +77,7 @@ void CPeriod::Run() {
         Callback callback = callback_.load();
         if (callback) callback(context_.load());
         calls_.fetch_add(1);
+        behind = clock_.nowMs() >= startMs_ + k * period;
     }
 }
 

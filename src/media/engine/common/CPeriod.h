@@ -2,9 +2,10 @@
 // engine's clock. Call k is due at start + k x period; the thread sleeps
 // until that due time (one wake-up per call) and wakes at once when the
 // clock jumps, so a test that advances a manual clock sees the tick without
-// delay. A late thread catches up with one call per period missed, made back
-// to back. While paused the thread sleeps until resumed; the due times that
-// pass meanwhile are skipped, not caught up.
+// delay. A late thread catches up with one call per period missed, one per
+// step of real time (the largest step from 9 down to 1 ms that divides the
+// period), so a consumer behind it is not flooded. While paused the thread sleeps until resumed;
+// the due times that pass meanwhile are skipped, not caught up.
 //
 // Created, paused, resumed and deleted from any one controlling thread; the
 // callback runs on the period's own thread and must catch its own exceptions.
@@ -43,7 +44,7 @@ class CPeriod {
     // Times the thread has gone to sleep (its wake-ups), since construction.
     uint64_t Sleeps() const { return waiter_.waits(); }
     // The largest step from 9 down to 1 ms that divides the period: the
-    // granularity a stepping period would pace itself with.
+    // spacing of catch-up calls.
     static int StepFor(int periodMs);
 
   protected:
