@@ -73,7 +73,9 @@ void CPeriod::Run() {
         if (r == Result::Stopped) break;
         if (r == Result::Woken) continue;
         ++k;
-        if (paused_.load()) continue;
+        // A call due during a pause that has just ended is one of the
+        // skipped ones: the loop's top moves past them.
+        if (paused_.load() || resumedAtMs_.load() != kNoResume) continue;
         Callback callback = callback_.load();
         if (callback) callback(context_.load());
         calls_.fetch_add(1);
