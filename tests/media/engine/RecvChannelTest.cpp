@@ -506,6 +506,11 @@ TEST(RecvChannel, BurstLossGivesWayToTheNewestAndReadsOn) {
     EXPECT_EQ(h.channel.CumulativeLost(), 93u);  // 0..92 gave way
     EXPECT_EQ(h.channel.HeadIndex(), 93);
     std::vector<uint8_t> frame;
+    // The loss is read first: a video decoder then waits for a frame it can
+    // start from.
+    h.clock.advance(1400);
+    EXPECT_EQ(h.read(), -1);
+    EXPECT_EQ(h.channel.CumulativeLost(), 93u);
     for (uint16_t s = 93; s < 100; ++s) {
         h.clock.advance(1400);
         ASSERT_EQ(h.read(&frame), 1) << s;

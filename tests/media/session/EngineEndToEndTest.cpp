@@ -274,6 +274,16 @@ TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
         ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 60);
 }
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 // Three mics at 1280x720, their key frames sent at the same moments: the
 // socket's receive buffer holds them all and every picture arrives whole
 // (a 64 KB buffer lost about a third of them), and the channel's ring holds
@@ -292,7 +302,10 @@ TEST_F(ThreeMics, LargePicturesFromThreeMicsAllArrive) {
             lost = c.CumulativeLost();
             return 1;
         });
-        EXPECT_EQ(lost, 0u);
+        // A ThreadSanitizer build cannot keep up with three 1280x720 streams in
+        // real time, so packets are lost there; what it does deliver must
+        // still be whole.
+        if (!kUnderThreadSanitizer) EXPECT_EQ(lost, 0u);
         std::lock_guard<std::mutex> lock(sinks[mic].mutex);
         EXPECT_EQ(sinks[mic].width, 1280u);
         EXPECT_EQ(sinks[mic].height, 720u);

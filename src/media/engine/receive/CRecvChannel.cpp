@@ -122,6 +122,7 @@ int CRecvChannel::Start() {
         std::fill(states_.begin(), states_.end(), 0);
         started_ = true;
         expectedValid_ = false;
+        resyncLoss_ = false;
         expected_ = 0;
         anchorValid_ = false;
         candidateCount_ = 0;
@@ -250,6 +251,7 @@ void CRecvChannel::Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint
         // Nothing queued is near enough to keep.
         cumulativeLost_ += uint32_t(span);
         intervalLost_ += uint32_t(span);
+        resyncLoss_ = true;
         for (int p = 0; p < slotCount_; ++p) ClearSlot(p);
         head_ = tail_ = 0;
         Store(0, packet);
@@ -266,6 +268,7 @@ void CRecvChannel::Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint
             head_ = (head_ + 1) % slotCount_;
         }
         span -= excess;
+        resyncLoss_ = true;
         cumulativeLost_ += uint32_t(excess);
         intervalLost_ += uint32_t(excess);
         // As if the dropped slots had been skipped by a read.
@@ -322,6 +325,7 @@ bool CRecvChannel::AdmitJump(const RtpPacketBuffer& packet, uint32_t now) {
     for (int p = 0; p < slotCount_; ++p) ClearSlot(p);
     head_ = tail_ = 0;
     expectedValid_ = false;
+    resyncLoss_ = false;
     anchorSeq_ = seq;
     anchorTs_ = ts;
     candidateCount_ = 0;
@@ -424,6 +428,14 @@ int CRecvChannel::ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length
     const int due = FrameDue();
     if (due != kFrame) return due;
     const uint32_t now = Now();
+    if (resyncLoss_) {
+        // Queued packets gave way to a burst's end: the reader hears of the
+        // loss before the next frame, so a decoder waits for a frame it can
+        // start from rather than decoding on missing references.
+        resyncLoss_ = false;
+        lastReadTime_ = now;
+        return kLoss;
+    }
 
     if (!states_[size_t(head_)]) {
         int skipped = 0;

@@ -191,6 +191,7 @@ class CRecvChannel : public IFrameSource {
     int32_t frameInterval_ GUARDED_BY(lock_) = 100;
     uint16_t expected_ GUARDED_BY(lock_) = 0;
     bool expectedValid_ GUARDED_BY(lock_) = false;  // a packet was read or skipped
+    bool resyncLoss_ GUARDED_BY(lock_) = false;     // queued packets gave way, not yet read as lost
     uint32_t playoutDelay_ = 180;
     uint32_t maxDelay_ = 480;
 
