@@ -83,6 +83,31 @@ int64_t SmallRoom::balance(int64_t userId) const {
     return it == balances_.end() ? config_.startBalance : it->second;
 }
 
+void SmallRoom::say(int64_t from, int64_t to, uint8_t chatType, const std::string& gbContent,
+                    const std::string& gbControl) {
+    const std::string mood = "%1\xb6\xd4%2\xcb\xb5\xa3\xba";  // "%1对%2说："
+    // Both length fields, sender, receiver and chat type make the 21.
+    const size_t bodyLength = mood.size() + gbControl.size() + gbContent.size() + 21;
+    Bytes line = Writer()
+                     .u16(5383)
+                     .u32(0)
+                     .i64(to)
+                     .u16(bodyLength)
+                     .text16(mood)
+                     .text16(gbControl)
+                     .raw(gbContent)
+                     .i64(from)
+                     .i64(to)
+                     .u8(chatType)
+                     .i64(from)
+                     .take();
+    server_.events().add("said " + std::to_string(from) + " " + gbContent);
+    if (chatType == 0)
+        server_.sendInnerToAll(line);
+    else
+        sendTo(to, line);
+}
+
 std::string SmallRoom::nameOf(int64_t id) const {
     auto it = users_.find(id);
     return it == users_.end() ? std::string() : it->second.name;
@@ -103,7 +128,7 @@ Bytes SmallRoom::enterNotice(const User& u, uint32_t roomId) const {
         .text16(u.name)
         .u16(u.photo)
         .u8(0)
-        .u32(0)
+        .u32(config_.userStateBits)
         .u8(0)
         .u32(0)
         .text16("")
@@ -124,7 +149,7 @@ Bytes SmallRoom::userList() const {
             .text16(u.name)
             .u16(u.photo)
             .u8(0)
-            .u32(0)
+            .u32(config_.userStateBits)
             .u8(1)
             .u8(0)
             .u32(0)
@@ -190,7 +215,7 @@ Bytes SmallRoom::extendedUserList() const {
         uint32_t r = 8 + 4 + uint32_t(u.name.size()) + 2 + 4 + 1 + 1;
         w.u32(r).i64(id);
         dpString(w, u.name);
-        w.u16(u.photo).u32(0).u8(0).u8(0);
+        w.u16(u.photo).u32(config_.userStateBits).u8(0).u8(0);
     }
     return w.take();
 }
@@ -325,7 +350,7 @@ void SmallRoom::onGift(RoomSession& s, Reader& r, bool extended) {
     }
     s.sendInner(Writer()
                     .u16(5524)
-                    .u8(ok ? 0 : 1)
+                    .u8(ok ? config_.giftSentResult : config_.giftRefusedResult)
                     .i64(sender)
                     .i64(receiver)
                     .u32(giftId)

@@ -26,6 +26,11 @@ struct SmallRoomConfig {
     uint32_t awardCount = 10;      // a gift of this many or more wins an award
     uint32_t fireworksCount = 99;  // ... and this many or more sets off fireworks
     uint32_t loudspeakerPrice = 50;
+    // The state bits every user is listed with (rights such as chat and flowers).
+    uint32_t userStateBits = 0;
+    // The result byte of a gift answer: sent, and refused (balance too low).
+    uint8_t giftSentResult = 0;
+    uint8_t giftRefusedResult = 1;
     struct Server {
         std::string name;
         uint32_t address;  // as sent: the IPv4 bytes in network order, read little-endian
@@ -66,6 +71,10 @@ class SmallRoom {
     // The speaker on a mic slot (user id 0 when the slot is free).
     Speaker speakerOn(int micIndex) const;
     int64_t balance(int64_t userId) const;
+    // A resident says a line (GB 18030 texts): a public line (chat type 0)
+    // goes to everybody, any other to the addressee only.
+    void say(int64_t from, int64_t to, uint8_t chatType, const std::string& gbContent,
+             const std::string& gbControl = "");
 
   private:
     struct User {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "keywordfilter/LRCheckIllegalManager.h"
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "model/current/LRCurrentUserServices.h"
@@ -13,7 +14,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/StringsTable.h"
+#include "services/media/LRMediaWebclientManger.h"
 #include "services/room/LRRoomKernelReceiver.h"
+#include "services/room/RoomRelays.h"
 #include "services/room/RoomSettingKeys.h"
 #include "services/web/LRWebClientManager.h"
 
@@ -75,6 +78,7 @@ LRRoomWebClientManager::LRRoomWebClientManager(LRRoomBridgeServices services)
 
 LRRoomWebClientManager::~LRRoomWebClientManager() {
     services_.mainLoop->cancelAllPerforms(this);
+    services_.mainLoop->cancelAllPerforms(&canSendFlower_);
 }
 
 void LRRoomWebClientManager::setDefaultServices(LRRoomBridgeServices services) {
@@ -100,6 +104,41 @@ LRRoomWebClientManager& LRRoomWebClientManager::defaultWebClient() {
             s.setUserSwitchViedoIndex = [](int v) {
                 LRUitily::defaultUitily().setUserSwitchViedoIndex(v);
             };
+        if (!s.checkIllegalWord)
+            s.checkIllegalWord = [](const std::optional<std::string>& text) {
+                return LRCheckIllegalManager::checkIllegalManager().checkIllegalWordWithString(
+                    text);
+            };
+        if (!s.limitGiftShow)
+            s.limitGiftShow = [] { return LRUitily::defaultUitily().getLimitGiftShow(); };
+        auto& hub = services::web::LRWebClientManager::defaultWebClient();
+        if (!s.httpGet)
+            s.httpGet = [&hub](const std::string& url,
+                               const std::weak_ptr<services::web::LRWebClientHTTPDelegate>& o) {
+                hub.request(url, std::nullopt, o);
+            };
+        if (!s.removeRequest)
+            s.removeRequest = [&hub](const std::shared_ptr<services::web::LRWebRequest>& r) {
+                hub.removeRequest(r);
+            };
+        s.giftHost = hub.hosts().base(services::web::WebRole::Gift);
+        // The process's media bridge, made when the room first needs it.
+        using Media = services::media::LRMediaWebclientManger;
+        if (!s.setIsEnterRoom)
+            s.setIsEnterRoom = [](bool on) { Media::defaultWebClient()->setIsEnterRoom(on); };
+        if (!s.openAvsMedia) s.openAvsMedia = [] { Media::defaultWebClient()->openAvsMedia(); };
+        if (!s.closeAvsMedia) s.closeAvsMedia = [] { Media::defaultWebClient()->closeAvsMedia(); };
+        if (!s.closeMedia) s.closeMedia = [] { Media::defaultWebClient()->closeMedia(); };
+        if (!s.openAvsMic)
+            s.openAvsMic = [](int i) { Media::defaultWebClient()->openAvsMicWithIndexNum(i); };
+        if (!s.closeAvsMic)
+            s.closeAvsMic = [](int i) { Media::defaultWebClient()->closeAvsMicWithIndexNum(i); };
+        if (!s.setMediaAvsList)
+            s.setMediaAvsList = [](LRCurrentRoomItem::AVSList list) {
+                Media::defaultWebClient()->setAvsInfoList(std::move(list));
+            };
+        if (!s.createAvsMeaia)
+            s.createAvsMeaia = [] { Media::defaultWebClient()->createAvsMeaia(); };
         return std::make_shared<LRRoomWebClientManager>(std::move(s));
     }();
     return *bridge;
@@ -114,7 +153,17 @@ void LRRoomWebClientManager::initBase() {
     delegate_.reset();
     willEnterRoom_.reset();
     isSuc_ = false;
-    dataProcessQueue_ = std::make_shared<platform::OperationQueue>("dataProcessQueue", 1);
+    // Operations already on the old queue still run (it lives while they do).
+    auto queue = std::make_shared<platform::OperationQueue>("dataProcessQueue", 1,
+                                                            services_.chatQueueExecution);
+    {
+        platform::MutexLock lock(queueLock_);
+        std::swap(dataProcessQueue_, queue);
+    }
+    // Destroying a queue would cancel what it still holds: the old one is
+    // kept until it has run dry.
+    std::erase_if(retiredQueues_, [](const auto& q) { return q->operationCount() == 0; });
+    if (queue && queue->operationCount() > 0) retiredQueues_.push_back(std::move(queue));
     canSendFlower_ = true;
     loginNumLimit_ = 0;
     getRoomIDLimit_ = 0;
@@ -145,6 +194,16 @@ void LRRoomWebClientManager::onMain(std::function<void(LRRoomWebClientManager&)>
 
 void LRRoomWebClientManager::tellDelegate(const std::function<void(LRRoomWebClientDelegate&)>& fn) {
     if (auto d = delegate_.lock()) fn(*d);
+}
+
+void LRRoomWebClientManager::notifyDelegate(std::function<void(LRRoomWebClientDelegate&)> fn) {
+    onMain([fn = std::move(fn)](LRRoomWebClientManager& b) { b.tellDelegate(fn); });
+}
+
+void LRRoomWebClientManager::postOnMain(const std::string& name, std::any object) {
+    onMain([name, object = std::move(object)](LRRoomWebClientManager& b) {
+        b.services_.center->post(name, object);
+    });
 }
 
 std::string LRRoomWebClientManager::text(const std::string& key,
@@ -234,6 +293,7 @@ bool LRRoomWebClientManager::loginRoom(const std::shared_ptr<LRRoomItem>& room) 
     LogOutRoom();
     willEnterRoom_ = room;
     user->setUpCurrentRoomItemWithRoomItem(*room);
+    installRoomRelay();
     return true;
 }
 
@@ -419,7 +479,10 @@ void LRRoomWebClientManager::OnLoginSuccWithToken(int token, int roomState, int6
 void LRRoomWebClientManager::OnLoginRoomSucc() {
     std::weak_ptr<LRRoomWebClientManager> weak = weak_from_this();
     services_.mainLoop->performAfter(this, "getGiftList", kGiftListDelayMs, [weak] {
-        if (auto b = weak.lock()) call(b->services_.requestGiftList);
+        if (auto b = weak.lock()) {
+            call(b->services_.requestGiftList);
+            b->getGiftList();
+        }
     });
     tellDelegate([](LRRoomWebClientDelegate& d) { d.OnLoginRoomSucc(); });
 }

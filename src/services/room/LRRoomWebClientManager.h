@@ -16,6 +16,7 @@
 // reference to the bridge.
 #pragma once
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,14 +30,18 @@
 #include "RoomKernel/api/IMpsKernel.h"
 #include "RoomKernel/api/ISdkKernel.h"
 #include "RoomKernel/api/IValueAddedKernel.h"
+#include "model/current/LRCurrentRoomDelegate.h"
+#include "model/current/LRCurrentRoomItem.h"
 #include "platform/foundation/Mutex.h"
+#include "platform/foundation/OperationQueue.h"
 #include "services/room/LRRoomKernelHandler.h"
 #include "services/room/LRRoomWebClientDelegate.h"
 
 class LRBaseMessageItem;
-class LRCurrentRoomItem;
 class LRCurrentUserItem;
+class LRMessageItem;
 class LRRoomItem;
+class LRUserItem;
 class ISdkProcess;
 
 namespace platform {
@@ -47,9 +52,18 @@ class Settings;
 class StringsTable;
 }  // namespace platform
 
+namespace services::web {
+class LRWebClientHTTPDelegate;
+struct LRWebRequest;
+}  // namespace services::web
+
 namespace services::room {
 
 class CRoomProcess;
+class GiftListObserver;
+class LRRoomChatMessageOperation;
+class LRRoomSendChatMessageOperation;
+class RoomRelay;
 
 // What the bridge stands on. Hooks left empty are skipped.
 struct LRRoomBridgeServices {
@@ -89,6 +103,32 @@ struct LRRoomBridgeServices {
     // The room's gift catalogue, asked 2 s after each login.
     std::function<void()> requestGiftList;
 
+    // The keyword filter: true when the text holds a forbidden word. Runs on
+    // the chat queue. Default: LRCheckIllegalManager.
+    std::function<bool(const std::optional<std::string>&)> checkIllegalWord;
+    // The user setting "limitGiftShow". Default: the utility's.
+    std::function<bool()> limitGiftShow;
+    // The media bridge (main loop): a mic's receive path opened or closed,
+    // the room's media servers handed over (replacing what it had) and a
+    // server chosen.
+    std::function<void(int micIndex)> openAvsMic;
+    std::function<void(int micIndex)> closeAvsMic;
+    std::function<void(LRCurrentRoomItem::AVSList)> setMediaAvsList;
+    std::function<void()> createAvsMeaia;
+    // The account bridge's delegate told of a new balance (main loop).
+    std::function<void()> onOMGUserBalance;
+    // The hub's GET with a named observer, and its request list. Default:
+    // the process's hub.
+    std::function<void(const std::string& url,
+                       const std::weak_ptr<services::web::LRWebClientHTTPDelegate>& observer)>
+        httpGet;
+    std::function<void(const std::shared_ptr<services::web::LRWebRequest>&)> removeRequest;
+    // The gift interface's base ("scheme://host[:port]").
+    std::string giftHost = "http://127.0.0.1:8080";
+    // How the chat queue runs its operations (tests play it by hand).
+    platform::OperationQueue::Execution chatQueueExecution =
+        platform::OperationQueue::Execution::Threads;
+
     std::string pushHost = "127.0.0.1";
     unsigned short pushPort = 5000;
 
@@ -107,6 +147,10 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     static constexpr int64_t kGiftListDelayMs = 2000;
     static constexpr int kMaxLoginRetries = 2;  // retries after the first, while at most 2
     static constexpr int kMaxAddressRetries = 2;
+    static constexpr int64_t kFlowerLockMs = 5000;
+    static constexpr int64_t kGiftListRetryMs = 30000;
+    static constexpr const char* kGiftListPath = "/interface/getgiftlist.php";
+    static constexpr const char* kChatMood = "%1对%2说：";
 
     explicit LRRoomWebClientManager(LRRoomBridgeServices services);
     ~LRRoomWebClientManager() override;
@@ -137,12 +181,45 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
 
     bool isSuc() const { return isSuc_.load(); }
     std::shared_ptr<LRRoomItem> willEnterRoom() const { return willEnterRoom_; }
-    std::shared_ptr<platform::OperationQueue> dataProcessQueue() const { return dataProcessQueue_; }
+    // Any thread: the main loop replaces it when the room is left.
+    std::shared_ptr<platform::OperationQueue> dataProcessQueue() const {
+        platform::MutexLock lock(queueLock_);
+        return dataProcessQueue_;
+    }
     std::shared_ptr<LRRoomWebClientDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<LRRoomWebClientDelegate> d) { delegate_ = std::move(d); }
     bool canSendFlower() const { return canSendFlower_.load(); }
     int loginNumLimit() const { return loginNumLimit_; }
     int getRoomIDLimit() const { return getRoomIDLimit_; }
+
+    // ---- users (main loop)
+    void changeHermitState(bool hermit);
+
+    // ---- chat (main loop). Results in the order they are checked: 4 empty
+    // text, 1003 guest, 1 muted, 2 hidden and public, 6 public to a hidden
+    // user, 3 addressee absent, 5 queued.
+    int SendChat(int chatType, int64_t ID, const std::string& content, bool isPublic);
+    int SendLoudSpeaker(int kind, const std::string& control, const std::string& content);
+    void sendChatPart(int chatType, int64_t ID, const std::string& mood, const std::string& content,
+                      const std::string& control);
+    // YES: the received text is advertising (or absent) and is dropped.
+    bool isHasWrongInfo(const std::optional<std::string>& text) const;
+
+    // ---- flowers and gifts (main loop)
+    int SendFlowerWithToID(int64_t toID, int index);
+    int SendFlowerWithToID(int64_t toID);
+    int SendGift(int64_t toID, int64_t giftID, const std::string& giftName, int useCount);
+    void openSendFlower();
+    // True when the gift may go to a receiver of that profession type.
+    static bool giftAllowedForProfession(int64_t giftID, int proType);
+    void getGiftList();
+    std::string giftListUrl() const;
+    std::vector<std::shared_ptr<LRBaseMessageItem>> awardMessageList() const;
+
+    // ---- relays of the media bridge (any thread)
+    void OnCalcTRR(std::shared_ptr<LRAVSInfoItem> server);
+    void OnNetworkLostRateWithMicIndex(int micIndex);
+    void OnLoudSpeakerResult(int code, const std::string& reason);
 
     // The receiver object given to the kernel.
     ISdkProcess& receiver() const { return *services_.receiver; }
@@ -160,7 +237,67 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
                               const std::string& roomPsw) override;
     void OnLoginFailed(int code, const std::string& errorString) override;
 
+    void OnVisitorUserInfo(int64_t visitorId, const std::string& nickName, int photoNum) override;
+    void OnUserEnter(int64_t userId, const std::string& nickName, int photoNum, int power,
+                     int userState, int voiceState, int flag, bool isLast) override;
+    void OnUserDataEx(int64_t userId, int peerLevel, int vipLevel, int seller, int applaudCount,
+                      int babyCount, int masterCount, int wealthGodCount, int flag,
+                      int professionType, int professionTypeLevel, int professionGrowValue,
+                      bool isLast) override;
+    void OnUserLeave(int64_t userId, int type, const std::string& reason) override;
+    void OnPeerNotify(int64_t userId, int peerLevel, bool isNewUser) override;
+    void OnSellerNotify(int64_t userId, bool isNewUser) override {}
+    void OnUserInfoChanged(int64_t userId, int type, const std::string& value) override;
+    void OnUserHermitStateChanged(int64_t userId, bool hermitState) override;
+    void OnUserGeneralInfo(int64_t userId, int type) override;
+    void OnUserBeOperatedNotify(int64_t managerId, int64_t userID, int opType,
+                                const std::string& apszDescribe) override;
+    void OnRoomStateChangedNotify(int64_t userId, int propType, bool value) override;
+    void OnRoomPropertyChangedNotify(int64_t userId, const std::string& topic,
+                                     const std::string& salutatory, const std::string& extPassword,
+                                     bool extLocked, bool extEnabled) override;
+
+    void OnChatMessage(int chatType, int64_t fromId, int64_t toId, const std::string& mood,
+                       const std::string& control, const std::string& content) override;
+    void OnBroadCast(int64_t userId, const std::string& castContent) override;
+    void OnChatVerifyCode(const std::string&) override {}
+
+    void OnMicItem(int micIndex, int supportVideo, int micState, int timeLen, int64_t managerUserID,
+                   int speakTime, int musKBitsPerSec) override;
+    void OnMicCount() override;
+    void OnDstUserID(int64_t dstUserId, int64_t speakerID, int micIndex,
+                     const STRU_VIDEO_INFO& videoInfo, const STRU_AUDIO_INFO& audioInfo) override;
+    void OnSpeakerList() override;
+    void OnMicOrderList(const int64_t* users, int count) override;
+    void OnAVSChangedType(int type, int count, const STRU_AVS_INFO* avsList) override;
+    void OnMicTimeChanged(int64_t userId, int index, int minute) override;
+    void OnManageMicStateNotify(int64_t userId, int index, int type, bool state) override;
+    void OnGiveMic(int64_t, int64_t) override {}
+
+    void OnFlowerFrom(int64_t fromId, int64_t toId, int flowerIndex) override;
+    void OnSendGiftResult(int result, int64_t userID, int giftID, const std::string& giftName,
+                          int count) override;
+    void OnGiftNotifyWithFromId(int64_t fromId, const std::string& fromName, int64_t toId,
+                                const std::string& toName, int64_t giftId,
+                                const std::string& giftName, int useCount, int packBeginNum,
+                                int recvCount, int packMark) override;
+    void OnAwardPropInfo(int packMark, int64_t userID, const std::string& userName, int giftID,
+                         int maxTimes, int multiple, int times) override;
+    void OnAwardPropList(const nlohmann::json& list, int packMark) override;
+    void OnAwardBIGsurprise(const nlohmann::json& award) override;
+    void OnFireWorksNotify(int64_t userId, const std::string& userName, int giftID, int useCount,
+                           int64_t gainPoint) override;
+    void OnBalanceNotify(int64_t balance) override;
+    void OnMpsNotifyWithData(const std::optional<std::string>& text) override;
+
+    // The gift-list answers (main loop).
+    void receiveGiftData(const std::shared_ptr<services::web::LRWebRequest>& request);
+    void receiveGiftError(const std::shared_ptr<services::web::LRWebRequest>& request);
+
   protected:
+    friend class LRRoomSendChatMessageOperation;
+    friend class LRRoomChatMessageOperation;
+    friend class RoomRelay;
     const LRRoomBridgeServices& services() const { return services_; }
     std::shared_ptr<LRCurrentUserItem> currentUser() const;
     std::shared_ptr<LRCurrentRoomItem> currentRoom() const;
@@ -168,6 +305,9 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     void onMain(std::function<void(LRRoomWebClientManager&)> fn);
     // The delegate, when there is one, on the calling (main) thread.
     void tellDelegate(const std::function<void(LRRoomWebClientDelegate&)>& fn);
+    // The delegate of the moment of delivery, on the main loop, from any thread.
+    void notifyDelegate(std::function<void(LRRoomWebClientDelegate&)> fn);
+    void postOnMain(const std::string& name, std::any object = {});
 
   private:
     void initBase();
@@ -182,14 +322,37 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     std::string text(const std::string& key, const std::string& defaultText) const;
     bool networkUsable() const;
     void postNotification(const std::string& name);
+    // Adding a line: filed in the room, then announced as public or private.
+    void addPublicLine(const std::shared_ptr<LRCurrentRoomItem>& room,
+                       std::shared_ptr<LRBaseMessageItem> line);
+    void addPrivateLine(const std::shared_ptr<LRCurrentRoomItem>& room,
+                        std::shared_ptr<LRBaseMessageItem> line);
+    void announcePublic(std::shared_ptr<LRBaseMessageItem> line);
+    void announcePrivate(std::shared_ptr<LRBaseMessageItem> line);
+    void addNotice(const std::shared_ptr<LRCurrentRoomItem>& room, int64_t managerId,
+                   int64_t userId, int type, std::optional<std::string> text);
+    void addPeerLine(const std::shared_ptr<LRCurrentRoomItem>& room, int64_t userId, bool isNew);
+    void runSendChat(int chatType, int64_t ID, const std::string& content, bool isPublic);
+    void runReceiveChat(int chatType, int64_t fromId, int64_t toId, const std::string& mood,
+                        const std::string& control, const std::string& content);
+    bool illegal(const std::optional<std::string>& text) const;
+    bool limitGiftShow() const;
+    bool isMe(int64_t id) const;
+    void balanceChanged(bool accountToo);
+    void scheduleGiftList(int64_t delayMs);
+    void installRoomRelay();
 
     LRRoomBridgeServices services_;
     std::unique_ptr<CRoomProcess> ownReceiver_;
     std::weak_ptr<LRRoomWebClientDelegate> delegate_;
     std::shared_ptr<LRRoomItem> willEnterRoom_;
     std::atomic<bool> isSuc_{false};
-    std::shared_ptr<platform::OperationQueue> dataProcessQueue_;
+    mutable platform::Mutex queueLock_;
+    std::shared_ptr<platform::OperationQueue> dataProcessQueue_ GUARDED_BY(queueLock_);
+    std::vector<std::shared_ptr<platform::OperationQueue>> retiredQueues_;  // main loop
     std::atomic<bool> canSendFlower_{true};
+    std::shared_ptr<GiftListObserver> giftObserver_;
+    std::shared_ptr<RoomRelay> roomRelay_;
     int loginNumLimit_ = 0;
     int getRoomIDLimit_ = 0;
     mutable platform::Mutex awardLock_;

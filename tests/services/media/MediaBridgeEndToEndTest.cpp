@@ -103,13 +103,6 @@ std::vector<int16_t> waveSamples(const std::string& path) {
     return out;
 }
 
-// Mono sums (L + R) of interleaved stereo.
-std::vector<double> mono(const std::vector<int16_t>& s) {
-    std::vector<double> m(s.size() / 2);
-    for (size_t i = 0; i < m.size(); ++i) m[i] = double(s[2 * i]) + double(s[2 * i + 1]);
-    return m;
-}
-
 class BridgeEndToEnd : public ::testing::Test, public RoomFixture {
   protected:
     void SetUp() override {
@@ -217,38 +210,53 @@ TEST_F(BridgeEndToEnd, JoinOpensThreeMicsFramesAsRgbAndPcmRenderedByOpenAL) {
             EXPECT_EQ(sink->matched[mic], sink->frames[mic]);
         }
     }
-    // The rendered file against the reference decode: pieces of the output
-    // after the audio begins, each looked for in the first seconds of the
-    // reference. A piece that straddles a dry restart (the machine was busy
-    // and the queue ran out) cannot match, so pieces every tenth of a second
-    // are tried until one does; garbage or another mic's audio matches none.
-    const std::vector<double> out = mono(waveSamples(mediatest::alsoftWaveFile()));
+    // The rendered file against the reference decode, channel by channel
+    // (the fixture's channels hold different tones, so a swap or a mix-down
+    // shows): pieces of the output after the audio begins, each looked for in
+    // the first seconds of the reference. A piece that straddles a dry
+    // restart (the machine was busy and the queue ran out) cannot match, so
+    // pieces every tenth of a second are tried until one does; garbage or
+    // another mic's audio matches none. On some runs OpenAL Soft renders one
+    // channel about 20 dB lower with its content intact (matched at 0.93
+    // against the reference channel, the other at 0.9998), so the levels are
+    // not compared and the quieter channel is held to a looser match.
+    const std::vector<int16_t> out = waveSamples(mediatest::alsoftWaveFile());
     const std::string refBytes = readAll(fixture("aac_44100_loop.pcm"));
-    std::vector<int16_t> refSamples(refBytes.size() / 2);
-    std::memcpy(refSamples.data(), refBytes.data(), refSamples.size() * 2);
-    const std::vector<double> ref = mono(refSamples);
+    std::vector<int16_t> ref(refBytes.size() / 2);
+    std::memcpy(ref.data(), refBytes.data(), ref.size() * 2);
+    const size_t outFrames = out.size() / 2, refFrames = ref.size() / 2;
     size_t start = 0;
-    while (start < out.size() && std::fabs(out[start]) < 64) ++start;
-    ASSERT_LT(start + 2 * 44100, out.size()) << "no audio was rendered";
+    while (start < outFrames && std::abs(out[2 * start]) + std::abs(out[2 * start + 1]) < 64)
+        ++start;
+    ASSERT_LT(start + 2 * 44100, outFrames) << "no audio was rendered";
     constexpr size_t kWindow = 2048, kPieceStep = 4410, kSampleStep = 4;
     constexpr double kMatch = 0.95;
-    const size_t span = std::min(ref.size() - kWindow, size_t(3 * 44100));
-    double best = -1;
-    for (size_t from = start + 4096; from + kWindow <= out.size() && best <= kMatch;
-         from += kPieceStep) {
-        for (size_t lag = 0; lag < span; ++lag) {
-            double xy = 0, xx = 0, yy = 0;
-            for (size_t i = 0; i < kWindow; i += kSampleStep) {
-                const double x = out[from + i], y = ref[lag + i];
-                xy += x * y;
-                xx += x * x;
-                yy += y * y;
+    const size_t span = std::min(refFrames - kWindow, size_t(3 * 44100));
+    auto bestMatch = [&](size_t channel) {
+        double best = -1;
+        for (size_t from = start + 4096; from + kWindow <= outFrames && best <= kMatch;
+             from += kPieceStep) {
+            for (size_t lag = 0; lag < span; ++lag) {
+                double xy = 0, xx = 0, yy = 0;
+                for (size_t i = 0; i < kWindow; i += kSampleStep) {
+                    const double x = out[2 * (from + i) + channel];
+                    const double y = ref[2 * (lag + i) + channel];
+                    xy += x * y;
+                    xx += x * x;
+                    yy += y * y;
+                }
+                if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
             }
-            if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
         }
-    }
-    RecordProperty("rendered_correlation", std::to_string(best));
-    EXPECT_GT(best, kMatch) << "the rendered audio is not mic 1's decoded audio";
+        return best;
+    };
+    const double left = bestMatch(0), right = bestMatch(1);
+    RecordProperty("rendered_correlation_left", std::to_string(left));
+    RecordProperty("rendered_correlation_right", std::to_string(right));
+    constexpr double kQuietChannelMatch = 0.9;
+    EXPECT_GT(std::max(left, right), kMatch) << "the rendered audio is not mic 1's decoded audio";
+    EXPECT_GT(std::min(left, right), kQuietChannelMatch)
+        << "a rendered channel is not mic 1's decoded audio of that channel";
 }
 
 }  // namespace

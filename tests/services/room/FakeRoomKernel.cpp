@@ -156,6 +156,37 @@ void FakeRoomKernel::SetClientType(unsigned short clientType) {
     record("SetClientType " + std::to_string(clientType));
 }
 
+// Texts arrive in GB 18030 and are recorded in UTF-8, fields joined by "|".
+int FakeRoomKernel::SendFlowers(int64_t toId, uint32_t index) {
+    record("SendFlowers " + std::to_string(toId) + " " + std::to_string(index));
+    return 1;
+}
+
+int FakeRoomKernel::SendChat(uint8_t chatType, int64_t toId, const char* mood, const char* control,
+                             const char* content) {
+    record("SendChat " + std::to_string(chatType) + " " + std::to_string(toId) + " " + utf8(mood) +
+           "|" + utf8(control) + "|" + utf8(content));
+    return 1;
+}
+
+int FakeRoomKernel::ChangeHermitState(bool hermit) {
+    record(std::string("ChangeHermitState ") + (hermit ? "1" : "0"));
+    return 1;
+}
+
+int FakeRoomKernel::UseGiftPropEx(int64_t toId, uint32_t giftId, const char* giftName,
+                                  uint32_t count, uint8_t kind, const char* extra) {
+    record("UseGiftPropEx " + std::to_string(toId) + " " + std::to_string(giftId) + " " +
+           utf8(giftName) + " " + std::to_string(count) + " " + std::to_string(kind) + " [" +
+           utf8(extra) + "]");
+    return 1;
+}
+
+int FakeRoomKernel::SendLoudSpeaker(uint8_t kind, const char* text, const char* control) {
+    record("SendLoudSpeaker " + std::to_string(kind) + " " + utf8(text) + "|" + utf8(control));
+    return 1;
+}
+
 void FakeRoomKernel::record(std::string line) {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(std::move(line));

@@ -72,9 +72,10 @@ class FakeRoomKernel : public ISdkKernel,
     int LoginRoom(uint32_t roomId, const char* host, unsigned short port, const char* roomPassword,
                   const char* deviceId) override;
     void LogoutRoom(uint32_t roomId) override;
-    int SendFlowers(int64_t, uint32_t) override { return 1; }
-    int SendChat(uint8_t, int64_t, const char*, const char*, const char*) override { return 1; }
-    int ChangeHermitState(bool) override { return 1; }
+    int SendFlowers(int64_t toId, uint32_t index) override;
+    int SendChat(uint8_t chatType, int64_t toId, const char* mood, const char* control,
+                 const char* content) override;
+    int ChangeHermitState(bool hermit) override;
     int OperateOnUser(int64_t, uint8_t, uint32_t, const char*) override { return 1; }
     int QueryBlackList() override { return 1; }
     int QueryBlackIPList() override { return 1; }
@@ -102,10 +103,9 @@ class FakeRoomKernel : public ISdkKernel,
 
     // IValueAddedKernel
     int UseGiftProp(int64_t, uint32_t, const char*, uint32_t) override { return 1; }
-    int UseGiftPropEx(int64_t, uint32_t, const char*, uint32_t, uint8_t, const char*) override {
-        return 1;
-    }
-    int SendLoudSpeaker(uint8_t, const char*, const char*) override { return 1; }
+    int UseGiftPropEx(int64_t toId, uint32_t giftId, const char* giftName, uint32_t count,
+                      uint8_t kind, const char* extra) override;
+    int SendLoudSpeaker(uint8_t kind, const char* text, const char* control) override;
 
     // IMpsKernel
     int Connect(const char* host, unsigned short port) override;

@@ -28,11 +28,13 @@ class RecordingRoomDelegate : public services::room::LRRoomWebClientDelegate {
     std::vector<std::string> lines;
     int offMain = 0;
 
-  private:
+  protected:
     void add(std::string line) {
         if (!loop_.isLoopThread()) ++offMain;
         lines.push_back(std::move(line));
     }
+
+  private:
     platform::RunLoop& loop_;
 };
 
