@@ -68,8 +68,7 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
         socket->Release();
         return 0;
     }
-    int size = 65536;
-    socket->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    SizeReceiveBuffer(socket);
     bool bound = false;
     if (proxyType_ != kProxyNone) {
         bound = socket->Bind(localAddress, 0) == 1;
@@ -100,6 +99,30 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
     return 1;
 }
 
+// 64 KB held about a third of one 1280x720 key frame: three mics' aligned
+// key frames overflowed it and pictures were lost. The system may cap the
+// size (net.core.rmem_max); the forced form passes the cap where allowed.
+void CTransfer::SizeReceiveBuffer(IUDP* socket) {
+    const int size = kReceiveBufferBytes;
+    if (!socket->SetSockOpt(SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size))
+        socket->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    const int granted = GrantedReceiveBuffer(socket);
+    if (granted < size)
+        RC_LOGW("CTransfer::Open receive buffer %d bytes of %d asked (net.core.rmem_max)", granted,
+                size);
+}
+
+int CTransfer::ReceiveBufferBytes() {
+    return socket_ ? GrantedReceiveBuffer(socket_) : 0;
+}
+
+int CTransfer::GrantedReceiveBuffer(IUDP* socket) {
+    int value = 0;
+    int length = sizeof value;
+    if (!socket->GetSockOpt(SOL_SOCKET, SO_RCVBUF, &value, &length)) return 0;
+    return value / 2;  // the system reports twice the size, for its own overhead
+}
+
 int CTransfer::BindToward(const char* address, uint16_t port) {
     if (!core_ || !core_->Running() || !socket_ || proxyType_ != kProxyNone || boundToward_)
         return 0;
@@ -113,8 +136,7 @@ int CTransfer::BindToward(const char* address, uint16_t port) {
         RC_LOGW("CTransfer::BindToward %s: the socket stays on every interface", local.c_str());
         return 0;
     }
-    int size = 65536;
-    socket_->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    SizeReceiveBuffer(socket_);  // the moved socket is a new one
     boundToward_ = true;
     RC_LOGI("CTransfer::BindToward bound to %s:%u", local.c_str(), unsigned(GetLocalPort()));
     return 1;
