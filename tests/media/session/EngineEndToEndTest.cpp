@@ -274,7 +274,10 @@ TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
         ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 60);
 }
 
-#if defined(__has_feature)
+// GCC says so with __SANITIZE_THREAD__, clang with __has_feature.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 constexpr bool kUnderThreadSanitizer = true;
 #else
@@ -305,7 +308,9 @@ TEST_F(ThreeMics, LargePicturesFromThreeMicsAllArrive) {
         // A ThreadSanitizer build cannot keep up with three 1280x720 streams in
         // real time, so packets are lost there; what it does deliver must
         // still be whole.
-        if (!kUnderThreadSanitizer) EXPECT_EQ(lost, 0u);
+        if (!kUnderThreadSanitizer) {
+            EXPECT_EQ(lost, 0u);
+        }
         std::lock_guard<std::mutex> lock(sinks[mic].mutex);
         EXPECT_EQ(sinks[mic].width, 1280u);
         EXPECT_EQ(sinks[mic].height, 720u);

@@ -47,7 +47,9 @@ TEST(DeviceInfo, DefaultInterfaceIsNotTheLoopback) {
     EXPECT_NE(name, "lo");
     if (name.empty()) return;  // a machine with only the loopback
     auto mac = d.macaddress();
-    if (mac) EXPECT_TRUE(std::regex_match(*mac, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}")));
+    if (mac) {
+        EXPECT_TRUE(std::regex_match(*mac, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}")));
+    }
 }
 
 TEST(DeviceInfo, MissingInterfaceGivesNothingAndALine) {
