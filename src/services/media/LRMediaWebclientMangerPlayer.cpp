@@ -100,6 +100,7 @@ void LRMediaWebclientManger::createMediaWithRoomID(int64_t roomId, int64_t userI
 }
 
 void LRMediaWebclientManger::setMicState(int playerMic, int type, int value) {
+    platform::MutexLock lock(glue_->useLock);
     MicPlayer* player = glue_->player;
     if (!player) return;
     glue_->table->setMicState(player, static_cast<int16_t>(playerMic), static_cast<int16_t>(type),
@@ -186,6 +187,7 @@ void LRMediaWebclientManger::closeMediaPart() {
 
 void LRMediaWebclientManger::destroyMicPlayer() {
     if (!glue_) return;
+    platform::MutexLock lock(glue_->useLock);
     MicPlayer* player = glue_->player.exchange(nullptr);
     glue_->running = false;
     if (player) glue_->table->destroy(player, 0);
