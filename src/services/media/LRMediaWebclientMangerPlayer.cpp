@@ -187,6 +187,8 @@ void LRMediaWebclientManger::closeMediaPart() {
 
 void LRMediaWebclientManger::destroyMicPlayer() {
     if (!glue_) return;
+    // A restart still pending belongs to this player, not to the next one.
+    for (int m = 0; m < 3; ++m) main_.cancelPerform(this, kReconnectKey + std::to_string(m));
     platform::MutexLock lock(glue_->useLock);
     MicPlayer* player = glue_->player.exchange(nullptr);
     glue_->running = false;

@@ -220,6 +220,20 @@ TEST_F(MicStreamGlue, ConnectionFailureRestartsThatMicThreeSecondsLater) {
     EXPECT_EQ(fake().take(), (std::vector<std::string>{"stop 1", "start 1 row 1 video 2 bps 102"}));
 }
 
+// A restart pending when the user leaves never reaches the next room's player.
+TEST_F(MicStreamGlue, CloseMediaCancelsAPendingRestart) {
+    bridge->createMedia();
+    event(kMicEventConnectionFailed, nullptr, 1);
+    env->loop.runUntilIdle();
+    env->loop.advance(1000);
+    bridge->closeMedia();
+    bridge->createMedia();
+    fake().take();
+    env->loop.advance(5000);
+    env->loop.runUntilIdle();
+    EXPECT_TRUE(fake().take().empty());
+}
+
 TEST_F(MicStreamGlue, ReadyEventsAnnounceTheMic) {
     bridge->createMedia();
     micplayer::MicVideoInfo info;
