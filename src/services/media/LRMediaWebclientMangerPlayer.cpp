@@ -28,7 +28,16 @@ constexpr const char* kReconnectKey = "reConnectionMicIndex";
 
 void LRSetMicStateOperation::main() {
     if (isCancelled()) return;
-    if (auto bridge = bridge_.lock()) bridge->setMicState(index, type, value);
+    auto bridge = bridge_.lock();
+    if (!bridge) return;
+    bridge->setMicState(index, type, value);
+    LRMediaWebclientManger::releaseFromQueue(std::move(bridge));
+}
+
+void LRMediaWebclientManger::releaseFromQueue(std::shared_ptr<LRMediaWebclientManger> bridge) {
+    if (!bridge || bridge.use_count() > 1) return;
+    platform::RunLoop& loop = bridge->main_;
+    loop.post([last = std::move(bridge)] {});
 }
 
 platform::OperationQueue& LRMediaWebclientManger::setMicStateQueue() {

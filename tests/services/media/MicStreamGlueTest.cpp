@@ -11,6 +11,7 @@
 #include "services/media/LRMediaWebclientManger.h"
 #include "services/media/LRMediaWebclientMangerState.h"
 #include "tests/model/current/CurrentRoomTestEnvironment.h"
+#include "tests/support/Wait.h"
 
 using namespace services::media;
 using mediatest::fakeEngine;
@@ -32,6 +33,7 @@ struct FakePlayer {
     // short bound passes), to see whether destroy waits for it.
     platform::CondVar changed;
     bool holdState GUARDED_BY(mutex) = false;
+    bool releaseState GUARDED_BY(mutex) = false;
     bool inState GUARDED_BY(mutex) = false;
     bool destroyed GUARDED_BY(mutex) = false;
     bool destroyedInState GUARDED_BY(mutex) = false;
@@ -89,7 +91,9 @@ const MicPlayerTable& fakeTable() {
                 fake().inState = true;
                 fake().changed.notifyAll();
                 fake().changed.waitFor(fake().mutex, std::chrono::milliseconds(300),
-                                       []() REQUIRES(fake().mutex) { return fake().destroyed; });
+                                       []() REQUIRES(fake().mutex) {
+                                           return fake().destroyed || fake().releaseState;
+                                       });
                 fake().inState = false;
             }
             return 0;
@@ -134,6 +138,7 @@ class MicStreamGlue : public ::testing::Test, public RoomFixture {
             platform::MutexLock l(fake().mutex);
             fake().createFails = false;
             fake().holdState = false;
+            fake().releaseState = false;
             fake().inState = false;
             fake().destroyed = false;
             fake().destroyedInState = false;
@@ -338,6 +343,37 @@ TEST_F(MicStreamGlue, CloseMediaWaitsForAStateChangeInsideThePlayer) {
     platform::MutexLock l(fake().mutex);
     EXPECT_FALSE(fake().destroyedInState);
     EXPECT_EQ(fake().calls, (std::vector<std::string>{"state 0 1 1", "destroy"}));
+}
+
+// The screen lets the bridge go while a state change runs: the change's
+// reference is the last, and the bridge (owner of that queue) ends on main.
+TEST_F(MicStreamGlue, BridgeLetGoDuringAStateChangeEndsOnMain) {
+    bridge->createMedia();
+    fake().take();
+    {
+        platform::MutexLock l(fake().mutex);
+        fake().holdState = true;
+    }
+    auto change = std::make_shared<LRSetMicStateOperation>(bridge);
+    change->initWithIndex(1, 0, 1);
+    bridge->setMicStateQueue().addOperation(change);
+    {
+        platform::MutexLock l(fake().mutex);
+        ASSERT_TRUE(fake().changed.waitFor(fake().mutex, std::chrono::seconds(10),
+                                           []() REQUIRES(fake().mutex) { return fake().inState; }));
+    }
+    std::weak_ptr<LRMediaWebclientManger> weak = bridge;
+    bridge.reset();
+    {
+        platform::MutexLock l(fake().mutex);
+        fake().releaseState = true;
+        fake().changed.notifyAll();
+    }
+    ASSERT_TRUE(rctest::waitUntil([&] {
+        env->loop.runUntilIdle();
+        return weak.expired();
+    }));
+    EXPECT_EQ(fake().take(), (std::vector<std::string>{"state 1 0 1", "destroy"}));
 }
 
 // The screen reads width x height x 3 bytes of a player frame: shorter frames,
