@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,21 +58,14 @@ bool AccountServer::start(uint16_t port) {
     socklen_t len = sizeof a;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    thread_ = std::thread([this] { serve(); });
+    loop_.start([this] { serve(); });
     return true;
 }
 
 void AccountServer::stop() {
-    if (thread_.joinable()) {
-        uint64_t one = 1;
-        ssize_t w = ::write(wakeFd_, &one, sizeof one);
-        (void)w;
-        thread_.join();
-    }
+    loop_.stop();
     if (fd_ >= 0) ::close(fd_);
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-    fd_ = wakeFd_ = -1;
+    fd_ = -1;
 }
 
 bool AccountServer::startTrio(std::array<std::unique_ptr<AccountServer>, 3>& servers,
@@ -93,9 +85,9 @@ bool AccountServer::startTrio(std::array<std::unique_ptr<AccountServer>, 3>& ser
 void AccountServer::serve() {
     std::vector<uint8_t> buffer(65536);
     for (;;) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        pollfd fds[2] = {{fd_, POLLIN, 0}, loop_.wakeEntry()};
         if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents & POLLIN) return;
+        if (loop_.stopping()) return;
         if (!(fds[0].revents & POLLIN)) continue;
         sockaddr_in from{};
         socklen_t len = sizeof from;

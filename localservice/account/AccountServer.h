@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
+#include "localservice/common/PollThread.h"
 #include "localservice/common/ReferenceBlowfish.h"
 
 namespace ls {
@@ -143,8 +144,7 @@ class AccountServer {
     const ReferenceBlowfish cipher_;
     uint16_t port_ = 0;
     int fd_ = -1;
-    int wakeFd_ = -1;
-    std::thread thread_;
+    PollThread loop_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,29 +56,17 @@ Bytes makeRtp(const RtpHeader& h, const Bytes& payload) {
 }
 
 MediaService::MediaService(uint16_t port, const std::string& address) : address_(address) {
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    try {
-        mainPort_ = openSocket(false, true, port);
-    } catch (...) {
-        if (wakeFd_ >= 0) ::close(wakeFd_);
-        throw;
-    }
-    running_ = true;
-    thread_ = std::thread([this] { loop(); });
+    mainPort_ = openSocket(false, true, port);
+    loop_.start([this] { loop(); });
 }
 
 MediaService::~MediaService() {
     stop();
     for (auto& s : sockets_) ::close(s.fd);
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void MediaService::stop() {
-    if (!running_.exchange(false)) return;
-    uint64_t one = 1;
-    ssize_t n = ::write(wakeFd_, &one, sizeof one);
-    (void)n;
-    thread_.join();
+    loop_.stop();
 }
 
 uint16_t MediaService::openSocket(bool probe, bool autoAnswer, uint16_t port) {
@@ -101,11 +88,7 @@ uint16_t MediaService::openSocket(bool probe, bool autoAnswer, uint16_t port) {
         std::lock_guard<std::mutex> lock(mutex_);
         sockets_.push_back(s);
     }
-    if (wakeFd_ >= 0) {
-        uint64_t one = 1;
-        ssize_t n = ::write(wakeFd_, &one, sizeof one);
-        (void)n;
-    }
+    loop_.wake();
     return s.port;
 }
 
@@ -123,21 +106,17 @@ int MediaService::fdOf(uint16_t port) {
 }
 
 void MediaService::loop() {
-    while (running_) {
+    while (!loop_.stopping()) {
         std::vector<Socket> socks;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             socks = sockets_;
         }
         std::vector<pollfd> fds;
-        fds.push_back({wakeFd_, POLLIN, 0});
+        fds.push_back(loop_.wakeEntry());
         for (auto& s : socks) fds.push_back({s.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
-        if (fds[0].revents & POLLIN) {
-            uint64_t v;
-            ssize_t n = ::read(wakeFd_, &v, sizeof v);
-            (void)n;
-        }
+        if (fds[0].revents & POLLIN) loop_.drain();
         for (size_t i = 1; i < fds.size(); ++i) {
             if (!(fds[i].revents & POLLIN)) continue;
             for (;;) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
+#include "localservice/common/PollThread.h"
 #include "localservice/media/LossSchedule.h"
 
 namespace ls {
@@ -192,9 +193,7 @@ class MediaService {
     std::vector<Socket> sockets_;
     std::string address_;
     uint16_t mainPort_ = 0;
-    int wakeFd_ = -1;
-    std::thread thread_;
-    std::atomic<bool> running_{false};
+    PollThread loop_;
 
     std::optional<std::pair<std::string, uint16_t>> client_;
     bool clientLeft_ = false;

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,22 +73,17 @@ bool PushServer::start(uint16_t port) {
     socklen_t len = sizeof a;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
-    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    stop_ = false;
-    thread_ = std::thread([this] { run(); });
+    loop_.start([this] { run(); });
     return true;
 }
 
 void PushServer::stop() {
-    if (!thread_.joinable()) return;
-    stop_ = true;
-    wake();
-    thread_.join();
+    if (!loop_.started()) return;
+    loop_.stop();
     for (auto& c : clients_) ::close(c.fd);
     clients_.clear();
     ::close(listenFd_);
-    ::close(wakeFd_);
-    listenFd_ = wakeFd_ = -1;
+    listenFd_ = -1;
 }
 
 void PushServer::setAnswers(std::vector<uint16_t> results) {
@@ -177,8 +171,7 @@ void PushServer::post(std::function<void()> fn) {
 }
 
 void PushServer::wake() {
-    uint64_t one = 1;
-    if (wakeFd_ >= 0) (void)!::write(wakeFd_, &one, sizeof one);
+    loop_.wake();
 }
 
 void PushServer::tell(const std::string& event) {
@@ -214,15 +207,14 @@ void PushServer::dropClient(size_t index) {
 }
 
 void PushServer::run() {
-    while (!stop_) {
+    while (!loop_.stopping()) {
         std::vector<pollfd> fds;
-        fds.push_back({wakeFd_, POLLIN, 0});
+        fds.push_back(loop_.wakeEntry());
         fds.push_back({listenFd_, POLLIN, 0});
         for (auto& c : clients_) fds.push_back({c.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
         if (fds[0].revents) {
-            uint64_t v;
-            (void)!::read(wakeFd_, &v, sizeof v);
+            loop_.drain();
             std::vector<std::function<void()>> cmds;
             {
                 std::lock_guard<std::mutex> lock(mutex_);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
+#include "localservice/common/PollThread.h"
 
 namespace ls {
 
@@ -90,10 +91,8 @@ class PushServer {
     void tell(const std::string& event);
 
     int listenFd_ = -1;
-    int wakeFd_ = -1;
     uint16_t port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    PollThread loop_;
     std::atomic<int> accepted_{0};
 
     mutable std::mutex mutex_;  // everything below

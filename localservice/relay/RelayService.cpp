@@ -4,7 +4,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -89,17 +88,12 @@ RelayService::RelayService(const std::string& key) : cipher_(key) {
     socklen_t len = sizeof a;
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    thread_ = std::thread([this] { Run(); });
+    loop_.start([this] { Run(); });
 }
 
 RelayService::~RelayService() {
-    running_ = false;
-    uint64_t one = 1;
-    (void)!write(wakeFd_, &one, sizeof one);
-    thread_.join();
+    loop_.stop();
     close(listenFd_);
-    close(wakeFd_);
 }
 
 std::vector<std::string> RelayService::seen() const {
@@ -252,9 +246,9 @@ void RelayService::OnMessage(Client& c, const Bytes& m) {
 void RelayService::Run() {
     std::vector<std::unique_ptr<Client>> clients;
     uint8_t buf[65536];
-    while (running_) {
+    while (!loop_.stopping()) {
         // Per client: its TCP connection, its UDP socket, its destination.
-        std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> fds{loop_.wakeEntry(), {listenFd_, POLLIN, 0}};
         for (auto& c : clients) {
             short tcpEvents = 0;
             if (c->onward < 0 || (c->toOnward.size() < kTunnelBacklog && !c->onwardDone))

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
+#include "localservice/common/PollThread.h"
 #include "localservice/common/ReferenceBlowfish.h"
 
 namespace ls {
@@ -55,13 +56,11 @@ class RelayService {
 
     ReferenceBlowfish cipher_;
     int listenFd_ = -1;
-    int wakeFd_ = -1;
     uint16_t port_ = 0;
-    std::atomic<bool> running_{true};
     std::atomic<size_t> forwarded_{0};
     std::atomic<size_t> tunnelledOut_{0};
     std::atomic<size_t> tunnelledIn_{0};
-    std::thread thread_;
+    PollThread loop_;
     mutable std::mutex mutex_;
     std::vector<std::string> seen_;
     std::vector<std::string> connects_;

@@ -106,8 +106,7 @@ void RoomSession::close() {
     // Abrupt: no lingering, the peer sees the end at once. The descriptor
     // itself is released by the server thread with the session.
     ::shutdown(fd_, SHUT_RDWR);
-    char c = 0;
-    (void)!::write(server_->wake_[1], &c, 1);
+    server_->loop_.wake();
 }
 
 void RoomSession::handle(const Bytes& message) {
@@ -239,7 +238,6 @@ RoomServer::~RoomServer() {
 }
 
 bool RoomServer::start(uint16_t port, const std::string& host) {
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) return false;
     int one = 1;
@@ -253,26 +251,20 @@ bool RoomServer::start(uint16_t port, const std::string& host) {
     socklen_t len = sizeof(addr);
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { run(); });
+    loop_.start([this] { run(); });
     return true;
 }
 
 void RoomServer::stop() {
-    if (thread_.joinable()) {
-        stop_ = true;
-        char c = 0;
-        (void)!::write(wake_[1], &c, 1);
-        thread_.join();
-    }
+    loop_.stop();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         sessions_.clear();
     }
-    for (int* fd : {&listenFd_, &wake_[0], &wake_[1]})
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
-        }
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
 }
 
 void RoomServer::setScript(RoomScript script) {
@@ -335,10 +327,10 @@ void RoomServer::sendInnerToAll(const Bytes& inner) {
 void RoomServer::run() {
     std::vector<pollfd> fds;
     std::vector<std::shared_ptr<RoomSession>> polled;
-    while (!stop_) {
+    while (!loop_.stopping()) {
         fds.clear();
         polled.clear();
-        fds.push_back({wake_[0], POLLIN, 0});
+        fds.push_back(loop_.wakeEntry());
         fds.push_back({listenFd_, POLLIN, 0});
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -348,11 +340,7 @@ void RoomServer::run() {
             }
         }
         if (::poll(fds.data(), fds.size(), 1000) < 0) continue;
-        if (fds[0].revents) {
-            char buf[64];
-            while (::read(wake_[0], buf, sizeof(buf)) > 0) {
-            }
-        }
+        if (fds[0].revents) loop_.drain();
         if (fds[1].revents & POLLIN) {
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {

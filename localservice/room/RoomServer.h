@@ -25,6 +25,7 @@
 
 #include "localservice/common/Bytes.h"
 #include "localservice/common/EventLog.h"
+#include "localservice/common/PollThread.h"
 #include "localservice/common/ReferenceBlowfish.h"
 #include "localservice/room/RoomKeyAgreement.h"
 #include "localservice/room/RoomWire.h"
@@ -141,10 +142,8 @@ class RoomServer {
     ReferenceBlowfish cipher_;
     EventLog events_;
     int listenFd_ = -1;
-    int wake_[2] = {-1, -1};
     uint16_t port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    PollThread loop_;
     mutable std::mutex mutex_;
     RoomScript script_;
     std::map<uint16_t, Handler> handlers_;

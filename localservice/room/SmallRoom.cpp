@@ -168,7 +168,7 @@ Bytes SmallRoom::micList() const {
     w.u16(5413).u16(3);
     for (int i = 0; i < 3; ++i) {
         const Speaker& s = mics_[i];
-        w.u8(1).u8(uint8_t(i)).u8(1);  // kind, index, video
+        w.u8(1).u8(uint8_t(i + config_.firstMicIndex)).u8(1);  // kind, index, video
         w.u8(s.audioCodec).u32(s.sampleRate).u16(s.audioKbps).u8(s.channels).u8(s.bits);  // audio
         w.u8(s.videoCodec).u8(2).u32(256000).u8(s.fps);                                   // video
         w.u16(s.userId ? 1 : 0).u16(30).i64(0).u32(0);
@@ -181,7 +181,7 @@ Bytes SmallRoom::speakerList() const {
     w.u16(5415).u8(3);
     for (int i = 0; i < 3; ++i) {
         const Speaker& s = mics_[i];
-        w.i64(0).u8(uint8_t(i)).i64(s.userId);
+        w.i64(0).u8(uint8_t(i + config_.firstMicIndex)).i64(s.userId);
         if (s.userId == 0) continue;  // an empty mic ends here
         w.u8(1)
             .u8(s.audioCodec)
@@ -241,12 +241,13 @@ void SmallRoom::onLogin(RoomSession& s, const Bytes& message) {
         users_[q.user] = u;
         balances_.emplace(q.user, config_.startBalance);
         enter = enterNotice(u, q.room);
+        // The users first: a client puts only users it knows on the mics.
         toNewcomer[0] = userList();
-        toNewcomer[1] = micList();
-        toNewcomer[2] = speakerList();
-        toNewcomer[3] = mediaServerList();
-        toNewcomer[4] = extendedUserList();
-        toNewcomer[5] = extraData();
+        toNewcomer[1] = extendedUserList();
+        toNewcomer[2] = extraData();
+        toNewcomer[3] = micList();
+        toNewcomer[4] = speakerList();
+        toNewcomer[5] = mediaServerList();
         toNewcomer[6] =
             Writer().u16(5529).i64(q.user).u32(uint32_t(balances_[q.user])).u8(0).u32(0).take();
     }

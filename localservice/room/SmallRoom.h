@@ -37,6 +37,10 @@ struct SmallRoomConfig {
         uint16_t port;
     };
     std::vector<Server> mediaServers = {{"avs-local", 0x0100007f, 7100}};
+    // The mic index the room sends for its first slot: the client opens the
+    // media of mics 1 to 3, so a room whose speakers are to be seen and
+    // heard numbers its slots from 1.
+    uint8_t firstMicIndex = 0;
 };
 
 class SmallRoom {

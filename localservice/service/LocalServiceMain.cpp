@@ -13,7 +13,9 @@
 //                                   categories, the local room, gifts, activities,
 //                                   apps, rankings and an update offer, the
 //                                   micro-blog open platform (/microblog/*) and the
-//                                   pay server (receipts credit a ledger)
+//                                   pay server (receipts credit a ledger); its path
+//                                   /localservice/dropRoomSession closes the room
+//                                   server's session (a lost room connection)
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -39,6 +41,7 @@
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/TextCodec.h"
 
 int main(int argc, char** argv) {
     // Block the stop signals before any thread starts, so that only the wait
@@ -85,10 +88,20 @@ int main(int argc, char** argv) {
     script.answer.token = roomToken;
     script.answer.topic = "local room";
     script.answer.salutatory = "welcome to the local service";
+    script.answer.roomState = 3;  // public chat and flowers allowed
     room.setScript(script);
     ls::room::SmallRoomConfig roomConfig;
-    // The media server as the room names it: the IPv4 bytes in network order.
-    roomConfig.mediaServers = {{"avs-local", 0x0100007f, mediaPort}};
+    // The media server as the room names it: the address as a number whose
+    // most significant byte is the first octet, which is how the client reads
+    // it (127.0.0.1).
+    roomConfig.mediaServers = {{"avs-local", 0x7f000001, mediaPort}};
+    // Mics 1 to 3, the numbers the client opens the media of.
+    roomConfig.firstMicIndex = 1;
+    // Everybody may chat in public and in private and send flowers; a gift
+    // answer says 1 when sent and 15 when the balance is too low.
+    roomConfig.userStateBits = 0x3800;
+    roomConfig.giftSentResult = 1;
+    roomConfig.giftRefusedResult = 15;
     ls::room::SmallRoom smallRoom(room, roomConfig);
     // Three residents on the three mics, each sending AAC and H.264 at 320x240.
     const struct {
@@ -200,6 +213,35 @@ int main(int argc, char** argv) {
         ls::web::installOtherServices(web, otherConfig);
         openPlatform.install(web);
         pay.install(web);
+        // A client's end-to-end run has alice say a line to it here
+        // (?to=USER&text=UTF-8), ...
+        web.respond("/localservice/residentSays", [&smallRoom](const ls::web::LoggedRequest& r) {
+            ls::web::Answer a;
+            const auto to = r.value("to");
+            const auto text = r.value("text");
+            int64_t user = 0;
+            try {
+                user = to ? std::stoll(*to) : 0;
+            } catch (const std::exception&) {
+                user = 0;
+            }
+            if (user <= 0 || !text) {
+                a.status = 400;
+                a.body = "to and text wanted";
+                return a;
+            }
+            smallRoom.say(777, user, 2, platform::utf8ToGb(*text));
+            a.body = "said";
+            return a;
+        });
+        // ... and a lost room connection here.
+        web.respond("/localservice/dropRoomSession", [&room](const ls::web::LoggedRequest&) {
+            ls::web::Answer a;
+            auto session = room.session();
+            if (session) session->close();
+            a.body = session ? "closed" : "none";
+            return a;
+        });
         std::printf("web stand-in listening on tcp 127.0.0.1:%u\n", web.port());
         if (auto extra = settings.get("/web/extraPorts"); extra && extra->is_array()) {
             for (const auto& p : *extra) {

@@ -23,7 +23,7 @@ void DropOverCap(const char* where, int length) {
 
 }  // namespace
 
-CRoomKernel::CRoomKernel() {
+CRoomKernel::CRoomKernel(const platform::Settings& settings) : m_settings(settings) {
     m_baseKernel.SetRoomKernelService(this);
     m_mediaKernel.SetRoomKernelService(this);
     m_valueAddedKernel.SetRoomKernelService(this);

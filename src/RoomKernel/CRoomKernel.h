@@ -27,6 +27,7 @@
 #include "RoomKernel/base/RunnableMethod.h"
 #include "crypto/session/CSessionCrypt.h"
 #include "platform/foundation/Mutex.h"
+#include "platform/foundation/Settings.h"
 
 class IKernelService;
 class ISdkProcess;
@@ -38,7 +39,8 @@ class CRoomKernel : public IRoomKernelService, public IRoomKernel {
   public:
     static constexpr uint16_t kGeneralPackId = 5326;
 
-    CRoomKernel();
+    // settings: the room kernel's keys (RoomKernelSettingKeys.h).
+    explicit CRoomKernel(const platform::Settings& settings = platform::Settings::instance());
     ~CRoomKernel() override;
     CRoomKernel(const CRoomKernel&) = delete;
     CRoomKernel& operator=(const CRoomKernel&) = delete;
@@ -134,6 +136,7 @@ class CRoomKernel : public IRoomKernelService, public IRoomKernel {
     CMediaKernel m_mediaKernel;
     CValueAddedKernel m_valueAddedKernel;
 
+    const platform::Settings& m_settings;
     std::atomic<IBaseProcess*> m_pBaseProcess{nullptr};
     std::atomic<IMediaProcess*> m_pMediaProcess{nullptr};
     std::atomic<IValueAddedProcess*> m_pValueAddedProcess{nullptr};

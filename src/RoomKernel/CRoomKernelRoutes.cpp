@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "RoomKernel/CRoomKernel.h"
+#include "RoomKernel/RoomKernelSettingKeys.h"
 #include "RoomKernel/RoomRoutes.h"
 #include "platform/foundation/Settings.h"
 
@@ -33,7 +34,8 @@ bool CRoomKernel::RouteCatalogue(uint16_t id, const char* data, int length) {
     ctx.valueAdded = m_pValueAddedProcess.load();
     ctx.session = this;
     if (id == 5360)
-        ctx.verifyPrefix = platform::Settings::instance().getString("/room/chatVerifyPrefix", "");
+        ctx.verifyPrefix = m_settings.getString(roomkernel::keys::kChatVerifyPrefix,
+                                                roomkernel::keys::kChatVerifyPrefixDefault);
     return RouteUserMessage(id, data, length, ctx) || RouteMicMessage(id, data, length, ctx) ||
            RouteGiftMessage(id, data, length, ctx);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypto/BlowfishTables.h"
+#include "crypto/CryptoSettingKeys.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
@@ -25,7 +26,8 @@ CBlowfish::CBlowfish(const std::string& key) {
     Schedule(key);
 }
 
-CBlowfish::CBlowfish() : CBlowfish(platform::Settings::instance().getString("/crypto/sharedKey")) {}
+CBlowfish::CBlowfish()
+    : CBlowfish(platform::Settings::instance().getString(crypto::keys::kSharedKey)) {}
 
 std::array<uint32_t, 18> CBlowfish::KeyWords(const std::string& key) {
     std::array<uint32_t, 18> words{};

@@ -1,5 +1,6 @@
 #include "keywordfilter/LRCheckIllegalManager.h"
 
+#include "crypto/CryptoSettingKeys.h"
 #include "keywordfilter/BuiltInWords.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
@@ -27,7 +28,7 @@ LRCheckIllegalManager& LRCheckIllegalManager::checkIllegalManager() {
         // Only the downloaded copy is ours to delete; the resource folder is not.
         bool inDocuments = u.PathAtDocument(kWordFileName).has_value();
         return new LRCheckIllegalManager(
-            platform::Settings::instance().getString("/crypto/sharedKey"), path, inDocuments);
+            platform::Settings::instance().getString(crypto::keys::kSharedKey), path, inDocuments);
     }();
     return *manager;
 }

@@ -96,7 +96,7 @@ const RoadMediaServer* ChooseMediaServer(const std::vector<RoadMediaServer>& ser
 std::string MediaServerAddressText(uint32_t address) {
     char text[INET_ADDRSTRLEN] = {};
     in_addr a;
-    std::memcpy(&a, &address, sizeof a);  // already in network order in memory
+    a.s_addr = htonl(address);
     inet_ntop(AF_INET, &a, text, sizeof text);
     return text;
 }
@@ -140,10 +140,11 @@ std::vector<std::string> RunRoadMedia(const RoadMediaInput& in,
     }
 
     if (broken.empty()) {
-        // The speakers' mics, numbered from 1 by the room's mic index.
+        // The speakers' mics: the room's mic index is the engine's mic
+        // number (1 to 3), as the app opens them.
         for (const auto& sp : in.speakers) {
-            if (sp.speaker == 0 || sp.micIndex > 2) continue;
-            const uint32_t n = uint32_t(sp.micIndex) + 1;
+            if (sp.speaker == 0 || sp.micIndex < 1 || sp.micIndex > 3) continue;
+            const uint32_t n = uint32_t(sp.micIndex);
             DeleteAvsMic(n);
             CloseAvsMic(n);
             if (CreateAvsMic(n) != 1) {

@@ -32,7 +32,8 @@ struct RoadMediaInput {
 // The server the app takes: the first without a name, else the first.
 const RoadMediaServer* ChooseMediaServer(const std::vector<RoadMediaServer>& servers);
 
-// Dotted text of an address as the room sends it (network-order bytes).
+// Dotted text of an address as the room sends it: a number whose most
+// significant byte is the first octet.
 std::string MediaServerAddressText(uint32_t address);
 
 // Prints one line per step through `line`; returns the steps that failed

@@ -230,10 +230,11 @@ void RoomCallbackPrinter::OnAVSChanged(uint32_t listType, uint16_t count,
                                        const STRU_AVS_INFO* servers) {
     std::string s = "OnAVSChanged listType=" + N(listType) + " count=" + N(count);
     for (uint16_t i = 0; i < count; ++i) {
-        // The address as sent: IPv4 bytes in network order, read little-endian.
+        // The address as sent: a number whose most significant byte is the
+        // first octet (as the client reads it).
         const uint32_t a = servers[i].address;
-        s += " [" + Q(servers[i].name) + " " + N(a & 0xff) + "." + N((a >> 8) & 0xff) + "." +
-             N((a >> 16) & 0xff) + "." + N(a >> 24) + ":" + N(servers[i].port) + "]";
+        s += " [" + Q(servers[i].name) + " " + N(a >> 24) + "." + N((a >> 16) & 0xff) + "." +
+             N((a >> 8) & 0xff) + "." + N(a & 0xff) + ":" + N(servers[i].port) + "]";
     }
     line(s);
 }

@@ -229,7 +229,7 @@ class RoomReceiver : public ISdkProcess,
                           uint32_t count) override {
         Line("gift OnSendGiftResult result=" + N(result) + " receiver=" + N(receiver) +
              " gift=" + N(gift) + " name=\"" + U(name) + "\" count=" + N(count));
-        if (result == 0) giftAnswer = true;
+        if (result == 1) giftAnswer = true;  // 1: sent
     }
     void OnGiftNotify(int64_t sender, int64_t receiver, uint32_t gift, const char* name,
                       uint32_t count, uint32_t, uint32_t, uint32_t, uint32_t,

@@ -6,9 +6,13 @@
 // - ThreeMics: the whole receive path (transfer, resend, reordering, channels,
 //   decoders, callbacks) for RC_BENCH_SECONDS (default 6) of real time, with
 //   no loss and with 10% loss plus reordering; CPU of the engine's threads
-//   per mic, and the packet-to-callback latency of the video frames (send
-//   time of a frame at the stand-in to its decoded picture in the callback;
-//   it includes the playout delay the engine keeps on purpose);
+//   per mic and in all, its threads' wake-ups a second and the resident
+//   memory at the end (the figures taken once the streamer runs, over the
+//   client's threads only; 352x288 and 576x432 with and without loss,
+//   640x480 and 1280x720 without), and the packet-to-callback latency of
+//   the video frames (send time of a frame at the stand-in to its decoded
+//   picture in the callback; it includes the playout delay the engine keeps
+//   on purpose);
 // - Soak: the client's resident memory one minute into RC_BENCH_SOAK_SECONDS
 //   (default 20; a fifth of it for runs under two minutes) and at its end,
 //   with 10% loss plus reordering and the stand-in in a child process; a
@@ -85,6 +89,29 @@ std::map<int, double> ThreadCpu() {
             if (f.size() > 12)
                 out[std::atoi(e->d_name)] =
                     (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / tick;
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+// Context switches (voluntary and not) of every thread, by thread id: a
+// thread's wake-ups.
+std::map<int, long> ThreadSwitches() {
+    std::map<int, long> out;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/status");
+            std::string line;
+            long n = 0;
+            while (std::getline(in, line)) {
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                    n += std::atol(line.c_str() + 24);
+                else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                    n += std::atol(line.c_str() + 27);
+            }
+            out[std::atoi(e->d_name)] = n;
         }
         closedir(d);
     }
@@ -181,7 +208,7 @@ struct Sink {
 };
 
 struct Run {
-    double cpuPerMicPct = 0, p50 = 0, p99 = 0, matchedPct = 0;
+    double cpuPerMicPct = 0, cpuPct = 0, wakeupsPerSecond = 0, p50 = 0, p99 = 0, matchedPct = 0;
     long rssEarlyKb = 0, rssEndKb = 0;
     uint64_t frames = 0, resends = 0, blocks = 0;
 };
@@ -314,13 +341,30 @@ Run RunThreeMics(const std::string& size, int lossPercent, int seconds) {
     {
         CChatRoomVideo engine;
         OpenThreeMics(engine, standIn.server.port(), width, height, sinks);
+        // The client's threads are the ones the engine started; the
+        // streamer's, started next, are the stand-in's and not counted.
+        std::set<int> client;
+        for (const auto& [tid, cpu] : ThreadCpu())
+            if (!before.count(tid) && tid != int(gettid())) client.insert(tid);
         standIn.streamer.start();
+        const auto cpuStart = ThreadCpu();
+        const auto switchesStart = ThreadSwitches();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const auto after = ThreadCpu();
+        const auto cpuEnd = ThreadCpu();
+        const auto switchesEnd = ThreadSwitches();
+        result.rssEndKb = RssKb();
         double engineCpu = 0;
-        for (const auto& [tid, cpu] : after)
-            if (!before.count(tid) && tid != int(gettid())) engineCpu += cpu;
+        long switches = 0;
+        for (int tid : client) {
+            if (cpuEnd.count(tid))
+                engineCpu += cpuEnd.at(tid) - (cpuStart.count(tid) ? cpuStart.at(tid) : 0.0);
+            if (switchesEnd.count(tid))
+                switches +=
+                    switchesEnd.at(tid) - (switchesStart.count(tid) ? switchesStart.at(tid) : 0);
+        }
         result.cpuPerMicPct = engineCpu / (3.0 * seconds) * 100.0;
+        result.cpuPct = engineCpu / double(seconds) * 100.0;
+        result.wakeupsPerSecond = double(switches) / double(seconds);
         engine.Close();
         standIn.streamer.stop();
     }
@@ -394,12 +438,16 @@ Run RunSoak(int seconds) {
 }
 
 void ThreeMics(benchmark::State& state) {
-    const std::string size = state.range(0) == 0 ? "352x288" : "576x432";
+    static const char* const kSizes[] = {"352x288", "576x432", "640x480", "1280x720"};
+    const std::string size = kSizes[std::clamp<int64_t>(state.range(0), 0, 3)];
     const int loss = int(state.range(1));
     const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
     for (auto _ : state) {
         const Run r = RunThreeMics(size, loss, seconds);
         state.counters["cpu_per_mic_pct"] = r.cpuPerMicPct;
+        state.counters["client_cpu_pct"] = r.cpuPct;
+        state.counters["wakeups_per_s"] = r.wakeupsPerSecond;
+        state.counters["rss_mb"] = double(r.rssEndKb) / 1024.0;
         state.counters["latency_p50_ms"] = r.p50;
         state.counters["latency_p99_ms"] = r.p99;
         state.counters["frames"] = double(r.frames);
@@ -412,6 +460,8 @@ BENCHMARK(ThreeMics)
     ->Args({0, 10})
     ->Args({1, 0})
     ->Args({1, 10})
+    ->Args({2, 0})
+    ->Args({3, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,20 +1,13 @@
 #include "RoomKernel/NetSocket/CNetSelect.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "RoomKernel/NetSocket/CNetSocket.h"
 #include "platform/foundation/Log.h"
 
-CNetSelect::CNetSelect() {
-    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+CNetSelect::CNetSelect() = default;
 
-CNetSelect::~CNetSelect() {
-    if (m_wakeFd >= 0) ::close(m_wakeFd);
-}
+CNetSelect::~CNetSelect() = default;
 
 void CNetSelect::SetCallbacks(CLOSED_FUNC closed, CONNECTED_FUNC connected, RECEIVED_FUNC received,
                               void* context) {
@@ -74,14 +67,13 @@ bool CNetSelect::IsRegistered(CNetSocket* socket) {
 }
 
 void CNetSelect::Wakeup() {
-    uint64_t one = 1;
-    if (m_wakeFd >= 0) (void)!::write(m_wakeFd, &one, sizeof one);
+    m_wake.Signal();
 }
 
 int CNetSelect::Select(int timeoutMs) {
     pollfd fds[DEF_FD_SIZE + 1];
     int n = 0;
-    fds[n++] = {m_wakeFd, POLLIN, 0};
+    fds[n++] = {m_wake.Descriptor(), POLLIN, 0};
     m_entryCount = 0;
     {
         CAutoLock lock(&m_tableMutex);
@@ -101,10 +93,7 @@ int CNetSelect::Select(int timeoutMs) {
         m_entryCount = 0;
         return errno == EINTR ? 0 : -1;
     }
-    if (fds[0].revents & POLLIN) {
-        uint64_t v;
-        (void)!::read(m_wakeFd, &v, sizeof v);
-    }
+    if (fds[0].revents & POLLIN) m_wake.Drain();
     int ready = 0;
     for (int i = 0; i < m_entryCount; ++i) {
         m_entries[i].revents = fds[i + 1].revents;

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "RoomKernel/base/CMutex.h"
+#include "platform/foundation/WakeEvent.h"
 
 class CNetSocket;
 
@@ -71,7 +72,7 @@ class CNetSelect {
     int m_currentFdNum GUARDED_BY(m_tableMutex) = 0;
     CNetSocket* m_slots[DEF_FD_SIZE] GUARDED_BY(m_tableMutex) = {};
 
-    int m_wakeFd = -1;
+    platform::WakeEvent m_wake;
     // Network thread: what the last wait saw.
     Entry m_entries[DEF_FD_SIZE] = {};
     int m_entryCount = 0;

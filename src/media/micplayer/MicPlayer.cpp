@@ -18,6 +18,7 @@ extern "C" {
 #include <string>
 
 #include "media/micplayer/MicContext.h"
+#include "media/micplayer/MicPlayerSettingKeys.h"
 #include "media/micplayer/MicSocketThread.h"
 #include "media/micplayer/StreamList.h"
 #include "platform/foundation/Log.h"
@@ -262,7 +263,13 @@ uint64_t MicBytesReceived(MicPlayer* player, int mic, int mediaType) {
 
 MicPlayer* micplayer_create(uint64_t userId, int hallId, micplayer_event_callback onEvent,
                             void* context, int entry) {
-    std::string host = platform::Settings::instance().getString("/micplayer/streamListHost");
+    return micplayer::Create(platform::Settings::instance(), userId, hallId, onEvent, context,
+                             entry);
+}
+
+MicPlayer* micplayer::Create(const platform::Settings& settings, uint64_t userId, int hallId,
+                             micplayer_event_callback onEvent, void* context, int entry) {
+    std::string host = settings.getString(keys::kStreamListHost, keys::kStreamListHostDefault);
     if (host.empty()) {
         RC_LOGW("micplayer_create no stream-list host configured");
         return nullptr;

@@ -5,12 +5,17 @@
 // application thread; the callbacks run on the mics' decoding threads.
 //
 // The stream-list host comes from the setting "/micplayer/streamListHost"
-// (for example "http://halls.example:80").
+// (for example "http://halls.example:80"): of the process's settings, or of
+// those handed to micplayer::Create.
 #pragma once
 
 #include <cstdint>
 
 struct MicPlayer;
+
+namespace platform {
+class Settings;
+}
 
 // Events: 3 the AAC decoder is ready (data: micplayer::MicAudioInfo*), 4 a
 // video sequence header opened the decoder (data: micplayer::MicVideoInfo*),
@@ -39,6 +44,9 @@ int micplayer_stop_mic(MicPlayer* player, int mic);
 void micplayer_destroy(MicPlayer* player, int unused);
 
 namespace micplayer {
+// micplayer_create with the stream-list host read from settings.
+MicPlayer* Create(const platform::Settings& settings, uint64_t userId, int hallId,
+                  micplayer_event_callback onEvent, void* context, int entry);
 // Bytes of audio and video bodies received for a mic (for tests and stats).
 uint64_t MicBytesReceived(MicPlayer* player, int mic, int mediaType);
 }  // namespace micplayer

@@ -1,7 +1,6 @@
 #include "media/micplayer/MicSocketThread.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,18 +15,14 @@ namespace {
 constexpr int kWaitMs = 3000;
 }
 
-MicSocketThread::MicSocketThread() {
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+MicSocketThread::MicSocketThread() = default;
 
 MicSocketThread::~MicSocketThread() {
     Stop();
-    if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 void MicSocketThread::Wake() {
-    uint64_t one = 1;
-    if (wakeFd_ >= 0) (void)!write(wakeFd_, &one, sizeof one);
+    wake_.Signal();
 }
 
 void MicSocketThread::Register(MicContext* mic) {
@@ -130,7 +125,7 @@ void MicSocketThread::Run() {
     while (running_.load()) {
         int timeout = kWaitMs;
         fds.clear();
-        fds.push_back(pollfd{wakeFd_, POLLIN, 0});
+        fds.push_back(pollfd{wake_.Descriptor(), POLLIN, 0});
         {
             platform::MutexLock lock(mutex_);
             for (auto it = entries_.begin(); it != entries_.end();) {
@@ -145,10 +140,7 @@ void MicSocketThread::Run() {
             }
         }
         poll(fds.data(), fds.size(), timeout);
-        if (fds[0].revents & POLLIN) {
-            uint64_t n;
-            (void)!read(wakeFd_, &n, sizeof n);
-        }
+        if (fds[0].revents & POLLIN) wake_.Drain();
         if (!running_.load()) break;
 
         std::vector<MicContext*> failed;

@@ -11,6 +11,7 @@
 
 #include "media/micplayer/MicContext.h"
 #include "platform/foundation/Mutex.h"
+#include "platform/foundation/WakeEvent.h"
 
 namespace micplayer {
 
@@ -46,7 +47,7 @@ class MicSocketThread {
     std::vector<Entry> entries_ GUARDED_BY(mutex_);
     bool started_ GUARDED_BY(mutex_) = false;
     std::atomic<bool> running_{true};
-    int wakeFd_ = -1;
+    platform::WakeEvent wake_;
     std::thread thread_;
 };
 

@@ -6,9 +6,12 @@
 #include <exception>
 #include <vector>
 
+#include "crypto/CryptoSettingKeys.h"
+#include "omgSDK/RoomKernel/AccountKernelSettingKeys.h"
 #include "omgSDK/RoomKernel/base/OLog.h"
 #include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Mutex.h"
+#include "platform/foundation/Random.h"
 
 namespace {
 
@@ -21,7 +24,7 @@ constexpr int64_t kSwitchAfterMs = 5000;
 std::string Host(const std::vector<std::string>& hosts, size_t i) {
     if (i < hosts.size() && !hosts[i].empty()) return hosts[i];
     if (!hosts.empty() && !hosts[0].empty()) return hosts[0];
-    return "127.0.0.1";
+    return omg::keys::kHostDefault;
 }
 
 std::string Dotted(uint32_t address) {
@@ -43,17 +46,16 @@ struct COMGKernel::ClockLink {
 
 COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
     : m_clock(clock),
-      m_hosts{Host(settings.getStrings("/account/hosts"), 0),
-              Host(settings.getStrings("/account/hosts"), 1),
-              Host(settings.getStrings("/account/hosts"), 2)},
-      m_port(static_cast<uint16_t>(settings.getInt("/account/port", 4001))),
-      m_cipher(settings.getString("/crypto/sharedKey")),
+      m_hosts{Host(settings.getStrings(omg::keys::kHosts), 0),
+              Host(settings.getStrings(omg::keys::kHosts), 1),
+              Host(settings.getStrings(omg::keys::kHosts), 2)},
+      m_port(static_cast<uint16_t>(settings.getInt(omg::keys::kPort, omg::keys::kPortDefault))),
+      m_cipher(settings.getString(crypto::keys::kSharedKey)),
       m_base(this),
       m_dealer(this),
       m_tracker(this, clock),
       m_clockLink(std::make_shared<ClockLink>()) {
-    platform::registerSecret(settings.getString("/crypto/sharedKey"));
-    std::random_device seed;
+    platform::registerSecret(settings.getString(crypto::keys::kSharedKey));
     {
         COAutoLock lock(&m_lock);
         m_addresses[2] = STRU_USERADDR_INFO{2, m_hosts[kDefaultHost], m_port};
@@ -61,12 +63,11 @@ COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
         m_iLoginSendTime = now;
         m_iHeartbeatTime = now;
         m_iHeartbeatAnswerTime = now;
-        m_random.seed(seed());
     }
     {
         // Each process starts its sequence numbers at a random point.
         COAutoLock lock(&m_sequenceLock);
-        m_usSequence = static_cast<uint16_t>(seed() + 1);
+        m_usSequence = static_cast<uint16_t>(platform::processRandom().next() + 1);
     }
     m_startEvent.Init();
     m_passEndEvent.Init();
@@ -402,7 +403,7 @@ int COMGKernel::RoleOf(const std::string& host) const {
 
 int COMGKernel::RandomBit() {
     if (m_randomForTest) return m_randomForTest() & 1;
-    return static_cast<int>(m_random() & 1);
+    return static_cast<int>(platform::processRandom().next() & 1);
 }
 
 void COMGKernel::SetRandomBitForTest(std::function<int()> source) {

@@ -28,7 +28,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -60,8 +59,8 @@ class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocke
     enum LoginState : uint8_t { kNotLoggedIn = 0, kLoggingIn = 1, kLoggedIn = 2 };
     enum HostRole { kDefaultHost = 0, kFirstAlternate = 1, kSecondAlternate = 2, kNoHost = -1 };
 
-    // Settings: "/account/hosts" (default, first and second alternate),
-    // "/account/port", "/crypto/sharedKey".
+    // Settings (AccountKernelSettingKeys.h, CryptoSettingKeys.h): the hosts
+    // (default, first and second alternate), the port, the shared key.
     explicit COMGKernel(platform::Clock& clock = platform::steadyClock(),
                         platform::Settings& settings = platform::Settings::instance());
     ~COMGKernel() override;
@@ -163,7 +162,6 @@ class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocke
     // Failover state: one set per kernel (the process has one kernel).
     std::string m_strLastChosen GUARDED_BY(m_lock);
     bool m_bTried[3] GUARDED_BY(m_lock) = {false, false, false};
-    std::mt19937 m_random GUARDED_BY(m_lock);
     std::function<int()> m_randomForTest GUARDED_BY(m_lock);
 
     COMutex m_sequenceLock;

@@ -1,6 +1,8 @@
 #include "platform/foundation/Clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -17,13 +19,66 @@ void Clock::removeListener(ListenerId id) {
     listeners_.erase(id);
 }
 
+Clock::Subscription Clock::subscribe(std::function<void()> onAdvance) {
+    return Subscription(this, addListener(std::move(onAdvance)));
+}
+
+bool Clock::callInFlight(ListenerId id) const {
+    const auto self = std::this_thread::get_id();
+    return std::any_of(calls_.begin(), calls_.end(),
+                       [&](const Call& c) { return c.id == id && c.thread != self; });
+}
+
+void Clock::removeListenerAndWait(ListenerId id) {
+    MutexLock lock(listenersMutex_);
+    listeners_.erase(id);
+    callEnded_.wait(listenersMutex_, [&]() REQUIRES(listenersMutex_) { return !callInFlight(id); });
+}
+
 void Clock::notifyListeners() {
-    std::vector<std::function<void()>> copy;
+    std::vector<ListenerId> ids;
     {
         MutexLock lock(listenersMutex_);
-        for (auto& [id, fn] : listeners_) copy.push_back(fn);
+        for (auto& [id, fn] : listeners_) ids.push_back(id);
     }
-    for (auto& fn : copy) fn();
+    const auto self = std::this_thread::get_id();
+    for (ListenerId id : ids) {
+        std::function<void()> fn;
+        {
+            // Looked up again: a listener removed meanwhile is not called.
+            MutexLock lock(listenersMutex_);
+            auto it = listeners_.find(id);
+            if (it == listeners_.end()) continue;
+            fn = it->second;
+            calls_.push_back({id, self});
+        }
+        fn();
+        {
+            MutexLock lock(listenersMutex_);
+            auto it = std::find_if(calls_.begin(), calls_.end(),
+                                   [&](const Call& c) { return c.id == id && c.thread == self; });
+            if (it != calls_.end()) calls_.erase(it);
+        }
+        callEnded_.notifyAll();
+    }
+}
+
+Clock::Subscription::Subscription(Subscription&& other) noexcept
+    : clock_(std::exchange(other.clock_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+Clock::Subscription& Clock::Subscription::operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+        reset();
+        clock_ = std::exchange(other.clock_, nullptr);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void Clock::Subscription::reset() {
+    if (clock_ == nullptr) return;
+    std::exchange(clock_, nullptr)->removeListenerAndWait(id_);
+    id_ = 0;
 }
 
 int64_t SteadyClock::nowMs() const {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "platform/foundation/Mutex.h"
 
@@ -23,16 +25,52 @@ class Clock {
     // Listeners are told when time jumps (a manual clock advanced), so that a
     // thread pacing itself with real waits can look at the clock again at once.
     // The steady clock never calls them. Thread-safe.
+    // A listener removed is never called again; a call already running may
+    // still be in flight when removeListener returns.
     using ListenerId = uint64_t;
     ListenerId addListener(std::function<void()> onAdvance);
     void removeListener(ListenerId id);
+
+    // A listener held by its owner: when the subscription ends (destroyed,
+    // reset or moved over) the listener is removed and a call in flight on
+    // another thread is waited for, so the listener may capture its owner
+    // raw. Ending it from inside the listener itself does not wait. The
+    // clock must outlive the subscription.
+    class Subscription {
+      public:
+        Subscription() = default;
+        ~Subscription() { reset(); }
+        Subscription(Subscription&& other) noexcept;
+        Subscription& operator=(Subscription&& other) noexcept;
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+
+        bool active() const { return clock_ != nullptr; }
+        void reset();
+
+      private:
+        friend class Clock;
+        Subscription(Clock* clock, ListenerId id) : clock_(clock), id_(id) {}
+        Clock* clock_ = nullptr;
+        ListenerId id_ = 0;
+    };
+    [[nodiscard]] Subscription subscribe(std::function<void()> onAdvance);
 
   protected:
     void notifyListeners();
 
   private:
+    struct Call {
+        ListenerId id;
+        std::thread::id thread;
+    };
+    void removeListenerAndWait(ListenerId id);
+    bool callInFlight(ListenerId id) const REQUIRES(listenersMutex_);
+
     mutable Mutex listenersMutex_;
+    CondVar callEnded_;
     std::map<ListenerId, std::function<void()>> listeners_ GUARDED_BY(listenersMutex_);
+    std::vector<Call> calls_ GUARDED_BY(listenersMutex_);
     ListenerId nextListener_ GUARDED_BY(listenersMutex_) = 1;
 };
 

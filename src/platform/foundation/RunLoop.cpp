@@ -9,7 +9,7 @@ namespace platform {
 
 RunLoop::RunLoop(Clock& clock) : clock_(clock) {
     // A manual clock that jumps must wake a loop waiting for its next timer.
-    clockListener_ = clock_.addListener([this] {
+    clockListener_ = clock_.subscribe([this] {
         {
             MutexLock lock(mutex_);
             ++clockTicks_;
@@ -19,7 +19,7 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock) {
 }
 
 RunLoop::~RunLoop() {
-    clock_.removeListener(clockListener_);
+    clockListener_.reset();
 }
 
 RunLoop& RunLoop::main() {

@@ -93,7 +93,7 @@ class RunLoop {
     void markLoopThread();
 
     Clock& clock_;
-    Clock::ListenerId clockListener_ = 0;
+    Clock::Subscription clockListener_;
     mutable Mutex mutex_;
     CondVar wake_;
     std::deque<Task> posted_ GUARDED_BY(mutex_);

@@ -1,7 +1,6 @@
 // The room bridge's flowers, gifts, gift catalogue, awards, fireworks,
 // balance and push messages.
 #include <map>
-#include <random>
 #include <set>
 
 #include "model/current/LRCurrentUserItem.h"
@@ -12,6 +11,7 @@
 #include "model/text/TextServices.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/room/LRRoomWebClientManager.h"
@@ -89,8 +89,7 @@ int LRRoomWebClientManager::SendFlowerWithToID(int64_t toID, int index) {
 }
 
 int LRRoomWebClientManager::SendFlowerWithToID(int64_t toID) {
-    static thread_local std::mt19937 random{std::random_device{}()};
-    return SendFlowerWithToID(toID, std::uniform_int_distribution<int>(0, 40)(random));
+    return SendFlowerWithToID(toID, int(platform::processRandom().below(41)));  // 0..40
 }
 
 void LRRoomWebClientManager::openSendFlower() {

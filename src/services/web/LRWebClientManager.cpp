@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "crypto/CryptoSettingKeys.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -90,8 +91,9 @@ LRWebClientManager& LRWebClientManager::defaultWebClient() {
             std::make_shared<PlatformWebDefaults>(platform::UserDefaults::standardUserDefaults()),
             std::move(hooks));
         LRWebClientServiceHooks services;
-        installServiceUtilityHooks(services, LRUitily::defaultUitily(),
-                                   platform::Settings::instance().getString("/crypto/sharedKey"));
+        installServiceUtilityHooks(
+            services, LRUitily::defaultUitily(),
+            platform::Settings::instance().getString(crypto::keys::kSharedKey));
         made->setServiceHooks(std::move(services));
         return made;
     }();

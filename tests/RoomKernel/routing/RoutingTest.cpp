@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RoomKernel/CRoomKernel.h"
+#include "RoomKernel/RoomKernelSettingKeys.h"
 #include "localservice/common/Bytes.h"
 #include "localservice/room/RoomWire.h"
 #include "platform/foundation/Settings.h"
@@ -45,7 +46,8 @@ class RoutingTest : public ::testing::Test {
     ValueAddedRecorder va;
     RecorderRoot root;
     FakeKernelService service;
-    CRoomKernel kernel;
+    platform::Settings settings;  // the shipped defaults, then the test's own
+    CRoomKernel kernel{settings};
 };
 
 // ---- messages addressed to one user -----------------------------------------
@@ -503,7 +505,7 @@ const RouteCase kRoutes[] = {
 class Routes : public RoutingTest, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(Routes, ReachTheirOperation) {
-    platform::Settings::instance().set("/room/chatVerifyPrefix", "http://127.0.0.1/identify/");
+    settings.set(roomkernel::keys::kChatVerifyPrefix, "http://127.0.0.1/identify/");
     Receive(GetParam().build());
     auto events = Events();
     if (std::string(GetParam().expected).empty()) {

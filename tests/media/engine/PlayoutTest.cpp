@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -88,6 +89,85 @@ TEST(Period, TicksOnTheClockAndStopsInBoundedTime) {
     ASSERT_EQ(period.CreateThreadPeriod(30), 1);
     ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == after + 1; }));
     period.DeleteThreadPeriod();
+}
+
+// The period sleeps until its next due time: one wake-up per call at the
+// periods the devices use, however the clock is moved.
+class PeriodSleeps : public ::testing::TestWithParam<int> {};
+
+TEST_P(PeriodSleeps, OneWakeUpPerCallAndNoCallWhilePaused) {
+    const int periodMs = GetParam();
+    platform::ManualClock clock;
+    std::atomic<int> calls{0};
+    CPeriod period(clock);
+    period.SetCallback([](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &calls);
+    ASSERT_EQ(period.CreateThreadPeriod(periodMs), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == 1; }));
+    constexpr int kTicks = 50;
+    for (int i = 1; i <= kTicks; ++i) {
+        // Half a period first: a jump short of the due time makes no call.
+        clock.advance(periodMs / 2);
+        clock.advance(periodMs - periodMs / 2);
+        ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() == 1 + i; }));
+    }
+    // Each call costs at most one sleep per jump of the clock.
+    EXPECT_LE(period.Sleeps(), uint64_t(2 * kTicks + 2));
+    period.Pause();
+    const int before = calls.load();
+    for (int i = 0; i < 20; ++i) clock.advance(periodMs);
+    // Resumed: the next due time after now, with no burst for the pause.
+    period.Resume();
+    clock.advance(periodMs);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() >= before + 1; }));
+    period.DeleteThreadPeriod();
+    // Joined, on a clock that stood still since: one call, no burst for the
+    // 20 periods paused.
+    EXPECT_EQ(calls.load(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DevicePeriods, PeriodSleeps, ::testing::Values(20, 30));
+
+// Calls missed while the thread was late come one per step of real time,
+// not all at once, so whatever the callback feeds is not flooded.
+TEST(Period, CatchUpCallsComeOnePerStep) {
+    platform::ManualClock clock;
+    struct Times {
+        std::mutex mutex;
+        std::vector<std::chrono::steady_clock::time_point> at;
+    } times;
+    CPeriod period(clock);
+    period.SetCallback(
+        [](void* c) {
+            auto* t = static_cast<Times*>(c);
+            std::lock_guard<std::mutex> lock(t->mutex);
+            t->at.push_back(std::chrono::steady_clock::now());
+        },
+        &times);
+    ASSERT_EQ(period.CreateThreadPeriod(20), 1);
+    auto count = [&] {
+        std::lock_guard<std::mutex> lock(times.mutex);
+        return times.at.size();
+    };
+    ASSERT_TRUE(rctest::waitUntil([&] { return count() == 1; }));
+    clock.advance(100);  // five calls due at once
+    ASSERT_TRUE(rctest::waitUntil([&] { return count() == 6; }));
+    period.DeleteThreadPeriod();
+    std::lock_guard<std::mutex> lock(times.mutex);
+    for (size_t i = 2; i < times.at.size(); ++i)
+        EXPECT_GE(times.at[i] - times.at[i - 1], std::chrono::milliseconds(CPeriod::StepFor(20)))
+            << i;
+}
+
+TEST(Period, SteadyClockCallsOnTimeWithOneSleepPerCall) {
+    std::atomic<int> calls{0};
+    CPeriod period;
+    period.SetCallback([](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &calls);
+    ASSERT_EQ(period.CreateThreadPeriod(2), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return calls.load() >= 20; }));
+    period.DeleteThreadPeriod();
+    // A stepping loop would sleep several times per call; this one at most
+    // once (a catch-up call after a late wake-up needs no sleep).
+    EXPECT_LE(period.Sleeps(), period.Calls() + 1);
 }
 
 // ---- video output ---------------------------------------------------------
@@ -450,14 +530,21 @@ TEST(Mixer, ReadsWhileAnotherThreadInsertsAndTheClockRuns) {
     ASSERT_EQ(mixer.Start(), 1);
     mixer.AddChannel(&rig.channel);
     // The transfer's thread files packets while the mixer's thread reads.
+    std::atomic<size_t> inserted{0};
     std::thread feeder([&] {
         for (size_t i = 0; i < 60; ++i) {
             auto p = makePacket(uint16_t(i), uint32_t(5000 + i * 1024 * 1000 / 48000),
                                 frames[i].data(), uint32_t(frames[i].size()));
             ASSERT_EQ(rig.channel.Insert(*p), 1);
+            inserted.store(i + 1);
         }
     });
     for (int step = 0; step < 150; ++step) {
+        // The clock never runs ahead of what the feeder has filed (a frame
+        // is 21 ms, a step 20), or a slow feeder's frames would arrive late;
+        // the two threads still overlap.
+        const size_t ahead = std::min<size_t>(60, size_t(step) + 10);
+        ASSERT_TRUE(rctest::waitUntil([&] { return inserted.load() >= ahead; })) << step;
         const uint64_t calls = mixer.Calls();
         clock.advance(20);
         ASSERT_TRUE(rctest::waitUntil([&] { return mixer.Calls() > calls; })) << step;

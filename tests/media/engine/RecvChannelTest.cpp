@@ -125,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
         InsertCase{"holeFilledLate", {10, 12, 11}, {1, 1, 1}, {{0, 10}, {1, 11}, {2, 12}}, 3},
         InsertCase{"holeAcrossWrap", {65535, 1, 0}, {1, 1, 1}, {{0, 65535}, {1, 0}, {2, 1}}, 3},
         InsertCase{"farestAhead", {10, 39}, {1, 1}, {{0, 10}, {29, 39}}, 30},
-        InsertCase{"thirtyAheadIsLateAndDropped", {10, 40}, {1, 0}, {{0, 10}}, 1},
+        // Beyond the near window but inside the jump rule: a burst was lost,
+        // the window moves on to the packet (the holes are read as lost).
+        InsertCase{"thirtyAheadResynchronises", {10, 40}, {1, 1}, {{0, 10}, {30, 40}}, 31},
+        InsertCase{"burstAheadOfTheWholeRing", {10, 11, 400}, {1, 1, 1}, {{0, 400}}, 1},
+        InsertCase{
+            "lateAfterAResync", {10, 50, 20, 9}, {1, 1, 1, 0}, {{0, 10}, {10, 20}, {40, 50}}, 41},
         InsertCase{"duplicateOfNewest", {10, 11, 11}, {1, 1, 1}, {{0, 10}, {1, 11}}, 2},
         InsertCase{
             "duplicateInSpan", {10, 11, 12, 10}, {1, 1, 1, 1}, {{0, 10}, {1, 11}, {2, 12}}, 3},
@@ -485,5 +490,76 @@ TEST(RecvChannelStats, HighestSequenceAndCycles) {
     EXPECT_EQ(r.highest, 1);
     EXPECT_EQ(r.cycles, 65536u);
 }
+
+}  // namespace
+
+namespace {
+
+// A burst loss longer than the ring can bridge: the oldest queued packets
+// give way (counted lost at once), the rest are read in order, the hole is
+// skipped as lost and the packet after the burst is read.
+TEST(RecvChannel, BurstLossGivesWayToTheNewestAndReadsOn) {
+    Harness h(kMediaVideo);
+    ASSERT_EQ(h.channel.SlotCount(), 300);
+    for (uint16_t s = 0; s < 100; ++s) ASSERT_EQ(h.insert(s), 1) << s;
+    ASSERT_EQ(h.insert(390), 1);
+    EXPECT_EQ(h.channel.CumulativeLost(), 93u);  // 0..92 gave way
+    EXPECT_EQ(h.channel.HeadIndex(), 93);
+    std::vector<uint8_t> frame;
+    // The loss is read first: a video decoder then waits for a frame it can
+    // start from.
+    h.clock.advance(1400);
+    EXPECT_EQ(h.read(), -1);
+    EXPECT_EQ(h.channel.CumulativeLost(), 93u);
+    for (uint16_t s = 93; s < 100; ++s) {
+        h.clock.advance(1400);
+        ASSERT_EQ(h.read(&frame), 1) << s;
+        EXPECT_EQ(frame, std::vector<uint8_t>(10, uint8_t(s)));
+    }
+    h.clock.advance(1400);
+    EXPECT_EQ(h.read(), -1);  // 100..389 skipped
+    EXPECT_EQ(h.channel.CumulativeLost(), 93u + 290u);
+    h.clock.advance(1400);
+    ASSERT_EQ(h.read(&frame), 1);
+    EXPECT_EQ(frame, std::vector<uint8_t>(10, uint8_t(390 & 0xff)));
+    // The stream goes on in order from there.
+    EXPECT_EQ(h.insert(391), 1);
+    EXPECT_EQ(h.insert(392), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct RingCase {
+    int width, height, slots;
+};
+
+class RecvChannelRing : public ::testing::TestWithParam<RingCase> {};
+
+// Up to 640x480 the ring keeps its two sizes; a larger picture's ring grows
+// with its area (a 1280x720 stream overflowed 600 slots before its first
+// frame played), up to a bound.
+TEST_P(RecvChannelRing, VideoRingFollowsThePicture) {
+    const RingCase& c = GetParam();
+    EXPECT_EQ(CRecvChannel::VideoSlotsFor(c.width, c.height), c.slots);
+    platform::ManualClock clock;
+    CRecvChannel channel(1, clock);
+    STRU_CHANNEL_PARAMS params;
+    params.mbyVideo = 1;
+    params.mbyCodec = media::kCodecX264;
+    params.miWidth = int16_t(c.width);
+    params.miHeight = int16_t(c.height);
+    params.miBitCount = 24;
+    channel.SetRunDeviceThread(false);
+    ASSERT_EQ(channel.Open(kMediaVideo, params), 1);
+    EXPECT_EQ(channel.SlotCount(), c.slots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RecvChannelRing,
+                         ::testing::Values(RingCase{176, 144, 300}, RingCase{200, 720, 300},
+                                           RingCase{352, 288, 600}, RingCase{640, 480, 600},
+                                           RingCase{-640, 480, 600}, RingCase{1280, 720, 1800},
+                                           RingCase{1920, 1088, 4080}, RingCase{4000, 4000, 4096}));
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "media/engine/rtp/RtpPacketBuffer.h"
+#include "media/engine/rtp/TransferPacket.h"
 
 namespace {
 
@@ -117,6 +118,13 @@ TEST_P(RtpDatagram, HeaderLengthIsCheckedAgainstTheLength) {
         EXPECT_EQ(p.GetPayloadSize(), c.bytes.size() - c.header);
     } else {
         EXPECT_EQ(p.GetSequenceNumber(), 4242);  // untouched
+    }
+    // The datagram layer's view reads the header the same way.
+    transfer::PacketView view;
+    EXPECT_EQ(view.Parse(c.bytes.data(), c.bytes.size()), c.header != 0);
+    if (c.header) {
+        EXPECT_EQ(view.headerLength, c.header);
+        EXPECT_EQ(view.PayloadLength(), c.bytes.size() - c.header);
     }
 }
 

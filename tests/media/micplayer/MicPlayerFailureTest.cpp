@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "media/micplayer/MicPlayer.h"
+#include "media/micplayer/MicPlayerSettingKeys.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/micplayer/TestPeers.h"
 #include "tests/support/Wait.h"
@@ -21,9 +22,13 @@ void OnEvent(int event, void* context, void* data, int mic) {
 class MicPlayerFailureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::Settings::instance().set("/micplayer/streamListHost",
-                                           "http://127.0.0.1:" + std::to_string(http_.port()));
+        settings_.set(micplayer::keys::kStreamListHost,
+                      "http://127.0.0.1:" + std::to_string(http_.port()));
     }
+    MicPlayer* Create(rctest::EventLog* events) {
+        return micplayer::Create(settings_, 1, 1, OnEvent, events, 19);
+    }
+    platform::Settings settings_;
     mptest::HttpStandIn http_;
 };
 
@@ -35,12 +40,12 @@ TEST_F(MicPlayerFailureTest, CreateFailsWithoutAStreamList) {
     } cases[] = {{404, "v=0\r\n"}, {200, "<html>v=0</html>"}, {200, ""}, {500, ""}};
     for (auto& c : cases) {
         http_.setAnswer(c.status, c.body);
-        EXPECT_EQ(micplayer_create(1, 1, OnEvent, &events, 19), nullptr) << c.status << c.body;
+        EXPECT_EQ(Create(&events), nullptr) << c.status << c.body;
     }
     rctest::ClosedPort closed;
-    platform::Settings::instance().set("/micplayer/streamListHost",
-                                       "http://127.0.0.1:" + std::to_string(closed.port()));
-    EXPECT_EQ(micplayer_create(1, 1, OnEvent, &events, 19), nullptr);
+    settings_.set(micplayer::keys::kStreamListHost,
+                  "http://127.0.0.1:" + std::to_string(closed.port()));
+    EXPECT_EQ(Create(&events), nullptr);
 }
 
 TEST_F(MicPlayerFailureTest, UnreachableAndMissingMicsReportEvent6) {
@@ -49,7 +54,7 @@ TEST_F(MicPlayerFailureTest, UnreachableAndMissingMicsReportEvent6) {
     http_.setAnswer(200, "v=0\r\nm=video 0 RTMP 96\r\na=x:rtmp://127.0.0.1:" +
                              std::to_string(closed) + "/live/a_0\r\n");
     rctest::EventLog events;
-    MicPlayer* player = micplayer_create(1, 1, OnEvent, &events, 19);
+    MicPlayer* player = Create(&events);
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(micplayer_start_mic(player, 0, nullptr, nullptr, nullptr, nullptr, 64), 0);
     ASSERT_EQ(micplayer_start_mic(player, 1, nullptr, nullptr, nullptr, nullptr, 64), 0);
@@ -59,6 +64,16 @@ TEST_F(MicPlayerFailureTest, UnreachableAndMissingMicsReportEvent6) {
     EXPECT_EQ(micplayer_stop_mic(player, 5), -1);
     EXPECT_EQ(micplayer_stop_mic(player, 2), ESRCH);
     micplayer_destroy(player, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MicPlayerSettingKeys, TheShippedConfigAgreesWithTheDeclaredDefault) {
+    const platform::Settings shipped;
+    EXPECT_EQ(shipped.getString(micplayer::keys::kStreamListHost),
+              micplayer::keys::kStreamListHostDefault);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "localservice/common/Bytes.h"
 #include "media/micplayer/MicDecoders.h"
 #include "media/micplayer/MicPlayer.h"
+#include "media/micplayer/MicPlayerSettingKeys.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/micplayer/TestPeers.h"
@@ -127,8 +128,8 @@ class MicPlayerPlayTest : public ::testing::Test {
     void SetUp() override {
         RC_REQUIRE_PEER(env_, "nginx with libnginx-mod-rtmp or ffmpeg");
         ASSERT_TRUE(env_->ready) << "the publishers did not reach nginx; see " << env_->dir;
-        platform::Settings::instance().set(
-            "/micplayer/streamListHost", "http://127.0.0.1:" + std::to_string(env_->http->port()));
+        settings_.set(micplayer::keys::kStreamListHost,
+                      "http://127.0.0.1:" + std::to_string(env_->http->port()));
     }
 
     static std::string List(const std::vector<std::string>& urls) {
@@ -156,6 +157,7 @@ class MicPlayerPlayTest : public ::testing::Test {
         }
     };
     static Env* env_;
+    platform::Settings settings_;  // the shipped defaults, then the stand-in's host
 };
 
 MicPlayerPlayTest::Env* MicPlayerPlayTest::env_ = nullptr;
@@ -165,7 +167,7 @@ TEST_F(MicPlayerPlayTest, ThreeMicsPlayAndSwitchingMediaSendsTheCommands) {
                                      Url(env_->rtmpPort, "s_2")}));
     Recorder rec;
     CallbackContext ctx[3] = {{&rec, 0}, {&rec, 1}, {&rec, 2}};
-    MicPlayer* player = micplayer_create(42, 7, OnEvent, &rec, 19);
+    MicPlayer* player = micplayer::Create(settings_, 42, 7, OnEvent, &rec, 19);
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(env_->http->requests().waitFor("GET /interface/inf_tms_hall.php?hall=7&entry=19"));
     for (int i = 0; i < 3; ++i)
@@ -238,7 +240,7 @@ TEST_F(MicPlayerPlayTest, ARestartedMicPlaysAgain) {
     env_->http->setAnswer(200, List({Url(env_->rtmpPort, "s_1")}));
     Recorder rec;
     CallbackContext ctx{&rec, 1};
-    MicPlayer* player = micplayer_create(1, 2, OnEvent, &rec, 19);
+    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnEvent, &rec, 19);
     ASSERT_NE(player, nullptr);
     for (int round = 0; round < 2; ++round) {
         rec.mics[1].videoFrames = 0;
@@ -258,7 +260,7 @@ TEST_F(MicPlayerPlayTest, AStreamThatStopsGivesEvent6) {
     env_->http->setAnswer(200, List({Url(env_->rtmpPort, "stop_0")}));
     Recorder rec;
     CallbackContext ctx{&rec, 0};
-    MicPlayer* player = micplayer_create(1, 2, OnEvent, &rec, 19);
+    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnEvent, &rec, 19);
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(micplayer_start_mic(player, 0, OnAudio, &ctx, OnVideo, &ctx, 64), 0);
     ASSERT_TRUE(rctest::waitUntil([&] { return rec.mics[0].videoFrames >= 3; }, 15s));
@@ -274,7 +276,7 @@ TEST_F(MicPlayerPlayTest, PicturesLargerThanTheOutputBufferAreDropped) {
     Recorder rec;
     CallbackContext ctx{&rec, 0};
     platform::LogCapture logs;
-    MicPlayer* player = micplayer_create(1, 2, OnEvent, &rec, 19);
+    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnEvent, &rec, 19);
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(micplayer_start_mic(player, 0, OnAudio, &ctx, OnVideo, &ctx, 64), 0);
     ASSERT_TRUE(rec.events.waitFor("event 4 mic 0", 1, 15s));

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,17 +137,14 @@ void HttpStandIn::Serve(int fd) {
 
 CaptureRelay::CaptureRelay(int targetPort) : targetPort_(targetPort) {
     listenFd_ = ListenLoopback(&port_);
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { Run(); });
 }
 
 CaptureRelay::~CaptureRelay() {
     running_.store(false);
-    uint64_t one = 1;
-    (void)!write(wakeFd_, &one, sizeof one);
+    wake_.Signal();
     thread_.join();
     close(listenFd_);
-    close(wakeFd_);
 }
 
 std::vector<uint8_t> CaptureRelay::upstream() const {
@@ -168,8 +164,7 @@ bool CaptureRelay::waitForUpstream(const std::vector<uint8_t>& needle, int timeo
 
 void CaptureRelay::cut() {
     cut_.store(true);
-    uint64_t one = 1;
-    (void)!write(wakeFd_, &one, sizeof one);
+    wake_.Signal();
 }
 
 void CaptureRelay::Run() {
@@ -186,16 +181,13 @@ void CaptureRelay::Run() {
             }
             pairs.clear();
         }
-        std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> fds{{wake_.Descriptor(), POLLIN, 0}, {listenFd_, POLLIN, 0}};
         for (auto& p : pairs) {
             fds.push_back({p.client, POLLIN, 0});
             fds.push_back({p.server, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), 1000) <= 0) continue;
-        if (fds[0].revents) {
-            uint64_t n;
-            (void)!read(wakeFd_, &n, sizeof n);
-        }
+        if (fds[0].revents) wake_.Drain();
         if (fds[1].revents & POLLIN) {
             int c = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) {

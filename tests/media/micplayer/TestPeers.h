@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/WakeEvent.h"
 #include "tests/support/Peers.h"
 #include "tests/support/Ports.h"
 #include "tests/support/Wait.h"
@@ -61,7 +62,7 @@ class CaptureRelay {
     int listenFd_ = -1;
     int port_ = 0;
     int targetPort_;
-    int wakeFd_ = -1;
+    platform::WakeEvent wake_;
     std::atomic<bool> running_{true};
     std::atomic<bool> cut_{false};
     std::thread thread_;

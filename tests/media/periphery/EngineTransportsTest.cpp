@@ -32,14 +32,15 @@ class EngineTransports : public ::testing::Test {
         mkdir(dir_.c_str(), 0755);
         const std::string ini = dir_ + "/RXSocket.ini";
         std::ofstream(ini) << "[Server]\nIP=127.0.0.1\nPort=" << relay_.port() << "\n";
-        settings().set("/mediaTransport/relayIni", ini);
+        // The relay sockets read the relay's address where they are made, from
+        // the process's settings; the transport choice is the engine's own.
+        platform::Settings::instance().set("/mediaTransport/relayIni", ini);
     }
     void TearDown() override {
         streamer_.stop();
         engine_.Close();
-        settings().set("/mediaTransport/via", "direct");
     }
-    static platform::Settings& settings() { return platform::Settings::instance(); }
+    platform::Settings& settings() { return settings_; }
 
     void Choose(const std::string& via, int proxyPort = 0, const std::string& user = "",
                 const std::string& password = "") {
@@ -117,14 +118,15 @@ class EngineTransports : public ::testing::Test {
 
     std::string dir_;
     uint16_t enginePort_ = 0;
-    ls::RelayService relay_{settings().getString("/crypto/sharedKey")};
+    ls::RelayService relay_{platform::Settings::instance().getString("/crypto/sharedKey")};
     EventSink events_;  // outlives the engine's threads
     ls::MediaService server_;
     ls::MediaSessionScript script_{server_};
     ls::FixtureStreamer streamer_{server_};
     std::set<std::string> reference_;
     MicSink sinks_[4];
-    CChatRoomVideo engine_;
+    platform::Settings settings_;  // the shipped defaults, then Choose()
+    CChatRoomVideo engine_{platform::steadyClock(), settings_};
 };
 
 TEST_F(EngineTransports, ThreeMicsOverTheRelay) {

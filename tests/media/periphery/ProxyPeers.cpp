@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,24 +53,21 @@ rctest::SocketHolder<ITCP> MakeTcp(unsigned short type, const char* host, uint16
 
 TcpEcho::TcpEcho() {
     listenFd_ = ListenLoopback(&port_);
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { Run(); });
 }
 
 TcpEcho::~TcpEcho() {
     running_ = false;
-    uint64_t one = 1;
-    (void)!write(wakeFd_, &one, sizeof one);
+    wake_.Signal();
     thread_.join();
     close(listenFd_);
-    close(wakeFd_);
 }
 
 void TcpEcho::Run() {
     std::vector<int> conns;
     char buf[65536];
     while (running_) {
-        std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> fds{{wake_.Descriptor(), POLLIN, 0}, {listenFd_, POLLIN, 0}};
         for (int c : conns) fds.push_back({c, POLLIN, 0});
         if (poll(fds.data(), fds.size(), 1000) <= 0) continue;
         if (fds[1].revents & POLLIN) {

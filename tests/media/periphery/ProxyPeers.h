@@ -12,6 +12,7 @@
 
 #include "localservice/common/Bytes.h"
 #include "media/engine/proxies/CTCP.h"
+#include "platform/foundation/WakeEvent.h"
 #include "tests/media/micplayer/TestPeers.h"
 #include "tests/support/SocketHolder.h"
 
@@ -33,7 +34,7 @@ class TcpEcho {
   private:
     void Run();
     int listenFd_ = -1;
-    int wakeFd_ = -1;
+    platform::WakeEvent wake_;
     uint16_t port_ = 0;
     std::atomic<bool> running_{true};
     std::atomic<size_t> connections_{0};

@@ -274,6 +274,45 @@ TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
         ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 60);
 }
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
+// Three mics at 1280x720, their key frames sent at the same moments: the
+// socket's receive buffer holds them all and every picture arrives whole
+// (a 64 KB buffer lost about a third of them), and the channel's ring holds
+// the packets of the first playout wait (600 slots overflowed). Runs in real
+// time: about three seconds of stream, three key-frame cycles per mic, after
+// about five seconds of loading the reference pictures.
+TEST_F(ThreeMics, LargePicturesFromThreeMicsAllArrive) {
+    Join();
+    OpenMics(1280, 720);
+    ASSERT_TRUE(AllMicsHave(45, 60));
+    streamer.stop();
+    for (int mic = 1; mic <= 3; ++mic) {
+        SCOPED_TRACE(mic);
+        uint32_t lost = 0;
+        engine.EndPoint()->Session()->WithRecvChannel(videoChannel(mic), [&](CRecvChannel& c) {
+            lost = c.CumulativeLost();
+            return 1;
+        });
+        // A ThreadSanitizer build cannot keep up with three 1280x720 streams in
+        // real time, so packets are lost there; what it does deliver must
+        // still be whole.
+        if (!kUnderThreadSanitizer) EXPECT_EQ(lost, 0u);
+        std::lock_guard<std::mutex> lock(sinks[mic].mutex);
+        EXPECT_EQ(sinks[mic].width, 1280u);
+        EXPECT_EQ(sinks[mic].height, 720u);
+        EXPECT_EQ(sinks[mic].matched, sinks[mic].frames);
+    }
+}
+
 TEST_F(ThreeMics, SwitchingStopsAndResumesTheStreamAtTheServer) {
     Join();
     OpenMics(176, 144, "aac_44100_nopns");

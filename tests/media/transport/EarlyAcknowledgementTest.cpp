@@ -110,7 +110,7 @@ class AnsweringSocket final : public IUDP {
 
 class EveryPeer final : public IDataTransferEvents {
   public:
-    bool AcceptsPeer(const char*, uint16_t, bool) override { return true; }
+    bool AcceptsPeer(uint32_t, uint16_t, bool) override { return true; }
     void OnRtcp(const uint8_t*, int, const char*, uint16_t, uint16_t) override {}
     void OnPacket(const transfer::PacketView&, const char*, uint16_t, uint16_t) override {}
 };

@@ -253,3 +253,57 @@ TEST(SocketTcp, RefusalsRecordTheirCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything queued comes in one batch, each datagram with its own source;
+// one too long for its buffer is reported with length 0, not cut.
+TEST(SocketUdp, BatchReceiveTakesEveryQueuedDatagramInOneCall) {
+    CUDPSocket a, b, c;
+    uint16_t pa = 0, pb = 0, pc = 0;
+    ASSERT_EQ(1, a.Create());
+    ASSERT_EQ(1, b.Create());
+    ASSERT_EQ(1, c.Create());
+    ASSERT_EQ(1, a.Bind("127.0.0.1", &pa));
+    ASSERT_EQ(1, b.Bind("127.0.0.1", &pb));
+    ASSERT_EQ(1, c.Bind("127.0.0.1", &pc));
+    struct Sent {
+        CUDPSocket* from;
+        uint16_t port;
+        size_t length;
+    };
+    const std::vector<Sent> sent = {{&b, pb, 12},
+                                    {&c, pc, 100},
+                                    {&b, pb, 64},
+                                    {&c, pc, 40},
+                                    {&b, pb, 65}};  // the last is one byte too long
+    for (size_t i = 0; i < sent.size(); ++i) {
+        std::vector<uint8_t> d(sent[i].length, uint8_t(i));
+        ASSERT_EQ(int(d.size()), sent[i].from->SendTo("127.0.0.1", pa, d.data(), int(d.size())));
+    }
+    std::vector<std::vector<uint8_t>> buffers(8, std::vector<uint8_t>(128));
+    UdpDatagram batch[8];
+    for (int i = 0; i < 8; ++i) {
+        batch[i].data = buffers[size_t(i)].data();
+        batch[i].capacity = i == 4 ? 64 : 128;
+    }
+    a.SetReceiveWait(2000);
+    ASSERT_EQ(int(sent.size()), a.RecvBatch(batch, 8));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batch[i].address, htonl(INADDR_LOOPBACK));
+        EXPECT_EQ(batch[i].port, sent[i].port);
+        if (i == 4) {
+            EXPECT_EQ(batch[i].length, 0);
+            continue;
+        }
+        ASSERT_EQ(batch[i].length, int(sent[i].length));
+        EXPECT_EQ(buffers[i][0], uint8_t(i));
+        EXPECT_EQ(buffers[i][sent[i].length - 1], uint8_t(i));
+    }
+    // Nothing left: a wake-up ends the next wait with nothing.
+    a.WakeUp();
+    EXPECT_EQ(0, a.RecvBatch(batch, 8));
+}
+
+}  // namespace

@@ -99,9 +99,9 @@ class TwoEnds : public ::testing::Test {
     // Advances the manual clock and waits until the timer thread has run a
     // full pass on the new time.
     void Advance(int64_t ms) {
-        const uint64_t before = core().TimerPasses();
         clock_.advance(ms);
-        ASSERT_TRUE(rctest::waitUntil([&] { return core().TimerPasses() >= before + 2; }));
+        const int64_t now = clock_.nowMs();
+        ASSERT_TRUE(rctest::waitUntil([&] { return core().LastPassClockMs() >= now; }));
     }
 
     platform::ManualClock clock_;

@@ -2,7 +2,9 @@
 // close joins both threads in bounded time (run under ThreadSanitizer too).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "localservice/media/MediaService.h"
@@ -73,6 +75,35 @@ TEST(TransferStartStop, OpenMovesOnWhenThePortIsTaken) {
     EXPECT_LE(second.GetLocalPort(), first.GetLocalPort() + 49);
     second.Close();
     first.Close();
+}
+
+}  // namespace
+
+namespace {
+
+int RmemMax() {
+    FILE* f = fopen("/proc/sys/net/core/rmem_max", "r");
+    int v = 0;
+    if (f) {
+        if (fscanf(f, "%d", &v) != 1) v = 0;
+        fclose(f);
+    }
+    return v;
+}
+
+// Three aligned 1280x720 key frames overflowed the old 64 KB buffer; the
+// buffer now holds three of the largest compressed frames, or as much as
+// the system allows.
+TEST(TransferStartStop, ReceiveBufferHoldsThreeMicsOfTheLargestPicture) {
+    platform::ManualClock clock;
+    CTransfer t(clock);
+    EXPECT_EQ(t.ReceiveBufferBytes(), 0);
+    ASSERT_EQ(1, t.Open("127.0.0.1", transfertest::FreeUdpPort()));
+    EXPECT_GE(CTransfer::kReceiveBufferBytes, 3 * (1280 * 720 * 3 / 4));
+    const int cap = RmemMax();
+    EXPECT_GE(t.ReceiveBufferBytes(), std::min(CTransfer::kReceiveBufferBytes, cap > 0 ? cap : 0));
+    EXPECT_GT(t.ReceiveBufferBytes(), 65536);
+    t.Close();
 }
 
 }  // namespace

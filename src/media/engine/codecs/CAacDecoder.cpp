@@ -5,6 +5,7 @@
 
 #include "media/engine/codecs/AacConfig.h"
 #include "media/engine/codecs/LibavSupport.h"
+#include "media/engine/codecs/PcmInterleave.h"
 #include "platform/foundation/Log.h"
 
 extern "C" {
@@ -14,12 +15,7 @@ extern "C" {
 
 namespace {
 
-// Round to nearest (ties to even, as lrintf), then limit to 16 bits.
-inline int16_t toS16(float x) {
-    float v = __builtin_rintf(x * 32768.0f);
-    v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-    return int16_t(v);
-}
+using media::FloatToS16;
 
 }  // namespace
 
@@ -99,6 +95,16 @@ int CAacDecoder::Receive(uint8_t* pcm, int capacity, int* pcmBytes) {
         av_frame_unref(frame_);
         return 0;
     }
+    if (AVSampleFormat(frame_->format) == AV_SAMPLE_FMT_FLTP && channels == 2) {
+        // The usual case, vectorised; it writes to any address.
+        media::InterleaveStereoS16(reinterpret_cast<const float*>(frame_->extended_data[0]),
+                                   reinterpret_cast<const float*>(frame_->extended_data[1]),
+                                   samples, pcm);
+        av_frame_unref(frame_);
+        *pcmBytes = int(bytes);
+        lastFrameBytes_ = int(bytes);
+        return 1;
+    }
     // Interleave into a local array first: pcm need not be 2-byte aligned.
     int16_t* out = reinterpret_cast<int16_t*>(pcm);
     const bool aligned = (reinterpret_cast<uintptr_t>(pcm) % alignof(int16_t)) == 0;
@@ -108,12 +114,13 @@ int CAacDecoder::Receive(uint8_t* pcm, int capacity, int* pcmBytes) {
         case AV_SAMPLE_FMT_FLTP:
             for (int c = 0; c < channels; ++c) {
                 const auto* from = reinterpret_cast<const float*>(frame_->extended_data[c]);
-                for (int s = 0; s < samples; ++s) to[size_t(s) * channels + c] = toS16(from[s]);
+                for (int s = 0; s < samples; ++s)
+                    to[size_t(s) * channels + c] = FloatToS16(from[s]);
             }
             break;
         case AV_SAMPLE_FMT_FLT: {
             const auto* from = reinterpret_cast<const float*>(frame_->data[0]);
-            for (int i = 0; i < samples * channels; ++i) to[i] = toS16(from[i]);
+            for (int i = 0; i < samples * channels; ++i) to[i] = FloatToS16(from[i]);
             break;
         }
         case AV_SAMPLE_FMT_S16P:

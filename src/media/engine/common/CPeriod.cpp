@@ -2,9 +2,7 @@
 
 #include "platform/foundation/Log.h"
 
-CPeriod::CPeriod(platform::Clock& clock) : clock_(clock), wake_(std::make_shared<CEvent>()) {
-    wake_->Init();
-}
+CPeriod::CPeriod(platform::Clock& clock) : clock_(clock), waiter_(clock) {}
 
 CPeriod::~CPeriod() {
     DeleteThreadPeriod();
@@ -22,17 +20,24 @@ int CPeriod::StepFor(int periodMs) {
     return 1;
 }
 
+void CPeriod::Resume() {
+    // The time is stored before the flag clears, so the thread never runs
+    // unpaused with the pause's due times still ahead of it.
+    if (paused_.load()) resumedAtMs_.store(clock_.nowMs());
+    paused_.store(false);
+    waiter_.wake();
+}
+
 int CPeriod::CreateThreadPeriod(int periodMs) {
     if (thread_) return -1;
     periodMs_ = periodMs > 0 ? periodMs : 1;
     exit_.store(false);
     calls_.store(0);
+    resumedAtMs_.store(kNoResume);
     startMs_ = clock_.nowMs();
-    wake_->Reset();
-    listener_ = clock_.addListener([wake = wake_] { wake->Set(); });
+    waiter_.restart();
     thread_ = std::make_unique<CThreadGroup>(CThreadGroup::Joinable);
     if (thread_->Start([this](STRU_THREAD_CONTEXT*) { Run(); }, this, 1, "CPeriod", 0) != 1) {
-        clock_.removeListener(listener_);
         thread_.reset();
         return -1;
     }
@@ -40,27 +45,48 @@ int CPeriod::CreateThreadPeriod(int periodMs) {
 }
 
 void CPeriod::Run() {
+    using Result = platform::ClockWaiter::Result;
+    const int64_t period = periodMs_;
     const int step = StepFor(periodMs_);
     int64_t k = 0;
+    bool behind = false;
     while (!exit_.load()) {
-        wake_->Wait(step);
-        if (exit_.load()) break;
-        if (clock_.nowMs() - startMs_ >= k * periodMs_) {
-            ++k;
-            if (!paused_.load()) {
-                Callback callback = callback_.load();
-                if (callback) callback(context_.load());
-                calls_.fetch_add(1);
-            }
+        // The due times passed while paused are skipped.
+        const int64_t resumed = resumedAtMs_.exchange(kNoResume);
+        if (resumed != kNoResume) {
+            const int64_t passed = (resumed - startMs_) / period + 1;
+            if (passed > k) k = passed;
         }
+        if (paused_.load()) {
+            if (waiter_.waitUntil(platform::ClockWaiter::kNever) == Result::Stopped) break;
+            continue;
+        }
+        Result r;
+        if (behind) {
+            // The next call was already due: it comes a step of real time later.
+            behind = false;
+            r = waiter_.waitRealMs(step);
+            if (r == Result::Due && clock_.nowMs() < startMs_ + k * period) continue;
+        } else {
+            r = waiter_.waitUntil(startMs_ + k * period);
+        }
+        if (r == Result::Stopped) break;
+        if (r == Result::Woken) continue;
+        ++k;
+        // A call due during a pause that has just ended is one of the
+        // skipped ones: the loop's top moves past them.
+        if (paused_.load() || resumedAtMs_.load() != kNoResume) continue;
+        Callback callback = callback_.load();
+        if (callback) callback(context_.load());
+        calls_.fetch_add(1);
+        behind = clock_.nowMs() >= startMs_ + k * period;
     }
 }
 
 void CPeriod::DeleteThreadPeriod() {
     if (!thread_) return;
     exit_.store(true);
-    wake_->Set();
+    waiter_.stop();
     if (thread_->Join() != 1) RC_LOGE("CPeriod::DeleteThreadPeriod mhThread 线程退出失败");
-    clock_.removeListener(listener_);
     thread_.reset();
 }

@@ -1,8 +1,11 @@
 // A periodic thread: calls its callback every period milliseconds of the
-// engine's clock, pacing itself with short real waits (the largest step from
-// 9 down to 1 ms that divides the period) and waking at once when the clock
-// jumps, so a test that advances a manual clock sees the tick without delay.
-// A late thread catches up with one call per step.
+// engine's clock. Call k is due at start + k x period; the thread sleeps
+// until that due time (one wake-up per call) and wakes at once when the
+// clock jumps, so a test that advances a manual clock sees the tick without
+// delay. A late thread catches up with one call per period missed, one per
+// step of real time (the largest step from 9 down to 1 ms that divides the
+// period), so a consumer behind it is not flooded. While paused the thread sleeps until resumed;
+// the due times that pass meanwhile are skipped, not caught up.
 //
 // Created, paused, resumed and deleted from any one controlling thread; the
 // callback runs on the period's own thread and must catch its own exceptions.
@@ -12,9 +15,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "RoomKernel/base/CEvent.h"
 #include "RoomKernel/base/CThreadGroup.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockWaiter.h"
 
 class CPeriod {
   public:
@@ -28,7 +31,7 @@ class CPeriod {
     void SetCallback(Callback callback, void* context);
     // 1, or -1 when the thread cannot start (or one already runs).
     int CreateThreadPeriod(int periodMs);
-    void Resume() { paused_.store(false); }
+    void Resume();
     void Pause() { paused_.store(true); }
     // Sets the exit flag and joins the thread; a period can be created again.
     void DeleteThreadPeriod();
@@ -38,6 +41,10 @@ class CPeriod {
     int PeriodMs() const { return periodMs_; }
     // Calls made so far by the current thread.
     uint64_t Calls() const { return calls_.load(); }
+    // Times the thread has gone to sleep (its wake-ups), since construction.
+    uint64_t Sleeps() const { return waiter_.waits(); }
+    // The largest step from 9 down to 1 ms that divides the period: the
+    // spacing of catch-up calls.
     static int StepFor(int periodMs);
 
   protected:
@@ -50,12 +57,12 @@ class CPeriod {
     std::atomic<Callback> callback_{nullptr};
     std::atomic<void*> context_{nullptr};
     std::atomic<bool> paused_{false};
+    // Clock time of the last resume from a pause; kNoResume once taken.
+    static constexpr int64_t kNoResume = INT64_MIN;
+    std::atomic<int64_t> resumedAtMs_{kNoResume};
     std::atomic<bool> exit_{false};
     std::atomic<uint64_t> calls_{0};
     int64_t startMs_ = 0;
-    // Shared with the clock listener, which may still run while the period
-    // is being deleted.
-    std::shared_ptr<CEvent> wake_;
-    platform::Clock::ListenerId listener_ = 0;
+    platform::ClockWaiter waiter_;
     std::unique_ptr<CThreadGroup> thread_;
 };

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <random>
+
+#include "platform/foundation/Random.h"
 
 CStreamBuffer::CStreamBuffer(uint32_t capacity)
     : data_(static_cast<uint8_t*>(std::calloc(capacity ? capacity : 1, 1))),
       capacity_(data_ ? capacity : 0) {
-    std::minstd_rand generator(uint32_t(std::time(nullptr)));
-    startValue_ = uint32_t(generator());
+    startValue_ = platform::processRandom().next();
 }
 
 CStreamBuffer::~CStreamBuffer() {

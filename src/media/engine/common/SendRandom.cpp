@@ -1,6 +1,6 @@
 #include "media/engine/common/SendRandom.h"
 
-#include <cstdlib>
+#include "platform/foundation/Random.h"
 
 namespace media {
 
@@ -16,9 +16,11 @@ uint32_t ChannelIdFromDraws(int r1, int r2, int r3) {
 }
 
 uint32_t RandomChannelId() {
-    const int r1 = std::rand();
-    const int r2 = std::rand();
-    const int r3 = std::rand();
+    // Draws of 31 bits, like rand()'s.
+    auto draw = [] { return int(platform::processRandom().next() >> 1); };
+    const int r1 = draw();
+    const int r2 = draw();
+    const int r3 = draw();
     return ChannelIdFromDraws(r1, r2, r3);
 }
 

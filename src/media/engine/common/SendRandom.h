@@ -9,7 +9,7 @@ namespace media {
 
 // s = r / 2^31 x 65536 for each draw; id = s1 ^ (s2 << 8) ^ (s3 << 16).
 uint32_t ChannelIdFromDraws(int r1, int r2, int r3);
-// The same with three draws of rand().
+// The same with three draws of the process's generator.
 uint32_t RandomChannelId();
 
 }  // namespace media

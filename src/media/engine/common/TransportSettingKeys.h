@@ -17,6 +17,8 @@ inline constexpr const char* kRelayHostDefault = "127.0.0.1";
 inline constexpr const char* kProxyHost = "/mediaTransport/proxyHost";
 inline constexpr const char* kProxyHostDefault = "127.0.0.1";
 inline constexpr const char* kProxyPort = "/mediaTransport/proxyPort";
+// 0: the usual port of the proxy type, below.
+inline constexpr int kProxyPortDefault = 0;
 inline constexpr int kSocks5PortDefault = 1080;
 inline constexpr int kHttpPortDefault = 8080;
 inline constexpr const char* kProxyUser = "/mediaTransport/proxyUser";

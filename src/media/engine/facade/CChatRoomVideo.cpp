@@ -5,9 +5,10 @@
 
 #include "RoomKernel/base/pack/MicRecords.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Random.h"
 
-CChatRoomVideo::CChatRoomVideo(platform::Clock& clock)
-    : clock_(clock), session_(clock), probes_(clock), seed_(uint32_t(clock.nowMs())) {}
+CChatRoomVideo::CChatRoomVideo(platform::Clock& clock, const platform::Settings& settings)
+    : clock_(clock), settings_(settings), session_(clock), probes_(clock) {}
 
 CChatRoomVideo::~CChatRoomVideo() {
     Close();
@@ -36,7 +37,7 @@ int CChatRoomVideo::Open() {
     CAutoLock lock(&lock_);
     if (opened_) return 1;
     if (!endpoint_) {
-        endpoint_.reset(new (std::nothrow) CEndPoint(clock_));
+        endpoint_.reset(new (std::nothrow) CEndPoint(clock_, settings_));
         if (!endpoint_) return 0;
         CEndPoint* ep = endpoint_.get();
         probes_.SetSender(
@@ -45,9 +46,10 @@ int CChatRoomVideo::Open() {
             });
     }
     opened_ = 1;
-    seed_ = uint32_t(clock_.nowMs());
     for (int i = 0; i < kPortTries; ++i) {
-        const int port = choosePort_ ? choosePort_() : rand_r(&seed_) % kPortRange + kFirstPort;
+        const int port = choosePort_
+                             ? choosePort_()
+                             : int(platform::processRandom().below(kPortRange)) + kFirstPort;
         const int opened = endpoint_->Open(uint16_t(port));
         if (opened == CEndPoint::kOpenProxyFailed) break;  // another port would fail the same way
         if (opened != 1) continue;
@@ -85,7 +87,6 @@ void CChatRoomVideo::Close() {
         opened_ = 0;
         sendingMicIndex_ = -1;
         openedRemoteMics_ = 0;
-        seed_ = uint32_t(clock_.nowMs());
         {
             CAutoLock cb(&callbackLock_);
             callback_ = nullptr;

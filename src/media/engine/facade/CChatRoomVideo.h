@@ -23,6 +23,7 @@
 #include "media/engine/session/CRtpCommunication.h"
 #include "media/engine/session/MediaServer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Settings.h"
 
 struct STRU_AUDIO_INFO;
 struct STRU_VIDEO_INFO;
@@ -41,7 +42,9 @@ class CChatRoomVideo {
     static constexpr int kFirstPort = 5000;
     static constexpr int kPortRange = 500;
 
-    explicit CChatRoomVideo(platform::Clock& clock = platform::steadyClock());
+    // settings: the media transport's (read as the engine opens).
+    explicit CChatRoomVideo(platform::Clock& clock = platform::steadyClock(),
+                            const platform::Settings& settings = platform::Settings::instance());
     ~CChatRoomVideo();
     CChatRoomVideo(const CChatRoomVideo&) = delete;
     CChatRoomVideo& operator=(const CChatRoomVideo&) = delete;
@@ -91,6 +94,7 @@ class CChatRoomVideo {
     bool SlotExists(uint32_t index) const REQUIRES(lock_);
 
     platform::Clock& clock_;
+    const platform::Settings& settings_;
     CMutex lock_;
     std::unique_ptr<CEndPoint> endpoint_ GUARDED_BY(lock_);
     int opened_ GUARDED_BY(lock_) = 0;
@@ -104,7 +108,6 @@ class CChatRoomVideo {
     CRoomMicConfig micConfig_ GUARDED_BY(lock_);
     uint8_t micConfigUsed_ GUARDED_BY(lock_) = 0;
     std::function<int()> choosePort_;
-    uint32_t seed_ GUARDED_BY(lock_) = 1;
 
     CMutex callbackLock_;
     AvsMsgBusCallback callback_ GUARDED_BY(callbackLock_) = nullptr;

@@ -1,12 +1,11 @@
 #include "media/engine/proxies/CRelayFrameCodec.h"
 
-#include <sys/time.h>
-
 #include <cstdlib>
 #include <cstring>
 
 #include "crypto/CBlowfish.h"
 #include "platform/foundation/ByteOrder.h"
+#include "platform/foundation/Random.h"
 
 const CBlowfish& SharedRelayCipher() {
     static const CBlowfish cipher;
@@ -19,10 +18,7 @@ using platform::LoadLe16;
 using platform::StoreLe16;
 
 uint16_t RandomSequence() {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    unsigned seed = unsigned(tv.tv_sec) ^ unsigned(tv.tv_usec);
-    return uint16_t(rand_r(&seed));
+    return uint16_t(platform::processRandom().next());
 }
 
 }  // namespace

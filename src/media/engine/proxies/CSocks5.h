@@ -78,6 +78,7 @@ class CSocks5Udp : public CUDPSocket {
     int SendTo(uint32_t address, uint16_t port, const void* data, int length) override;
     int RecvFrom(char* address, uint16_t* port, void* buffer, int size) override;
     int RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size) override;
+    bool IsPlain() const override { return false; }
 
     // Past the relay, straight to the destination; -1 when the control
     // connection is gone, 0 for an unresolved name.

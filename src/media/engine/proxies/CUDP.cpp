@@ -226,6 +226,39 @@ int CUDP::RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* p
     return 1;
 }
 
+int IUDP::RecvBatch(UdpDatagram* out, int count, unsigned short* direct) {
+    if (!out || count <= 0) return 0;
+    int size = out[0].capacity;
+    char text[16] = {};
+    out[0].length = 0;
+    if (!RecvFrom(out[0].data, &size, text, &out[0].port, direct)) return 0;
+    in_addr ia{};
+    out[0].address = inet_pton(AF_INET, text, &ia) == 1 ? ia.s_addr : 0;
+    out[0].length = size;
+    return 1;
+}
+
+int CUDP::RecvBatch(UdpDatagram* out, int count, unsigned short* direct) {
+    if (socks5_ || !out || count <= 0) return IUDP::RecvBatch(out, count, direct);
+    if (!NeedsBound()) return 0;
+    const int n = socket_->RecvBatch(out, count);
+    if (n <= 0) return 0;
+    in_addr ia{};
+    ia.s_addr = out[n - 1].address;
+    inet_ntop(AF_INET, &ia, peerAddress_, sizeof peerAddress_);
+    peerPort_ = out[n - 1].port;
+    if (direct) *direct = 0;
+    return n;
+}
+
+int CUDP::GetSockOpt(int level, int name, void* value, int* length) {
+    if (!created_ || !socket_ || !length || *length < 0) return 0;
+    socklen_t n = static_cast<socklen_t>(*length);
+    if (getsockopt(socket_->Descriptor(), level, name, value, &n) != 0) return 0;
+    *length = static_cast<int>(n);
+    return 1;
+}
+
 int CUDP::SetSockOpt(int level, int name, const void* value, int length) {
     if (!created_ || !socket_) {
         error_ = kSocketNotCreated;

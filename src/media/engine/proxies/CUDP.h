@@ -60,6 +60,13 @@ class IUDP {
     // 0 when not moved. Senders must be held off meanwhile and a waiting
     // receiver woken afterwards.
     virtual int Rebind(const char*) { return 0; }
+    // Receives up to count datagrams after one wait (see
+    // CUDPSocket::RecvBatch); *direct applies to all of them. The number of
+    // entries filled, 0 when nothing came.
+    // This form takes one datagram through the text receive.
+    virtual int RecvBatch(UdpDatagram* out, int count, unsigned short* direct);
+    // Reads a socket option of the datagram socket below; 0 when there is none.
+    virtual int GetSockOpt(int, int, void*, int*) { return 0; }
 
   protected:
     virtual ~IUDP() = default;
@@ -88,6 +95,8 @@ class CUDP final : public IUDP {
     int RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* port,
                  unsigned short* direct) override;
     int SetSockOpt(int level, int name, const void* value, int length) override;
+    int GetSockOpt(int level, int name, void* value, int* length) override;
+    int RecvBatch(UdpDatagram* out, int count, unsigned short* direct) override;
     int Close() override;
     int Destroy() override;
     int SetTimeout(int ms) override;

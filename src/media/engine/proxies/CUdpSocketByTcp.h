@@ -38,6 +38,7 @@ class CUdpSocketByTcp : public CUDPSocket {
     int SendTo(uint32_t address, uint16_t port, const void* data, int length) override;
     int RecvFrom(char* address, uint16_t* port, void* buffer, int size) override;
     int RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size) override;
+    bool IsPlain() const override { return false; }
 
     const std::string& PublicAddress() const { return publicAddress_; }
 

@@ -12,6 +12,8 @@
 #include "media/engine/common/MicConfigRecords.h"
 #include "media/engine/receive/CAudioOutputDevice.h"
 #include "media/engine/receive/CVideoOutputDevice.h"
+#include "media/engine/rtp/RtcpPackets.h"
+#include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Log.h"
 
 using media::MsDiff;
@@ -52,6 +54,14 @@ void CRecvChannel::SetOutputStop(uint8_t value) {
     if (device_) device_->SetStopFlag(value);
 }
 
+int CRecvChannel::VideoSlotsFor(int width, int height) {
+    const int64_t w = std::abs(width), h = std::abs(height);
+    if (w <= kSmallVideoWidth) return kSlots;
+    const int64_t area = w * h;
+    if (area <= kLargeVideoArea) return kLargeVideoSlots;
+    return int(std::min<int64_t>(kMaxVideoSlots, kLargeVideoSlots * area / kLargeVideoArea));
+}
+
 int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
     Close();
     mediaType_ = mediaType;
@@ -64,7 +74,7 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
             device->SetCallback(params.mpVideoCallback, params.mpVideoContext);
             playoutDelay_ = kVideoPlayoutDelayMs;
             maxDelay_ = kVideoPlayoutDelayMs * kMaxDelayFactor;
-            slots = std::abs(params.miWidth) <= kSmallVideoWidth ? kSlots : kLargeVideoSlots;
+            slots = VideoSlotsFor(params.miWidth, params.miHeight);
             const int w = std::abs(params.miWidth), h = std::abs(params.miHeight),
                       bits = std::abs(params.miBitCount);
             if (params.mbyCodec == media::kCodecX264) {
@@ -114,6 +124,7 @@ int CRecvChannel::Start() {
         std::fill(states_.begin(), states_.end(), 0);
         started_ = true;
         expectedValid_ = false;
+        resyncLoss_ = false;
         expected_ = 0;
         anchorValid_ = false;
         candidateCount_ = 0;
@@ -214,6 +225,13 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
         UpdateRtcp(packet, now);
         return 1;
     }
+    if (d > kNearAhead && d < 0x8000) {
+        // Ahead by more than the near window but still the stream (the jump
+        // rule let it in): a burst was lost. Resynchronise on it rather than
+        // dropping everything that follows until the ring drains.
+        Resynchronise(packet, d, now);
+        return 1;
+    }
     RC_LOGD(
         "CRecvChannel::InsertRtpFrame: Channel: %u, 序号不对, 扔掉数据包, %s, 包序号:%d. "
         "队头序号:%d, 队尾序号:%d.,liTailPos:%d,miQueueHeadPos:%d",
@@ -221,6 +239,50 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
         int(slots_[size_t(head_)]->GetSequenceNumber()),
         int(slots_[size_t(last)]->GetSequenceNumber()), last, head_);
     return 0;
+}
+
+void CRecvChannel::Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint32_t now) {
+    const uint16_t seq = packet.GetSequenceNumber();
+    int span = Span();
+    // The ring keeps one slot free; the oldest queued slots give way.
+    const int excess = span + int(d) + 1 - (slotCount_ - 1);
+    RC_LOGI(
+        "CRecvChannel::InsertRtpFrame: Channel: %u, %s, %d packets lost before %d: resynchronised",
+        channelId_, mediaName(mediaType_), int(d) - 1, int(seq));
+    if (excess >= span) {
+        // Nothing queued is near enough to keep.
+        cumulativeLost_ += uint32_t(span);
+        intervalLost_ += uint32_t(span);
+        resyncLoss_ = true;
+        for (int p = 0; p < slotCount_; ++p) ClearSlot(p);
+        head_ = tail_ = 0;
+        Store(0, packet);
+        tail_ = 1;
+        expected_ = uint16_t(seq - 1);
+        expectedValid_ = true;
+        UpdateRtcp(packet, now);
+        return;
+    }
+    if (excess > 0) {
+        const uint16_t newest = slots_[size_t(Last())]->GetSequenceNumber();
+        for (int i = 0; i < excess; ++i) {
+            ClearSlot(head_);
+            head_ = (head_ + 1) % slotCount_;
+        }
+        span -= excess;
+        resyncLoss_ = true;
+        cumulativeLost_ += uint32_t(excess);
+        intervalLost_ += uint32_t(excess);
+        // As if the dropped slots had been skipped by a read.
+        expected_ = uint16_t(newest - span);
+        expectedValid_ = true;
+    }
+    const int last = Last();
+    const int at = (last + d) % slotCount_;
+    for (int p = tail_; p != at; p = (p + 1) % slotCount_) ClearSlot(p);
+    Store(at, packet);
+    tail_ = (at + 1) % slotCount_;
+    UpdateRtcp(packet, now);
 }
 
 bool CRecvChannel::AdmitJump(const RtpPacketBuffer& packet, uint32_t now) {
@@ -265,6 +327,7 @@ bool CRecvChannel::AdmitJump(const RtpPacketBuffer& packet, uint32_t now) {
     for (int p = 0; p < slotCount_; ++p) ClearSlot(p);
     head_ = tail_ = 0;
     expectedValid_ = false;
+    resyncLoss_ = false;
     anchorSeq_ = seq;
     anchorTs_ = ts;
     candidateCount_ = 0;
@@ -367,6 +430,14 @@ int CRecvChannel::ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length
     const int due = FrameDue();
     if (due != kFrame) return due;
     const uint32_t now = Now();
+    if (resyncLoss_) {
+        // Queued packets gave way to a burst's end: the reader hears of the
+        // loss before the next frame, so a decoder waits for a frame it can
+        // start from rather than decoding on missing references.
+        resyncLoss_ = false;
+        lastReadTime_ = now;
+        return kLoss;
+    }
 
     if (!states_[size_t(head_)]) {
         int skipped = 0;
@@ -504,7 +575,7 @@ void CRecvChannel::Flush() {
 int CRecvChannel::TakeRtcp(const uint8_t* packet, uint32_t length) {
     if (!packet || length < 8) return 0;
     const uint8_t type = packet[1];
-    const uint32_t words = (uint32_t(packet[2]) << 8) | packet[3];
+    const uint32_t words = platform::LoadBe16(packet + 2);
     uint32_t first = 0;
     int64_t blocks = 0;
     if (type == 201) {
@@ -522,12 +593,10 @@ int CRecvChannel::TakeRtcp(const uint8_t* packet, uint32_t length) {
     for (int64_t b = 0; b < blocks; ++b) {
         const uint64_t at = first + uint64_t(b) * 24;
         if (at + 24 > length) break;  // a count the packet does not hold
-        const uint8_t* block = packet + at;
-        const uint32_t ssrc = (uint32_t(block[0]) << 24) | (uint32_t(block[1]) << 16) |
-                              (uint32_t(block[2]) << 8) | block[3];
-        if (ssrc == channelId_) {
+        const RtcpReportBlock block = RtcpReadBlock(packet + at);
+        if (block.ssrc == channelId_) {
             CAutoLock lock(&lock_);
-            peerLoss_ = float(block[4]) / 256.0f;
+            peerLoss_ = float(block.fractionLost) / 256.0f;
             smoothedPeerLoss_ = (peerLoss_ + smoothedPeerLoss_) / 2.0f;
             return 1;
         }

@@ -43,6 +43,12 @@ class CRecvChannel : public IFrameSource {
     static constexpr int kSlots = 300;
     static constexpr int kLargeVideoSlots = 600;
     static constexpr int kSmallVideoWidth = 200;
+    // 600 slots hold the first playout wait's packets up to 640x480; larger
+    // pictures carry more packets a second, and a 1280x720 stream filled the
+    // 600 before its first frame played, so the ring grows with the area.
+    static constexpr int64_t kLargeVideoArea = 640 * 480;
+    static constexpr int kMaxVideoSlots = 4096;
+    static int VideoSlotsFor(int width, int height);
     // Video waits this long before its first frame plays; three times the
     // wait is the longest backlog kept (audio's wait is in its parameters).
     static constexpr uint32_t kVideoPlayoutDelayMs = 1400;
@@ -137,6 +143,9 @@ class CRecvChannel : public IFrameSource {
   private:
     // False for a packet held back as a candidate restart.
     bool AdmitJump(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
+    // Takes a packet d ahead of the newest, beyond the near window, after a
+    // burst loss: the oldest queued slots give way when the ring is short.
+    void Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint32_t now) REQUIRES(lock_);
     int FrameDue() REQUIRES(lock_);
     void UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
     void Store(int position, const RtpPacketBuffer& packet) REQUIRES(lock_);
@@ -182,6 +191,7 @@ class CRecvChannel : public IFrameSource {
     int32_t frameInterval_ GUARDED_BY(lock_) = 100;
     uint16_t expected_ GUARDED_BY(lock_) = 0;
     bool expectedValid_ GUARDED_BY(lock_) = false;  // a packet was read or skipped
+    bool resyncLoss_ GUARDED_BY(lock_) = false;     // queued packets gave way, not yet read as lost
     uint32_t playoutDelay_ = 180;
     uint32_t maxDelay_ = 480;
 

@@ -3,40 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "media/engine/rtp/TransferPacket.h"
 
-uint16_t load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void store16(uint8_t* p, uint16_t v) {
-    std::memcpy(p, &v, 2);
-}
-void store32(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
-
-// Header length of the bytes [p, p + available): the extension's length field
-// is read only when it lies inside.
-uint64_t headerLengthOf(const uint8_t* p, uint64_t available) {
-    uint64_t length = RtpPacketBuffer::kFixedHeaderBytes + 4u * (p[0] & 0x0F);
-    if (p[0] & 0x10) {
-        if (length + 4 <= available) {
-            length += 4 + load16(p + length + 2);
-        } else {
-            length += 4;
-        }
-    }
-    return length;
-}
-
-}  // namespace
+using platform::LoadLe16;
+using platform::LoadLe32;
+using platform::StoreLe16;
+using platform::StoreLe32;
 
 RtpPacketBuffer::RtpPacketBuffer(uint32_t payloadCapacity) {
     const uint64_t bytes = uint64_t(payloadCapacity) + kFixedHeaderBytes;
@@ -61,7 +33,7 @@ int RtpPacketBuffer::Reserve(uint32_t bytes) {
 }
 
 uint32_t RtpPacketBuffer::GetHeaderLength() const {
-    return uint32_t(headerLengthOf(data_, capacity_));
+    return uint32_t(transfer::ClaimedHeaderLength(data_, capacity_));
 }
 
 int RtpPacketBuffer::SetPayloadSize(uint32_t size) {
@@ -72,22 +44,22 @@ int RtpPacketBuffer::SetPayloadSize(uint32_t size) {
 }
 
 uint16_t RtpPacketBuffer::GetSequenceNumber() const {
-    return load16(data_ + 2);
+    return LoadLe16(data_ + 2);
 }
 void RtpPacketBuffer::SetSequenceNumber(uint16_t sequence) {
-    store16(data_ + 2, sequence);
+    StoreLe16(data_ + 2, sequence);
 }
 uint32_t RtpPacketBuffer::GetTimestamp() const {
-    return load32(data_ + 4);
+    return LoadLe32(data_ + 4);
 }
 void RtpPacketBuffer::SetTimestamp(uint32_t timestamp) {
-    store32(data_ + 4, timestamp);
+    StoreLe32(data_ + 4, timestamp);
 }
 uint32_t RtpPacketBuffer::GetSSRC() const {
-    return load32(data_ + 8);
+    return LoadLe32(data_ + 8);
 }
 void RtpPacketBuffer::SetSSRC(uint32_t ssrc) {
-    store32(data_ + 8, ssrc);
+    StoreLe32(data_ + 8, ssrc);
 }
 
 void RtpPacketBuffer::SetMarker(bool on) {
@@ -106,20 +78,20 @@ void RtpPacketBuffer::SetExtension(bool on) {
 int16_t RtpPacketBuffer::GetExtensionValue() const {
     const uint32_t at = ExtensionOffset();
     if (uint64_t(at) + 2 > capacity_) return 0;
-    return int16_t(load16(data_ + at));
+    return int16_t(LoadLe16(data_ + at));
 }
 
 void RtpPacketBuffer::SetExtensionValue(int16_t value) {
     const uint32_t at = ExtensionOffset();
     if (!Reserve(at + 4)) return;
-    store16(data_ + at, uint16_t(value));
-    store16(data_ + at + 2, 0);
+    StoreLe16(data_ + at, uint16_t(value));
+    StoreLe16(data_ + at + 2, 0);
 }
 
 void RtpPacketBuffer::SetExtensionLength(uint16_t bytes) {
     const uint32_t at = ExtensionOffset();
     if (!Reserve(at + 4)) return;
-    store16(data_ + at + 2, bytes);
+    StoreLe16(data_ + at + 2, bytes);
 }
 
 int RtpPacketBuffer::CopyFrom(const RtpPacketBuffer& other) {
@@ -132,9 +104,7 @@ int RtpPacketBuffer::CopyFrom(const RtpPacketBuffer& other) {
 }
 
 uint32_t RtpPacketBuffer::CheckedHeaderLength(const uint8_t* datagram, uint32_t length) {
-    if (!datagram || length < kFixedHeaderBytes) return 0;
-    const uint64_t header = headerLengthOf(datagram, length);
-    return header <= length ? uint32_t(header) : 0;
+    return datagram ? uint32_t(transfer::CheckedHeaderLength(datagram, length)) : 0;
 }
 
 int RtpPacketBuffer::SetFromDatagram(const void* datagram, uint32_t length) {

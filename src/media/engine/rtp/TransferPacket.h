@@ -30,6 +30,29 @@ inline bool IsRtcp(const uint8_t* d, size_t n) {
     return n >= 2 && (d[0] >> 6) == 2 && d[1] >= 200 && d[1] <= 204;
 }
 
+// The header length RTP bytes claim: 12 + 4 x CSRC count, plus 4 + the
+// extension's byte count when the extension bit is set. The extension's
+// length field is read only when it lies within the n bytes; otherwise the
+// extension counts as 4 bytes. d must hold at least one byte.
+inline uint64_t ClaimedHeaderLength(const uint8_t* d, size_t n) {
+    uint64_t h = kRtpHeader + 4ull * (d[0] & 0x0f);
+    if (d[0] & 0x10) h += 4 + (h + 4 <= n ? LoadLe16(d + h + 2) : 0);
+    return h;
+}
+
+// The header length of a datagram that holds its whole header (and 12 bytes
+// at least); 0 for anything shorter. The same count as ClaimedHeaderLength,
+// on the per-packet path without its leniency.
+inline size_t CheckedHeaderLength(const uint8_t* d, size_t n) {
+    if (n < kRtpHeader) return 0;
+    uint64_t h = kRtpHeader + 4ull * (d[0] & 0x0f);
+    if (d[0] & 0x10) {
+        if (h + 4 > n) return 0;
+        h += 4 + LoadLe16(d + h + 2);
+    }
+    return h <= n ? static_cast<size_t>(h) : 0;
+}
+
 // A parsed view of one RTP datagram; valid only while the bytes live.
 struct PacketView {
     const uint8_t* data = nullptr;
@@ -40,14 +63,9 @@ struct PacketView {
     bool Parse(const uint8_t* d, size_t n) {
         data = d;
         length = n;
-        if (n < kRtpHeader) return false;
-        uint64_t h = kRtpHeader + 4ull * (d[0] & 0x0f);
-        if (d[0] & 0x10) {
-            if (h + 4 > n) return false;
-            h += 4 + LoadLe16(d + h + 2);
-        }
-        if (h > n) return false;
-        headerLength = static_cast<size_t>(h);
+        const size_t h = CheckedHeaderLength(d, n);
+        if (h == 0) return false;
+        headerLength = h;
         return true;
     }
     uint8_t PayloadType() const { return data[1] & 0x7f; }

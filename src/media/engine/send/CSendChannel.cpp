@@ -14,9 +14,12 @@
 #include "media/engine/send/CAudioInputDevice.h"
 #include "media/engine/send/CVideoInputDevice.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Random.h"
 
 CSendChannel::CSendChannel(IRtpPacketSink* session, platform::Clock& clock)
-    : clock_(clock), session_(session), sequence_(uint16_t(std::rand() % 1000)) {}
+    : clock_(clock),
+      session_(session),
+      sequence_(uint16_t(platform::processRandom().below(1000))) {}
 
 CSendChannel::~CSendChannel() {
     Close();

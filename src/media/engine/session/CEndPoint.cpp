@@ -7,9 +7,9 @@
 #include "media/engine/send/CVideoInputDevice.h"
 #include "platform/foundation/Log.h"
 
-CEndPoint::CEndPoint(platform::Clock& clock)
-    : clock_(clock), session_(std::make_unique<CRtpSession>(clock)) {
-    listener_ = clock_.addListener([this] {
+CEndPoint::CEndPoint(platform::Clock& clock, const platform::Settings& settings)
+    : clock_(clock), settings_(settings), session_(std::make_unique<CRtpSession>(clock)) {
+    listener_ = clock_.subscribe([this] {
         std::lock_guard<std::mutex> lock(wakeMutex_);
         wakeCv_.notify_all();
     });
@@ -18,7 +18,7 @@ CEndPoint::CEndPoint(platform::Clock& clock)
 
 CEndPoint::~CEndPoint() {
     Close();
-    clock_.removeListener(listener_);
+    listener_.reset();
     session_.reset();
 }
 
@@ -28,7 +28,7 @@ int CEndPoint::Open(uint16_t port) {
         session_ = std::make_unique<CRtpSession>(clock_);
         session_->SetEventCallback(&CEndPoint::SessionEvent, this);
     }
-    transfer_ = std::make_unique<CTransfer>(clock_);
+    transfer_ = std::make_unique<CTransfer>(clock_, settings_);
     transfer_->SetDataCallback(&CRtpSession::RecvData, session_.get());
     if (const int opened = transfer_->Open(nullptr, port); opened != 1) {
         transfer_.reset();

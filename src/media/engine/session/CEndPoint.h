@@ -32,7 +32,9 @@ class CEndPoint : public IMediaEndPoint {
     static constexpr int kTickMs = 100;
     static constexpr int kMaxPacketSize = 16367;
 
-    explicit CEndPoint(platform::Clock& clock = platform::steadyClock());
+    // settings: what the transfer chooses its transport from.
+    explicit CEndPoint(platform::Clock& clock = platform::steadyClock(),
+                       const platform::Settings& settings = platform::Settings::instance());
     ~CEndPoint() override;
     CEndPoint(const CEndPoint&) = delete;
     CEndPoint& operator=(const CEndPoint&) = delete;
@@ -116,6 +118,7 @@ class CEndPoint : public IMediaEndPoint {
     void Thread();
 
     platform::Clock& clock_;
+    const platform::Settings& settings_;
     std::unique_ptr<CTransfer> transfer_;
     std::unique_ptr<CRtpSession> session_;
     std::atomic<bool> running_{false};
@@ -123,7 +126,7 @@ class CEndPoint : public IMediaEndPoint {
     std::thread thread_;
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;
-    platform::Clock::ListenerId listener_ = 0;
+    platform::Clock::Subscription listener_;
     std::atomic<uint64_t> ticks_{0};
     int64_t nextTickMs_ = 0;
 

@@ -40,7 +40,7 @@ bool CRtpCommunication::ServerAddress(std::string* address, uint16_t* port) {
 }
 
 CRtpCommunication::CRtpCommunication(platform::Clock& clock) : clock_(clock) {
-    clockListener_ = clock_.addListener([this] {
+    clockListener_ = clock_.subscribe([this] {
         std::lock_guard<std::mutex> lock(wakeMutex_);
         wakeCv_.notify_all();
     });
@@ -50,7 +50,7 @@ CRtpCommunication::CRtpCommunication(platform::Clock& clock) : clock_(clock) {
 CRtpCommunication::~CRtpCommunication() {
     if (Endpoint() != nullptr) Close();
     AliveConnectStop();
-    clock_.removeListener(clockListener_);
+    clockListener_.reset();
 }
 
 void CRtpCommunication::Initialized() {
@@ -244,7 +244,7 @@ int CRtpCommunication::ChangeUserRecvState(uint32_t micIndex, uint32_t channel, 
             " ,auiMicIndex:%u,auiChannel:%u,auiMediaType:%u,auiState:%u!",
             int64_t(mi64UserID_), micIndex, channel, mediaType, state);
     const int index = CounterIndex(micIndex, mediaType);
-    if (index < 0 || index > 5) {
+    if (index < 0 || index >= kRecvStateCounters) {
         RC_LOGW("CRtpCommunication::ChangeUserRecvState 修改音视频状态失败！");
         return 0;
     }
@@ -260,7 +260,7 @@ int CRtpCommunication::ChangeUserRecvState(uint32_t micIndex, uint32_t channel, 
     uint8_t buffer[kMediaPackBufferBytes];
     const int n = rq.Pack(buffer, sizeof buffer);
     if (n < 0) return 0;
-    return SendToPrimary(buffer, n, 10, 3) != 0 ? 1 : 0;
+    return SendToPrimary(buffer, n, kRecvStateRepeats, kRecvStateTries) != 0 ? 1 : 0;
 }
 
 int CRtpCommunication::SendMicNotifyRS(uint32_t sequence) {
@@ -518,7 +518,7 @@ void CRtpCommunication::DealRecAvsStateRS(const uint8_t* data, int length) {
     uint32_t expected = 0;
     {
         platform::MutexLock lock(counterMutex_);
-        if (index >= 0 && index <= 5) expected = recvStateCounters_[index];
+        if (index >= 0 && index < kRecvStateCounters) expected = recvStateCounters_[index];
     }
     if (rs.ackID != expected) {
         RC_LOGD("CRtpCommunication::DealRecAvsStateRS 没有找到ackID");
@@ -653,17 +653,17 @@ void CRtpCommunication::AlivePass() {
         const int32_t left = stallCountdown_;
         if (left == 0) {
             stallFlag_ = 0;
-            if (tokenAnswerSeen_ && stallCount_ > 2) {
+            if (tokenAnswerSeen_ && stallCount_ > kStallsBeforeSilent) {
                 stallCount_ = 0;
                 uint16_t flag = stallFlag_;
                 Raise(kAvsMediaServerSilent, &flag);
             }
-        } else if (left % 300 == 0) {
-            SendAliveRQ(100);
+        } else if (left % kStallProbeEveryMs == 0) {
+            SendAliveRQ(kAliveStallProbe);
         }
     }
     if (++passCounter_ >= kPassesPerKeepAlive) {
-        SendAliveRQ(1);
+        SendAliveRQ(kAliveKeep);
         passCounter_ = 0;
     }
 }

@@ -41,6 +41,20 @@ class CRtpCommunication {
     static constexpr int kLaterJoinBudgetMs = 150000;
     static constexpr int kPassesPerKeepAlive = 200;
     static constexpr int kStallWaitMs = 1000;
+    // Receive-state counters: audio and video of each of the three mics.
+    static constexpr int kRecvStateCounters = 6;
+    // More stalls than this in one wait, with the token answered before, and
+    // the server is reported silent (one lost answer is not a silence).
+    static constexpr int kStallsBeforeSilent = 2;
+    // During a stall wait a probe goes out every 300 ms (three in the second).
+    static constexpr int kStallProbeEveryMs = 300;
+    // The alive values: a plain keep-alive, and a stall probe.
+    static constexpr uint16_t kAliveKeep = 1;
+    static constexpr uint16_t kAliveStallProbe = 100;
+    // A receive-state change goes out with more copies and tries than other
+    // control packets: a lost one leaves a stream on or off at the server.
+    static constexpr int kRecvStateRepeats = 10;
+    static constexpr int kRecvStateTries = 3;
 
     explicit CRtpCommunication(platform::Clock& clock = platform::steadyClock());
     ~CRtpCommunication();
@@ -138,7 +152,7 @@ class CRtpCommunication {
     uint16_t alternatePort_ GUARDED_BY(alternateMutex_) = 0;
 
     platform::Mutex counterMutex_;
-    uint32_t recvStateCounters_[6] GUARDED_BY(counterMutex_) = {};
+    uint32_t recvStateCounters_[kRecvStateCounters] GUARDED_BY(counterMutex_) = {};
 
     std::atomic<int64_t> mi64UserID_{0};
     std::atomic<IMediaEndPoint*> endpoint_{nullptr};
@@ -147,7 +161,7 @@ class CRtpCommunication {
     std::thread mhAliveThread_;
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;
-    platform::Clock::ListenerId clockListener_ = 0;
+    platform::Clock::Subscription clockListener_;
     std::atomic<uint64_t> alivePasses_{0};
     int passCounter_ = 0;     // alive thread only
     int64_t nextPassMs_ = 0;  // alive thread only

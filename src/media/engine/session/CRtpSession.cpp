@@ -86,7 +86,7 @@ void CRtpSession::RecvData(void* context, const uint8_t* data, int length, const
 
 int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address, uint16_t port,
                             uint16_t direct) {
-    if (data == nullptr || length < 12) return 0;
+    if (data == nullptr || length < int(transfer::kRtpHeader)) return 0;
     ++datagrams_;
     if (transfer::IsRtcp(data, size_t(length))) {
         HandleRtcp(data, length, address, port);
@@ -96,17 +96,17 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
     // A header longer than the datagram is dropped before anything reads it.
     if (packet.SetFromDatagram(data, uint32_t(length)) != 1) return 0;
     const uint8_t type = packet.GetPayloadType();
-    if (type < 100) {
+    if (type < kFirstControlPayloadType) {
         const uint32_t ssrc = packet.GetSSRC();
         CAutoLock lock(&recvLock_);
         const int64_t now = clock_.nowMs();
-        if (now - lastStatisticsMs_ > 1000) {
+        if (now - lastStatisticsMs_ > kRecvStatisticsMs) {
             lastStatisticsMs_ = now;
             STRU_RECV_STATISTICS s;
             s.index = 0;
             s.count = datagrams_;
             Raise(kAvsRecvStatistics, &s);
-            for (uint32_t i = 0; i < 6; ++i) {
+            for (uint32_t i = 0; i < kCountedStreams; ++i) {
                 s.index = i + 1;
                 s.count = terminalPackets_[i];
                 Raise(kAvsRecvStatistics, &s);
@@ -120,13 +120,13 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
             }
         if (channel != nullptr) {
             const int64_t t = channel->TerminalId();
-            if (t >= 1 && t <= 3)
+            if (t >= 1 && t <= kCountedMics)
                 ++terminalPackets_[size_t(2 * (t - 1) + (channel->MediaType() == kMediaVideo))];
             if (channel->Insert(packet) != 1)
                 RC_LOGD("把RTP包分检到对应的接收通道中 插入到通道中失败！");
         } else {
             const uint32_t n = ++wrongChannel_;
-            if (n <= 5 || n % 20 == 1)
+            if (n <= kWrongChannelLogFirst || n % kWrongChannelLogEvery == 1)
                 RC_LOGD(
                     "CRtpSeession::RecvData: the frame ChannalID is Wrong! throw away! "
                     "From:%s,%d,ChannelID:%u.",
@@ -247,11 +247,11 @@ int CRtpSession::CreateRecvChannel(int64_t terminalId, uint32_t channelId, uint8
     if (transfer_ != nullptr) {
         int size = 0;
         if (mediaType == kMediaAudio)
-            size = 256;
-        else if (params.miHeight >= 240)
-            size = 1024;
-        else if (params.miHeight >= 120)
-            size = 512;
+            size = kAudioReceiveSlots;
+        else if (params.miHeight >= kLargeVideoHeight)
+            size = kLargeVideoReceiveSlots;
+        else if (params.miHeight >= kMediumVideoHeight)
+            size = kMediumVideoReceiveSlots;
         if (size > 0) transfer_->CreateReceiveBuffer(terminalId, channelId, mediaType, size, state);
     }
     return 1;
@@ -483,8 +483,9 @@ bool CRtpSession::SendSenderReport(uint8_t media) {
         channel->SenderReport(out);
     }
     std::vector<RtcpReportBlock> blocks = ReportBlocks(media);
-    const size_t room = (sizeof out - CSendChannel::kSenderReportBytes - 268) / kRtcpBlockBytes;
-    if (blocks.size() > 31) blocks.resize(31);
+    const size_t room =
+        (sizeof out - CSendChannel::kSenderReportBytes - kMaxSdesBytes) / kRtcpBlockBytes;
+    if (blocks.size() > kMaxReportBlocks) blocks.resize(kMaxReportBlocks);
     if (blocks.size() > room) blocks.resize(room);
     size_t at = CSendChannel::kSenderReportBytes;
     for (const auto& b : blocks) {
@@ -533,7 +534,7 @@ int CRtpSession::SendRtcpToAllTerminals(const uint8_t* data, int length) {
 
 int CRtpSession::SendToAllTerminals(const RtpPacketBuffer& packet, uint8_t mediaType) {
     if (transfer_ == nullptr) return 0;
-    const bool control = packet.GetPayloadType() >= 100;
+    const bool control = packet.GetPayloadType() >= kFirstControlPayloadType;
     const uint32_t bit = mediaType < 32 ? 1u << mediaType : 0;
     CAutoLock lock(&tableLock_);
     int seen = 0, sent = 0;
@@ -603,7 +604,8 @@ int CRtpSession::CreateSendChannel(uint32_t id, uint8_t mediaType,
         sendChannels_.push_back(channel.release());
     }
     if (transfer_ != nullptr)
-        transfer_->CreateSendBuffer(id, mediaType, mediaType == kMediaVideo ? 1024 : 128);
+        transfer_->CreateSendBuffer(id, mediaType,
+                                    mediaType == kMediaVideo ? kVideoSendSlots : kAudioSendSlots);
     return 1;
 }
 
@@ -613,7 +615,7 @@ uint32_t CRtpSession::CreateSendChannelByType(uint8_t mediaType,
         (mediaType == kMediaVideo && videoSendId_ != 0))
         return 0;
     uint32_t id = 0;
-    for (int tries = 0; tries < 16 && id == 0; ++tries) {
+    for (int tries = 0; tries < kChannelIdTries && id == 0; ++tries) {
         id = media::RandomChannelId();
         CAutoLock lock(&sendLock_);
         for (CSendChannel* c : sendChannels_)

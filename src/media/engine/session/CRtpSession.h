@@ -38,6 +38,32 @@ class CRtpSession : public IRtpPacketSink {
     static constexpr int kTerminals = 16;
     static constexpr int kStatisticsMs = 2000;
     static constexpr int kRtcpMs = 10000;
+    // Payload types from here up are the engine's own control packets, not media.
+    static constexpr uint8_t kFirstControlPayloadType = 100;
+    // Receive statistics go up at most once a second.
+    static constexpr int64_t kRecvStatisticsMs = 1000;
+    // Mics counted per terminal in the statistics: terminals 1 to 3, audio and video each.
+    static constexpr int64_t kCountedMics = 3;
+    static constexpr uint32_t kCountedStreams = uint32_t(2 * kCountedMics);
+    // Packets for no channel: the first few are logged, then one in twenty, so a
+    // stray sender cannot flood the log.
+    static constexpr uint32_t kWrongChannelLogFirst = 5;
+    static constexpr uint32_t kWrongChannelLogEvery = 20;
+    // Receive buffer slots: a frame of a larger picture spans more packets.
+    static constexpr int kAudioReceiveSlots = 256;
+    static constexpr int kLargeVideoHeight = 240;
+    static constexpr int kLargeVideoReceiveSlots = 1024;
+    static constexpr int kMediumVideoHeight = 120;
+    static constexpr int kMediumVideoReceiveSlots = 512;
+    // Send buffer slots kept for resends: video frames are many packets, audio one.
+    static constexpr int kVideoSendSlots = 1024;
+    static constexpr int kAudioSendSlots = 128;
+    // The report count of an RTCP header is five bits wide.
+    static constexpr size_t kMaxReportBlocks = 31;
+    // Room kept behind the report blocks for the SDES packet (its largest size).
+    static constexpr size_t kMaxSdesBytes = 268;
+    // Random channel ids drawn before giving up on one not yet in use.
+    static constexpr int kChannelIdTries = 16;
 
     struct Terminal {
         int64_t id = 0;  // 0 = free

@@ -151,6 +151,40 @@ int CUDPSocket::RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int si
     return RecvRaw(address, port, buffer, size);
 }
 
+int CUDPSocket::RecvBatch(UdpDatagram* out, int count) {
+    if (!out || count <= 0) return 0;
+    if (!IsPlain()) {
+        out[0].length = 0;
+        const int n = RecvFrom(&out[0].address, &out[0].port, out[0].data, out[0].capacity);
+        if (n <= 0) return 0;
+        out[0].length = n;
+        return 1;
+    }
+    if (!WaitReadable()) return 0;
+    constexpr int kMost = 64;
+    if (count > kMost) count = kMost;
+    mmsghdr msgs[kMost];
+    iovec iov[kMost];
+    sockaddr_in from[kMost];
+    for (int i = 0; i < count; ++i) {
+        iov[i] = {out[i].data, static_cast<size_t>(out[i].capacity > 0 ? out[i].capacity : 0)};
+        msgs[i] = {};
+        msgs[i].msg_hdr.msg_name = &from[i];
+        msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int n = ::recvmmsg(fd_, msgs, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+    if (n <= 0) return 0;
+    for (int i = 0; i < n; ++i) {
+        const bool cut = (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+        out[i].length = cut ? 0 : static_cast<int>(msgs[i].msg_len);
+        out[i].address = from[i].sin_addr.s_addr;
+        out[i].port = ntohs(from[i].sin_port);
+    }
+    return n;
+}
+
 int CUDPSocket::Rebind(const char* address, uint16_t* port) {
     const int fd = fd_;
     if (fd < 0 || !owned_ || !port || !address) return 0;

@@ -10,6 +10,15 @@
 #include <cstdint>
 #include <string>
 
+// One datagram of a batch receive: the caller's buffer and what arrived.
+struct UdpDatagram {
+    uint8_t* data = nullptr;
+    int capacity = 0;
+    int length = 0;        // 0: nothing, or a datagram longer than capacity (dropped)
+    uint32_t address = 0;  // network order
+    uint16_t port = 0;     // host order
+};
+
 class CUDPSocket {
   public:
     CUDPSocket();
@@ -31,6 +40,13 @@ class CUDPSocket {
     // than size counts as a failure (it is consumed and dropped).
     virtual int RecvFrom(char* address, uint16_t* port, void* buffer, int size);
     virtual int RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size);
+    // Receives up to count datagrams after one wait: a plain socket takes
+    // what is queued in one system call, a relay or proxy transport one
+    // datagram. The number of entries filled (each with its length, 0 for
+    // one that was too long), 0 on time-out, wake-up or failure.
+    int RecvBatch(UdpDatagram* out, int count);
+    // False for a transport that replaces the receive (relay, proxy).
+    virtual bool IsPlain() const { return true; }
 
     // Moves a bound plain socket to this local address, on the first free
     // port of *port + 1 .. *port + 50 (the old socket still holds *port):

@@ -1,19 +1,21 @@
 #include "media/engine/transfer/CRTPDataTransfer.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
 #include <mutex>
-#include <random>
+#include <vector>
 
 #include "media/engine/proxies/CUDP.h"
 #include "media/engine/rtp/ControlPayloadType.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Random.h"
 
 using namespace transfer;
 
 namespace {
 uint16_t RandomStart() {
-    std::random_device rd;
-    return static_cast<uint16_t>(rd() % 10000);
+    return static_cast<uint16_t>(platform::processRandom().below(10000));
 }
 }  // namespace
 
@@ -175,26 +177,35 @@ int CRTPDataTransfer::SendAcknowledgement(uint16_t sequence, const char* address
     return SendRaw(packet, sizeof packet, address, port, direct);
 }
 
+// One wait, then every datagram queued (up to kBatch) in one system call.
 void CRTPDataTransfer::ReceiveLoop() {
     // One more byte than the largest datagram taken, so that a longer one is
     // seen and dropped rather than cut.
-    uint8_t buffer[kMaxDatagram + 1];
+    constexpr int kSize = static_cast<int>(kMaxDatagram) + 1;
+    std::vector<uint8_t> storage(size_t(kBatch) * kSize);
+    UdpDatagram batch[kBatch];
+    for (int i = 0; i < kBatch; ++i) {
+        batch[i].data = storage.data() + size_t(i) * kSize;
+        batch[i].capacity = kSize;
+    }
     while (running_) {
         try {
             IUDP* socket = socket_;
             if (!socket) break;
-            int size = sizeof buffer;
-            char address[16] = {};
-            unsigned short port = 0, direct = 0;
-            if (!socket->RecvFrom(buffer, &size, address, &port, &direct)) continue;
-            HandleDatagram(buffer, size, address, port, direct);
+            unsigned short direct = 0;
+            const int n = socket->RecvBatch(batch, kBatch, &direct);
+            if (n <= 0) continue;
+            batches_.fetch_add(1, std::memory_order_relaxed);
+            for (int i = 0; i < n && running_; ++i)
+                HandleDatagram(batch[i].data, batch[i].length, batch[i].address, batch[i].port,
+                               direct);
         } catch (...) {
             // A pass never ends the loop.
         }
     }
 }
 
-void CRTPDataTransfer::HandleDatagram(const uint8_t* data, int length, const char* address,
+void CRTPDataTransfer::HandleDatagram(const uint8_t* data, int length, uint32_t source,
                                       uint16_t port, uint16_t direct) {
     counters_.received.fetch_add(1, std::memory_order_relaxed);
     if (length < static_cast<int>(kMinDatagram) || length > static_cast<int>(kMaxDatagram)) {
@@ -204,10 +215,15 @@ void CRTPDataTransfer::HandleDatagram(const uint8_t* data, int length, const cha
     IDataTransferEvents* events = events_;
     if (!events) return;
     const bool rtcp = IsRtcp(data, static_cast<size_t>(length));
-    if (!events->AcceptsPeer(address, port, rtcp)) {
+    if (!events->AcceptsPeer(source, port, rtcp)) {
         counters_.droppedForeign.fetch_add(1, std::memory_order_relaxed);
         return;
     }
+    // The text form only for what is taken: the callbacks above pass it on.
+    char address[INET_ADDRSTRLEN] = {};
+    in_addr ia{};
+    ia.s_addr = source;
+    inet_ntop(AF_INET, &ia, address, sizeof address);
     if (rtcp) {
         events->OnRtcp(data, length, address, port, direct);
         return;

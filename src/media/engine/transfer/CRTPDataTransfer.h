@@ -20,8 +20,9 @@ class IUDP;
 class IDataTransferEvents {
   public:
     virtual ~IDataTransferEvents() = default;
-    // False for a datagram from a sender that is not a peer of this transfer.
-    virtual bool AcceptsPeer(const char* address, uint16_t port, bool rtcp) = 0;
+    // False for a datagram from a sender that is not a peer of this transfer
+    // (address in network order: compared as a number).
+    virtual bool AcceptsPeer(uint32_t address, uint16_t port, bool rtcp) = 0;
     virtual void OnRtcp(const uint8_t* data, int length, const char* address, uint16_t port,
                         uint16_t direct) = 0;
     // RTP payload types 0-109.
@@ -103,9 +104,18 @@ class CRTPDataTransfer final : public CDataTransfer {
   private:
     int SendWithOptions(uint8_t payloadType, const void* data, int length, const char* address,
                         uint16_t port, uint16_t direct, const STRU_SEND_OPTIONS* options);
-    void HandleDatagram(const uint8_t* data, int length, const char* address, uint16_t port,
+    void HandleDatagram(const uint8_t* data, int length, uint32_t address, uint16_t port,
                         uint16_t direct);
 
     CTransferResendTable resendTable_;
     TransferCounters counters_;
+
+  public:
+    // Datagrams taken per wait of the receive thread.
+    static constexpr int kBatch = 32;
+    // Waits of the receive thread that brought datagrams (tests, benches).
+    uint64_t ReceiveBatches() const { return batches_.load(std::memory_order_relaxed); }
+
+  private:
+    std::atomic<uint64_t> batches_{0};
 };

@@ -1,5 +1,8 @@
 #include "media/engine/transfer/CRXTransfer.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "media/engine/proxies/CUDP.h"
@@ -24,7 +27,9 @@ void CMyP2PNodeEvents::OnNotice(int which, int value) {
     core_.RaiseEvent(which == 0 ? kTransferEventNodeA : kTransferEventNodeB, &v);
 }
 
-CRXTransfer::CRXTransfer(platform::Clock& clock) : clock_(clock), manager_(clock) {}
+CRXTransfer::CRXTransfer(platform::Clock& clock) : clock_(clock), manager_(clock), waiter_(clock) {
+    manager_.SetWakeHook([this] { waiter_.wake(); });
+}
 
 CRXTransfer::~CRXTransfer() {
     Close();
@@ -45,6 +50,7 @@ int CRXTransfer::Open(IUDP* socket) {
     if (!socket) return 0;
     if (running_) return 1;
     data_ = std::make_unique<CRTPDataTransfer>(clock_);
+    data_->ResendTable().SetWakeHook([this] { waiter_.wake(); });
     data_->ResendTable().Start(data_.get());
     if (!data_->Start(this, socket) || !manager_.Start(data_.get())) {
         Close();
@@ -53,15 +59,14 @@ int CRXTransfer::Open(IUDP* socket) {
     lastStallCheckMs_ = clock_.nowMs();
     mediaPackets_ = 0;
     running_ = true;
-    std::shared_ptr<Waker> waker = waker_;
-    clockListener_ = clock_.addListener([waker] { waker->Wake(); });
+    waiter_.restart();
     timeThread_ = std::thread([this] { TimeThread(); });
     return 1;
 }
 
 void CRXTransfer::Close() {
     if (running_.exchange(false)) {
-        waker_->Wake();
+        waiter_.stop();
         if (timeThread_.joinable()) {
             if (timeThread_.get_id() == std::this_thread::get_id()) {
                 RC_LOGE("CRXTransfer::Close mhTimeThread 线程退出失败");
@@ -70,7 +75,6 @@ void CRXTransfer::Close() {
                 timeThread_.join();
             }
         }
-        clock_.removeListener(clockListener_);
     }
     if (data_) {
         data_->Stop();
@@ -82,14 +86,33 @@ void CRXTransfer::Close() {
     SetEventCallback(nullptr, nullptr);
 }
 
+namespace {
+// Dotted text to a network-order number; false for anything else (a name
+// never equals a datagram's source).
+bool Numeric(const std::string& text, uint32_t* address) {
+    in_addr ia{};
+    if (inet_pton(AF_INET, text.c_str(), &ia) != 1) return false;
+    *address = ia.s_addr;
+    return true;
+}
+}  // namespace
+
 void CRXTransfer::AllowPeer(const std::string& address, uint16_t port) {
+    uint32_t a = 0;
+    if (!Numeric(address, &a)) {
+        RC_LOGW("CRXTransfer::AllowPeer %s is not a dotted address: no datagram matches it",
+                address.c_str());
+        return;
+    }
     platform::MutexLock lock(peerMutex_);
-    peers_.emplace(address, port);
+    peers_.emplace(a, port);
 }
 
 void CRXTransfer::ForgetPeer(const std::string& address, uint16_t port) {
+    uint32_t a = 0;
+    if (!Numeric(address, &a)) return;
     platform::MutexLock lock(peerMutex_);
-    peers_.erase({address, port});
+    peers_.erase({a, port});
 }
 
 void CRXTransfer::SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> filter) {
@@ -97,11 +120,16 @@ void CRXTransfer::SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> f
     rtcpFilter_ = std::move(filter);
 }
 
-bool CRXTransfer::AcceptsPeer(const char* address, uint16_t port, bool rtcp) {
+bool CRXTransfer::AcceptsPeer(uint32_t address, uint16_t port, bool rtcp) {
     if (manager_.IsTerminalAddress(address, port)) return true;
     platform::MutexLock lock(peerMutex_);
     if (peers_.count({address, port})) return true;
-    return rtcp && rtcpFilter_ && rtcpFilter_(address, port);
+    if (!rtcp || !rtcpFilter_) return false;
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr ia{};
+    ia.s_addr = address;
+    inet_ntop(AF_INET, &ia, text, sizeof text);
+    return rtcpFilter_(text, port);
 }
 
 void CRXTransfer::Deliver(const uint8_t* data, int length, const char* address, uint16_t port,
@@ -154,7 +182,7 @@ void CRXTransfer::TimerPass() {
     if (data_ && data_->Running()) data_->ResendPass();
     manager_.Scan();
     const int64_t now = clock_.nowMs();
-    if (now - lastStallCheckMs_ > 5000) {
+    if (now - lastStallCheckMs_ > kStallCheckMs) {
         const int buffers = manager_.CountReceiveBuffers(0) + manager_.CountReceiveBuffers(1);
         int packets = mediaPackets_.exchange(0);
         if (buffers > 0 && packets <= 4) RaiseEvent(kTransferEventStall, &packets);
@@ -162,22 +190,31 @@ void CRXTransfer::TimerPass() {
     }
 }
 
+int64_t CRXTransfer::NextDeadlineMs() {
+    int64_t next = lastStallCheckMs_ + kStallCheckMs + 1;
+    if (data_ && data_->Running()) next = std::min(next, data_->ResendTable().NextPassMs());
+    return std::min(next, manager_.NextScanMs());
+}
+
+// Sleeps until the next pass has work instead of passing every 10 ms; a
+// clock jump (a test's manual clock) also brings a pass, on the new time.
 void CRXTransfer::TimeThread() {
-    uint64_t seen;
-    {
-        std::lock_guard<std::mutex> lock(waker_->mutex);
-        seen = waker_->generation;
-    }
     while (running_) {
+        const int64_t at = clock_.nowMs();
         try {
             TimerPass();
         } catch (...) {
             // A pass never ends the loop.
         }
+        lastPassClockMs_ = at;
         ++timerPasses_;
-        std::unique_lock<std::mutex> lock(waker_->mutex);
-        waker_->cv.wait_for(lock, std::chrono::milliseconds(10),
-                            [&] { return waker_->generation != seen || !running_; });
-        seen = waker_->generation;
+        int64_t next = at;
+        try {
+            next = NextDeadlineMs();
+        } catch (...) {
+        }
+        // A deadline already passed still leaves the processor for a moment.
+        if (next <= at) next = at + 1;
+        if (waiter_.waitUntil(next, true) == platform::ClockWaiter::Result::Stopped) break;
     }
 }

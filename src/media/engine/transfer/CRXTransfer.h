@@ -23,6 +23,7 @@
 #include "media/engine/transfer/CRTPDataTransfer.h"
 #include "media/engine/transfer/CTransferBufferManager.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockWaiter.h"
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
@@ -74,9 +75,13 @@ class CRXTransfer final : public IDataTransferEvents {
     void SetNodeValue(int value) { nodeValue_ = value; }
     // Timer passes so far (tests wait on it).
     uint64_t TimerPasses() const { return timerPasses_; }
+    // The clock time the last completed timer pass began at.
+    int64_t LastPassClockMs() const { return lastPassClockMs_; }
+    // Times the timer thread has gone to sleep (its wake-ups).
+    uint64_t TimerSleeps() const { return waiter_.waits(); }
 
     // IDataTransferEvents (receive thread).
-    bool AcceptsPeer(const char* address, uint16_t port, bool rtcp) override;
+    bool AcceptsPeer(uint32_t address, uint16_t port, bool rtcp) override;
     void OnRtcp(const uint8_t* data, int length, const char* address, uint16_t port,
                 uint16_t direct) override;
     void OnPacket(const transfer::PacketView& packet, const char* address, uint16_t port,
@@ -87,28 +92,21 @@ class CRXTransfer final : public IDataTransferEvents {
                  uint16_t direct);
 
   private:
-    struct Waker {
-        std::mutex mutex;
-        std::condition_variable cv;
-        uint64_t generation = 0;
-        void Wake() {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ++generation;
-            }
-            cv.notify_all();
-        }
-    };
+    // The stall check's interval: a check runs once more than this has passed.
+    static constexpr int64_t kStallCheckMs = 5000;
+
     void TimeThread();
     void TimerPass();
+    // The earliest time a pass has work: a resend, a scan or the stall check.
+    int64_t NextDeadlineMs();
 
     platform::Clock& clock_;
     std::unique_ptr<CRTPDataTransfer> data_;
     CTransferBufferManager manager_;
     std::atomic<bool> running_{false};
     std::thread timeThread_;
-    std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
-    platform::Clock::ListenerId clockListener_ = 0;
+    platform::ClockWaiter waiter_;
+    std::atomic<int64_t> lastPassClockMs_{INT64_MIN};
 
     TransferDataCallback dataCallback_ = nullptr;  // set before open
     void* dataContext_ = nullptr;
@@ -120,7 +118,7 @@ class CRXTransfer final : public IDataTransferEvents {
     int64_t lastStallCheckMs_ = 0;  // timer thread
 
     platform::Mutex peerMutex_;
-    std::set<std::pair<std::string, uint16_t>> peers_ GUARDED_BY(peerMutex_);
+    std::set<std::pair<uint32_t, uint16_t>> peers_ GUARDED_BY(peerMutex_);  // network order
     std::function<bool(const char*, uint16_t)> rtcpFilter_ GUARDED_BY(peerMutex_);
 
     CMyP2PNodeEvents nodeEvents_{*this};

@@ -2,7 +2,7 @@
 
 #include <sys/socket.h>
 
-#include "media/engine/common/TransportSettingKeys.h"
+#include "media/engine/common/TransportSettings.h"
 #include "media/engine/proxies/CUDP.h"
 #include "media/engine/proxies/CreateSocketByName.h"
 #include "media/engine/rtp/RtpPacketBuffer.h"
@@ -11,7 +11,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
-CTransfer::CTransfer(platform::Clock& clock) : clock_(clock) {}
+CTransfer::CTransfer(platform::Clock& clock, const platform::Settings& settings)
+    : clock_(clock), settings_(settings) {}
 
 CTransfer::~CTransfer() {
     Close();
@@ -29,9 +30,8 @@ void CTransfer::SetProxyInfo(uint8_t type, const char* host, uint16_t port, cons
 // The engine setting that carries the media through the relay or a proxy;
 // direct UDP unless it says otherwise.
 void CTransfer::ApplyTransportSetting() {
-    namespace keys = media::transportkeys;
-    auto& s = platform::Settings::instance();
-    const std::string via = s.getString(keys::kVia, keys::kViaDefault);
+    const media::TransportSettings t = media::ReadTransportSettings(settings_);
+    const std::string& via = t.via;
     if (via == "relay") {
         proxyType_ = kProxyTcpRelay;
     } else if (via == "http") {
@@ -42,12 +42,10 @@ void CTransfer::ApplyTransportSetting() {
         if (via != "direct") RC_LOGW("CTransfer::Open unknown transport \"%s\"", via.c_str());
         return;
     }
-    proxyHost_ = s.getString(keys::kProxyHost, keys::kProxyHostDefault);
-    proxyPort_ = uint16_t(s.getInt(
-        keys::kProxyPort, via == "socks5" ? keys::kSocks5PortDefault : keys::kHttpPortDefault));
-    proxyUser_ = s.getString(keys::kProxyUser, "");
-    proxyPassword_ = s.getString(keys::kProxyPassword, "");
-    if (!proxyPassword_.empty()) platform::registerSecret(proxyPassword_);
+    proxyHost_ = t.proxyHost;
+    proxyPort_ = t.proxyPort;
+    proxyUser_ = t.proxyUser;
+    proxyPassword_ = t.proxyPassword;
 }
 
 void CTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
@@ -70,8 +68,7 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
         socket->Release();
         return 0;
     }
-    int size = 65536;
-    socket->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    SizeReceiveBuffer(socket);
     bool bound = false;
     if (proxyType_ != kProxyNone) {
         bound = socket->Bind(localAddress, 0) == 1;
@@ -102,6 +99,30 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
     return 1;
 }
 
+// 64 KB held about a third of one 1280x720 key frame: three mics' aligned
+// key frames overflowed it and pictures were lost. The system may cap the
+// size (net.core.rmem_max); the forced form passes the cap where allowed.
+void CTransfer::SizeReceiveBuffer(IUDP* socket) {
+    const int size = kReceiveBufferBytes;
+    if (!socket->SetSockOpt(SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size))
+        socket->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    const int granted = GrantedReceiveBuffer(socket);
+    if (granted < size)
+        RC_LOGW("CTransfer::Open receive buffer %d bytes of %d asked (net.core.rmem_max)", granted,
+                size);
+}
+
+int CTransfer::ReceiveBufferBytes() {
+    return socket_ ? GrantedReceiveBuffer(socket_) : 0;
+}
+
+int CTransfer::GrantedReceiveBuffer(IUDP* socket) {
+    int value = 0;
+    int length = sizeof value;
+    if (!socket->GetSockOpt(SOL_SOCKET, SO_RCVBUF, &value, &length)) return 0;
+    return value / 2;  // the system reports twice the size, for its own overhead
+}
+
 int CTransfer::BindToward(const char* address, uint16_t port) {
     if (!core_ || !core_->Running() || !socket_ || proxyType_ != kProxyNone || boundToward_)
         return 0;
@@ -115,8 +136,7 @@ int CTransfer::BindToward(const char* address, uint16_t port) {
         RC_LOGW("CTransfer::BindToward %s: the socket stays on every interface", local.c_str());
         return 0;
     }
-    int size = 65536;
-    socket_->SetSockOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    SizeReceiveBuffer(socket_);  // the moved socket is a new one
     boundToward_ = true;
     RC_LOGI("CTransfer::BindToward bound to %s:%u", local.c_str(), unsigned(GetLocalPort()));
     return 1;

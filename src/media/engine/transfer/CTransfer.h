@@ -10,6 +10,7 @@
 
 #include "media/engine/transfer/CRXTransfer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Settings.h"
 
 class IUDP;
 class RtpPacketBuffer;
@@ -43,7 +44,10 @@ class ITransfer {
 
 class CTransfer final : public ITransfer {
   public:
-    explicit CTransfer(platform::Clock& clock = platform::steadyClock());
+    // The transport (direct, relay or a proxy) is chosen from settings as it
+    // opens, unless SetProxyInfo chose one.
+    explicit CTransfer(platform::Clock& clock = platform::steadyClock(),
+                       const platform::Settings& settings = platform::Settings::instance());
     ~CTransfer() override;
     CTransfer(const CTransfer&) = delete;
     CTransfer& operator=(const CTransfer&) = delete;
@@ -94,6 +98,13 @@ class CTransfer final : public ITransfer {
     // Stops, frees the core and releases the socket.
     void Close();
     IUDP* Socket() { return socket_; }
+    // The receive buffer asked of the system: three mics' key frames at the
+    // largest picture the engine takes (1920x1088, a compressed frame up to a
+    // quarter of its 24-bit size) arriving together must all fit.
+    static constexpr int kReceiveBufferBytes = 3 * (1920 * 1088 * 3 / 4);
+    // What the system granted for the receive buffer (bytes of payload room
+    // it reports), 0 when not open.
+    int ReceiveBufferBytes();
     int P2PConnect(int kind, int value);
     void SetNodeFlag(int value);
     void SetStoredValues(int a, int b) {
@@ -107,6 +118,7 @@ class CTransfer final : public ITransfer {
 
   private:
     platform::Clock& clock_;
+    const platform::Settings& settings_;
     std::unique_ptr<CRXTransfer> core_;
     IUDP* socket_ = nullptr;
     TransferDataCallback dataCallback_ = nullptr;
@@ -114,6 +126,8 @@ class CTransfer final : public ITransfer {
     TransferEventCallback eventCallback_ = nullptr;
     void* eventContext_ = nullptr;
     void ApplyTransportSetting();
+    static void SizeReceiveBuffer(IUDP* socket);
+    static int GrantedReceiveBuffer(IUDP* socket);
     uint8_t proxyType_ = 0;
     std::string proxyHost_;
     uint16_t proxyPort_ = 0;

@@ -20,6 +20,7 @@ class ISendPacket;
 struct STRU_EndpointInfo {
     int64_t terminalId = 0;
     char address[20] = {};
+    uint32_t numeric = 0;  // the address in network order when it is dotted, else 0
     uint16_t port = 0;
     uint16_t direct = 0;
 };

@@ -1,5 +1,7 @@
 #include "media/engine/transfer/CTransferBufferManager.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
 #include "media/engine/rtp/RtpPacketBuffer.h"
@@ -66,6 +68,8 @@ int CTransferBufferManager::SetTerminalAddress(int64_t id, const char* address, 
         memset(t.address, 0, sizeof t.address);
         // At most 19 characters, so that the text stays terminated.
         if (address) strncpy(t.address, address, sizeof t.address - 1);
+        in_addr ia{};
+        t.numeric = inet_pton(AF_INET, t.address, &ia) == 1 ? ia.s_addr : 0;
         t.port = port;
         t.direct = direct;
         return 1;
@@ -107,6 +111,14 @@ bool CTransferBufferManager::IsTerminalAddress(const char* address, uint16_t por
     return false;
 }
 
+bool CTransferBufferManager::IsTerminalAddress(uint32_t address, uint16_t port) {
+    if (port == 0 || address == 0) return false;
+    platform::MutexLock lock(terminalMutex_);
+    for (auto& t : terminals_)
+        if (t.port == port && t.numeric == address) return true;
+    return false;
+}
+
 int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t channelId,
                                                 uint8_t mediaType, int ringSize, bool deliver) {
     if (!running_) return 0;
@@ -135,8 +147,11 @@ int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t cha
     if (!buffer->Init(ringSize, sender_)) return 0;
     buffer->Configure(channelId, mediaType, &terminal);
     buffer->SetDeliver(deliver);
-    platform::MutexLock lock(receiveMapMutex_);
-    receiveBuffers_.emplace(channelId, std::move(buffer));
+    {
+        platform::MutexLock lock(receiveMapMutex_);
+        receiveBuffers_.emplace(channelId, std::move(buffer));
+    }
+    if (wakeHook_) wakeHook_();
     return 1;
 }
 
@@ -233,6 +248,12 @@ void CTransferBufferManager::Scan() {
         for (auto& [id, b] : receiveBuffers_) b->Scan();
     }
     ++scans_;
+}
+
+int64_t CTransferBufferManager::NextScanMs() {
+    if (!running_) return INT64_MAX;
+    platform::MutexLock lock(receiveMapMutex_);
+    return receiveBuffers_.empty() ? INT64_MAX : lastScanMs_.load() + 40;
 }
 
 CRTPTransferBuffer* CTransferBufferManager::ReceiveBufferForTest(uint32_t channelId) {

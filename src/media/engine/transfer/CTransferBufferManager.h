@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,8 @@ class CTransferBufferManager {
     int RemoveTerminal(int64_t id);
     // True when a terminal has this address and port (the media server).
     bool IsTerminalAddress(const char* address, uint16_t port);
+    // The same for a network-order address, compared as a number.
+    bool IsTerminalAddress(uint32_t address, uint16_t port);
 
     int CreateReceiveBuffer(int64_t terminalId, uint32_t channelId, uint8_t mediaType, int ringSize,
                             bool deliver);
@@ -51,8 +54,13 @@ class CTransferBufferManager {
                uint16_t direct);
     int CountReceiveBuffers(uint8_t mediaType);
     int CountSendBuffers(uint8_t mediaType);
-    // Called every 10 ms; scans every receive buffer once 40 ms have passed.
+    // Scans every receive buffer once 40 ms have passed since the last scan.
     void Scan();
+    // When the next scan may have work: kNever while no receive buffer exists.
+    int64_t NextScanMs();
+    // Called when a receive buffer is created, so a timer thread sleeping
+    // past its first scan looks again. Set before Start.
+    void SetWakeHook(std::function<void()> hook) { wakeHook_ = std::move(hook); }
 
     void SetNodeFlag(int value) { nodeFlag_ = value; }
     // Scans run so far (tests wait on it).
@@ -75,4 +83,5 @@ class CTransferBufferManager {
     std::atomic<int64_t> lastScanMs_{0};
     std::atomic<bool> running_{false};
     std::atomic<uint64_t> scans_{0};
+    std::function<void()> wakeHook_;
 };

@@ -80,13 +80,16 @@ int CTransferResendTable::Keep(const uint8_t* packet, int length, const char* ad
     memcpy(r->data, packet, static_cast<size_t>(length));
     r->length = length;
     std::unique_ptr<STRU_RESEND_PACKET_INFO> replaced;
+    bool first = false;
     {
         platform::MutexLock lock(mapMutex_);
+        first = map_.empty();
         auto& slot = map_[key];
         replaced = std::move(slot);
         slot = std::move(r);
     }
     if (replaced) GiveBack(std::move(replaced));
+    if (first && wakeHook_) wakeHook_();
     return 1;
 }
 
@@ -132,6 +135,12 @@ void CTransferResendTable::ResendPass() {
         lastPassMs_ = now;
     }
     for (auto& r : done) GiveBack(std::move(r));
+}
+
+int64_t CTransferResendTable::NextPassMs() {
+    if (!started_) return INT64_MAX;
+    platform::MutexLock lock(mapMutex_);
+    return map_.empty() ? INT64_MAX : lastPassMs_.load() + 300;
 }
 
 size_t CTransferResendTable::Size() {

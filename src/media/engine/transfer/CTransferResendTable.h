@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -45,6 +46,11 @@ class CTransferResendTable {
     int Acknowledge(const char* address, uint16_t port, uint16_t sequence);
     // Resends what is due; works at most once per 300 ms.
     void ResendPass();
+    // When the next pass may have work: kNever while nothing is kept.
+    int64_t NextPassMs();
+    // Called (on the keeping thread) when a record is kept in an empty table,
+    // so a timer thread sleeping past it looks again. Set before Start.
+    void SetWakeHook(std::function<void()> hook) { wakeHook_ = std::move(hook); }
     size_t Size();
     size_t PoolSize();
 
@@ -63,4 +69,5 @@ class CTransferResendTable {
     std::atomic<bool> started_{false};
     std::atomic<ISendPacket*> sender_{nullptr};
     std::atomic<int64_t> lastPassMs_{0};
+    std::function<void()> wakeHook_;
 };

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "omgSDK/RoomKernel/ONetSocket/CONetSocket.h"
+#include "platform/foundation/WakeEvent.h"
 
 class CONetSelect {
   public:
@@ -33,6 +34,6 @@ class CONetSelect {
 
   private:
     std::atomic<CONetSocket*> m_pSocket{nullptr};
-    int m_wakeFd = -1;
+    platform::WakeEvent m_wake;
     short m_revents = 0;  // network thread only
 };

@@ -1,0 +1,33 @@
+// The media transport's settings, read once from the settings handed in
+// (keys and defaults in TransportSettingKeys.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "media/engine/common/TransportSettingKeys.h"
+
+namespace platform {
+class Settings;
+}
+
+namespace media {
+
+struct TransportSettings {
+    std::string via = transportkeys::kViaDefault;
+    std::string proxyHost = transportkeys::kProxyHostDefault;
+    // Resolved: the usual port of the proxy type when the setting gives none.
+    uint16_t proxyPort = 0;
+    std::string proxyUser;
+    std::string proxyPassword;
+};
+
+// A configured proxy port of 0 (the shipped value) means the usual port of
+// the proxy type: 1080 for socks5, 8080 for the http proxy. A value no port
+// can have is logged and treated the same way.
+uint16_t ProxyPortOrUsual(int64_t configured, const std::string& via);
+
+// Registers a proxy password for redaction.
+TransportSettings ReadTransportSettings(const platform::Settings& settings);
+
+}  // namespace media

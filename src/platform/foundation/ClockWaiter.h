@@ -1,0 +1,61 @@
+// Waits until a due time on a platform::Clock. A real wait covers the time
+// left on the clock; a jump of the clock (a manual clock advanced or set)
+// makes the waiter look at the clock again at once, so tests that drive a
+// manual clock see the wait end without delay. Stop() ends every wait, now
+// and later, until Restart(); Wake() ends the current (or next) wait once.
+//
+// One thread waits at a time; Stop, Restart and Wake may come from any thread.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Mutex.h"
+
+namespace platform {
+
+class ClockWaiter {
+  public:
+    enum class Result { Due, Woken, Stopped, Jumped };
+    static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+
+    explicit ClockWaiter(Clock& clock);
+    ~ClockWaiter();
+    ClockWaiter(const ClockWaiter&) = delete;
+    ClockWaiter& operator=(const ClockWaiter&) = delete;
+
+    // Returns Due once clock.nowMs() >= dueMs; kNever waits for Wake or Stop.
+    // With endOnJump, a jump of the clock short of the due time returns
+    // Jumped, for a caller that looks at the new time itself.
+    Result waitUntil(int64_t dueMs, bool endOnJump = false);
+    // Waits ms of real time whatever the clock does (pacing that must not
+    // depend on a manual clock being moved); ends early only on Wake or Stop.
+    Result waitRealMs(int64_t ms);
+    void wake();
+    void stop();
+    void restart();
+    bool stopped() const;
+    Clock& clock() const { return clock_; }
+    // Real waits begun so far (each one a wake-up of the waiting thread).
+    uint64_t waits() const;
+
+  private:
+    // Shared with the clock's listener: a listener call already under way
+    // when the waiter is destroyed still finds it alive.
+    struct State {
+        mutable Mutex mutex;
+        CondVar cond;
+        bool stopped GUARDED_BY(mutex) = false;
+        bool woken GUARDED_BY(mutex) = false;
+        uint64_t jumps GUARDED_BY(mutex) = 0;
+        uint64_t waits GUARDED_BY(mutex) = 0;
+    };
+
+    Clock& clock_;
+    std::shared_ptr<State> state_;
+    Clock::ListenerId listener_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,565 @@
+// driver client: the whole client without screens, against the local
+// service. The managers run over the real account and room kernels and the
+// real media engine, wired as the application wires them at launch; a
+// recording stand-in for the screens prints every delegate call and
+// notification as one line. The run: first launch, automatic guest login,
+// the hall lists, entry to the local room, the three mics' pictures (PNG)
+// and sound (OpenAL Soft's wave back end into a file), a purchase with the
+// scriptable store, a lost room connection and the way back in, leaving and
+// logging out. The last line says whether the whole run held.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RoomKernel/api/ISdkKernel.h"
+#include "model/current/LRCurrentRoomItem.h"
+#include "model/current/LRCurrentUserItem.h"
+#include "model/current/LRCurrentUserServices.h"
+#include "model/current/LRFlowNumItem.h"
+#include "model/items/LRRoomItem.h"
+#include "model/items/LRRoomThemeItem.h"
+#include "model/utility/LRUitily.h"
+#include "omgSDK/RoomKernel/IOMGKernel.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/store/FakeStore.h"
+#include "services/account/LROMGWebClientManager.h"
+#include "services/media/AvsEngineTable.h"
+#include "services/media/LRMediaWebclientManger.h"
+#include "services/pictures/LRDownImageQueue.h"
+#include "services/purchase/LRInAppPurchaseManager.h"
+#include "services/room/LRRoomKernelReceiver.h"
+#include "services/room/LRRoomWebClientManager.h"
+#include "services/web/LRWebClientManager.h"
+#include "services/web/UrlText.h"
+#include "tools/driver/ClientItemEnvironment.h"
+#include "tools/driver/ClientMicroblogLink.h"
+#include "tools/driver/ClientResources.h"
+#include "tools/driver/ClientRoomGlue.h"
+#include "tools/driver/ClientScreens.h"
+#include "tools/driver/Command.h"
+
+namespace {
+
+using driver::clientLine;
+using services::microblog::KarvoTolvi;
+using services::room::LRRoomWebClientManager;
+using services::web::LRWebClientManager;
+
+constexpr int64_t kLocalRoom = 10001;
+constexpr int64_t kAlice = 777;  // a resident of the local room
+constexpr const char* kChatText = "hello from the client";
+constexpr const char* kChatBack = "你好 client";
+constexpr int64_t kStepMs = 15000;
+// Seconds of mic 1's sound rendered into the file.
+constexpr int kAudioSeconds = 3;
+constexpr const char* kProduct = "com.LumoraIpad.InAppPurchase.oneExt";
+// Notifications the screens observe.
+const char* const kObserved[] = {"RoomLostReConnection", "BalanceChange", "newPrivateMessage",
+                                 "OnUserSequeezeLogOut", "userNumChange"};
+
+std::string N(int64_t v) {
+    return std::to_string(v);
+}
+
+// OpenAL Soft renders into a file: its wave back end, named before the first
+// device opens.
+bool useWaveBackEnd(const std::string& dir, const std::string& wave) {
+    const std::string conf = dir + "/alsoft.conf";
+    std::ofstream out(conf);
+    out << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n"
+        << "[wave]\nfile = " << wave << "\n";
+    out.close();
+    if (!out) return false;
+    ::setenv("ALSOFT_CONF", conf.c_str(), 1);
+    ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    return true;
+}
+
+std::string makeTemporaryHome() {
+    char pattern[] = "/tmp/rc-client-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    return made ? std::string(made) : std::string();
+}
+
+class Run {
+  public:
+    explicit Run(platform::RunLoop& loop) : loop_(loop) {}
+
+    // Waits for done on the main loop; a step that does not come is noted.
+    bool step(const std::string& what, const std::function<bool()>& done, int64_t ms = kStepMs) {
+        if (loop_.runUntil(done, ms)) {
+            clientLine("step held: " + what);
+            return true;
+        }
+        clientLine("step failed: " + what);
+        broken_.push_back(what);
+        return false;
+    }
+    void notAvailable(const std::string& what) {
+        clientLine("step not yet available: " + what);
+        missing_.push_back(what);
+    }
+    // Runs the loop for that long (the sound being rendered, threads ending).
+    void runFor(int64_t ms) {
+        loop_.runUntil([] { return false; }, ms);
+    }
+    int finish() const {
+        std::string why;
+        for (const auto& b : broken_) why += (why.empty() ? "" : ", ") + b;
+        if (!broken_.empty()) {
+            clientLine("client broken: " + why);
+            return 1;
+        }
+        std::string absent;
+        for (const auto& m : missing_) absent += (absent.empty() ? "" : ", ") + m;
+        clientLine(missing_.empty()
+                       ? "client held"
+                       : "client held, without the steps not yet available: " + absent);
+        return 0;
+    }
+
+  private:
+    platform::RunLoop& loop_;
+    std::vector<std::string> broken_;
+    std::vector<std::string> missing_;
+};
+
+int RunClient(const std::vector<std::string>& args) {
+    auto& settings = platform::Settings::instance();
+    std::string home = driver::option(args, "--home");
+    if (home.empty()) home = makeTemporaryHome();
+    const std::string out = driver::option(args, "--out", home + "/out");
+    const std::string accountName = driver::option(args, "--user", "client");
+    std::string accountPassword;
+    if (!driver::secret(args, "--password", &accountPassword, "client-pw")) return 2;
+    int cycles = 1;
+    try {
+        cycles = std::max(1, std::stoi(driver::option(args, "--cycles", "1")));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "driver client: bad --cycles\n");
+        return 2;
+    }
+    if (home.empty() || !platform::ensureDirectory(home) || !platform::ensureDirectory(out)) {
+        std::fprintf(stderr, "driver client: cannot make the home and output folders\n");
+        return 2;
+    }
+    const std::string wave = out + "/sound.wav";
+    if (!useWaveBackEnd(out, wave)) {
+        std::fprintf(stderr, "driver client: cannot write the OpenAL configuration\n");
+        return 2;
+    }
+    // The application's home: every process store opens inside it.
+    settings.set("/utility/home", home);
+    clientLine("client home=" + home + " out=" + out);
+
+    auto& loop = platform::RunLoop::main();
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    Run run(loop);
+    auto screens = std::make_shared<driver::ClientScreens>(out);
+    for (const char* name : kObserved)
+        centre.addObserver(screens.get(), name, [name](const platform::Notification&) {
+            clientLine(std::string("notification ") + name);
+        });
+
+    // ---- launch: the hub, the store, the managers, their hooks.
+    auto& utility = LRUitily::defaultUitily();
+    const bool firstLaunch = !utility.getAppIsFirstLanuch();
+    LRWebClientManager& hub = LRWebClientManager::defaultWebClient();
+    hub.setDelegate(screens);
+    model::setItemEnvironment(std::make_shared<driver::ClientItemEnvironment>(hub, loop));
+    auto store = std::make_shared<platform::store::FakeStore>(loop);
+    {
+        std::vector<platform::store::Product> products;
+        const struct {
+            const char* suffix;
+            const char* price;
+            const char* points;
+        } prices[] = {{"oneExt", "12", "8820"},     {"twoExt", "40", "28280"},
+                      {"threeExt", "68", "68000"},  {"fourExt", "148", "148000"},
+                      {"fiveExt", "248", "182280"}, {"sixExt", "648", "498960"}};
+        for (const auto& p : prices)
+            products.push_back({std::string("com.LumoraIpad.InAppPurchase.") + p.suffix,
+                                std::string("礼包 ") + p.suffix,
+                                std::string("J点礼包==") + p.points + "J点", p.price, "zh_CN"});
+        store->setProducts(products);
+        store->setNextTransactionNumber(1000000000000000000ull +
+                                        static_cast<uint64_t>(loop.clock().wallMs()));
+    }
+    platform::store::Store::setShared(store);
+
+    services::media::MediaBridgeHooks mediaHooks;
+    mediaHooks.currentUser = [&hub] { return hub.currentUserItem(); };
+    mediaHooks.networkTypeString = [&hub] { return hub.networkTypeString(); };
+    mediaHooks.isGetNetWorkType = [] { return true; };
+    mediaHooks.userSwitchAudio = [] { return true; };
+    mediaHooks.userSwitchVideo = [] { return true; };
+    mediaHooks.isWWAN = [] { return false; };
+    mediaHooks.stopVideoWhenWWAN = [] { return false; };
+    auto media = services::media::LRMediaWebclientManger::create(services::media::realAvsEngine(),
+                                                                 loop, mediaHooks);
+    media->setDelegate(
+        std::static_pointer_cast<services::media::LRMediaWebclientMangerDelegate>(screens));
+
+    std::shared_ptr<LROMGWebClientManager> account;
+    auto microblogLink = std::make_shared<driver::ClientMicroblogLink>();
+    std::shared_ptr<KarvoTolvi> microblog;
+    {
+        LRCurrentUserServices s = LRCurrentUserServices::shared();
+        s.userLoginType = [&account] { return account ? account->userLoginType : 0; };
+        s.OnRefreshThemeList = [&hub] {
+            if (auto d = hub.delegate()) d->OnRefreshThemeList();
+        };
+        s.isWWANStatu = [] { return false; };
+        std::weak_ptr<services::media::LRMediaWebclientManger> weakMedia = media;
+        s.getFlowAudio = [weakMedia] {
+            auto m = weakMedia.lock();
+            return m ? int32_t(m->getFlowAudio()) : 0;
+        };
+        s.getFlowVideo = [weakMedia] {
+            auto m = weakMedia.lock();
+            return m ? int32_t(m->getFlowVideo()) : 0;
+        };
+        LRCurrentUserServices::setShared(s);
+    }
+    auto glue = std::make_shared<driver::ClientRoomGlue>(
+        []() -> LRRoomWebClientManager& { return LRRoomWebClientManager::defaultWebClient(); });
+    services::room::CRoomProcess roomReceiver(glue.get());
+    {
+        services::room::LRRoomBridgeServices rs;
+        rs.mainLoop = &loop;
+        rs.center = &centre;
+        rs.currentUserItem = [&hub] { return hub.currentUserItem(); };
+        rs.receiver = &roomReceiver;
+        rs.requestRoomAddress = [&hub](int64_t id) { return hub.loginRoomWithID(id); };
+        rs.setIsEnterRoom = [media](bool on) { media->setIsEnterRoom(on); };
+        rs.openAvsMedia = [media] { media->openAvsMedia(); };
+        rs.closeAvsMedia = [media] { media->closeAvsMedia(); };
+        rs.closeMedia = [media] { media->closeMedia(); };
+        rs.openAvsMic = [media](int n) { media->openAvsMicWithIndexNum(n); };
+        rs.closeAvsMic = [media](int n) { media->closeAvsMicWithIndexNum(n); };
+        rs.setMediaAvsList = [media](LRCurrentRoomItem::AVSList servers) {
+            media->setAvsInfoList(std::move(servers));
+        };
+        rs.createAvsMeaia = [media] { media->createAvsMeaia(); };
+        rs.onOMGUserBalance = [&account] {
+            if (auto d = account ? account->delegate() : nullptr) d->OnOMGUserBalance();
+        };
+        rs.giftHost = hub.hosts().base(services::web::WebRole::Gift);
+        // The push server's port: fixed in the service, a setting here so a
+        // test run can move it.
+        rs.pushPort = static_cast<unsigned short>(settings.getInt("/push/port", 5000));
+        rs.analyticsEvent = [](const std::string& event, const std::string& label) {
+            clientLine("analytics " + event + " label=" + label);
+        };
+        LRRoomWebClientManager::setDefaultServices(std::move(rs));
+    }
+    LRRoomWebClientManager& room = LRRoomWebClientManager::defaultWebClient();
+    {
+        auto& h = hub.serviceHooks();
+        h.enterRoom = [&room] { room.enterRoom(); };
+        h.onGetRoomLoginInfoFailed = [&room](const std::string& r) {
+            room.onGetRoomLoginInfoFailed(r);
+        };
+        h.OnCheckNetWorkType = [media](int isp) { media->OnCheckNetWorkType(isp); };
+    }
+
+    auto& purchase = services::purchase::LRInAppPurchaseManager::defaultManager();
+    purchase.setDelegate(
+        std::static_pointer_cast<services::purchase::LRInAppPurchaseWebClientDelegate>(screens));
+    {
+        LROMGEnvironment env = LROMGEnvironment::shared();
+        auto& h = env.hooks;
+        h.createRoomObject = [&room] { room.createRoomObject(); };
+        h.isSuc = [&room] { return room.isSuc(); };
+        h.reConnectionRoom1 = [&room](double s) { room.reConnectionRoom1(s); };
+        h.LogOutRoom = [&room] { room.LogOutRoom(); };
+        h.roomLogOut = [&room] { room.roomLogOut(); };
+        h.ConnectMps = [&room] { room.ConnectMps(); };
+        h.modifyUserInfoWithType = [&room](int type, const std::string& value) {
+            room.modifyUserInfoWithType(type, value);
+        };
+        h.setUserInfo = [&room] { room.setUserInfo(); };
+        h.restoreTransactionObserver = [&purchase] { purchase.restoreTransactionObserver(); };
+        // The micro-blog client, with the bridge behind its delegate.
+        services::microblog::KarvoTolviEnvironment blogEnv;
+        blogEnv.loop = &loop;
+        blogEnv.http = &hub.httpClient();
+        blogEnv.openPlatformBase = hub.hosts().base(services::web::WebRole::OpenPlatform);
+        const auto app = services::microblog::KarvoTolviAppConfig::fromSettings(settings);
+        microblog = KarvoTolvi::initWithAppKey(app.appKey, app.appSecret, app.appRedirectURI,
+                                               microblogLink, std::move(blogEnv));
+        std::weak_ptr<KarvoTolvi> weakBlog = microblog;
+        env.microblog.logIn = [weakBlog] {
+            if (auto b = weakBlog.lock()) b->logIn();
+        };
+        env.microblog.logOut = [weakBlog] {
+            if (auto b = weakBlog.lock()) b->logOut();
+        };
+        account = std::make_shared<LROMGWebClientManager>(std::move(env));
+        microblogLink->setAccount(account);
+        account->setDelegate(std::static_pointer_cast<LROMGWebClientDelegate>(screens));
+    }
+    auto flowNum = LRFlowNumItem::localOrNew(LRCurrentUserServices::shared());
+    hub.setFlowNumItem(flowNum);
+    services::pictures::LRDownImageQueue pictures(
+        services::pictures::LRDownImageQueue::environmentOf(
+            hub, utility, [flowNum](int64_t bytes) { flowNum->addFlowNumPic(bytes); }));
+    {
+        auto& c = hub.collaborators();
+        services::purchase::LRInAppPurchaseManager::installHubHooks(c);
+        services::pictures::installPictureHooks(c, pictures);
+        std::weak_ptr<LROMGWebClientManager> weakAccount = account;
+        // The push connection belongs to the logged-in user: it closes with
+        // the log-out, so no later push reaches a user who has left.
+        c.accountLogOut = [weakAccount, &room] {
+            if (auto a = weakAccount.lock()) a->logOut();
+            room.closeConnectMPS();
+        };
+        c.closePlayer = [media] { media->closePlayer(); };
+    }
+    // The account and room kernels are the process's: made at launch and
+    // kept as long as the process runs (the bridges bind them at each login).
+    ISdkKernel* roomKernel = nullptr;
+    CreateSdkKernel(&roomKernel);
+    IOMGKernel* accountKernel = nullptr;
+    CreateOMGKernel(&accountKernel);
+    hub.didFinishLaunching();
+    clientLine(std::string("launch first=") + (firstLaunch ? "YES" : "NO"));
+
+    const driver::ClientResources before = driver::ClientResources::now();
+    clientLine("resources before-login " + before.text());
+    clientLine("resources threads " + driver::ClientResources::threadNames());
+    clientLine("resources fds " + driver::ClientResources::descriptorTargets());
+
+    // ---- the automatic login at launch: no saved account, so a guest.
+    clientLine("account loginWithSaveUser -> " + N(account->loginWithSaveUser()));
+    if (!run.step("guest login", [&] {
+            auto u = hub.currentUserItem();
+            return screens->loginType == 1 && u && u->isGuest.get();
+        })) {
+        clientLine("client broken: guest login");
+        return 1;
+    }
+    clientLine("resources after-login " + driver::ClientResources::now().text() + " threads " +
+               driver::ClientResources::threadNames());
+    auto user = hub.currentUserItem();
+    clientLine("account user id=" + N(user->ID.get()) +
+               " guest=" + (user->isGuest.get() ? "YES" : "NO"));
+
+    // ---- the hall's lists.
+    auto webIdle = [&] { return hub.requestCount() == 0; };
+    hub.getRoomThemeList();
+    if (run.step("hall categories", [&] { return user->hasThemeDic() && webIdle(); })) {
+        for (const auto& id : user->roomThemeIDList()) {
+            hub.getRoomListWithTID(id);
+            loop.runUntil([&] { return webIdle() && !loop.runUntilIdle(); }, 5000);
+        }
+        size_t rooms = 0;
+        bool localListed = false;
+        for (const auto& id : user->roomThemeIDList()) {
+            auto theme = user->themeDic()[id];
+            if (!theme) continue;
+            clientLine("hall " + id + " \"" + theme->nodeName.value_or("") +
+                       "\" rooms=" + N(int64_t(theme->roomList.size())));
+            for (const auto& r : theme->roomList) {
+                clientLine("hall room " + N(r->ID.get()) + " \"" + r->name.get().value_or("") +
+                           "\" online=" + N(r->curUser.get()));
+                localListed = localListed || r->ID.get() == kLocalRoom;
+                ++rooms;
+            }
+        }
+        run.step(
+            "hall rooms", [&] { return rooms > 0 && localListed; }, 0);
+    }
+
+    auto listenToMicOne = [&] {
+        media->closeAudioMicOfIndex(2);
+        media->closeAudioMicOfIndex(3);
+        clientLine("media mics 2 and 3 muted");
+    };
+
+    // Entering the local room from the hall: the room screen opens and is
+    // the bridge's delegate while it is open (the entry clears the one
+    // before); the media joins, and mics 2 and 3 are muted as soon as the
+    // join opens them, so the rendered file holds mic 1's stream.
+    auto enterLocalRoom = [&](const std::string& as) {
+        const int loginsBefore = screens->roomLogins;
+        screens->mediaResult = -1;
+        auto local = std::make_shared<LRRoomItem>();
+        local->initWithRoomID(kLocalRoom, std::string("local room"));
+        clientLine(std::string("room loginRoom -> ") + (room.loginRoom(local) ? "YES" : "NO"));
+        room.setDelegate(
+            std::static_pointer_cast<services::room::LRRoomWebClientDelegate>(screens));
+        if (!run.step("room entry" + as, [&] { return screens->roomLogins > loginsBefore; }))
+            return false;
+        clientLine("resources in-room " + driver::ClientResources::now().text() + " threads " +
+                   driver::ClientResources::threadNames());
+        if (!run.step("media join" + as, [&] { return screens->mediaResult == 1; })) return false;
+        listenToMicOne();
+        return true;
+    };
+    auto leaveRoom = [&](const std::string& as) {
+        room.LogOutRoom();
+        run.step("room left" + as, [&] { return !room.isSuc() && !loop.runUntilIdle(); });
+    };
+
+    // ---- the guest watches the local room: the three mics' pictures and
+    // mic 1's sound.
+    media->openPlayer();
+    bool mediaHeld = false;
+    if (enterLocalRoom(" as guest")) {
+        run.step("three mics' pictures", [&] { return screens->picturesWritten() == 3; });
+        const uint64_t from = screens->framesOf(1);
+        mediaHeld = run.step(
+            "mic 1 sound", [&] { return screens->framesOf(1) >= from + 15 * kAudioSeconds; },
+            kStepMs + 1000 * kAudioSeconds);
+    }
+    leaveRoom(" as guest");
+
+    // ---- the guest signs in with an account (chat, flowers, gifts and
+    // purchases are for registered users).
+    screens->loginType = -1;
+    clientLine("account loginWithUserName -> " +
+               N(account->loginWithUserName(accountName, accountPassword)));
+    if (!run.step("account login", [&] {
+            auto u = hub.currentUserItem();
+            return screens->loginType == 1 && u && !u->isGuest.get();
+        })) {
+        clientLine("client broken: account login");
+        return 1;
+    }
+    user = hub.currentUserItem();
+    clientLine("account user id=" + N(user->ID.get()) +
+               " guest=" + (user->isGuest.get() ? "YES" : "NO"));
+
+    // ---- the room, cycles times.
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        if (cycles > 1) clientLine("cycle " + N(cycle));
+        const bool joined = enterLocalRoom("");
+        if (!joined && !room.isSuc()) break;
+        if (joined) {
+            const uint64_t from = screens->framesOf(1);
+            run.step("pictures again", [&] { return screens->framesOf(1) > from; });
+        }
+
+        if (cycle == 1) {
+            // Chat out: my line is shown at once and again when the room
+            // sends it back.
+            const int64_t me = user->ID.get();
+            clientLine("room SendChat -> " + N(room.SendChat(0, 0, kChatText, false)));
+            const bool out = run.step("chat out", [&] {
+                return screens->sendChatResult == -1 && screens->publicLinesFrom(me, 0) >= 2;
+            });
+            // Chat in: alice, in the room, says a line to me.
+            services::web::HttpRequest say;
+            say.url = hub.hosts().base(services::web::WebRole::List) +
+                      "/localservice/residentSays?to=" + N(me) +
+                      "&text=" + services::web::escapeUrl(kChatBack);
+            say.timeoutMs = 5000;
+            hub.httpClient().start(say, [](services::web::HttpResponse) {});
+            const bool in =
+                run.step("chat in", [&] { return screens->privateLinesFrom(kAlice) > 0; });
+            run.step(
+                "chat both ways", [&] { return out && in; }, 0);
+            // A flower for alice: my line, then the room's echo.
+            clientLine("room SendFlowerWithToID -> " + N(room.SendFlowerWithToID(kAlice, 2)));
+            run.step("flower", [&] { return screens->publicLinesFrom(me, 6) >= 2; });
+            // A gift for alice: the answer, the new balance and the pack's line.
+            const int balances = screens->balanceNotices;
+            clientLine("room SendGift -> " + N(room.SendGift(kAlice, 12, "rose", 1)));
+            run.step("gift", [&] {
+                return screens->sendGiftResult == 1 && screens->balanceNotices > balances &&
+                       screens->publicLinesFrom(me, 8) >= 1;
+            });
+            clientLine("account balance=" + N(user->userBalance.get()));
+            run.step("push message", [&] { return glue->pushes.load() > 0; });
+
+            // A purchase with the scriptable store, confirmed by the pay server.
+            clientLine("purchase getProductListInfo -> " + N(purchase.getProductListInfo()));
+            run.step("purchase products", [&] { return screens->productsListed; });
+            clientLine("purchase getCanRechargeWithProductID -> " +
+                       N(purchase.getCanRechargeWithProductID(kProduct)));
+            if (run.step("purchase allowed", [&] { return screens->mayBuy >= 0; }) &&
+                screens->mayBuy == 1) {
+                clientLine("purchase addOnePurchase -> " + N(purchase.addOnePurchase(kProduct)));
+                run.step("purchase bought",
+                         [&] { return screens->bought || screens->purchaseFailed; });
+                run.step("purchase confirmed", [&] {
+                    return screens->bought && purchase.transactionSaveList().empty() &&
+                           !purchase.islLoading();
+                });
+            }
+
+            // The room connection lost: the stand-in closes it; the bridge
+            // gets back in after 5 s and the media with it.
+            const int logins = screens->roomLogins;
+            const int exceptions = screens->exceptions;
+            services::web::HttpRequest drop;
+            drop.url =
+                hub.hosts().base(services::web::WebRole::List) + "/localservice/dropRoomSession";
+            drop.timeoutMs = 5000;
+            auto dropped = std::make_shared<bool>(false);
+            hub.httpClient().start(drop, [dropped](services::web::HttpResponse r) {
+                *dropped = r.ok() && r.body == "closed";
+            });
+            if (run.step("room connection lost",
+                         [&] { return *dropped && screens->exceptions > exceptions; })) {
+                screens->mediaResult = -1;
+                run.step(
+                    "room reconnection", [&] { return screens->roomLogins > logins; },
+                    kStepMs + 5000);
+                if (run.step("media after reconnection", [&] { return screens->mediaResult == 1; }))
+                    listenToMicOne();
+            }
+        }
+
+        leaveRoom("");
+        if (cycles > 1)
+            clientLine("resources cycle=" + N(cycle) + " " + driver::ClientResources::now().text());
+    }
+    clientLine(std::string("media ") + (mediaHeld ? "pictures and sound" : "none") +
+               " wave=" + wave);
+    for (const auto& p : screens->pictureLines()) clientLine("result " + p);
+
+    media->closePlayer();  // the sound file is complete
+
+    // ---- log-out, as the settings screen does it.
+    hub.logOutCurrentUser();
+    run.step("logged out", [&] { return !account->isLogin && !hub.currentUserItem(); });
+    // What the session started ends on its own threads: give it a moment.
+    loop.runUntil(
+        [&] {
+            const auto now = driver::ClientResources::now();
+            return now.threads <= before.threads && now.fds <= before.fds;
+        },
+        3000);
+    const driver::ClientResources after = driver::ClientResources::now();
+    clientLine("resources after-logout " + after.text());
+    clientLine("resources threads " + driver::ClientResources::threadNames());
+    clientLine("resources fds " + driver::ClientResources::descriptorTargets());
+    centre.removeObserver(screens.get());
+    model::setItemEnvironment(nullptr);
+    return run.finish();
+}
+
+driver::DriverCommandRegistration registration({
+    "client",
+    "[--home DIR] [--out DIR] [--user NAME] [--password-file FILE|-] [--cycles N]",
+    "The whole client without screens against the local service: first launch, guest login,\n"
+    "    hall lists, the local room as guest with the three mics' pictures (OUT/mic1..3.png)\n"
+    "    and sound (OUT/sound.wav, OpenAL Soft's wave back end), the sign-in with an account\n"
+    "    (NAME, default client), the room again with a purchase with the scriptable store, a\n"
+    "    lost room connection and the way back in, leaving and logging out. One line per\n"
+    "    delegate call and notification; resources before login and after log-out; the last\n"
+    "    line says whether the run held. --cycles N enters and leaves the room N times.",
+    RunClient,
+});
+
+}  // namespace
