@@ -457,6 +457,16 @@ void LRMediaWebclientManger::playMicRgbVideo(const uint8_t* rgb, int size, int i
             }
         }
     }
+    // The size comes from the stream's own notice: a frame shorter than it
+    // says would be read past its end by the screen.
+    const size_t need =
+        width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) * 3 : 0;
+    if (need == 0 || static_cast<size_t>(size) < need) {
+        platform::logf(LogLevel::Warn,
+                       "playMicRgbVideo: mic %d frame of %d bytes for %dx%d dropped", index, size,
+                       width, height);
+        return;
+    }
     platform::MutexLock lock(delegateLock_);
     auto d = delegate_.lock();
     if (d && d->wantsMicVideo()) d->playMicVideo(rgb, width, height, index);

@@ -183,6 +183,9 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     static void micVideoCallBack(void* context, const uint8_t* rgb, int bytes);
     bool micPlayerRunning() const;
     platform::OperationQueue& setMicStateQueue();
+    // Drops a reference taken on the state queue's thread. The bridge owns
+    // that queue and must not end on its thread: the last one goes to main.
+    static void releaseFromQueue(std::shared_ptr<LRMediaWebclientManger> bridge);
 
     std::atomic<bool> creatIsEnd{false};
     std::atomic<bool> firstAudio{false};

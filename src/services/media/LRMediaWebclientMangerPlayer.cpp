@@ -28,7 +28,16 @@ constexpr const char* kReconnectKey = "reConnectionMicIndex";
 
 void LRSetMicStateOperation::main() {
     if (isCancelled()) return;
-    if (auto bridge = bridge_.lock()) bridge->setMicState(index, type, value);
+    auto bridge = bridge_.lock();
+    if (!bridge) return;
+    bridge->setMicState(index, type, value);
+    LRMediaWebclientManger::releaseFromQueue(std::move(bridge));
+}
+
+void LRMediaWebclientManger::releaseFromQueue(std::shared_ptr<LRMediaWebclientManger> bridge) {
+    if (!bridge || bridge.use_count() > 1) return;
+    platform::RunLoop& loop = bridge->main_;
+    loop.post([last = std::move(bridge)] {});
 }
 
 platform::OperationQueue& LRMediaWebclientManger::setMicStateQueue() {
@@ -100,6 +109,7 @@ void LRMediaWebclientManger::createMediaWithRoomID(int64_t roomId, int64_t userI
 }
 
 void LRMediaWebclientManger::setMicState(int playerMic, int type, int value) {
+    platform::MutexLock lock(glue_->useLock);
     MicPlayer* player = glue_->player;
     if (!player) return;
     glue_->table->setMicState(player, static_cast<int16_t>(playerMic), static_cast<int16_t>(type),
@@ -186,6 +196,9 @@ void LRMediaWebclientManger::closeMediaPart() {
 
 void LRMediaWebclientManger::destroyMicPlayer() {
     if (!glue_) return;
+    // A restart still pending belongs to this player, not to the next one.
+    for (int m = 0; m < 3; ++m) main_.cancelPerform(this, kReconnectKey + std::to_string(m));
+    platform::MutexLock lock(glue_->useLock);
     MicPlayer* player = glue_->player.exchange(nullptr);
     glue_->running = false;
     if (player) glue_->table->destroy(player, 0);

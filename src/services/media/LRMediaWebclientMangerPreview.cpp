@@ -3,6 +3,7 @@
 // device identifier as the join's token, and the room's mics opened once all
 // three are known, showing one mic's video.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "model/text/StringCategory.h"
@@ -268,7 +269,9 @@ void LRMediaWebclientManger::OnGetRoomMicCifInfo(const std::optional<std::string
         return;
     }
     isGetRoomMicInfo = true;
-    roomMicNum = model::textIntValue(value("mic_num")) + 1;
+    // Counted in 64 bits: the largest count the text can say must not overflow.
+    const int64_t mics = int64_t{model::textIntValue(value("mic_num"))} + 1;
+    roomMicNum = static_cast<int>(std::min<int64_t>(mics, INT32_MAX));
     isNeedGetRoomMicInfo = false;
     // The configuration is handed to the engine as ASCII: other bytes go.
     std::string config = value("av_property");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/items/LRMicInfoItem.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/OperationQueue.h"
 #include "services/media/MicPlayerTable.h"
 
@@ -38,6 +39,10 @@ struct MicStreamGlue {
     const MicPlayerTable* table = nullptr;
     std::atomic<MicPlayer*> player{nullptr};
     std::atomic<bool> running{false};
+    // Held while a state change uses the handle on the queue's thread, and
+    // while the handle is destroyed on main, so a change never reaches a
+    // destroyed player.
+    platform::Mutex useLock;
     MicStreamContext eventContext;     // "1"
     MicStreamContext videoContext[4];  // mic number N at N
     MicStreamAudioContext audioContext[3];

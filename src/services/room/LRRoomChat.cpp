@@ -9,6 +9,7 @@
 #include "model/text/StringCategory.h"
 #include "model/text/TextServices.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/room/LRRoomChatOperations.h"
 #include "services/room/LRRoomWebClientManager.h"
@@ -48,11 +49,23 @@ std::string gb(const std::string& text) {
 }  // namespace
 
 void LRRoomSendChatMessageOperation::main() {
-    if (auto b = bridge_.lock()) b->runSendChat(chatType, ID, content, isPublic);
+    auto b = bridge_.lock();
+    if (!b) return;
+    b->runSendChat(chatType, ID, content, isPublic);
+    LRRoomWebClientManager::releaseFromQueue(std::move(b));
 }
 
 void LRRoomChatMessageOperation::main() {
-    if (auto b = bridge_.lock()) b->runReceiveChat(chatType, IDFrom, IDTo, mood, control, content);
+    auto b = bridge_.lock();
+    if (!b) return;
+    b->runReceiveChat(chatType, IDFrom, IDTo, mood, control, content);
+    LRRoomWebClientManager::releaseFromQueue(std::move(b));
+}
+
+void LRRoomWebClientManager::releaseFromQueue(std::shared_ptr<LRRoomWebClientManager> bridge) {
+    if (!bridge || bridge.use_count() > 1 || !bridge->services_.mainLoop) return;
+    platform::RunLoop* loop = bridge->services_.mainLoop;
+    loop->post([last = std::move(bridge)] {});
 }
 
 // ---- sending -----------------------------------------------------------------

@@ -181,6 +181,10 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
 
     bool isSuc() const { return isSuc_.load(); }
     std::shared_ptr<LRRoomItem> willEnterRoom() const { return willEnterRoom_; }
+    // Drops a reference a chat operation took on its queue's thread. The
+    // bridge owns that queue and must not end on its thread: the last one
+    // goes to the main loop.
+    static void releaseFromQueue(std::shared_ptr<LRRoomWebClientManager> bridge);
     // Any thread: the main loop replaces it when the room is left.
     std::shared_ptr<platform::OperationQueue> dataProcessQueue() const {
         platform::MutexLock lock(queueLock_);

@@ -394,6 +394,26 @@ TEST_F(LivePreview, MicNumZeroOpensNoMic) {
     EXPECT_FALSE(has(calls(), "CreateAvsMic"));
 }
 
+// Whatever count the room claims, the engine's mics 1 to 3 are opened.
+TEST_F(LivePreview, LargeMicCountsOpenMicsOneToThree) {
+    for (const char* count : {"3", "4", "2147483646", "2147483647", "99999999999"}) {
+        SCOPED_TRACE(count);
+        bridge->closeAvsMedia();
+        calls();
+        toConnect();
+        join();
+        notice();
+        answer(PreviewQuery::HallInfo, 200,
+               "hall_id=" + std::to_string(kRoomA) + "\nmic_num=" + count +
+                   "\nav_property=big=0{m1,2,3;w=176;h=144}\n");
+        const auto c = calls();
+        EXPECT_TRUE(has(c, "CreateAvsMic 1"));
+        EXPECT_TRUE(has(c, "CreateAvsMic 3"));
+        EXPECT_FALSE(has(c, "CreateAvsMic 4"));
+        EXPECT_GE(bridge->roomMicNum.load(), 4);
+    }
+}
+
 TEST_F(LivePreview, BigVideoMakesMicOneLargeOnly) {
     {
         platform::MutexLock l(fakeEngine().mutex);

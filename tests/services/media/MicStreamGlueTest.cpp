@@ -11,6 +11,7 @@
 #include "services/media/LRMediaWebclientManger.h"
 #include "services/media/LRMediaWebclientMangerState.h"
 #include "tests/model/current/CurrentRoomTestEnvironment.h"
+#include "tests/support/Wait.h"
 
 using namespace services::media;
 using mediatest::fakeEngine;
@@ -28,6 +29,14 @@ struct FakePlayer {
     void* videoContext[3] GUARDED_BY(mutex) = {};
     micplayer_audio_callback onAudio[3] GUARDED_BY(mutex) = {};
     void* audioContext[3] GUARDED_BY(mutex) = {};
+    // A state change held inside the player until it is destroyed (or a
+    // short bound passes), to see whether destroy waits for it.
+    platform::CondVar changed;
+    bool holdState GUARDED_BY(mutex) = false;
+    bool releaseState GUARDED_BY(mutex) = false;
+    bool inState GUARDED_BY(mutex) = false;
+    bool destroyed GUARDED_BY(mutex) = false;
+    bool destroyedInState GUARDED_BY(mutex) = false;
 
     std::vector<std::string> take() {
         platform::MutexLock l(mutex);
@@ -78,6 +87,15 @@ const MicPlayerTable& fakeTable() {
             platform::MutexLock l(fake().mutex);
             fake().calls.push_back("state " + std::to_string(mic) + " " + std::to_string(type) +
                                    " " + std::to_string(state));
+            if (fake().holdState) {
+                fake().inState = true;
+                fake().changed.notifyAll();
+                fake().changed.waitFor(fake().mutex, std::chrono::milliseconds(300),
+                                       []() REQUIRES(fake().mutex) {
+                                           return fake().destroyed || fake().releaseState;
+                                       });
+                fake().inState = false;
+            }
             return 0;
         };
         t.stopMic = [](MicPlayer*, int mic) {
@@ -88,6 +106,9 @@ const MicPlayerTable& fakeTable() {
         t.destroy = [](MicPlayer*, int) {
             platform::MutexLock l(fake().mutex);
             fake().calls.push_back("destroy");
+            if (fake().inState) fake().destroyedInState = true;
+            fake().destroyed = true;
+            fake().changed.notifyAll();
         };
         return t;
     }();
@@ -116,6 +137,11 @@ class MicStreamGlue : public ::testing::Test, public RoomFixture {
         {
             platform::MutexLock l(fake().mutex);
             fake().createFails = false;
+            fake().holdState = false;
+            fake().releaseState = false;
+            fake().inState = false;
+            fake().destroyed = false;
+            fake().destroyedInState = false;
         }
         user = std::make_shared<LRCurrentUserItem>();
         user->ID.set(kMe);
@@ -199,6 +225,20 @@ TEST_F(MicStreamGlue, ConnectionFailureRestartsThatMicThreeSecondsLater) {
     EXPECT_EQ(fake().take(), (std::vector<std::string>{"stop 1", "start 1 row 1 video 2 bps 102"}));
 }
 
+// A restart pending when the user leaves never reaches the next room's player.
+TEST_F(MicStreamGlue, CloseMediaCancelsAPendingRestart) {
+    bridge->createMedia();
+    event(kMicEventConnectionFailed, nullptr, 1);
+    env->loop.runUntilIdle();
+    env->loop.advance(1000);
+    bridge->closeMedia();
+    bridge->createMedia();
+    fake().take();
+    env->loop.advance(5000);
+    env->loop.runUntilIdle();
+    EXPECT_TRUE(fake().take().empty());
+}
+
 TEST_F(MicStreamGlue, ReadyEventsAnnounceTheMic) {
     bridge->createMedia();
     micplayer::MicVideoInfo info;
@@ -279,6 +319,100 @@ TEST_F(MicStreamGlue, CloseMediaDestroysThePlayerAndCancelsQueuedStates) {
     EXPECT_FALSE(bridge->micPlayerRunning());
     bridge->createMedia();  // the running flag was cleared
     EXPECT_EQ(fake().take().front(), "create 500 8001 1 19");
+}
+
+// A close on main while the queue's thread is inside a state change: the
+// player is destroyed only once the change has left it.
+TEST_F(MicStreamGlue, CloseMediaWaitsForAStateChangeInsideThePlayer) {
+    bridge->createMedia();
+    fake().take();
+    {
+        platform::MutexLock l(fake().mutex);
+        fake().holdState = true;
+    }
+    auto change = std::make_shared<LRSetMicStateOperation>(bridge);
+    change->initWithIndex(0, 1, 1);
+    bridge->setMicStateQueue().addOperation(change);
+    {
+        platform::MutexLock l(fake().mutex);
+        ASSERT_TRUE(fake().changed.waitFor(fake().mutex, std::chrono::seconds(10),
+                                           []() REQUIRES(fake().mutex) { return fake().inState; }));
+    }
+    bridge->closeMedia();
+    bridge->setMicStateQueue().waitUntilAllOperationsAreFinished();
+    platform::MutexLock l(fake().mutex);
+    EXPECT_FALSE(fake().destroyedInState);
+    EXPECT_EQ(fake().calls, (std::vector<std::string>{"state 0 1 1", "destroy"}));
+}
+
+// The screen lets the bridge go while a state change runs: the change's
+// reference is the last, and the bridge (owner of that queue) ends on main.
+TEST_F(MicStreamGlue, BridgeLetGoDuringAStateChangeEndsOnMain) {
+    bridge->createMedia();
+    fake().take();
+    {
+        platform::MutexLock l(fake().mutex);
+        fake().holdState = true;
+    }
+    auto change = std::make_shared<LRSetMicStateOperation>(bridge);
+    change->initWithIndex(1, 0, 1);
+    bridge->setMicStateQueue().addOperation(change);
+    {
+        platform::MutexLock l(fake().mutex);
+        ASSERT_TRUE(fake().changed.waitFor(fake().mutex, std::chrono::seconds(10),
+                                           []() REQUIRES(fake().mutex) { return fake().inState; }));
+    }
+    std::weak_ptr<LRMediaWebclientManger> weak = bridge;
+    bridge.reset();
+    {
+        platform::MutexLock l(fake().mutex);
+        fake().releaseState = true;
+        fake().changed.notifyAll();
+    }
+    ASSERT_TRUE(rctest::waitUntil([&] {
+        env->loop.runUntilIdle();
+        return weak.expired();
+    }));
+    EXPECT_EQ(fake().take(), (std::vector<std::string>{"state 1 0 1", "destroy"}));
+}
+
+// The screen reads width x height x 3 bytes of a player frame: shorter frames,
+// or a mic whose size is not known, never reach it.
+TEST_F(MicStreamGlue, PlayerFramesShorterThanTheMicsSizeAreDropped) {
+    room->micList()[2]->videoWidth.set(0);
+    bridge->createMedia();
+    micplayer::MicVideoInfo info;
+    info.width = 320;
+    info.height = 240;
+    info.format = 12;
+    event(kMicEventVideoReady, &info, 0);
+    micplayer_video_callback video[3];
+    void* context[3];
+    {
+        platform::MutexLock l(fake().mutex);
+        for (int m = 0; m < 3; ++m) {
+            video[m] = fake().onVideo[m];
+            context[m] = fake().videoContext[m];
+        }
+    }
+    struct Case {
+        int playerMic;
+        int bytes;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, 320 * 240 * 3, true},      {0, 320 * 240 * 3 - 1, false},
+        {0, 176 * 144 * 3, false},     {1, 0, false},
+        {1, 176 * 144 * 3 + 7, false},  // mic 2's width is 0
+        {2, 176 * 144 * 3, true},      {2, 176 * 144 * 3 - 3, false},
+    };
+    std::vector<uint8_t> rgb(320 * 240 * 3);
+    for (const auto& c : cases) {
+        const size_t before = screen->frames.size();
+        video[c.playerMic](context[c.playerMic], rgb.data(), c.bytes);
+        EXPECT_EQ(screen->frames.size() - before, c.shown ? 1u : 0u)
+            << "player mic " << c.playerMic << ", " << c.bytes << " bytes";
+    }
 }
 
 TEST_F(MicStreamGlue, QueuedStateChangeReachesThePlayer) {

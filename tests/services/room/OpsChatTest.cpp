@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/services/room/OpsFixture.h"
+#include "tests/support/Wait.h"
 
 namespace rctest {
 namespace {
@@ -278,6 +279,40 @@ TEST_F(ChatTest, LeavingGivesANewQueueAndTheOldOperationsFindNoRoom) {
     old->runAll();
     home.loop.runUntilIdle();
     EXPECT_EQ(kernel.count("SendChat"), 0u);
+}
+
+// A bridge let go while its chat queue's thread runs a line: the line's
+// reference is the last, and the bridge (owner of that queue) ends on main.
+TEST_F(ChatTest, ABridgeLetGoDuringALineEndsOnMain) {
+    platform::Mutex m;
+    platform::CondVar cv;
+    bool inside = false, release = false;
+    auto s = opsServices();
+    s.chatQueueExecution = platform::OperationQueue::Execution::Threads;
+    s.checkIllegalWord = [&](const std::optional<std::string>&) {
+        platform::MutexLock l(m);
+        inside = true;
+        cv.notifyAll();
+        cv.waitFor(m, std::chrono::seconds(10), [&] { return release; });
+        return false;
+    };
+    auto other = std::make_shared<services::room::LRRoomWebClientManager>(s);
+    other->OnChatMessage(0, kAmy, 0, "", "", "hello");
+    {
+        platform::MutexLock l(m);
+        ASSERT_TRUE(cv.waitFor(m, std::chrono::seconds(10), [&] { return inside; }));
+    }
+    std::weak_ptr<services::room::LRRoomWebClientManager> weak = other;
+    other.reset();
+    {
+        platform::MutexLock l(m);
+        release = true;
+        cv.notifyAll();
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        home.loop.runUntilIdle();
+        return weak.expired();
+    }));
 }
 
 TEST_F(ChatTest, LoudSpeakerChecksAndSends) {
