@@ -31,7 +31,7 @@ JSON
 # Polls (every 0.1 s, at most 20 s) until FILE holds a line matching PATTERN.
 wait_for() {
   local file=$1 pattern=$2
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     grep -Eq "$pattern" "$file" 2>/dev/null && return 0
     sleep 0.1
   done

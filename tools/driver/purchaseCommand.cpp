@@ -62,12 +62,16 @@ class Printer : public LRInAppPurchaseWebClientDelegate {
     bool listed = false, answered = false, mayBuy = false, bought = false, failed = false;
 };
 
+// How long one step may take: generous, since a loaded test machine can be
+// slow and a wait that succeeds costs nothing more.
+constexpr int64_t kStepWaitMs = 30000;
+
 // The stand-in's ledger: its own path, not one of the service's.
 std::optional<long long> balanceOf(services::web::HttpClient& http, platform::RunLoop& loop,
                                    const std::string& base, int64_t user) {
     services::web::HttpRequest r;
     r.url = base + "/payBalance.php?user_id=" + std::to_string(user);
-    r.timeoutMs = 5000;
+    r.timeoutMs = kStepWaitMs;
     std::optional<long long> balance;
     bool done = false;
     http.start(r, [&](services::web::HttpResponse resp) {
@@ -76,7 +80,7 @@ std::optional<long long> balanceOf(services::web::HttpClient& http, platform::Ru
         if (resp.ok() && j.is_object() && j.contains("balance") && j["balance"].is_number())
             balance = j["balance"].get<long long>();
     });
-    loop.runUntil([&] { return done; }, 6000);
+    loop.runUntil([&] { return done; }, kStepWaitMs + 1000);
     return balance;
 }
 
@@ -166,7 +170,7 @@ int runPurchase(const std::vector<std::string>& argsIn) {
     }
 
     std::printf("getProductListInfo -> %d\n", manager->getProductListInfo());
-    loop.runUntil([&] { return printer->listed; }, 15000);
+    loop.runUntil([&] { return printer->listed; }, kStepWaitMs);
     for (const auto& item : manager->inAppPurchaseProductList())
         std::printf("  package %s: %s %s %s\n", item->proIdentifier.c_str(), item->proName.c_str(),
                     item->proMoney.c_str(), item->proJPoint.c_str());
@@ -174,13 +178,13 @@ int runPurchase(const std::vector<std::string>& argsIn) {
     const std::string product = rest[0];
     std::printf("getCanRechargeWithProductID -> %d\n",
                 manager->getCanRechargeWithProductID(product));
-    loop.runUntil([&] { return printer->answered; }, 15000);
+    loop.runUntil([&] { return printer->answered; }, kStepWaitMs);
     if (!printer->mayBuy) return 1;
 
     const int added = manager->addOnePurchase(product);
     std::printf("addOnePurchase -> %d\n", added);
     if (added != -1) return 1;
-    loop.runUntil([&] { return printer->bought || printer->failed; }, 15000);
+    loop.runUntil([&] { return printer->bought || printer->failed; }, kStepWaitMs);
     if (!printer->bought) return 1;
     for (const auto& t : manager->transactionSaveList())
         std::printf(

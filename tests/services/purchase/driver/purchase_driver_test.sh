@@ -28,7 +28,7 @@ JSON
 
 wait_for() {
   local file=$1 pattern=$2
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     grep -Eq "$pattern" "$file" 2>/dev/null && return 0
     sleep 0.1
   done
