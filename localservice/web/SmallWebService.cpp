@@ -224,11 +224,18 @@ void installSmallService(WebStandin& s, const SmallServiceConfig& c) {
                       "/pic/user_777.png\",\"nickname\":\"alice\"}]"),
             "application/json");
     });
+    // The gift catalogue: a list of categories, each with its gifts under
+    // "gift_item" (gift 12 is the one the local room's gift answers name).
     s.respond("/interface/getgiftlist.php", [](const LoggedRequest&) {
-        return textAnswer(toGb18030("{\"gift\":[{\"id\":1,\"name\":\"玫瑰\",\"price\":1},{\"id\":2,"
-                                    "\"name\":\"香槟\",\"price\":10},{\"id\":3,\"name\":\"跑车\","
-                                    "\"price\":100}]}"),
-                          "application/json");
+        return textAnswer(
+            toGb18030("[{\"category_id\":1,\"category_name\":\"礼物\",\"category_type\":0,"
+                      "\"gift_item\":[{\"gift_id\":12,\"gift_name\":\"玫瑰\",\"gift_price\":10,"
+                      "\"gift_unit\":\"朵\"},{\"gift_id\":13,\"gift_name\":\"香槟\","
+                      "\"gift_price\":100,\"gift_unit\":\"瓶\"}]},{\"category_id\":2,"
+                      "\"category_name\":\"豪华\",\"category_type\":0,\"gift_item\":[{"
+                      "\"gift_id\":14,\"gift_name\":\"跑车\",\"gift_price\":1000,"
+                      "\"gift_unit\":\"辆\"}]}]"),
+            "application/json");
     });
     const char* rankings[] = {"/ios/list/get_recharge_list.php",
                               "/ios/list/get_giftconsume_list.php"};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "model/items/LRAVSInfoItem.h"
 #include "model/messages/LRBaseMessageItem.h"
 #include "platform/gfx/Image.h"
 #include "services/purchase/LRInAppPurchaseProductItem.h"
@@ -150,6 +151,14 @@ void ClientScreens::OnBalanceNotify() {
 }
 void ClientScreens::OnGetGiftListSuc() {
     clientLine("room OnGetGiftListSuc");
+}
+void ClientScreens::OnCalcTRR(std::shared_ptr<LRAVSInfoItem> server) {
+    clientLine("room OnCalcTRR " + (server ? server->avsInet_aton() + " " +
+                                                 std::to_string(server->roundTripTime.get()) + " ms"
+                                           : std::string("nil")));
+}
+void ClientScreens::OnNetworkLostRateWithMicIndex(int micIndex) {
+    clientLine("room OnNetworkLostRateWithMicIndex " + std::to_string(micIndex));
 }
 int ClientScreens::publicLinesFrom(int64_t sender, int chatType) const {
     int n = 0;

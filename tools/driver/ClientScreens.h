@@ -71,6 +71,8 @@ class ClientScreens : public LROMGWebClientDelegate,
     void OnSendGiftResult(int result) override;
     void OnBalanceNotify() override;
     void OnGetGiftListSuc() override;
+    void OnCalcTRR(std::shared_ptr<LRAVSInfoItem> server) override;
+    void OnNetworkLostRateWithMicIndex(int micIndex) override;
     // ---- media
     void OnConnectionMediaResult(int result) override;
     bool wantsMicVideo() const override { return true; }

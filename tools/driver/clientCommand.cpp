@@ -202,6 +202,13 @@ int RunClient(const std::vector<std::string>& args) {
     mediaHooks.userSwitchVideo = [] { return true; };
     mediaHooks.isWWAN = [] { return false; };
     mediaHooks.stopVideoWhenWWAN = [] { return false; };
+    // The media bridge's measurements reach the screens through the room bridge.
+    mediaHooks.onCalcTRR = [](std::shared_ptr<LRAVSInfoItem> server) {
+        LRRoomWebClientManager::defaultWebClient().OnCalcTRR(std::move(server));
+    };
+    mediaHooks.onNetworkLostRate = [](int micIndex) {
+        LRRoomWebClientManager::defaultWebClient().OnNetworkLostRateWithMicIndex(micIndex);
+    };
     auto media = services::media::LRMediaWebclientManger::create(services::media::realAvsEngine(),
                                                                  loop, mediaHooks);
     media->setDelegate(
