@@ -25,6 +25,10 @@ endif()
 option(RC_WERROR "Treat warnings in the project's own code as errors" OFF)
 option(RC_TEST_PER_CASE "Register each test case with ctest (one process per case)" OFF)
 set(RC_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING "Seconds a whole test program may run")
+# The sanitizer builds compile the test programs' own code unoptimised: at -O1
+# the instrumented back end costs about twice as much on the large test files,
+# and the code under test (the libraries) keeps the preset's optimisation.
+set(RC_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own code")
 set(RC_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND RC_WARNINGS -Wthread-safety -Werror=thread-safety)
@@ -67,11 +71,15 @@ function(rc_interface_library name)
   target_link_libraries(${name} INTERFACE ${L_DEPS})
 endfunction()
 
-# rc_test(name SOURCES ... LIBS ... [LABELS unit|e2e|threads ...] [TIMEOUT s])
+# rc_test(name SOURCES ... LIBS ... [LABELS unit|e2e|threads ...] [TIMEOUT s]
+#         [OPTIMISED])
 # One GoogleTest program; its tests are listed by ctest at test time.
+# OPTIMISED keeps the preset's optimisation for a program whose own code does
+# heavy per-sample or per-pixel work, where an unoptimised build costs more
+# test time than it saves build time.
 set_property(GLOBAL PROPERTY RC_THREAD_TESTS "")
 function(rc_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OPTIMISED" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -80,6 +88,9 @@ function(rc_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${RC_WARNINGS})
+  if(NOT T_OPTIMISED)
+    target_compile_options(${name} PRIVATE ${RC_TEST_CODE_FLAGS})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RC_BINARY_DIR="${CMAKE_BINARY_DIR}")
