@@ -29,6 +29,12 @@ set(RC_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING "Seconds a whole test program may 
 # the instrumented back end costs about twice as much on the large test files,
 # and the code under test (the libraries) keeps the preset's optimisation.
 set(RC_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own code")
+# A test program's files are compiled a few at a time in one unit: the test
+# headers (gtest, gmock, json, the fixtures) are then read and their inline
+# code emitted once per batch rather than once per file, which halves the
+# test programs' build time. Names at file scope must therefore differ
+# between the files of one program.
+set(RC_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (0: each on its own)")
 set(RC_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND RC_WARNINGS -Wthread-safety -Werror=thread-safety)
@@ -87,6 +93,9 @@ function(rc_test name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
+  if(RC_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RC_TEST_UNITY_BATCH})
+  endif()
   target_compile_options(${name} PRIVATE ${RC_WARNINGS})
   if(NOT T_OPTIMISED)
     target_compile_options(${name} PRIVATE ${RC_TEST_CODE_FLAGS})

@@ -354,7 +354,7 @@ std::vector<Bytes> rawFrames() {
     return frames;
 }
 
-int maxStep(const Bytes& a, const Bytes& b) {
+int maxPlayoutStep(const Bytes& a, const Bytes& b) {
     int worst = 0;
     for (size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
         int16_t x, y;
@@ -399,7 +399,7 @@ TEST(AudioOutput, MixerPullsTheStreamThroughTheChannel) {
     ASSERT_EQ(rig.sink.blocks.size(), frames.size());
     const Bytes pcm = rig.sink.all();
     ASSERT_EQ(pcm.size(), reference.size());
-    EXPECT_LE(maxStep(pcm, reference), 1);
+    EXPECT_LE(maxPlayoutStep(pcm, reference), 1);
     // One channel: every mixed block is the channel's PCM unchanged, then
     // zeros where the channel had no frame due yet.
     size_t position = 0;

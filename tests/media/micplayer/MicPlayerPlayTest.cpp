@@ -45,7 +45,7 @@ struct CallbackContext {
     int mic;
 };
 
-void OnEvent(int event, void* context, void* data, int mic) {
+void OnPlayEvent(int event, void* context, void* data, int mic) {
     auto* r = static_cast<Recorder*>(context);
     if (mic >= 0 && mic < 3) {
         std::lock_guard<std::mutex> lock(r->mutex);
@@ -167,7 +167,7 @@ TEST_F(MicPlayerPlayTest, ThreeMicsPlayAndSwitchingMediaSendsTheCommands) {
                                      Url(env_->rtmpPort, "s_2")}));
     Recorder rec;
     CallbackContext ctx[3] = {{&rec, 0}, {&rec, 1}, {&rec, 2}};
-    MicPlayer* player = micplayer::Create(settings_, 42, 7, OnEvent, &rec, 19);
+    MicPlayer* player = micplayer::Create(settings_, 42, 7, OnPlayEvent, &rec, 19);
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(env_->http->requests().waitFor("GET /interface/inf_tms_hall.php?hall=7&entry=19"));
     for (int i = 0; i < 3; ++i)
@@ -240,7 +240,7 @@ TEST_F(MicPlayerPlayTest, ARestartedMicPlaysAgain) {
     env_->http->setAnswer(200, List({Url(env_->rtmpPort, "s_1")}));
     Recorder rec;
     CallbackContext ctx{&rec, 1};
-    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnEvent, &rec, 19);
+    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnPlayEvent, &rec, 19);
     ASSERT_NE(player, nullptr);
     for (int round = 0; round < 2; ++round) {
         rec.mics[1].videoFrames = 0;
@@ -260,7 +260,7 @@ TEST_F(MicPlayerPlayTest, AStreamThatStopsGivesEvent6) {
     env_->http->setAnswer(200, List({Url(env_->rtmpPort, "stop_0")}));
     Recorder rec;
     CallbackContext ctx{&rec, 0};
-    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnEvent, &rec, 19);
+    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnPlayEvent, &rec, 19);
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(micplayer_start_mic(player, 0, OnAudio, &ctx, OnVideo, &ctx, 64), 0);
     ASSERT_TRUE(rctest::waitUntil([&] { return rec.mics[0].videoFrames >= 3; }, 15s));
@@ -276,7 +276,7 @@ TEST_F(MicPlayerPlayTest, PicturesLargerThanTheOutputBufferAreDropped) {
     Recorder rec;
     CallbackContext ctx{&rec, 0};
     platform::LogCapture logs;
-    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnEvent, &rec, 19);
+    MicPlayer* player = micplayer::Create(settings_, 1, 2, OnPlayEvent, &rec, 19);
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(micplayer_start_mic(player, 0, OnAudio, &ctx, OnVideo, &ctx, 64), 0);
     ASSERT_TRUE(rec.events.waitFor("event 4 mic 0", 1, 15s));

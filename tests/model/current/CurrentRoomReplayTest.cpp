@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr int64_t kMe = RoomFixture::kMe;
+constexpr int64_t kReplayMe = RoomFixture::kMe;
 constexpr int kUsers = 30;
 constexpr int kLines = 200;
 constexpr int64_t kFirstUser = 1001;
 constexpr int64_t kLeaver = 1015;  // leaves half-way, then writes to me
 constexpr int kLeaveAt = 100;
 
-const char* kCatalogue = R"([{"category_name":"Hot","gift_item":[
+const char* kReplayCatalogue = R"([{"category_name":"Hot","gift_item":[
   {"gift_id":11,"gift_name":"Rose"},{"gift_id":12,"gift_name":"Car"}]}])";
 
 int64_t userOf(int i) {
@@ -47,7 +47,7 @@ ScriptLine line(int i) {
             s.toPublic = true;
             break;
         case 1:
-            s.message = makeLine(2, u, kMe);
+            s.message = makeLine(2, u, kReplayMe);
             s.roomPrivate = true;
             break;
         case 2:
@@ -57,10 +57,10 @@ ScriptLine line(int i) {
         case 3:
             s.toPublic = true;
             if (round % 3 == 0) {
-                s.message = makeLine(6, u, kMe);
+                s.message = makeLine(6, u, kReplayMe);
                 s.roomPrivate = true;
             } else if (round % 3 == 1) {
-                s.message = makeLine(6, kMe, u, true);
+                s.message = makeLine(6, kReplayMe, u, true);
                 s.flowerFromMe = true;
             } else {
                 s.message = makeLine(6, u, kFirstUser + (u - kFirstUser + 1) % kUsers);
@@ -73,15 +73,15 @@ ScriptLine line(int i) {
             break;
         case 5: {
             static const int kDropped[] = {4, 12, -1};
-            s.message = makeLine(kDropped[round % 3], u, kMe);
+            s.message = makeLine(kDropped[round % 3], u, kReplayMe);
             break;
         }
         case 6:
-            s.message = makeLine(2, 2001 + round % 5, kMe);  // strangers
+            s.message = makeLine(2, 2001 + round % 5, kReplayMe);  // strangers
             s.roomPrivate = true;
             break;
         case 7:
-            s.message = makeLine(2, kMe, u, true);
+            s.message = makeLine(2, kReplayMe, u, true);
             s.roomPrivate = true;
             break;
         case 8: {
@@ -91,7 +91,7 @@ ScriptLine line(int i) {
             break;
         }
         default:
-            s.message = makeLine(i % 20 == 9 ? 11 : 1, kLeaver, kMe);
+            s.message = makeLine(i % 20 == 9 ? 11 : 1, kLeaver, kReplayMe);
             s.roomPrivate = true;
             break;
     }
@@ -141,7 +141,7 @@ class CurrentRoomReplay : public ::testing::Test, public RoomFixture {
                 }
                 ++expected.conversation[p];
                 moveToFront(p);
-                if (m->fromID.get() != kMe) ++expected.newPrivate;
+                if (m->fromID.get() != kReplayMe) ++expected.newPrivate;
                 if (m->chatType.get() == model::kChatFlower) ++expected.chatNotified;
             }
         }
@@ -177,7 +177,7 @@ class CurrentRoomReplay : public ::testing::Test, public RoomFixture {
         }
         for (uint16_t p = 0; p < 3; ++p)
             room->addAVSInfoItem(std::make_shared<LRAVSInfoItem>("avs", 0x0A000001u, 5000 + p));
-        room->setSourceGiftListWithXMLData(nlohmann::json::parse(kCatalogue), *utility);
+        room->setSourceGiftListWithXMLData(nlohmann::json::parse(kReplayCatalogue), *utility);
         const auto users = room->userList();  // taken before: no lock under another
         room->editMicOrderList([&](auto& q) {
             q.clear();

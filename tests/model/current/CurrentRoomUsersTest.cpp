@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int64_t kMe = RoomFixture::kMe;
+constexpr int64_t kUsersMe = RoomFixture::kMe;
 
 class CurrentRoomUsers : public ::testing::Test, public RoomFixture {};
 
@@ -109,7 +109,7 @@ TEST_P(CurrentRoomNames, NameWithID) {
 
 INSTANTIATE_TEST_SUITE_P(Ids, CurrentRoomNames,
                          ::testing::Values(NameCase{"Everybody", 0, "所有人"},
-                                           NameCase{"Me", kMe, "我"},
+                                           NameCase{"Me", kUsersMe, "我"},
                                            NameCase{"Listed", 7, "Seven"},
                                            NameCase{"Unknown", 8, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -122,10 +122,10 @@ TEST_F(CurrentRoomUsers, LookUpsAnswerTheLoggedInUserForHisId) {
     env->meItem->setPhoneNum(33);
     auto u = enter(7, "Seven");
     u->setPhoneNum(-1);  // would ask the room again
-    EXPECT_EQ(room->userItemWithId(kMe), env->meItem);
+    EXPECT_EQ(room->userItemWithId(kUsersMe), env->meItem);
     EXPECT_EQ(room->userItemWithId(7), u);
     EXPECT_EQ(room->userItemWithId(8), nullptr);
-    EXPECT_EQ(room->photoNumWithID(kMe), 33);
+    EXPECT_EQ(room->photoNumWithID(kUsersMe), 33);
     EXPECT_EQ(room->photoNumWithID(7), -1);  // no endless look-up
     EXPECT_EQ(room->photoNumWithID(8), 0);
     // A user named by the room: nil name, unknown to the room.
@@ -194,7 +194,7 @@ TEST_F(CurrentRoomUsers, SortsTheLoggedInUserFirstAndVisitorsLast) {
     auto noble = enter(4, "noble");
     noble->setPeerLevel(2);
     auto me = std::make_shared<LRUserItem>();
-    me->ID.set(kMe);
+    me->ID.set(kUsersMe);
     me->setState(LRUserItem::kStateVisitor);
     room->addUserItem(me);
     room->sortUserList();

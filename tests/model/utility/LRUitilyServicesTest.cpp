@@ -20,7 +20,7 @@
 
 namespace {
 
-struct Utility {
+struct ServicesUtility {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("rc-util-" + std::to_string(getpid()) + "-" +
                                  std::to_string(reinterpret_cast<uintptr_t>(this)));
@@ -32,7 +32,7 @@ struct Utility {
     platform::CredentialStore credentials{(dir / "cred.json").string()};
     std::unique_ptr<LRUitily> u;
 
-    Utility() {
+    ServicesUtility() {
         std::filesystem::create_directories(dir / "res");
         LRUitily::Environment env;
         env.defaults = &defaults;
@@ -42,11 +42,11 @@ struct Utility {
         env.clock = &clock;
         u = std::make_unique<LRUitily>(env);
     }
-    ~Utility() { std::filesystem::remove_all(dir); }
+    ~ServicesUtility() { std::filesystem::remove_all(dir); }
 };
 
 TEST(LRUitilyServices, CellularNoticeThroughTheUtility) {
-    Utility t;
+    ServicesUtility t;
     std::vector<std::string> calls;
     LRUitily::NetworkHooks hooks;
     hooks.isWWANEnd = [&] { calls.push_back("end"); };
@@ -74,7 +74,7 @@ TEST(LRUitilyServices, CellularNoticeThroughTheUtility) {
 }
 
 TEST(LRUitilyServices, PasswordWithTheResourceKey) {
-    Utility t;
+    ServicesUtility t;
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{1024});
     ASSERT_NE(key, nullptr);
     std::FILE* f = std::fopen((t.dir / "res" / "pubkeynew.cer").c_str(), "w");
@@ -91,7 +91,7 @@ TEST(LRUitilyServices, PasswordWithTheResourceKey) {
 }
 
 TEST(LRUitilyServices, TextForwards) {
-    Utility t;
+    ServicesUtility t;
     EXPECT_EQ(t.u->photoImageString(31999), "31999.png");
     t.u->setCurrentUserAccess({nullptr, [] { return std::optional<int64_t>(12345); }});
     EXPECT_EQ(t.u->photoImageString(32000), "12345_32000.png");

@@ -17,11 +17,11 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using ControllerLog = std::vector<std::string>;
 
 class LoggingController : public ui::ViewController {
   public:
-    LoggingController(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
+    LoggingController(std::string name, ControllerLog& log) : name_(std::move(name)), log_(log) {}
     const char* className() const override { return "LoggingController"; }
     void viewDidLoad() override { log_.push_back(name_ + ".load"); }
     void viewWillAppear(bool) override { log_.push_back(name_ + ".willAppear"); }
@@ -31,12 +31,12 @@ class LoggingController : public ui::ViewController {
 
   private:
     std::string name_;
-    Log& log_;
+    ControllerLog& log_;
 };
 
 struct NavFixture : ::testing::Test {
     testkit::HeadlessApp app;
-    Log log;
+    ControllerLog log;
     std::shared_ptr<LoggingController> a = std::make_shared<LoggingController>("a", log);
     std::shared_ptr<LoggingController> b = std::make_shared<LoggingController>("b", log);
     ui::NavigationControllerPtr nav = ui::NavigationController::initWithRootViewController(a);
@@ -48,17 +48,17 @@ struct NavFixture : ::testing::Test {
 
 TEST_F(NavFixture, RootAppearsInOrderThroughTheNavigationController) {
     testkit::HeadlessApp other;
-    Log l;
+    ControllerLog l;
     auto root = std::make_shared<LoggingController>("r", l);
     other.showController(ui::NavigationController::initWithRootViewController(root));
-    EXPECT_EQ(l, (Log{"r.load", "r.willAppear", "r.didAppear"}));
+    EXPECT_EQ(l, (ControllerLog{"r.load", "r.willAppear", "r.didAppear"}));
 }
 
 struct PushCase {
     const char* name;
     bool animated;
-    Log atOnce;
-    Log afterSlide;
+    ControllerLog atOnce;
+    ControllerLog afterSlide;
 };
 
 class PushTable : public NavFixture, public ::testing::WithParamInterface<PushCase> {};
@@ -70,7 +70,7 @@ TEST_P(PushTable, StackChangesAtOnceAppearanceEndsWithTheSlide) {
     EXPECT_EQ(nav->topViewController(), b);
     EXPECT_EQ(log, c.atOnce);
     app.advance(ui::NavigationController::kPushDuration + 0.05);
-    Log all = c.atOnce;
+    ControllerLog all = c.atOnce;
     all.insert(all.end(), c.afterSlide.begin(), c.afterSlide.end());
     EXPECT_EQ(log, all);
     EXPECT_EQ(a->view()->superview(), nullptr);  // the old screen left the tree
@@ -79,7 +79,8 @@ TEST_P(PushTable, StackChangesAtOnceAppearanceEndsWithTheSlide) {
     nav->popViewControllerAnimated(c.animated);
     EXPECT_EQ(nav->topViewController(), a);
     app.advance(ui::NavigationController::kPushDuration + 0.05);
-    EXPECT_EQ(log, (Log{"b.willDisappear", "a.willAppear", "b.didDisappear", "a.didAppear"}));
+    EXPECT_EQ(log,
+              (ControllerLog{"b.willDisappear", "a.willAppear", "b.didDisappear", "a.didAppear"}));
     EXPECT_EQ(b->view()->superview(), nullptr);
     EXPECT_EQ(b->navigationController(), nullptr);
 }
@@ -133,21 +134,23 @@ TEST_F(NavFixture, ModalFullScreenAndFormSheet) {
     EXPECT_EQ(nav->presentedViewController(), m);
     EXPECT_EQ(m->presentingViewController(), nav);
     app.advance(ui::ViewController::kModalDuration + 0.05);
-    EXPECT_EQ(log,
-              (Log{"m.load", "m.willAppear", "a.willDisappear", "m.didAppear", "a.didDisappear"}));
+    EXPECT_EQ(log, (ControllerLog{"m.load", "m.willAppear", "a.willDisappear", "m.didAppear",
+                                  "a.didDisappear"}));
     EXPECT_EQ(m->view()->superview().get(), app.window().get());
     log.clear();
     m->dismissViewController(true);
     EXPECT_EQ(nav->presentedViewController(), nullptr);
     app.advance(ui::ViewController::kModalDuration + 0.05);
-    EXPECT_EQ(log, (Log{"m.willDisappear", "a.willAppear", "m.didDisappear", "a.didAppear"}));
+    EXPECT_EQ(log,
+              (ControllerLog{"m.willDisappear", "a.willAppear", "m.didDisappear", "a.didAppear"}));
     EXPECT_EQ(m->view()->superview(), nullptr);
 
     log.clear();
     auto sheet = std::make_shared<LoggingController>("s", log);
     sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
     nav->presentViewController(sheet, false);
-    EXPECT_EQ(log, (Log{"s.load", "s.willAppear", "s.didAppear"}));  // the presenter stays
+    EXPECT_EQ(log,
+              (ControllerLog{"s.load", "s.willAppear", "s.didAppear"}));  // the presenter stays
     EXPECT_EQ(sheet->view()->frame(), (ui::Rect{242, 74, 540, 620}));
     nav->dismissViewController(false);
     EXPECT_EQ(sheet->view()->superview(), nullptr);
@@ -155,7 +158,7 @@ TEST_F(NavFixture, ModalFullScreenAndFormSheet) {
 
 // Alerts.
 struct AlertLog : ui::AlertViewDelegate {
-    Log log;
+    ControllerLog log;
     void willPresentAlertView(ui::AlertView& a) override { log.push_back("willPresent"); }
     void alertViewClickedButtonAtIndex(ui::AlertView& a, int i) override {
         log.push_back("clicked " + std::to_string(i));
@@ -171,7 +174,7 @@ TEST(Alert, AnswerReachesTheDelegateOnTheNextTurn) {
     auto alert = std::make_shared<ui::AlertView>("升级", "新版本", d, "稍后升级",
                                                  std::vector<std::string>{"现在升级"});
     alert->show();
-    EXPECT_EQ(d->log, (Log{"willPresent"}));
+    EXPECT_EQ(d->log, (ControllerLog{"willPresent"}));
     ASSERT_TRUE(alert->isVisible());
     ASSERT_EQ(alert->buttons().size(), 2u);
     const ui::Rect f =
@@ -179,15 +182,15 @@ TEST(Alert, AnswerReachesTheDelegateOnTheNextTurn) {
     app.tap({f.x() + 10, f.y() + 10});
     // tap() runs the loop: the answer came on the turn after the touch.
     EXPECT_FALSE(alert->isVisible());
-    EXPECT_EQ(d->log, (Log{"willPresent", "clicked 1", "didDismiss 1"}));
+    EXPECT_EQ(d->log, (ControllerLog{"willPresent", "clicked 1", "didDismiss 1"}));
 
     // Direct dismissal: nothing until the loop turns.
     d->log.clear();
     alert->show();
     alert->dismissWithClickedButtonIndex(0, false);
-    EXPECT_EQ(d->log, (Log{"willPresent"}));
+    EXPECT_EQ(d->log, (ControllerLog{"willPresent"}));
     app.runUntilIdle();
-    EXPECT_EQ(d->log, (Log{"willPresent", "clicked 0", "didDismiss 0"}));
+    EXPECT_EQ(d->log, (ControllerLog{"willPresent", "clicked 0", "didDismiss 0"}));
 }
 
 TEST(Alert, DelegateGoneBeforeTheTurnIsSkipped) {
@@ -264,7 +267,7 @@ class PopoverTable : public ::testing::TestWithParam<PopoverCase> {};
 TEST_P(PopoverTable, ArrowPointsAtTheAnchorAndTapOutsideDismisses) {
     const PopoverCase& c = GetParam();
     testkit::HeadlessApp app;
-    Log log;
+    ControllerLog log;
     auto content = std::make_shared<LoggingController>("p", log);
     auto pop = std::make_shared<ui::PopoverController>(content);
     pop->setPopoverContentSize({200, 150});
@@ -273,7 +276,7 @@ TEST_P(PopoverTable, ArrowPointsAtTheAnchorAndTapOutsideDismisses) {
     pop->presentPopoverFromRect(c.anchor, *app.window(), c.arrows, true);
     ASSERT_TRUE(pop->isPopoverVisible());
     EXPECT_EQ(pop->popoverArrowDirection(), c.expected);
-    EXPECT_EQ(log, (Log{"p.load", "p.willAppear", "p.didAppear"}));
+    EXPECT_EQ(log, (ControllerLog{"p.load", "p.willAppear", "p.didAppear"}));
     const ui::Rect pf = pop->panel()->frame();
     app.tap({pf.x() + pf.width() / 2, pf.y() + pf.height() / 2});  // inside: stays
     EXPECT_TRUE(pop->isPopoverVisible());
@@ -308,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PopoverTable,
 
 // Application.
 struct AppLog : ui::ApplicationDelegate {
-    Log log;
+    ControllerLog log;
     bool didFinishLaunching(ui::Application&) override {
         log.push_back("launch");
         return true;
@@ -334,7 +337,7 @@ TEST(Application, LifeCycleDriverRegistrarAndRecordedUrls) {
     EXPECT_EQ(application.applicationState(), ui::ApplicationState::Background);
     app.enterForeground();
     EXPECT_EQ(application.applicationState(), ui::ApplicationState::Active);
-    EXPECT_EQ(d->log, (Log{"launch", "resign", "background", "foreground", "active"}));
+    EXPECT_EQ(d->log, (ControllerLog{"launch", "resign", "background", "foreground", "active"}));
 
     d->log.clear();
     auto registrar = std::make_shared<ui::ScriptedRemoteNotificationRegistrar>();
@@ -346,7 +349,7 @@ TEST(Application, LifeCycleDriverRegistrarAndRecordedUrls) {
     registrar->setError("denied");
     application.registerForRemoteNotificationTypes(ui::RemoteNotificationTypeAlert);
     app.runUntilIdle();
-    EXPECT_EQ(d->log, (Log{"token abcd", "fail denied"}));
+    EXPECT_EQ(d->log, (ControllerLog{"token abcd", "fail denied"}));
     EXPECT_EQ(application.enabledRemoteNotificationTypes(), ui::RemoteNotificationTypeBadge);
 
     auto opener = std::make_shared<platform::ScriptedURLOpener>();
@@ -368,12 +371,12 @@ TEST(Application, AudioInterruptionReachesTheHook) {
     testkit::HeadlessApp app;
     auto& session = ui::AudioSession::shared();
     session.setActive(true);
-    Log log;
+    ControllerLog log;
     session.setInterruptionHook([&](bool began) { log.push_back(began ? "began" : "ended"); });
     app.interruptAudio(true);
     EXPECT_FALSE(session.isActive());
     app.interruptAudio(false);
-    EXPECT_EQ(log, (Log{"began", "ended"}));
+    EXPECT_EQ(log, (ControllerLog{"began", "ended"}));
     session.setInterruptionHook({});
 }
 

@@ -16,9 +16,9 @@ using ui::GestureRecognizerState;
 
 std::vector<std::string> events;
 
-class Recorder : public ui::View {
+class GestureRecorder : public ui::View {
   public:
-    Recorder(const ui::Rect& f, std::string name) : View(f), name_(std::move(name)) {}
+    GestureRecorder(const ui::Rect& f, std::string name) : View(f), name_(std::move(name)) {}
     void touchesBegan(const ui::TouchSet&, const ui::Event*) override {
         events.push_back(name_ + ".began");
     }
@@ -82,8 +82,8 @@ TEST_P(ArenaTest, DeliversInOrder) {
     const ArenaCase& c = GetParam();
     events.clear();
     testkit::HeadlessApp app;
-    auto parent = std::make_shared<Recorder>(ui::Rect{0, 0, 600, 600}, "parent");
-    auto child = std::make_shared<Recorder>(ui::Rect{100, 100, 300, 300}, "view");
+    auto parent = std::make_shared<GestureRecorder>(ui::Rect{0, 0, 600, 600}, "parent");
+    auto child = std::make_shared<GestureRecorder>(ui::Rect{100, 100, 300, 300}, "view");
     parent->addSubview(child);
     app.show(parent);
     auto d = std::make_shared<Delegate>();
@@ -171,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TouchDelivery, HitViewKeepsTheTouchAndUnhandledPhasesClimbTheChain) {
     events.clear();
     testkit::HeadlessApp app;
-    auto parent = std::make_shared<Recorder>(ui::Rect{0, 0, 600, 600}, "parent");
+    auto parent = std::make_shared<GestureRecorder>(ui::Rect{0, 0, 600, 600}, "parent");
     auto child = std::make_shared<PassThrough>(ui::Rect{100, 100, 100, 100});
-    auto hidden = std::make_shared<Recorder>(ui::Rect{0, 0, 100, 100}, "hidden");
+    auto hidden = std::make_shared<GestureRecorder>(ui::Rect{0, 0, 100, 100}, "hidden");
     hidden->setHidden(true);
     child->addSubview(hidden);
     parent->addSubview(child);

@@ -25,10 +25,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int64_t kRoom = 10001;
+constexpr int64_t kPreviewRoom = 10001;
 constexpr const char* kDevice = "0a1b2c3d4e5f";
 
-std::string fixture(const std::string& name) {
+std::string previewFixture(const std::string& name) {
     return std::string(RC_MEDIA_FIXTURES) + "/" + name;
 }
 
@@ -86,7 +86,7 @@ class PreviewEndToEnd : public ::testing::Test, public RoomFixture {
         ASSERT_TRUE(web.start(0));
         ls::web::SmallServiceConfig config;
         config.mediaPort = server.port();
-        config.localRoomId = kRoom;
+        config.localRoomId = kPreviewRoom;
         config.pictureBase = web.base();
         ls::web::installHallService(web, config);
         for (int mic = 1; mic <= 3; ++mic) {
@@ -94,8 +94,8 @@ class PreviewEndToEnd : public ::testing::Test, public RoomFixture {
             s.mic = mic;
             s.audioChannel = 0x10000u + uint32_t(mic);
             s.videoChannel = 0x20000u + uint32_t(mic);
-            s.aacPath = fixture("aac_44100.aac");
-            s.h264Path = fixture("h264_176x144.h264");
+            s.aacPath = previewFixture("aac_44100.aac");
+            s.h264Path = previewFixture("h264_176x144.h264");
             ASSERT_TRUE(streamer.addMic(s));
         }
         script.onRecvState([this](const ls::RecvStateSeen& s) {
@@ -132,7 +132,7 @@ class PreviewEndToEnd : public ::testing::Test, public RoomFixture {
 };
 
 TEST_F(PreviewEndToEnd, LocalRoomGivesPicturesOfTheChosenMic) {
-    ASSERT_TRUE(bridge->openAvsMediaWithOurRoom(kRoom, 2));
+    ASSERT_TRUE(bridge->openAvsMediaWithOurRoom(kPreviewRoom, 2));
     ASSERT_TRUE(pump([&] { return !script.joins().empty(); }));
     const auto join = script.joins().front();
     EXPECT_EQ(join.packType, 103);
@@ -177,7 +177,7 @@ TEST_F(PreviewEndToEnd, LocalRoomGivesPicturesOfTheChosenMic) {
 
 // The address requests time out after 5 s of the loop's clock, five times.
 TEST(PreviewTimeouts, FiveHeldAddressRequestsTimeOutIntoResultTen) {
-    RoomFixture fixture;
+    RoomFixture previewFixture;
     mediatest::fakeEngine().reset();
     platform::ManualClock clock;
     platform::RunLoop loop(clock);
@@ -194,7 +194,7 @@ TEST(PreviewTimeouts, FiveHeldAddressRequestsTimeOutIntoResultTen) {
                                                  previewHooks(user, web.base(), *requests));
     auto tile = std::make_shared<Tile>();
     bridge->setDelegate(tile);
-    ASSERT_TRUE(bridge->openAvsMediaWithOurRoom(kRoom, 1));
+    ASSERT_TRUE(bridge->openAvsMediaWithOurRoom(kPreviewRoom, 1));
     for (int i = 1; i <= 5; ++i) {
         // Every request stays open at the stand-in until the end.
         ASSERT_TRUE(web.waitHeld(size_t(i), 10000)) << "request " << i;

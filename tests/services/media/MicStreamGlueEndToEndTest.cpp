@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Screen : public LRMediaWebclientMangerDelegate {
+class GlueScreen : public LRMediaWebclientMangerDelegate {
   public:
     bool wantsMicVideo() const override { return true; }
     void playMicVideo(const uint8_t*, int width, int height, int index) override {
@@ -110,7 +110,7 @@ class MicStreamGlueEndToEnd : public ::testing::Test, public RoomFixture {
         MediaBridgeHooks hooks;
         hooks.currentUser = [this] { return user; };
         bridge = LRMediaWebclientManger::create(realAvsEngine(), env->loop, hooks);
-        screen = std::make_shared<Screen>();
+        screen = std::make_shared<GlueScreen>();
         bridge->setDelegate(screen);
     }
     void TearDown() override { bridge.reset(); }
@@ -119,7 +119,7 @@ class MicStreamGlueEndToEnd : public ::testing::Test, public RoomFixture {
     static Peers* peers_;
     std::shared_ptr<LRCurrentUserItem> user;
     std::shared_ptr<LRMediaWebclientManger> bridge;
-    std::shared_ptr<Screen> screen;
+    std::shared_ptr<GlueScreen> screen;
 };
 
 Peers* MicStreamGlueEndToEnd::peers_ = nullptr;

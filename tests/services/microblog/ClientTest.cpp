@@ -21,7 +21,7 @@ namespace blogtest {
 namespace {
 
 constexpr const char* kKey = "3172850046";
-constexpr const char* kRedirect = "http://app.test/cb";
+constexpr const char* kClientRedirect = "http://app.test/cb";
 constexpr const char* kScheme = "karvotolvisso.3172850046://";
 constexpr int64_t kYearMs = 366LL * 24 * 3600 * 1000;
 
@@ -45,8 +45,8 @@ class Client : public ::testing::Test {
             return web;
         };
         env.presentSheet = [this](const std::shared_ptr<KarvoTolviAuthorizeView>& s) { sheet = s; };
-        client = KarvoTolvi::initWithAppKey(kKey, "5b7e2c91d04a6f38e1c9a0b4d7f26e53", kRedirect,
-                                            events, env);
+        client = KarvoTolvi::initWithAppKey(kKey, "5b7e2c91d04a6f38e1c9a0b4d7f26e53",
+                                            kClientRedirect, events, env);
     }
     // Signs in through the micro-blog app with the answer's query.
     void ssoAnswer(const std::string& query) {
@@ -68,8 +68,8 @@ class Client : public ::testing::Test {
 
 TEST_F(Client, CallbackSchemeIsMadeFromTheAppKeyUnlessGiven) {
     EXPECT_EQ(client->ssoCallbackScheme(), kScheme);
-    auto other = KarvoTolvi::initWithAppKey(kKey, "s", kRedirect, std::string("myapp://"), events,
-                                            KarvoTolviEnvironment{});
+    auto other = KarvoTolvi::initWithAppKey(kKey, "s", kClientRedirect, std::string("myapp://"),
+                                            events, KarvoTolviEnvironment{});
     EXPECT_EQ(other->ssoCallbackScheme(), "myapp://");
 }
 
@@ -140,17 +140,17 @@ TEST_F(Client, TheSheetAsksForACodeOnTheAuthorizePage) {
               "&redirect_uri=http%3A%2F%2Fapp.test%2Fcb&display=mobile");
 }
 
-struct AnswerCase {
+struct ClientAnswerCase {
     const char* name;
     std::string query;
     std::vector<std::string> heard;
     bool valid;
 };
-void PrintTo(const AnswerCase& c, std::ostream* os) {
+void PrintTo(const ClientAnswerCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SsoAnswers : public Client, public ::testing::WithParamInterface<AnswerCase> {};
+class SsoAnswers : public Client, public ::testing::WithParamInterface<ClientAnswerCase> {};
 
 TEST_P(SsoAnswers, AreReadInOrder) {
     const auto& c = GetParam();
@@ -165,19 +165,20 @@ TEST_P(SsoAnswers, AreReadInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SsoAnswers,
     ::testing::Values(
-        AnswerCase{"UserCancelled", "sso_error_user_cancelled=", {"cancel"}, false},
-        AnswerCase{"CancelWinsOverToken",
-                   "access_token=t&uid=1&sso_error_user_cancelled=1",
-                   {"cancel"},
-                   false},
-        AnswerCase{"InvalidParams", "sso_error_invalid_params=1", {"fail:202"}, false},
-        AnswerCase{"Error", "error_code=21323&error=invalid_request", {"fail:21323"}, false},
-        AnswerCase{
+        ClientAnswerCase{"UserCancelled", "sso_error_user_cancelled=", {"cancel"}, false},
+        ClientAnswerCase{"CancelWinsOverToken",
+                         "access_token=t&uid=1&sso_error_user_cancelled=1",
+                         {"cancel"},
+                         false},
+        ClientAnswerCase{"InvalidParams", "sso_error_invalid_params=1", {"fail:202"}, false},
+        ClientAnswerCase{"Error", "error_code=21323&error=invalid_request", {"fail:21323"}, false},
+        ClientAnswerCase{
             "Error21330IsACancel", "error_code=21330&error=access_denied", {"cancel"}, false},
-        AnswerCase{
+        ClientAnswerCase{
             "Token", "access_token=2.00tok&remind_in=3600&uid=77&expires_in=3600", {"login"}, true},
         // Mended: an answer without the user id ends the sign-in as a failure.
-        AnswerCase{"TokenWithoutUid", "access_token=2.00tok&remind_in=3600", {"fail:203"}, false}),
+        ClientAnswerCase{
+            "TokenWithoutUid", "access_token=2.00tok&remind_in=3600", {"fail:203"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Client, AnswersOfAnotherPrefixOrWithoutAHandOffAreIgnored) {

@@ -13,13 +13,13 @@
 namespace purchasetest {
 namespace {
 
-const std::string kT = "5000000000000000001";  // the first transaction of the fake store
+const std::string kReceiptT = "5000000000000000001";  // the first transaction of the fake store
 
-std::string succ(const std::string& t = kT) {
+std::string succ(const std::string& t = kReceiptT) {
     return "{\"transaction_id\":\"" + t + "\",\"result\":\"succ\"}";
 }
 std::string fail(const std::string& reason, const std::string& content = "") {
-    return "{\"transaction_id\":\"" + kT + "\",\"result\":\"fail\",\"reason\":" + reason +
+    return "{\"transaction_id\":\"" + kReceiptT + "\",\"result\":\"fail\",\"reason\":" + reason +
            ",\"reason_content\":\"" + content + "\"}";
 }
 std::vector<std::string> times(size_t n, const std::string& body) {
@@ -63,7 +63,8 @@ TEST_P(ReceiptAnswers, DropOrKeepTheReceipt) {
         ASSERT_TRUE(settle());
     }
     EXPECT_EQ(standin.requestCount("/iospayNew.php"), c.bodies.size());
-    EXPECT_EQ(archived(), c.kept ? std::vector<std::string>{kT} : std::vector<std::string>{});
+    EXPECT_EQ(archived(),
+              c.kept ? std::vector<std::string>{kReceiptT} : std::vector<std::string>{});
     EXPECT_EQ(manager->transactionSaveList().size(), c.kept ? 1u : 0u);
     if (c.alertMessage) {
         ASSERT_EQ(alerts.size(), 1u);
@@ -81,7 +82,7 @@ TEST_P(ReceiptAnswers, DropOrKeepTheReceipt) {
     if (c.code20Content && heard20) {
         for (const auto& h : delegate->heard)
             if (h.what == "OnFailedTransaction:reasonContent") {
-                EXPECT_EQ(h.id, kT);
+                EXPECT_EQ(h.id, kReceiptT);
                 EXPECT_EQ(h.code, 20);
                 EXPECT_EQ(h.text, *c.code20Content);
             }
@@ -97,7 +98,7 @@ TEST_P(ReceiptAnswers, DropOrKeepTheReceipt) {
     }
 }
 
-const std::string kSixthAlert = "订单号：" + kT + ",已复制到剪贴板，请您联系客服！3";
+const std::string kSixthAlert = "订单号：" + kReceiptT + ",已复制到剪贴板，请您联系客服！3";
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReceiptAnswers,
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"Fail10", {fail("10", "账号异常")}, false, {}, {}, "账号异常"},
         AnswerCase{"Fail10AsText", {fail("\"10\"", "x")}, false, {}, {}, "x"},
         AnswerCase{"FailFiveTimesKept", times(5, fail("3")), true, {}, {}, {}},
-        AnswerCase{"FailSixTimesDropped", times(6, fail("3")), false, kSixthAlert, kT + "3", {}},
+        AnswerCase{
+            "FailSixTimesDropped", times(6, fail("3")), false, kSixthAlert, kReceiptT + "3", {}},
         AnswerCase{"FailsThenSucc",
                    times(3, fail("3")) + std::vector<std::string>{succ()},
                    false,
@@ -116,15 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {}},
         AnswerCase{"NotJson", times(3, "<html>busy</html>"), true, {}, {}, {}},
-        AnswerCase{"OtherResult",
-                   {"{\"transaction_id\":\"" + kT + "\",\"result\":\"wait\",\"reason\":\"q\"}"},
-                   true,
-                   "订单号：" + kT + ",已复制到剪贴板，请您联系客服！q",
-                   kT + "q",
-                   {}},
+        AnswerCase{
+            "OtherResult",
+            {"{\"transaction_id\":\"" + kReceiptT + "\",\"result\":\"wait\",\"reason\":\"q\"}"},
+            true,
+            "订单号：" + kReceiptT + ",已复制到剪贴板，请您联系客服！q",
+            kReceiptT + "q",
+            {}},
         AnswerCase{"OtherTransaction", {succ("42")}, true, {}, {}, {}},
         AnswerCase{"NumericTransactionId",
-                   {"{\"transaction_id\":" + kT + ",\"result\":\"succ\"}"},
+                   {"{\"transaction_id\":" + kReceiptT + ",\"result\":\"succ\"}"},
                    false,
                    {},
                    {},
@@ -148,14 +151,14 @@ TEST_F(ReceiptTiming, NonJsonAnswerIsResentEveryFiveSeconds) {
         ASSERT_TRUE(waitPosts("/iospayNew.php", n));
         ASSERT_TRUE(settle());
     }
-    EXPECT_EQ(archived(), std::vector<std::string>{kT});
+    EXPECT_EQ(archived(), std::vector<std::string>{kReceiptT});
     EXPECT_TRUE(alerts.empty());
 }
 
 TEST_F(ReceiptTiming, FailedRequestsRetryWithoutLimitAndNoNetworkWaitsThirtySeconds) {
     ls::web::Answer broken;
     broken.abort = true;
-    broken.body = "{\"transaction_id\":\"" + kT + "\",\"result\":\"succ\"}";
+    broken.body = "{\"transaction_id\":\"" + kReceiptT + "\",\"result\":\"succ\"}";
     standin.script("/iospayNew.php", broken);
     logIn(123456789012);
     loadProducts();
@@ -165,7 +168,7 @@ TEST_F(ReceiptTiming, FailedRequestsRetryWithoutLimitAndNoNetworkWaitsThirtySeco
         ASSERT_TRUE(waitPosts("/iospayNew.php", n));
         ASSERT_TRUE(settle());
     }
-    EXPECT_EQ(archived(), std::vector<std::string>{kT});
+    EXPECT_EQ(archived(), std::vector<std::string>{kReceiptT});
     // Without network the next attempt sends nothing and waits 30 s.
     network = false;
     loop.advance(LRInAppPurchaseManager::kResubmitMs);

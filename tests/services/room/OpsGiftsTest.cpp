@@ -369,7 +369,7 @@ struct PushCase {
 
 class PushMessages : public GiftTest, public ::testing::WithParamInterface<PushCase> {};
 
-std::vector<PushCase> pushCases() {
+std::vector<PushCase> giftPushCases() {
     return {
         {"FlowerMessage",
          "<msg><msg_type>2</msg_type><msg_text>玫瑰</msg_text></msg>",
@@ -407,7 +407,7 @@ TEST_P(PushMessages, AreHandledByType) {
     EXPECT_EQ(screen->offMain, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PushMessages, ::testing::ValuesIn(pushCases()),
+INSTANTIATE_TEST_SUITE_P(Table, PushMessages, ::testing::ValuesIn(giftPushCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the gift catalogue ------------------------------------------------------------

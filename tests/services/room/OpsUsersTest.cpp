@@ -16,7 +16,7 @@ class UsersTest : public OpsFixture {};
 
 // ---- operations on users --------------------------------------------------------
 
-struct OperationCase {
+struct UserOperationCase {
     const char* name;
     int op;
     bool onMe;
@@ -27,11 +27,11 @@ struct OperationCase {
     bool listRefresh;
 };
 
-class UserOperations : public UsersTest, public ::testing::WithParamInterface<OperationCase> {};
+class UserOperations : public UsersTest, public ::testing::WithParamInterface<UserOperationCase> {};
 
-std::vector<OperationCase> operationCases() {
+std::vector<UserOperationCase> userOperationCases() {
     const std::string out = "您已经被管理员:boss请出,原因:spam";
-    std::vector<OperationCase> cases = {
+    std::vector<UserOperationCase> cases = {
         {"AppointMe", 10, true, "管理员[boss]任命您为临时管理员！", true, 4, false, true},
         {"AppointOther", 10, false, std::nullopt, true, 4, false, true},
         {"DismissMe", 11, true, "管理员[boss]取消了您的临时管理员权利！", true, 0, false, true},
@@ -57,7 +57,7 @@ std::vector<OperationCase> operationCases() {
 }
 
 TEST_P(UserOperations, ChangeTellAndNoticeAsTheTableSays) {
-    const OperationCase& c = GetParam();
+    const UserOperationCase& c = GetParam();
     const int64_t target = c.onMe ? kMe : kAmy;
     net([&] { bridge->OnUserBeOperatedNotify(kBoss, target, c.op, "spam"); });
     auto item = room->userItemWithId(target);
@@ -76,7 +76,7 @@ TEST_P(UserOperations, ChangeTellAndNoticeAsTheTableSays) {
     EXPECT_EQ(screen->offMain, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UserOperations, ::testing::ValuesIn(operationCases()),
+INSTANTIATE_TEST_SUITE_P(Table, UserOperations, ::testing::ValuesIn(userOperationCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UsersTest, AnOperatorOutsideTheRoomIsNamedByHisIdAndAVipIsSqueezedOutHarder) {

@@ -29,14 +29,14 @@ TEST(CNetPackMPS, TwentyByteBodyPacksWithItsBigEndianLength) {
     EXPECT_EQ(framer.CheckPack(), 1);
 }
 
-struct PackCase {
+struct MpsPackCase {
     const char* name;
     int length;
     int room;
     int result;
 };
 
-class MpsPack : public ::testing::TestWithParam<PackCase> {};
+class MpsPack : public ::testing::TestWithParam<MpsPackCase> {};
 
 TEST_P(MpsPack, ResultFollowsLengthAndRoom) {
     const auto& c = GetParam();
@@ -50,15 +50,15 @@ TEST_P(MpsPack, ResultFollowsLengthAndRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MpsPack,
-                         ::testing::Values(PackCase{"Empty", 0, 6, 6},
-                                           PackCase{"Largest", 2560, 2566, 2566},
-                                           PackCase{"AboveLimit", 2561, 4000, -1},
-                                           PackCase{"RoomBelowBody", 20, 19, -1},
-                                           PackCase{"RoomBelowFrame", 20, 25, -1},
-                                           PackCase{"NegativeLength", -1, 64, -1}),
+                         ::testing::Values(MpsPackCase{"Empty", 0, 6, 6},
+                                           MpsPackCase{"Largest", 2560, 2566, 2566},
+                                           MpsPackCase{"AboveLimit", 2561, 4000, -1},
+                                           MpsPackCase{"RoomBelowBody", 20, 19, -1},
+                                           MpsPackCase{"RoomBelowFrame", 20, 25, -1},
+                                           MpsPackCase{"NegativeLength", -1, 64, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct UnpackCase {
+struct MpsUnpackCase {
     const char* name;
     std::string input;  // hex
     int room;
@@ -67,7 +67,7 @@ struct UnpackCase {
     int consumed;
 };
 
-class MpsUnpack : public ::testing::TestWithParam<UnpackCase> {};
+class MpsUnpack : public ::testing::TestWithParam<MpsUnpackCase> {};
 
 TEST_P(MpsUnpack, TakesOneFrameOrReportsWhy) {
     const auto& c = GetParam();
@@ -90,19 +90,19 @@ TEST_P(MpsUnpack, TakesOneFrameOrReportsWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MpsUnpack,
-    ::testing::Values(UnpackCase{"Complete", "03 00 09 00 00 aa bb cc 07", 2560, 1, "aa bb cc", 9},
-                      UnpackCase{"EmptyBody", "03 00 06 00 00 07", 2560, 1, "", 6},
-                      UnpackCase{"NextFrameBehind", "03 00 07 00 00 aa 07 03 00", 2560, 1, "aa", 7},
-                      UnpackCase{"NoBytes", "", 2560, 0, "", 0},
-                      UnpackCase{"OneByte", "03", 2560, 0, "", 0},
-                      UnpackCase{"Incomplete", "03 00 09 00 00 aa bb", 2560, 0, "", 0},
-                      UnpackCase{"BadStart", "04 00 09 00 00 aa bb cc 07", 2560, -3, "", 0},
-                      UnpackCase{"BadEnd", "03 00 09 00 00 aa bb cc 08", 2560, -5, "", 0},
-                      UnpackCase{"LengthFiveRejectedAtOnce", "03 00 05", 2560, -4, "", 0},
-                      UnpackCase{"LengthZero", "03 00 00 00 00", 2560, -4, "", 0},
-                      UnpackCase{"LengthAboveLimit", "03 0a 07", 4000, -4, "",
-                                 0},  // 2567: body 2561
-                      UnpackCase{"LengthAboveRoom", "03 00 09 00 00 aa bb cc 07", 2, -4, "", 0}),
+    ::testing::Values(
+        MpsUnpackCase{"Complete", "03 00 09 00 00 aa bb cc 07", 2560, 1, "aa bb cc", 9},
+        MpsUnpackCase{"EmptyBody", "03 00 06 00 00 07", 2560, 1, "", 6},
+        MpsUnpackCase{"NextFrameBehind", "03 00 07 00 00 aa 07 03 00", 2560, 1, "aa", 7},
+        MpsUnpackCase{"NoBytes", "", 2560, 0, "", 0},
+        MpsUnpackCase{"OneByte", "03", 2560, 0, "", 0},
+        MpsUnpackCase{"Incomplete", "03 00 09 00 00 aa bb", 2560, 0, "", 0},
+        MpsUnpackCase{"BadStart", "04 00 09 00 00 aa bb cc 07", 2560, -3, "", 0},
+        MpsUnpackCase{"BadEnd", "03 00 09 00 00 aa bb cc 08", 2560, -5, "", 0},
+        MpsUnpackCase{"LengthFiveRejectedAtOnce", "03 00 05", 2560, -4, "", 0},
+        MpsUnpackCase{"LengthZero", "03 00 00 00 00", 2560, -4, "", 0},
+        MpsUnpackCase{"LengthAboveLimit", "03 0a 07", 4000, -4, "", 0},  // 2567: body 2561
+        MpsUnpackCase{"LengthAboveRoom", "03 00 09 00 00 aa bb cc 07", 2, -4, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CNetPackMPS, LargestFrameUnpacks) {

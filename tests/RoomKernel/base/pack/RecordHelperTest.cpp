@@ -48,7 +48,7 @@ struct STRU_TEST_VECTOR {
     int Serialize(CPackStream& s) { return s.List(miCount, mEntries); }
 };
 
-std::vector<char> Chars(const ls::Bytes& b) {
+std::vector<char> RecordChars(const ls::Bytes& b) {
     return std::vector<char>(b.begin(), b.end());
 }
 
@@ -98,7 +98,7 @@ TEST(RecordHelper, PacksIdAndFieldsInOrder) {
 }
 
 TEST(RecordHelper, OnlyTheIdGivesZerosAndResultOne) {
-    const auto in = Chars(ls::unhex("fc 14"));
+    const auto in = RecordChars(ls::unhex("fc 14"));
     STRU_TEST_RECORD rec{};
     EXPECT_EQ(rec.UnpackMessage(in.data(), static_cast<int>(in.size())), 1);
     EXPECT_EQ(rec.miUserId, 0);
@@ -109,7 +109,7 @@ TEST(RecordHelper, OnlyTheIdGivesZerosAndResultOne) {
 
 TEST(RecordHelper, ListElementsPastTheEndStayZero) {
     // count 3 but only the first element is there.
-    const auto in = Chars(
+    const auto in = RecordChars(
         ls::Writer().u16(5372).i64(1).u8(0).text16("").u16(0).u8(3).u32(77).text16("z").take());
     STRU_TEST_RECORD rec{};
     EXPECT_EQ(rec.UnpackMessage(in.data(), static_cast<int>(in.size())), 1);
@@ -141,7 +141,7 @@ TEST(RecordHelper, VectorListsRoundTrip) {
     ASSERT_EQ(back.mEntries.size(), 2u);
     EXPECT_STREQ(back.mEntries[1].mszName, "b");
     // A negative count reads as an empty list.
-    const auto neg = Chars(ls::unhex("07 00 ff ff"));
+    const auto neg = RecordChars(ls::unhex("07 00 ff ff"));
     STRU_TEST_VECTOR none{};
     none.UnpackMessage(neg.data(), static_cast<int>(neg.size()));
     EXPECT_TRUE(none.mEntries.empty());
