@@ -274,17 +274,18 @@ TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
         ExpectPcm(CheckInOrder(pcm, sinks[mic].pcm, kAlignWindow, kPcmBound), mic, 60);
 }
 
-// GCC says so with __SANITIZE_THREAD__, clang with __has_feature.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
+// GCC says so with __SANITIZE_THREAD__ / __SANITIZE_ADDRESS__, clang with
+// __has_feature.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kUnderThreadSanitizer = true;
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr bool kUnderSanitizer = true;
 #else
-constexpr bool kUnderThreadSanitizer = false;
+constexpr bool kUnderSanitizer = false;
 #endif
 #else
-constexpr bool kUnderThreadSanitizer = false;
+constexpr bool kUnderSanitizer = false;
 #endif
 
 // Three mics at 1280x720, their key frames sent at the same moments: the
@@ -305,10 +306,13 @@ TEST_F(ThreeMics, LargePicturesFromThreeMicsAllArrive) {
             lost = c.CumulativeLost();
             return 1;
         });
-        // A ThreadSanitizer build cannot keep up with three 1280x720 streams in
-        // real time, so packets are lost there; what it does deliver must
-        // still be whole.
-        if (!kUnderThreadSanitizer) {
+        // An instrumented build on a busy machine cannot keep up with three
+        // 1280x720 streams in real time: with six such runs on two cores a
+        // mic lost up to 28% of its packets, close to the third that a 64 KB
+        // buffer lost. So the loss is checked only in an uninstrumented build;
+        // the buffer's size is checked on its own in the transfer tests. What
+        // does arrive must be whole in every build.
+        if (!kUnderSanitizer) {
             EXPECT_EQ(lost, 0u);
         }
         std::lock_guard<std::mutex> lock(sinks[mic].mutex);
