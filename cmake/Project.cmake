@@ -27,7 +27,9 @@ option(RC_TEST_PER_CASE "Register each test case with ctest (one process per cas
 set(RC_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING "Seconds a whole test program may run")
 # The sanitizer builds compile the test programs' own code unoptimised: at -O1
 # the instrumented back end costs about twice as much on the large test files,
-# and the code under test (the libraries) keeps the preset's optimisation.
+# and the code under test (the libraries) keeps the preset's optimisation. The
+# check preset also leaves out the fuzzers' coverage counters there (a fifth
+# of the test files' build time): only the libraries feed a fuzzer.
 set(RC_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own code")
 # A test program's files are compiled a few at a time in one unit: the test
 # headers (gtest, gmock, json, the fixtures) are then read and their inline
