@@ -27,9 +27,7 @@ option(RC_TEST_PER_CASE "Register each test case with ctest (one process per cas
 set(RC_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING "Seconds a whole test program may run")
 # The sanitizer builds compile the test programs' own code unoptimised: at -O1
 # the instrumented back end costs about twice as much on the large test files,
-# and the code under test (the libraries) keeps the preset's optimisation. The
-# check preset also leaves out the fuzzers' coverage counters there (a fifth
-# of the test files' build time): only the libraries feed a fuzzer.
+# and the code under test (the libraries) keeps the preset's optimisation.
 set(RC_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own code")
 # A test program's files are compiled a few at a time in one unit: the test
 # headers (gtest, gmock, json, the fixtures) are then read and their inline
@@ -151,6 +149,39 @@ function(rc_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${RC_WARNINGS})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# The fuzzers' coverage counters cost about a fifth of a file's build time, so
+# they go only into the libraries some harness links (rc_fuzz_coverage, run
+# once every folder is in), not into every target of the build.
+set(RC_FUZZ_COVERAGE_FLAGS "" CACHE STRING "Coverage flags for the libraries the fuzz harnesses link")
+function(rc_fuzz_coverage)
+  get_property(pending GLOBAL PROPERTY RC_FUZZERS)
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending t)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(imported ${t} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${t} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(deps ${t} LINK_LIBRARIES)
+    endif()
+    if(deps)
+      list(APPEND pending ${deps})
+    endif()
+    if(type STREQUAL "STATIC_LIBRARY")
+      target_compile_options(${t} PRIVATE ${RC_FUZZ_COVERAGE_FLAGS})
+    endif()
+  endwhile()
 endfunction()
 
 # rc_fuzz(name SOURCES ... LIBS ... [CORPUS dir])
