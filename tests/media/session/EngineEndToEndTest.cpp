@@ -297,7 +297,9 @@ constexpr bool kUnderSanitizer = false;
 TEST_F(ThreeMics, LargePicturesFromThreeMicsAllArrive) {
     Join();
     OpenMics(1280, 720);
-    ASSERT_TRUE(AllMicsHave(45, 60));
+    // An instrumented build sharing two cores with other test programs
+    // decodes three such streams far slower than real time.
+    ASSERT_TRUE(AllMicsHave(45, 60, kUnderSanitizer ? 90s : 30s));
     streamer.stop();
     for (int mic = 1; mic <= 3; ++mic) {
         SCOPED_TRACE(mic);
