@@ -17,13 +17,12 @@
 #include <vector>
 
 #include "platform/gfx/Image.h"
+#include "tests/support/WaveFile.h"
+
+using rctest::readAll;
+using rctest::waveSamples;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 bool checkPng(int width, int height, const std::string& path) {
     auto image = gfx::Image::fromFile(path);
@@ -52,26 +51,6 @@ bool checkPng(int width, int height, const std::string& path) {
     std::printf("png %s: %dx%d, %zu colours, luma %.2f..%.2f%s\n", path.c_str(), width, height,
                 colours.size(), lo, hi, ok ? "" : " (blank)");
     return ok;
-}
-
-// Interleaved 16-bit samples of a RIFF file's data chunk.
-std::vector<int16_t> waveSamples(const std::string& path) {
-    const std::string b = readAll(path);
-    std::vector<int16_t> out;
-    size_t at = 12;
-    while (at + 8 <= b.size()) {
-        const uint32_t len = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8 |
-                             uint8_t(b[at + 6]) << 16 | uint32_t(uint8_t(b[at + 7])) << 24;
-        if (b.compare(at, 4, "data") == 0) {
-            // The device may be cut off before it writes the chunk's length.
-            const size_t end = len == 0 ? b.size() : std::min(b.size(), at + 8 + size_t(len));
-            for (size_t i = at + 8; i + 1 < end; i += 2)
-                out.push_back(int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
-            break;
-        }
-        at += 8 + len + (len & 1);
-    }
-    return out;
 }
 
 // One channel (0 left, 1 right) of interleaved stereo.

@@ -19,9 +19,13 @@
 #include "services/media/LRMediaWebclientManger.h"
 #include "tests/model/current/CurrentRoomTestEnvironment.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WaveFile.h"
 
 using namespace services::media;
 using namespace std::chrono_literals;
+
+using rctest::readAll;
+using rctest::waveSamples;
 
 namespace {
 
@@ -37,11 +41,6 @@ uint32_t audioChannel(int mic) {
 }
 uint32_t videoChannel(int mic) {
     return 0x20000u + uint32_t(mic);
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The reference decode's pictures, converted as the bridge converts them.
@@ -83,25 +82,6 @@ class FrameSink : public LRMediaWebclientMangerDelegate {
   private:
     const std::set<std::string>& ref_;
 };
-
-// Interleaved 16-bit samples of a RIFF file's data chunk.
-std::vector<int16_t> waveSamples(const std::string& path) {
-    const std::string b = readAll(path);
-    std::vector<int16_t> out;
-    size_t at = 12;
-    while (at + 8 <= b.size()) {
-        const uint32_t len = uint8_t(b[at + 4]) | uint8_t(b[at + 5]) << 8 |
-                             uint8_t(b[at + 6]) << 16 | uint32_t(uint8_t(b[at + 7])) << 24;
-        if (b.compare(at, 4, "data") == 0) {
-            const size_t end = std::min(b.size(), at + 8 + size_t(len));
-            for (size_t i = at + 8; i + 1 < end; i += 2)
-                out.push_back(int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
-            break;
-        }
-        at += 8 + len + (len & 1);
-    }
-    return out;
-}
 
 class BridgeEndToEnd : public ::testing::Test, public RoomFixture {
   protected:
