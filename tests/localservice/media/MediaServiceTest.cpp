@@ -133,7 +133,9 @@ TEST(MediaService, KeepsARecentHistoryAndNumbersResendRequests) {
         for (auto& r : s.resendRequestsFrom(&next)) seen.push_back(r.second);
     };
     for (uint16_t i = 0; i < 3; ++i) request(i);
-    ASSERT_TRUE(s.waitUntil([&] { return s.received().size() == 3; }));
+    // A datagram is logged as received before it is read as a request, so
+    // wait on the requests themselves.
+    ASSERT_TRUE(s.waitUntil([&] { return s.resendRequests().size() == 3; }));
     take();
     EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), seen);
     // Twenty more, read only at the end: the oldest of them are gone, the
