@@ -4,6 +4,7 @@
 // be bought, the store's report, the record on disk, the pay server's answer,
 // and the buyer's balance before and after (from the stand-in's ledger).
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -46,6 +47,9 @@ class Printer : public LRInAppPurchaseWebClientDelegate {
     void OnSucTransaction(const std::string& productIdentifier) override {
         std::printf("store: purchased %s\n", productIdentifier.c_str());
         bought = true;
+        // The record exists from now until the pay server confirms it, which
+        // can come within the same turn of the loop.
+        if (onBought) onBought();
     }
     void OnFailedTransaction(const std::optional<std::string>& productIdentifier,
                              int result) override {
@@ -60,6 +64,7 @@ class Printer : public LRInAppPurchaseWebClientDelegate {
         failed = true;
     }
     bool listed = false, answered = false, mayBuy = false, bought = false, failed = false;
+    std::function<void()> onBought;
 };
 
 // How long one step may take: generous, since a loaded test machine can be
@@ -152,6 +157,15 @@ int runPurchase(const std::vector<std::string>& argsIn) {
     };
     auto manager = LRInAppPurchaseManager::create(std::move(env), config);
     auto printer = std::make_shared<Printer>();
+    printer->onBought = [&manager] {
+        for (const auto& t : manager->transactionSaveList())
+            std::printf(
+                "recorded transaction %s: user %lld, room %lld, product %s, receipt %zu "
+                "bytes\n",
+                t->transactionID.c_str(), static_cast<long long>(t->userID),
+                static_cast<long long>(t->hallID), t->theproductIdentifier.c_str(),
+                t->transactionReciept.size());
+    };
     manager->setDelegate(printer);
     manager->addTransactionObserver();
     std::printf("pay server %s, user %lld, room %lld\n", config.payServerBase.c_str(),
@@ -186,13 +200,6 @@ int runPurchase(const std::vector<std::string>& argsIn) {
     if (added != -1) return 1;
     loop.runUntil([&] { return printer->bought || printer->failed; }, kStepWaitMs);
     if (!printer->bought) return 1;
-    for (const auto& t : manager->transactionSaveList())
-        std::printf(
-            "recorded transaction %s: user %lld, room %lld, product %s, receipt %zu "
-            "bytes\n",
-            t->transactionID.c_str(), static_cast<long long>(t->userID),
-            static_cast<long long>(t->hallID), t->theproductIdentifier.c_str(),
-            t->transactionReciept.size());
     const bool confirmed = loop.runUntil(
         [&] { return manager->transactionSaveList().empty() && !manager->islLoading(); }, 60000);
     std::printf("%s\n", confirmed ? "pay server: succ, the record is removed"
