@@ -21,6 +21,9 @@ class Clock {
     virtual int64_t nowMs() const = 0;
     // Wall-clock milliseconds since 1970-01-01 UTC.
     virtual int64_t wallMs() const = 0;
+    // True for a clock that moves only when told and tells its listeners
+    // each time: a wait on it gains nothing from waking in real time.
+    virtual bool movesOnlyWhenTold() const { return false; }
 
     // Listeners are told when time jumps (a manual clock advanced), so that a
     // thread pacing itself with real waits can look at the clock again at once.
@@ -86,6 +89,7 @@ class ManualClock final : public Clock {
     explicit ManualClock(int64_t startMs = 1'000'000, int64_t wallStartMs = 1'765'000'000'000);
     int64_t nowMs() const override;
     int64_t wallMs() const override;
+    bool movesOnlyWhenTold() const override { return true; }
     void advance(int64_t ms);
     void set(int64_t nowMs);
 

@@ -40,8 +40,11 @@ ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs, bool endOnJump) {
         const int64_t now = clock_.nowMs();
         if (dueMs != kNever && now >= dueMs) return Result::Due;
         if (jumped && endOnJump) return Result::Jumped;
-        const int64_t left =
-            dueMs == kNever ? kLongestRealWaitMs : std::min(dueMs - now, kLongestRealWaitMs);
+        // A manual clock's time passes only through a jump, which ends the
+        // wait anyway: waking in real time would only add wake-ups.
+        const int64_t left = dueMs == kNever || clock_.movesOnlyWhenTold()
+                                 ? kLongestRealWaitMs
+                                 : std::min(dueMs - now, kLongestRealWaitMs);
         ++s.waits;
         s.cond.waitFor(s.mutex, std::chrono::milliseconds(left),
                        [&]() REQUIRES(s.mutex) { return s.stopped || s.woken || s.jumps != seen; });

@@ -214,6 +214,14 @@ class ThreeMics : public EngineEndToEnd {
             },
             timeout);
     }
+    // What each mic delivered so far, for a failure message.
+    std::string MicCounts() {
+        std::string out;
+        for (int mic = 1; mic <= 3; ++mic)
+            out += "mic " + std::to_string(mic) + ": " + std::to_string(sinks[mic].Frames()) +
+                   " frames, " + std::to_string(sinks[mic].Blocks()) + " blocks; ";
+        return out;
+    }
 
     // The PCM of every mic against the reference; the checks run after the
     // engine is closed, when no callback comes any more.
@@ -299,7 +307,7 @@ TEST_F(ThreeMics, LargePicturesFromThreeMicsAllArrive) {
     OpenMics(1280, 720);
     // An instrumented build sharing two cores with other test programs
     // decodes three such streams far slower than real time.
-    ASSERT_TRUE(AllMicsHave(45, 60, kUnderSanitizer ? 90s : 30s));
+    ASSERT_TRUE(AllMicsHave(45, 60, kUnderSanitizer ? 90s : 30s)) << MicCounts();
     streamer.stop();
     for (int mic = 1; mic <= 3; ++mic) {
         SCOPED_TRACE(mic);

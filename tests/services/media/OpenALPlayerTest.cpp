@@ -1,6 +1,8 @@
 // The mic player's queueing rules on OpenAL Soft's own wave back end: long
-// blocks (1 s) stay queued for the length of a test, tiny ones (8 frames)
-// are played out at once, so each rule can be reached without sleeping.
+// blocks (10 s, since the back end plays in real time and a loaded machine
+// can take seconds over a test) stay queued for the length of a test, tiny
+// ones (8 frames) are played out at once, so each rule can be reached
+// without sleeping.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,8 +15,8 @@ using namespace services::media;
 
 namespace {
 
-const std::vector<uint8_t> kLong(44100 * 4, 0);  // 1 s of 16-bit stereo
-const std::vector<uint8_t> kTiny(8 * 4, 0);      // 8 frames
+const std::vector<uint8_t> kLong(10 * 44100 * 4, 0);  // 10 s of 16-bit stereo
+const std::vector<uint8_t> kTiny(8 * 4, 0);           // 8 frames
 
 class PlayerFixture : public ::testing::Test {
   protected:
