@@ -1,11 +1,27 @@
-// A burst of 10 000 chat lines from the room stand-in to the client's chat
-// callback over loopback (frame, cipher, carrier, task, decode, routing),
-// beside a bare TCP echo of the very same frame bytes in the same run.
-// Counters: messages per second, p50 and p99 latency in microseconds.
+// Bursts of 10 000 chat lines over loopback against the room stand-in, each
+// through the client and through a bare socket in the same run:
+//
+//   to the client  the stand-in writes the lines as fast as it can, one send
+//                  each; the client reads, cuts, deciphers, decodes and
+//                  routes each line to its chat callback. Bare: a socket set
+//                  up as the client sets up its room connection reads the
+//                  same frames and cuts them.
+//   round trip     the client sends the lines without waiting for any answer
+//                  (SendChat queues each; the network thread writes its send
+//                  cache whenever the socket takes it) and the stand-in
+//                  echoes each back. Bare: the same request frames written
+//                  without waiting, in pieces of at most the client's send
+//                  cache, through such a socket; the echoes read and cut.
+//
+// The stand-in's side is the same code in both (its reading, the echo, its
+// sending), so each ratio sets the client's own work against moving the same
+// bytes along the same path. Counters: lines per second over the burst, p50
+// and p99 latency in microseconds from a line's send to its callback (bare:
+// to its frame being cut). Each benchmark runs five times in random order;
+// after the runs a line per pair gives the client/bare ratios of the medians.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,16 +29,20 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "RoomKernel/CKernel.h"
+#include "RoomKernel/NetSocket/CNetSocket.h"
 #include "RoomKernel/api/IBaseKernel.h"
 #include "RoomKernel/api/IBaseProcess.h"
 #include "RoomKernel/api/ISdkProcess.h"
+#include "bench/support/RateReporter.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
 #include "platform/foundation/Settings.h"
@@ -30,6 +50,13 @@
 namespace {
 
 constexpr int kLines = 10000;
+constexpr uint32_t kRoom = 7;
+constexpr uint16_t kChatLine = 5383;
+constexpr int64_t kUser = 777;
+// A room frame: 01 02 03, u16 N, 1, u16 sequence, N bytes, 04 05 06, u16 N.
+constexpr size_t kFrameOverhead = 13;
+constexpr size_t kFrameLengthAt = 3;
+constexpr auto kBurstDeadline = std::chrono::seconds(60);
 using Clock = std::chrono::steady_clock;
 
 int64_t NowNs() {
@@ -37,29 +64,47 @@ int64_t NowNs() {
         .count();
 }
 
-// The chat line carries its send time in its content (16 hex digits).
-ls::Bytes ChatLine(int64_t sentNs) {
+std::string SharedKey() {
+    return platform::Settings::instance().getString("/crypto/sharedKey");
+}
+
+// The send time as the line's content (16 hex digits).
+std::string Content(int64_t sentNs) {
     char content[17];
     std::snprintf(content, sizeof content, "%016llx", static_cast<unsigned long long>(sentNs));
+    return content;
+}
+
+// A public chat line (5383) as the client sends it and the stand-in relays it.
+ls::Bytes ChatLine(int64_t sentNs) {
+    const std::string content = Content(sentNs);
     return ls::Writer()
-        .u16(5383)
-        .u32(7)
+        .u16(kChatLine)
+        .u32(kRoom)
         .i64(0)
-        .u16(16 + 21)
+        .u16(uint16_t(content.size() + 21))
         .u16(0)
         .u16(0)
-        .raw(content, 16)
-        .i64(777)
+        .raw(content.data(), content.size())
+        .i64(kUser)
         .i64(0)
         .u8(0)
-        .i64(777)
+        .i64(kUser)
         .take();
+}
+
+// The stand-in's echo of a chat line to its sender, on its server thread.
+void EchoChat(ls::room::RoomServer& server) {
+    server.on(kChatLine, [](ls::room::RoomSession& session, ls::Reader&, const ls::Bytes& line) {
+        session.sendInner(line);
+    });
 }
 
 struct Latencies {
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<int64_t> ns;
+    Latencies() { ns.reserve(kLines); }
     void add(int64_t v) {
         std::lock_guard<std::mutex> lock(mutex);
         ns.push_back(v);
@@ -67,7 +112,7 @@ struct Latencies {
     }
     bool wait() {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::seconds(60), [&] { return ns.size() >= kLines; });
+        return cv.wait_for(lock, kBurstDeadline, [&] { return ns.size() >= kLines; });
     }
 };
 
@@ -78,20 +123,18 @@ void Report(benchmark::State& state, Latencies& l, int64_t elapsedNs) {
     state.counters["p99_us"] = double(l.ns[l.ns.size() * 99 / 100]) / 1000.0;
 }
 
+// ---- through the client -----------------------------------------------------
+
 class ChatReceiver : public IBaseProcess, public ISdkProcess {
   public:
     explicit ChatReceiver(Latencies& l) : latencies_(l) {}
     CKernel* kernel = nullptr;
-    std::atomic<bool> loggedIn{false};
     bool QueryInterface(int id, void** out) override {
         *out = id == 100 ? static_cast<IBaseProcess*>(this) : nullptr;
         return *out != nullptr;
     }
     void OnTaskReady() override {
         if (kernel) kernel->RunTasks();
-    }
-    void OnLoginSucc(uint32_t, uint32_t, int64_t, const char*, const char*, const char*) override {
-        loggedIn = true;
     }
     void OnChatMessage(uint8_t, int64_t, int64_t, const char*, const char*,
                        const char* content) override {
@@ -102,121 +145,294 @@ class ChatReceiver : public IBaseProcess, public ISdkProcess {
     Latencies& latencies_;
 };
 
-void BM_ChatBurstThroughTheClient(benchmark::State& state) {
-    for (auto _ : state) {
-        ls::room::RoomServer server(platform::Settings::instance().getString("/crypto/sharedKey"));
-        ls::room::SmallRoom room(server);
-        if (!server.start(0)) {
-            state.SkipWithError("no listening socket");
-            return;
-        }
-        Latencies latencies;
-        latencies.ns.reserve(kLines);
-        ChatReceiver receiver(latencies);
-        auto kernel = std::make_unique<CKernel>();
-        receiver.kernel = kernel.get();
-        kernel->SetProcess(&receiver);
+// The stand-in with a small room, and the client in it.
+class ClientInRoom {
+  public:
+    explicit ClientInRoom(Latencies& l) : server_(SharedKey()), room_(server_), receiver_(l) {}
+    ~ClientInRoom() {
+        if (kernel_) kernel_->Stop();
+        server_.stop();
+    }
+    ClientInRoom(const ClientInRoom&) = delete;
+    ClientInRoom& operator=(const ClientInRoom&) = delete;
+
+    // Empty when all went well, else what did not.
+    const char* Enter() {
+        if (!server_.start(0)) return "no listening socket";
+        kernel_ = std::make_unique<CKernel>();
+        receiver_.kernel = kernel_.get();
+        kernel_->SetProcess(&receiver_);
         void* p = nullptr;
-        kernel->QueryKernel(100, &p);
-        auto* base = static_cast<IBaseKernel*>(p);
-        base->SetClientInfo("2.41.390", 0, 19);
-        kernel->SetUserInfo(1234567, "bench", "pw", 1);
-        base->LoginRoom(7, "127.0.0.1", server.port(), "", "AA:BB:CC:DD:EE:FF");
-        if (!server.events().waitFor("room-welcome")) {
-            state.SkipWithError("no room entry");
+        kernel_->QueryKernel(100, &p);
+        base_ = static_cast<IBaseKernel*>(p);
+        base_->SetClientInfo("2.41.390", 0, 19);
+        kernel_->SetUserInfo(kUser, "bench", "pw", 1);
+        base_->LoginRoom(kRoom, "127.0.0.1", server_.port(), "", "AA:BB:CC:DD:EE:FF");
+        if (!server_.events().waitFor("room-welcome")) return "no room entry";
+        return nullptr;
+    }
+    ls::room::RoomServer& Server() { return server_; }
+    IBaseKernel* Base() { return base_; }
+
+  private:
+    ls::room::RoomServer server_;
+    ls::room::SmallRoom room_;
+    ChatReceiver receiver_;
+    std::unique_ptr<CKernel> kernel_;
+    IBaseKernel* base_ = nullptr;
+};
+
+void BM_ChatBurstToTheClient(benchmark::State& state) {
+    for (auto _ : state) {
+        Latencies latencies;
+        ClientInRoom client(latencies);
+        if (const char* failed = client.Enter()) {
+            state.SkipWithError(failed);
             return;
         }
-        auto session = server.session();
+        auto session = client.Server().session();
         const int64_t start = NowNs();
         for (int i = 0; i < kLines; ++i) session->sendInner(ChatLine(NowNs()));
-        if (!latencies.wait()) state.SkipWithError("lines missing");
-        const int64_t elapsed = NowNs() - start;
-        kernel->Stop();
-        server.stop();
-        Report(state, latencies, elapsed);
+        if (!latencies.wait()) {
+            state.SkipWithError("lines missing");
+            return;
+        }
+        Report(state, latencies, NowNs() - start);
     }
 }
 
-// The same frame bytes written to a bare loopback TCP echo and read back.
-void BM_ChatBurstBareTcpEcho(benchmark::State& state) {
-    ls::ReferenceBlowfish cipher(platform::Settings::instance().getString("/crypto/sharedKey"));
-    const size_t frameSize =
-        ls::room::frame(cipher, ls::room::generalPack(ChatLine(0), 7), 0).size();
+void BM_ChatRoundTripThroughTheClient(benchmark::State& state) {
     for (auto _ : state) {
-        int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listener, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-        std::thread echo([listener] {
-            int fd = ::accept(listener, nullptr, nullptr);
-            int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            char buf[16384];
-            for (;;) {
-                ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                for (ssize_t off = 0; off < n;) {
-                    ssize_t w = ::send(fd, buf + off, size_t(n - off), MSG_NOSIGNAL);
-                    if (w <= 0) break;
-                    off += w;
-                }
-            }
-            ::close(fd);
-        });
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
         Latencies latencies;
-        latencies.ns.reserve(kLines);
-        std::thread reader([&] {
-            std::vector<uint8_t> in;
-            char buf[16384];
-            int seen = 0;
-            while (seen < kLines) {
-                ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                in.insert(in.end(), buf, buf + n);
-                size_t off = 0;
-                while (in.size() - off >= frameSize) {
-                    int64_t sent;
-                    std::memcpy(&sent, in.data() + off,
-                                sizeof sent);  // the send time rides in front
-                    latencies.add(NowNs() - sent);
-                    off += frameSize;
-                    ++seen;
-                }
-                in.erase(in.begin(), in.begin() + long(off));
-            }
-        });
+        ClientInRoom client(latencies);
+        if (const char* failed = client.Enter()) {
+            state.SkipWithError(failed);
+            return;
+        }
+        EchoChat(client.Server());
+        IBaseKernel* base = client.Base();
         const int64_t start = NowNs();
         for (int i = 0; i < kLines; ++i) {
-            ls::Bytes frame =
-                ls::room::frame(cipher, ls::room::generalPack(ChatLine(0), 7), uint16_t(i));
-            const int64_t now = NowNs();
-            std::memcpy(frame.data(), &now, sizeof now);
-            ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+            if (base->SendChat(0, 0, "", "", Content(NowNs()).c_str()) != 1) {
+                state.SkipWithError("a line was not queued");
+                return;
+            }
         }
-        reader.join();
-        const int64_t elapsed = NowNs() - start;
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-        echo.join();
-        ::close(listener);
-        Report(state, latencies, elapsed);
+        if (!latencies.wait()) {
+            state.SkipWithError("lines missing");
+            return;
+        }
+        Report(state, latencies, NowNs() - start);
     }
 }
 
-BENCHMARK(BM_ChatBurstThroughTheClient)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ChatBurstBareTcpEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// ---- through a bare socket --------------------------------------------------
+
+// A blocking loopback connection to the stand-in with the client's socket
+// buffers and keep-alive; one thread writes, another reads.
+class BareConnection {
+  public:
+    explicit BareConnection(uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return;
+        int size = CNetSocket::SOCKET_BUFFER_LEN, on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~BareConnection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+    bool Connected() const { return connected_; }
+    // Ends a read in progress.
+    void Shutdown() { ::shutdown(fd_, SHUT_RDWR); }
+
+    bool SendAll(const uint8_t* data, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::send(fd_, data, n, MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            data += w;
+            n -= size_t(w);
+        }
+        return true;
+    }
+
+    // Reads as the client reads (at most its read size at a time, into a
+    // cache of its size) and cuts frames until kLines were cut; each cut
+    // frame's latency is taken from the send time noted for it.
+    void ReadFrames(const std::vector<std::atomic<int64_t>>& sentNs, Latencies& latencies) {
+        std::vector<uint8_t> cache(CNetSocket::RECV_CATCH_LEN);
+        size_t have = 0;
+        int seen = 0;
+        while (seen < kLines) {
+            const size_t room = std::min<size_t>(CNetSocket::READ_LEN, cache.size() - have);
+            const ssize_t n = ::recv(fd_, cache.data() + have, room, 0);
+            if (n <= 0) return;
+            have += size_t(n);
+            size_t at = 0;
+            while (have - at > kFrameLengthAt + 1) {
+                const size_t body =
+                    cache[at + kFrameLengthAt] | size_t(cache[at + kFrameLengthAt + 1]) << 8;
+                if (have - at < body + kFrameOverhead) break;
+                latencies.add(NowNs() - sentNs[size_t(seen)].load(std::memory_order_acquire));
+                at += body + kFrameOverhead;
+                if (++seen == kLines) break;
+            }
+            std::memmove(cache.data(), cache.data() + at, have - at);
+            have -= at;
+        }
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+// The stand-in and a bare connection to it, with a reader thread cutting
+// the frames the stand-in sends.
+class BareToStandIn {
+  public:
+    BareToStandIn() : server_(SharedKey()), sentNs_(kLines) {}
+    ~BareToStandIn() {
+        if (connection_) connection_->Shutdown();
+        if (reader_.joinable()) reader_.join();
+        connection_.reset();
+        server_.stop();
+    }
+    BareToStandIn(const BareToStandIn&) = delete;
+    BareToStandIn& operator=(const BareToStandIn&) = delete;
+
+    // Empty when all went well, else what did not.
+    const char* Open(bool echo) {
+        if (echo) EchoChat(server_);
+        if (!server_.start(0)) return "no listening socket";
+        connection_ = std::make_unique<BareConnection>(server_.port());
+        if (!connection_->Connected() || !server_.events().waitFor("accepted"))
+            return "no connection";
+        reader_ = std::thread([this] { connection_->ReadFrames(sentNs_, latencies_); });
+        return nullptr;
+    }
+    ls::room::RoomServer& Server() { return server_; }
+    BareConnection& Connection() { return *connection_; }
+    void NoteSent(int line) { sentNs_[size_t(line)].store(NowNs(), std::memory_order_release); }
+    Latencies& Received() { return latencies_; }
+
+  private:
+    ls::room::RoomServer server_;
+    std::vector<std::atomic<int64_t>> sentNs_;
+    Latencies latencies_;
+    std::unique_ptr<BareConnection> connection_;
+    std::thread reader_;
+};
+
+void BM_ChatBurstToBareSocket(benchmark::State& state) {
+    for (auto _ : state) {
+        BareToStandIn bare;
+        if (const char* failed = bare.Open(false)) {
+            state.SkipWithError(failed);
+            return;
+        }
+        auto session = bare.Server().session();
+        const int64_t start = NowNs();
+        for (int i = 0; i < kLines; ++i) {
+            bare.NoteSent(i);
+            session->sendInner(ChatLine(0));
+        }
+        if (!bare.Received().wait()) {
+            state.SkipWithError("lines missing");
+            return;
+        }
+        Report(state, bare.Received(), NowNs() - start);
+    }
+}
+
+void BM_ChatRoundTripThroughBareSocket(benchmark::State& state) {
+    for (auto _ : state) {
+        BareToStandIn bare;
+        if (const char* failed = bare.Open(true)) {
+            state.SkipWithError(failed);
+            return;
+        }
+        // The request frames as the client frames them, made beforehand.
+        std::vector<ls::Bytes> frames;
+        for (int i = 0; i < kLines; ++i)
+            frames.push_back(ls::room::frame(bare.Server().cipher(), ChatLine(0), uint16_t(i)));
+        std::vector<uint8_t> piece;
+        piece.reserve(CNetSocket::SEND_CACHE_LEN);
+        bool sent = true;
+        const int64_t start = NowNs();
+        for (int i = 0; i < kLines && sent; ++i) {
+            if (piece.size() + frames[size_t(i)].size() > CNetSocket::SEND_CACHE_LEN) {
+                sent = bare.Connection().SendAll(piece.data(), piece.size());
+                piece.clear();
+            }
+            bare.NoteSent(i);
+            piece.insert(piece.end(), frames[size_t(i)].begin(), frames[size_t(i)].end());
+        }
+        if (!sent || !bare.Connection().SendAll(piece.data(), piece.size())) {
+            state.SkipWithError("send failed");
+            return;
+        }
+        if (!bare.Received().wait()) {
+            state.SkipWithError("lines missing");
+            return;
+        }
+        Report(state, bare.Received(), NowNs() - start);
+    }
+}
+
+void OneBurst(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ChatBurstToTheClient)->Apply(OneBurst);
+BENCHMARK(BM_ChatBurstToBareSocket)->Apply(OneBurst);
+BENCHMARK(BM_ChatRoundTripThroughTheClient)->Apply(OneBurst);
+BENCHMARK(BM_ChatRoundTripThroughBareSocket)->Apply(OneBurst);
+
+// The full name of the benchmark that ran under this name.
+std::string RunName(const benchsupport::RateReporter& r, const std::string& name) {
+    for (const auto& n : r.names())
+        if (n.compare(0, name.size() + 1, name + "/") == 0 || n == name) return n;
+    return name;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchsupport::WithRatioDefaults args(argc, argv);
+    benchmark::Initialize(args.argc(), args.argv());
+    if (benchmark::ReportUnrecognizedArguments(*args.argc(), args.argv())) return 1;
+    benchsupport::RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    const struct {
+        const char* what;
+        const char* client;
+        const char* bare;
+    } pairs[] = {
+        {"burst to the client", "BM_ChatBurstToTheClient", "BM_ChatBurstToBareSocket"},
+        {"round trip", "BM_ChatRoundTripThroughTheClient", "BM_ChatRoundTripThroughBareSocket"},
+    };
+    for (const auto& p : pairs) {
+        const std::string c = RunName(reporter, p.client), b = RunName(reporter, p.bare);
+        const double cRate = reporter.value(c, "msgs/s"), bRate = reporter.value(b, "msgs/s");
+        if (cRate <= 0 || bRate <= 0) continue;
+        const double c50 = reporter.value(c, "p50_us"), b50 = reporter.value(b, "p50_us");
+        const double c99 = reporter.value(c, "p99_us"), b99 = reporter.value(b, "p99_us");
+        std::printf(
+            "chat %-19s client %7.0f lines/s, bare %7.0f lines/s, client/bare time %.2f; "
+            "p50 %.0f/%.0f us (%.2f); p99 %.0f/%.0f us (%.2f)\n",
+            p.what, cRate, bRate, bRate / cRate, c50, b50, b50 > 0 ? c50 / b50 : 0, c99, b99,
+            b99 > 0 ? c99 / b99 : 0);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

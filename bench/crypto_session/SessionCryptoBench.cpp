@@ -3,14 +3,24 @@
 // After the benchmarks a line per pair gives "ratio own/openssl" (own rate
 // over OpenSSL's: above 1 is faster).
 //
-// OpenSSL deciphers AES with the processor's AES instructions where it can;
-// with --no-aesni the program runs itself again with them masked
-// (OPENSSL_ia32cap), which compares against OpenSSL's table-based code.
+// Our AES is table code, so the fair reference is OpenSSL's table code, not
+// its AES-NI or vpaes (SSSE3) paths. OpenSSL reads OPENSSL_ia32cap once, when
+// libcrypto is loaded (before main), so the program runs in two processes:
+// the first as started (OpenSSL as the processor offers it: the reference
+// figure, and the modular arithmetic), which then sets OPENSSL_ia32cap with
+// AES-NI and SSSE3 masked and execs itself again; the second deciphers with
+// OpenSSL's table code beside our AES once more and prints every ratio,
+// carrying the first process's figures over in the environment. Each
+// process names the OpenSSL AES code in effect (as OpenSSL picks it from
+// the processor's capabilities and the mask). Each benchmark runs five times
+// in random order; the ratios use the medians.
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,16 +29,51 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/RateReporter.h"
 #include "crypto/session/CRijndael.h"
 #include "crypto/session/MyCryptLib.h"
 
 namespace {
+
+// OPENSSL_ia32cap bits (CPUID 1, ECX in the high word): SSSE3, which the
+// vpaes code needs, and AES-NI.
+constexpr uint64_t kSsse3Bit = uint64_t(1) << 41;
+constexpr uint64_t kAesNiBit = uint64_t(1) << 57;
+constexpr const char* kCapabilities = "OPENSSL_ia32cap";
+// Set in the second process: the first one's figures, "name=rate;..." .
+constexpr const char* kFirstRates = "SESSION_CRYPTO_BENCH_FIRST_RATES";
+// The first process's OPENSSL_ia32cap, or "-" for none.
+constexpr const char* kFirstCapabilities = "SESSION_CRYPTO_BENCH_FIRST_CAPS";
+const int kAesSizes[] = {16, 1024, 6144};
 
 std::vector<uint8_t> data(size_t n, unsigned seed = 1) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> d(n);
     for (auto& b : d) b = uint8_t(rng());
     return d;
+}
+
+// The AES code OpenSSL 3 picks for ECB decipherment, by its own rule: AES-NI
+// when the capability bit is on, else vpaes when SSSE3 is, else the table
+// code. capabilities: the OPENSSL_ia32cap text in force, or null.
+std::string OpenSslAesCode(const char* capabilities) {
+    uint64_t caps = 0;
+    if (__builtin_cpu_supports("aes")) caps |= kAesNiBit;
+    if (__builtin_cpu_supports("ssse3")) caps |= kSsse3Bit;
+    std::string how = "as the processor offers";
+    if (capabilities && *capabilities && *capabilities != ':') {
+        // The first field only: "~mask" clears bits, a bare value replaces.
+        if (*capabilities == '~') {
+            caps &= ~std::strtoull(capabilities + 1, nullptr, 0);
+        } else {
+            caps &= std::strtoull(capabilities, nullptr, 0);
+        }
+        how = std::string(kCapabilities) + "=" + capabilities;
+    }
+    const char* code = (caps & kAesNiBit)   ? "AES-NI"
+                       : (caps & kSsse3Bit) ? "vpaes (SSSE3)"
+                                            : "table code";
+    return std::string(code) + " (" + how + ")";
 }
 
 void BM_AesDecrypt_Own(benchmark::State& state) {
@@ -43,8 +88,8 @@ void BM_AesDecrypt_Own(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_AesDecrypt_Own)->Arg(16)->Arg(1024)->Arg(6144);
 
+// OpenSSL's AES-128 ECB, whichever code this process's capabilities select.
 void BM_AesDecrypt_OpenSsl(benchmark::State& state) {
     const auto key = data(16, 2);
     const auto in = data(size_t(state.range(0)));
@@ -60,7 +105,6 @@ void BM_AesDecrypt_OpenSsl(benchmark::State& state) {
     EVP_CIPHER_CTX_free(ctx);
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_AesDecrypt_OpenSsl)->Arg(16)->Arg(1024)->Arg(6144);
 
 // 2^128 - 159, a full-width exponent and base.
 const uint32_t kPrime[4] = {0xFFFFFF61u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -82,7 +126,6 @@ void BM_ModExp128_Own(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_ModExp128_Own);
 
 void BM_ModExp128_OpenSsl(benchmark::State& state) {
     BN_CTX* ctx = BN_CTX_new();
@@ -98,7 +141,6 @@ void BM_ModExp128_OpenSsl(benchmark::State& state) {
     BN_CTX_free(ctx);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_ModExp128_OpenSsl);
 
 void BM_MakePrime128_Own(benchmark::State& state) {
     MyCryptLib lib;
@@ -107,7 +149,6 @@ void BM_MakePrime128_Own(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(lib.BNMakePrime(p, 4));
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_MakePrime128_Own);
 
 void BM_MakePrime128_OpenSsl(benchmark::State& state) {
     BIGNUM* p = BN_new();
@@ -116,58 +157,118 @@ void BM_MakePrime128_OpenSsl(benchmark::State& state) {
     BN_free(p);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_MakePrime128_OpenSsl);
 
-// Collects the rate of every run and prints the own/OpenSSL ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            for (const char* counter : {"bytes_per_second", "items_per_second"}) {
-                auto it = r.counters.find(counter);
-                if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
-            }
-        }
+void RegisterAes(const char* openSslName) {
+    auto* own = benchmark::RegisterBenchmark("BM_AesDecrypt_Own", BM_AesDecrypt_Own);
+    auto* ref = benchmark::RegisterBenchmark(openSslName, BM_AesDecrypt_OpenSsl);
+    for (int n : kAesSizes) {
+        own->Arg(n);
+        ref->Arg(n);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const char* mask = std::getenv("OPENSSL_ia32cap");
-        std::printf("OpenSSL AES instructions: %s\n", mask ? "masked" : "as the processor offers");
-        for (const auto& [name, rate] : rates_) {
-            const auto pos = name.find("_Own");
-            if (pos == std::string::npos) continue;
-            std::string ref = name;
-            ref.replace(pos, 4, "_OpenSsl");
-            auto it = rates_.find(ref);
-            if (it == rates_.end() || it->second <= 0) continue;
-            std::printf("%-30s ratio own/openssl = %.2f\n", name.c_str(), rate / it->second);
-        }
-    }
+}
 
-  private:
-    std::map<std::string, double> rates_;
-};
+// A benchmark's rate: bytes or items per second.
+double Rate(const benchsupport::RateReporter& r, const std::string& name) {
+    const double bytes = r.value(name, "bytes_per_second");
+    return bytes > 0 ? bytes : r.value(name, "items_per_second");
+}
+
+using Rates = std::map<std::string, double>;
+
+std::string Encode(const Rates& rates) {
+    std::string out;
+    char number[32];
+    for (const auto& [name, rate] : rates) {
+        std::snprintf(number, sizeof number, "%.17g", rate);
+        out += name + "=" + number + ";";
+    }
+    return out;
+}
+
+Rates Decode(const char* text) {
+    Rates rates;
+    for (const char* p = text; p && *p;) {
+        const char* eq = std::strchr(p, '=');
+        const char* end = std::strchr(p, ';');
+        if (!eq || !end || eq > end) break;
+        rates[std::string(p, eq)] = std::strtod(eq + 1, nullptr);
+        p = end + 1;
+    }
+    return rates;
+}
+
+// unit: "MB/s" for byte rates, "/s" for items.
+void PrintRatio(const std::string& own, double ownRate, const char* reference, double refRate,
+                const char* unit) {
+    if (ownRate <= 0 || refRate <= 0) return;
+    const double scale = std::strcmp(unit, "MB/s") == 0 ? 1e-6 : 1;
+    std::printf("%-24s %9.1f %s vs %-26s %9.1f %s  ratio own/openssl = %.2f\n", own.c_str(),
+                ownRate * scale, unit, reference, refRate * scale, unit, ownRate / refRate);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--no-aesni") == 0) {
-            if (!std::getenv("OPENSSL_ia32cap")) {
-                // Read by libcrypto when it is loaded: set it and start again.
-                setenv("OPENSSL_ia32cap", "~0x200000200000000", 1);
-                execv("/proc/self/exe", argv);
-            }
-            for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
-            --argc;
-            break;
-        }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    const bool second = std::getenv(kFirstRates) != nullptr;
+    const char* capabilities = std::getenv(kCapabilities);
+    const std::string code = OpenSslAesCode(capabilities);
+    if (second) {
+        RegisterAes("BM_AesDecrypt_OpenSslTable");
+    } else {
+        RegisterAes("BM_AesDecrypt_OpenSslAsOffered");
+        benchmark::RegisterBenchmark("BM_ModExp128_Own", BM_ModExp128_Own);
+        benchmark::RegisterBenchmark("BM_ModExp128_OpenSsl", BM_ModExp128_OpenSsl);
+        benchmark::RegisterBenchmark("BM_MakePrime128_Own", BM_MakePrime128_Own);
+        benchmark::RegisterBenchmark("BM_MakePrime128_OpenSsl", BM_MakePrime128_OpenSsl);
+    }
+    benchsupport::WithRatioDefaults args(argc, argv);
+    benchmark::Initialize(args.argc(), args.argv());
+    if (benchmark::ReportUnrecognizedArguments(*args.argc(), args.argv())) return 1;
+    std::printf("OpenSSL AES in this process: %s\n", code.c_str());
+    std::fflush(stdout);
+    benchsupport::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    Rates rates;
+    for (const auto& name : reporter.names()) rates[name] = Rate(reporter, name);
+
+    if (!second) {
+        // Again with OpenSSL's table code, the figures so far carried over.
+        setenv(kFirstRates, Encode(rates).c_str(), 1);
+        setenv(kFirstCapabilities, capabilities ? capabilities : "-", 1);
+        char mask[32];
+        std::snprintf(mask, sizeof mask, "~0x%" PRIx64, kAesNiBit | kSsse3Bit);
+        setenv(kCapabilities, mask, 1);
+        std::printf("\nAgain with OpenSSL's table code:\n");
+        std::fflush(stdout);
+        execv("/proc/self/exe", argv);
+        std::fprintf(stderr, "could not run again with %s set: %s\n", kCapabilities,
+                     std::strerror(errno));
+        return 1;
+    }
+
+    const Rates first = Decode(std::getenv(kFirstRates));
+    const char* firstCaps = std::getenv(kFirstCapabilities);
+    const std::string firstCode =
+        OpenSslAesCode(firstCaps && std::strcmp(firstCaps, "-") != 0 ? firstCaps : nullptr);
+    auto rate = [](const Rates& from, const std::string& name) {
+        auto it = from.find(name);
+        return it == from.end() ? 0.0 : it->second;
+    };
+    std::printf("\nOpenSSL AES, first process:  %s\n", firstCode.c_str());
+    std::printf("OpenSSL AES, second process: %s\n", code.c_str());
+    for (int n : kAesSizes) {
+        const std::string own = "BM_AesDecrypt_Own/" + std::to_string(n);
+        const std::string size = "/" + std::to_string(n);
+        PrintRatio(own, rate(rates, own), "OpenSSL table code",
+                   rate(rates, "BM_AesDecrypt_OpenSslTable" + size), "MB/s");
+        PrintRatio(own, rate(first, own), "OpenSSL as offered (ref.)",
+                   rate(first, "BM_AesDecrypt_OpenSslAsOffered" + size), "MB/s");
+    }
+    for (const char* what : {"BM_ModExp128", "BM_MakePrime128"}) {
+        const std::string own = std::string(what) + "_Own";
+        PrintRatio(own, rate(first, own), "OpenSSL", rate(first, std::string(what) + "_OpenSsl"),
+                   "/s");
+    }
     return 0;
 }
