@@ -26,8 +26,10 @@ CBlowfish::CBlowfish(const std::string& key) {
     Schedule(key);
 }
 
-CBlowfish::CBlowfish()
-    : CBlowfish(platform::Settings::instance().getString(crypto::keys::kSharedKey)) {}
+CBlowfish::CBlowfish(const platform::Settings& settings)
+    : CBlowfish(settings.getString(crypto::keys::kSharedKey)) {}
+
+CBlowfish::CBlowfish() : CBlowfish(platform::Settings::instance()) {}
 
 std::array<uint32_t, 18> CBlowfish::KeyWords(const std::string& key) {
     std::array<uint32_t, 18> words{};

@@ -11,12 +11,18 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+class Settings;
+}
+
 class CBlowfish {
   public:
     // Keys with the given key (the shared key is 8 characters). An empty key
     // leaves the initial tables unkeyed; that is logged as an error.
     explicit CBlowfish(const std::string& key);
-    // Keys with the setting "/crypto/sharedKey".
+    // Keys with the setting "/crypto/sharedKey" of settings.
+    explicit CBlowfish(const platform::Settings& settings);
+    // Keys with the setting "/crypto/sharedKey" of the process's settings.
     CBlowfish();
 
     // Envelope: a u16 little-endian length, the data, zeros to a multiple of

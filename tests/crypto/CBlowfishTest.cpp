@@ -202,14 +202,13 @@ TEST(CBlowfish, GoldenCiphertextUnderTheTestKey) {
 }
 
 TEST(CBlowfish, DefaultKeyComesFromTheSetting) {
-    auto& s = platform::Settings::instance();
-    const std::string saved = s.getString("/crypto/sharedKey");
-    EXPECT_EQ(saved, "Tk7pQ2zM");
+    EXPECT_EQ(platform::Settings::instance().getString("/crypto/sharedKey"), "Tk7pQ2zM");
     const Bytes msg = {'h', 'e', 'l', 'l', 'o'};
     EXPECT_EQ(encrypt(CBlowfish(), msg), encrypt(CBlowfish("Tk7pQ2zM"), msg));
-    s.set("/crypto/sharedKey", "Other123");
-    EXPECT_EQ(encrypt(CBlowfish(), msg), encrypt(CBlowfish("Other123"), msg));
-    s.set("/crypto/sharedKey", saved);
+    platform::Settings other;
+    other.set("/crypto/sharedKey", "Other123");
+    EXPECT_EQ(encrypt(CBlowfish(other), msg), encrypt(CBlowfish("Other123"), msg));
+    EXPECT_NE(encrypt(CBlowfish(other), msg), encrypt(CBlowfish(), msg));
 }
 
 struct ShapeCase {

@@ -63,6 +63,9 @@ struct MediaBridgeHooks {
 
     // ---- Mic-stream player ----
     const MicPlayerTable* micPlayer = nullptr;  // null: the real player
+    // What the player reads its stream-list host from; null: the process's
+    // settings. Outlives the bridge.
+    const platform::Settings* settings = nullptr;
 };
 
 struct PreviewState;
@@ -207,6 +210,7 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     // The player's state of a mic when the mic-stream player runs.
     void setPlayerMicState(int playerMic, int mediaType, bool on);
     void destroyMicPlayer();
+    const platform::Settings& playerSettings() const;
     void postMain(std::function<void(LRMediaWebclientManger&)> fn);
     void deliverResult(int result);
 

@@ -10,6 +10,7 @@
 
 #include "media/micplayer/MicDecoders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
 #include "services/media/LRMediaWebclientManger.h"
 #include "services/media/LRMediaWebclientMangerState.h"
 
@@ -66,7 +67,7 @@ void LRMediaWebclientManger::createMediaPart() {
     std::snprintf(glue_->eventContext.text, sizeof glue_->eventContext.text, "1");
     glue_->eventContext.bridge = this;
     MicPlayer* player =
-        glue_->table->create(static_cast<uint64_t>(user->ID.get()),
+        glue_->table->create(playerSettings(), static_cast<uint64_t>(user->ID.get()),
                              static_cast<int>(static_cast<uint32_t>(room->ID.get())),
                              &mediaConnCallBack, &glue_->eventContext, kPlayerEntry);
     if (!player) return;
@@ -92,9 +93,10 @@ void LRMediaWebclientManger::createMediaWithRoomID(int64_t roomId, int64_t userI
     firstVideo = true;
     std::snprintf(glue_->eventContext.text, sizeof glue_->eventContext.text, "1");
     glue_->eventContext.bridge = this;
-    MicPlayer* player = glue_->table->create(
-        static_cast<uint64_t>(userId), static_cast<int>(static_cast<uint32_t>(roomId)),
-        &mediaConnCallBack, &glue_->eventContext, kPlayerEntry);
+    MicPlayer* player =
+        glue_->table->create(playerSettings(), static_cast<uint64_t>(userId),
+                             static_cast<int>(static_cast<uint32_t>(roomId)), &mediaConnCallBack,
+                             &glue_->eventContext, kPlayerEntry);
     if (!player) return;
     glue_->player = player;
     glue_->running = true;
@@ -192,6 +194,10 @@ void LRMediaWebclientManger::closeMediaPart() {
     main_.performAfter(this, "closeMediaPart", kCloseRecheckMs, [weak] {
         if (auto self = weak.lock()) self->closeMediaPart();
     });
+}
+
+const platform::Settings& LRMediaWebclientManger::playerSettings() const {
+    return hooks_.settings ? *hooks_.settings : platform::Settings::instance();
 }
 
 void LRMediaWebclientManger::destroyMicPlayer() {

@@ -9,8 +9,9 @@
 namespace services::media {
 
 struct MicPlayerTable {
-    MicPlayer* (*create)(uint64_t userId, int hallId, micplayer_event_callback onEvent,
-                         void* context, int entry) = nullptr;
+    // The stream-list host is read from settings.
+    MicPlayer* (*create)(const platform::Settings& settings, uint64_t userId, int hallId,
+                         micplayer_event_callback onEvent, void* context, int entry) = nullptr;
     int (*startMic)(MicPlayer* player, int mic, micplayer_audio_callback onAudio,
                     void* audioContext, micplayer_video_callback onVideo, void* videoContext,
                     int audioBitRate) = nullptr;

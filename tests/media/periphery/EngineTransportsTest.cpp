@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include "localservice/relay/RelayService.h"
@@ -30,11 +29,8 @@ class EngineTransports : public ::testing::Test {
     void SetUp() override {
         dir_ = std::string(RC_BINARY_DIR) + "/engine-transports-" + std::to_string(getpid());
         mkdir(dir_.c_str(), 0755);
-        const std::string ini = dir_ + "/RXSocket.ini";
-        std::ofstream(ini) << "[Server]\nIP=127.0.0.1\nPort=" << relay_.port() << "\n";
-        // The relay sockets read the relay's address where they are made, from
-        // the process's settings; the transport choice is the engine's own.
-        platform::Settings::instance().set("/mediaTransport/relayIni", ini);
+        const std::string ini = proxytest::WriteRelayIni(dir_, relay_.port()).iniPath;
+        settings().set("/mediaTransport/relayIni", ini);
     }
     void TearDown() override {
         streamer_.stop();

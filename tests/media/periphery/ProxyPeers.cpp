@@ -41,12 +41,21 @@ int64_t NowMs() {
 }  // namespace
 
 rctest::SocketHolder<ITCP> MakeTcp(unsigned short type, const char* host, uint16_t port,
-                                   const char* user, const char* password) {
+                                   const char* user, const char* password,
+                                   const media::RelayLocation& relay) {
     void* made = nullptr;
     EXPECT_EQ(CreateSocketByName("TCP", &made), 1);
     rctest::SocketHolder<ITCP> t(static_cast<ITCP*>(made));
+    EXPECT_EQ(t && t->SetRelayLocation(relay) == 1, true);
     EXPECT_EQ(t && t->Create(type, host, port, user, password) == 1, true);
     return t;
+}
+
+media::RelayLocation WriteRelayIni(const std::string& dir, uint16_t port, const std::string& name) {
+    media::RelayLocation relay;
+    relay.iniPath = dir + "/" + name;
+    std::ofstream(relay.iniPath) << "[Server]\nIP=127.0.0.1\nPort=" << port << "\n";
+    return relay;
 }
 
 // --- echo ------------------------------------------------------------------

@@ -18,10 +18,16 @@
 
 namespace proxytest {
 
-// A "TCP" socket object created with a proxy type (test failures are
-// recorded), closed and released when its holder goes.
+// A "TCP" socket object created with a proxy type and told where the relay
+// is (test failures are recorded), closed and released when its holder goes.
 rctest::SocketHolder<ITCP> MakeTcp(unsigned short type, const char* host, uint16_t port,
-                                   const char* user, const char* password);
+                                   const char* user, const char* password,
+                                   const media::RelayLocation& relay = {});
+
+// A relay configuration file in dir naming 127.0.0.1:port, and the location
+// that points at it.
+media::RelayLocation WriteRelayIni(const std::string& dir, uint16_t port,
+                                   const std::string& name = "RXSocket.ini");
 
 // Sends back every byte it receives, on any number of connections.
 class TcpEcho {

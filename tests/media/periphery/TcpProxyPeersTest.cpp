@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <string>
 
@@ -59,11 +58,10 @@ class TcpProxyPeersTest : public ::testing::Test {
     void SetUp() override {
         dir_ = std::string(RC_BINARY_DIR) + "/tcpproxy-" + std::to_string(getpid());
         mkdir(dir_.c_str(), 0755);
-        std::string ini = dir_ + "/RXSocket.ini";
-        std::ofstream(ini) << "[Server]\nIP=127.0.0.1\nPort=" << relay_.port() << "\n";
-        platform::Settings::instance().set("/mediaTransport/relayIni", ini);
+        relayAt_ = proxytest::WriteRelayIni(dir_, relay_.port());
     }
     std::string dir_;
+    media::RelayLocation relayAt_;
     ls::RelayService relay_{platform::Settings::instance().getString("/crypto/sharedKey")};
     proxytest::TcpEcho echo_;
 };
@@ -73,8 +71,8 @@ TEST_F(TcpProxyPeersTest, HttpProxyAndRelayCarryAStreamBothWays) {
     proxytest::Tinyproxy proxy(dir_, "tunneluser", "tunnel-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
 
-    auto t =
-        MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "tunnel-pass");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser",
+                     "tunnel-pass", relayAt_);
     unsigned short port = echo_.port();
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     EXPECT_EQ(t->EstabishConnection(), 1);
@@ -91,8 +89,8 @@ TEST_F(TcpProxyPeersTest, HttpProxyAndRelayCarryAStreamBothWays) {
     EXPECT_EQ(t->Close(), 1);
 
     // The destination by name: the relay resolves it.
-    auto named =
-        MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "tunnel-pass");
+    auto named = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser",
+                         "tunnel-pass", relayAt_);
     port = echo_.port();
     ASSERT_EQ(named->Connect("localhost", &port), 1);
     ExpectEcho(named.get(), "by name");
@@ -104,7 +102,8 @@ TEST_F(TcpProxyPeersTest, WrongProxyCredentialsFailTheConnectAtOnce) {
     proxytest::Tinyproxy proxy(dir_, "tunneluser", "tunnel-pass", relay_.port());
     ASSERT_TRUE(proxy.started()) << "tinyproxy did not start; see " << dir_;
 
-    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "wrong");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser", "wrong",
+                     relayAt_);
     unsigned short port = echo_.port();
     auto result = std::async(std::launch::async, [&] { return t->Connect("127.0.0.1", &port); });
     // The proxy answers 407 at once; the connect must not wait for a relay.
@@ -131,7 +130,7 @@ TEST_F(TcpProxyPeersTest, RelayRefusalsFailTheConnect) {
                  {"127.0.0.1", closed}};  // nothing listens there
     for (const Case& c : cases) {
         auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", uint16_t(proxy.port()), "tunneluser",
-                         "tunnel-pass");
+                         "tunnel-pass", relayAt_);
         unsigned short port = c.port;
         EXPECT_EQ(t->Connect(c.host, &port), 0) << c.host;
         EXPECT_EQ(t->EstabishConnection(), 0);

@@ -434,9 +434,8 @@ ScriptedPeer::Script TunnelScript(std::string proxyAnswer, ls::Bytes relayAnswer
 class TcpHttpRelayScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        ini_ = dir_.file("RXSocket.ini");
-        std::ofstream(ini_) << "[Server]\nIP = 127.0.0.1\nPort=4443\n";
-        platform::Settings::instance().set("/mediaTransport/relayIni", ini_);
+        relayAt_.iniPath = dir_.file("RXSocket.ini");
+        std::ofstream(relayAt_.iniPath) << "[Server]\nIP = 127.0.0.1\nPort=4443\n";
     }
     // The frame the client sent, deciphered.
     static ls::Bytes Onward(ScriptedPeer& peer) {
@@ -447,7 +446,7 @@ class TcpHttpRelayScript : public ::testing::Test {
         return Unframe(frame);
     }
     rctest::ScratchDir dir_;
-    std::string ini_;
+    media::RelayLocation relayAt_;
 };
 
 const char kEstablished[] = "HTTP/1.1 200 Connection established\r\n\r\n";
@@ -465,7 +464,7 @@ TEST_F(TcpHttpRelayScript, ConnectSendsTheRequestAndTheOnwardMessageExactly) {
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(TunnelScript(kEstablished, Frame(ls::unhex("01 01"))));
-        auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
+        auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass", relayAt_);
         unsigned short port = c.port;
         ASSERT_EQ(t->Connect(c.host, &port), 1) << c.host;
         EXPECT_EQ(t->EstabishConnection(), 1);
@@ -482,13 +481,13 @@ TEST_F(TcpHttpRelayScript, ConnectSendsTheRequestAndTheOnwardMessageExactly) {
 }
 
 TEST_F(TcpHttpRelayScript, WithoutTheFileTheRelayIsTheConfiguredHostOn443) {
-    platform::Settings::instance().set("/mediaTransport/relayIni", dir_.file("missing.ini"));
+    relayAt_.iniPath = dir_.file("missing.ini");
+    relayAt_.host = "relay.example";
     ScriptedPeer peer(TunnelScript(kEstablished, Frame(ls::unhex("01 01"))));
-    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "", "");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "", "", relayAt_);
     unsigned short port = 80;
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
-    std::string host = platform::Settings::instance().getString("/mediaTransport/relayHost", "");
-    EXPECT_EQ(Str(peer.received()[0]).substr(0, 40).find("CONNECT " + host + ":443 HTTP/1.1\r\n"),
+    EXPECT_EQ(Str(peer.received()[0]).substr(0, 40).find("CONNECT relay.example:443 HTTP/1.1\r\n"),
               0u);
 }
 
@@ -527,7 +526,7 @@ TEST_F(TcpHttpRelayScript, BadAnswersFailTheConnect) {
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(TunnelScript(c.proxyAnswer, c.relayAnswer));
-        auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
+        auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass", relayAt_);
         unsigned short port = 80;
         // Answers that leave the client waiting end when the peer hangs up.
         auto result =
@@ -548,7 +547,7 @@ TEST_F(TcpHttpRelayScript, StreamBytesBehindTheAnswerAreNotLost) {
     ls::Bytes banner = Text("banner of the destination");
     answer.insert(answer.end(), banner.begin(), banner.end());
     ScriptedPeer peer(TunnelScript(kEstablished, answer));
-    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "user", "pass", relayAt_);
     unsigned short port = 25;
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     char buf[256];
@@ -586,7 +585,7 @@ TEST_F(TcpHttpRelayScript, CloseEndsAConnectWaitingOnASilentPeer) {
     };
     for (const Case& c : cases) {
         ScriptedPeer peer(c.script);
-        auto t = MakeTcp(c.type, "127.0.0.1", peer.port(), "user", "pass");
+        auto t = MakeTcp(c.type, "127.0.0.1", peer.port(), "user", "pass", relayAt_);
         unsigned short port = 80;
         auto result =
             std::async(std::launch::async, [&] { return t->Connect("127.0.0.1", &port); });
@@ -606,7 +605,7 @@ TEST_F(TcpHttpRelayScript, CloseEndsAConnectWaitingOnASilentPeer) {
 // ends it sooner.
 TEST_F(TcpHttpRelayScript, ReceiveOnASilentTunnelEndsAtWakeUp) {
     ScriptedPeer peer(TunnelScript(kEstablished, Frame(ls::unhex("01 01"))));
-    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "", "");
+    auto t = MakeTcp(kProxyHttpRelay, "127.0.0.1", peer.port(), "", "", relayAt_);
     unsigned short port = 80;
     ASSERT_EQ(t->Connect("127.0.0.1", &port), 1);
     t->SetTimeout(60000);

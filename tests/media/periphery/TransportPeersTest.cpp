@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -20,8 +21,10 @@
 #include "media/engine/proxies/CUDP.h"
 #include "media/engine/proxies/CreateSocketByName.h"
 #include "media/engine/sockets/SocketErrors.h"
+#include "media/engine/transfer/CTransfer.h"
 #include "platform/foundation/Settings.h"
 #include "tests/media/micplayer/TestPeers.h"
+#include "tests/media/periphery/ProxyPeers.h"
 #include "tests/support/Peers.h"
 #include "tests/support/Ports.h"
 #include "tests/support/SocketHolder.h"
@@ -73,10 +76,12 @@ class UdpEcho {
 };
 
 rctest::SocketHolder<IUDP> MakeUdp(unsigned short type, const char* host, uint16_t port,
-                                   const char* user, const char* password) {
+                                   const char* user, const char* password,
+                                   const media::RelayLocation& relay = {}) {
     void* made = nullptr;
     EXPECT_EQ(CreateSocketByName("UDP", &made), 1);
     rctest::SocketHolder<IUDP> u(static_cast<IUDP*>(made));
+    EXPECT_EQ(u->SetRelayLocation(relay), 1);
     EXPECT_EQ(u->SetProxyType(type), 1);
     EXPECT_EQ(u->SetProxyInfo(host, port, user, password), 1);
     EXPECT_EQ(u->Create(), 1);
@@ -123,17 +128,16 @@ class TransportPeersTest : public ::testing::Test {
     void SetUp() override {
         dir_ = std::string(RC_BINARY_DIR) + "/periphery-" + std::to_string(getpid());
         mkdir(dir_.c_str(), 0755);
-        ini_ = dir_ + "/RXSocket.ini";
-        std::ofstream(ini_) << "[Server]\nIP=127.0.0.1\nPort=" << relay_.port() << "\n";
-        platform::Settings::instance().set("/mediaTransport/relayIni", ini_);
+        relayAt_ = proxytest::WriteRelayIni(dir_, relay_.port());
     }
-    std::string dir_, ini_;
+    std::string dir_;
+    media::RelayLocation relayAt_;
     ls::RelayService relay_{platform::Settings::instance().getString("/crypto/sharedKey")};
     UdpEcho echo_;
 };
 
 TEST_F(TransportPeersTest, RelayCarriesDatagramsBothWays) {
-    auto u = MakeUdp(kProxyTcpRelay, "", 0, "", "");
+    auto u = MakeUdp(kProxyTcpRelay, "", 0, "", "", relayAt_);
     ASSERT_EQ(u->Bind(nullptr, 4410), 1);
     EXPECT_NE(u->GetBindPort(), 0);
     ExpectEcho(u.get(), echo_.port(), "over the relay");
@@ -147,11 +151,39 @@ TEST_F(TransportPeersTest, RelayCarriesDatagramsBothWays) {
 
 TEST_F(TransportPeersTest, RelayThatIsNotThereFailsTheBind) {
     rctest::ClosedPort closed;
-    std::ofstream(ini_) << "[Server]\nIP=127.0.0.1\nPort=" << closed.port() << "\n";
-    auto u = MakeUdp(kProxyTcpRelay, "", 0, "", "");
+    relayAt_ = proxytest::WriteRelayIni(dir_, closed.port());
+    auto u = MakeUdp(kProxyTcpRelay, "", 0, "", "", relayAt_);
     EXPECT_EQ(u->Bind(nullptr, 4410), 0);
     EXPECT_EQ(u->SendTo("x", 1, "127.0.0.1", echo_.port()), 0);
     EXPECT_EQ(u->GetError(), kSocketNotBound);
+}
+
+// Two transfers of one process, each opened with settings of its own that
+// choose the relay, each reach the relay those settings name: one greeting
+// at each, and each carries its transfer's datagram.
+TEST_F(TransportPeersTest, EachTransferReachesTheRelayItsSettingsName) {
+    ls::RelayService second(platform::Settings::instance().getString("/crypto/sharedKey"));
+    ls::RelayService* relays[] = {&relay_, &second};
+    platform::Settings settings[2];
+    std::unique_ptr<CTransfer> transfers[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "relay" + std::to_string(i) + ".ini";
+        settings[i].set("/mediaTransport/via", "relay");
+        settings[i].set("/mediaTransport/relayIni",
+                        proxytest::WriteRelayIni(dir_, relays[i]->port(), name).iniPath);
+        transfers[i] = std::make_unique<CTransfer>(platform::steadyClock(), settings[i]);
+        ASSERT_EQ(transfers[i]->Open(nullptr, 0), 1) << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::string text = "from transfer " + std::to_string(i);
+        EXPECT_EQ(
+            transfers[i]->SendRaw(text.data(), int(text.size()), "127.0.0.1", echo_.port(), 0), 1);
+        EXPECT_TRUE(rctest::waitUntil([&] { return relays[i]->forwarded() >= 1; }, 10s));
+        const auto seen = relays[i]->seen();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "hello"), 1);
+    }
+    for (auto& t : transfers) t->Close();
 }
 
 TEST_F(TransportPeersTest, HttpConnectThroughTinyproxy) {
@@ -166,12 +198,14 @@ TEST_F(TransportPeersTest, HttpConnectThroughTinyproxy) {
     mptest::Child proxy({"/usr/bin/tinyproxy", "-d", "-c", conf}, dir_ + "/tinyproxy.log");
     ASSERT_TRUE(WaitTcp(port)) << "tinyproxy did not start; see " << dir_;
 
-    auto u = MakeUdp(kProxyHttpRelay, "127.0.0.1", uint16_t(port), "relayuser", "s3cret-pass");
+    auto u =
+        MakeUdp(kProxyHttpRelay, "127.0.0.1", uint16_t(port), "relayuser", "s3cret-pass", relayAt_);
     ASSERT_EQ(u->Bind(nullptr, 4410), 1);
     ExpectEcho(u.get(), echo_.port(), "through the tunnel");
     u->Close();
 
-    auto bad = MakeUdp(kProxyHttpRelay, "127.0.0.1", uint16_t(port), "relayuser", "wrong");
+    auto bad =
+        MakeUdp(kProxyHttpRelay, "127.0.0.1", uint16_t(port), "relayuser", "wrong", relayAt_);
     EXPECT_EQ(bad->Bind(nullptr, 4410), 0);
     EXPECT_EQ(bad->IsBound(), 0);
 }

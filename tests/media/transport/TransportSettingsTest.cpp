@@ -35,13 +35,17 @@ TEST(TransportSettings, ReadFromTheSettingsHandedIn) {
                                                  {"proxyHost", "10.0.0.7"},
                                                  {"proxyPort", 0},
                                                  {"proxyUser", "u"},
-                                                 {"proxyPassword", "p-secret"}}}});
+                                                 {"proxyPassword", "p-secret"},
+                                                 {"relayIni", "/etc/rc/relay.ini"},
+                                                 {"relayHost", "relay.example"}}}});
     const media::TransportSettings t = media::ReadTransportSettings(settings);
     EXPECT_EQ(t.via, "socks5");
     EXPECT_EQ(t.proxyHost, "10.0.0.7");
     EXPECT_EQ(t.proxyPort, 1080);
     EXPECT_EQ(t.proxyUser, "u");
     EXPECT_EQ(t.proxyPassword, "p-secret");
+    EXPECT_EQ(t.relay.iniPath, "/etc/rc/relay.ini");
+    EXPECT_EQ(t.relay.host, "relay.example");
 
     // Keys missing: the declared defaults.
     const media::TransportSettings empty = media::ReadTransportSettings(
@@ -49,6 +53,8 @@ TEST(TransportSettings, ReadFromTheSettingsHandedIn) {
     EXPECT_EQ(empty.via, "http");
     EXPECT_EQ(empty.proxyHost, media::transportkeys::kProxyHostDefault);
     EXPECT_EQ(empty.proxyPort, 8080);
+    EXPECT_EQ(empty.relay.iniPath, media::transportkeys::kRelayIniDefault);
+    EXPECT_EQ(empty.relay.host, media::transportkeys::kRelayHostDefault);
 }
 
 TEST(TransportSettings, TheShippedConfigAgreesWithTheDeclaredDefaults) {

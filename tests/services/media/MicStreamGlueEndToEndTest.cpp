@@ -90,9 +90,8 @@ class MicStreamGlueEndToEnd : public ::testing::Test, public RoomFixture {
         RC_REQUIRE_PEER(peers_, "nginx with libnginx-mod-rtmp or ffmpeg");
         ASSERT_TRUE(peers_->ready) << "the publishers did not reach nginx; see " << peers_->dir;
         (void)mediatest::alsoftWaveFile();
-        platform::Settings::instance().set(
-            "/micplayer/streamListHost",
-            "http://127.0.0.1:" + std::to_string(peers_->http->port()));
+        settings_.set("/micplayer/streamListHost",
+                      "http://127.0.0.1:" + std::to_string(peers_->http->port()));
         std::string sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=hall\r\nc=IN IP4 127.0.0.1\r\n";
         for (const char* name : {"g_0", "g_1"})
             sdp += "m=video 0 RTMP 96\r\na=control:" + url(name) + "\r\n";
@@ -109,6 +108,7 @@ class MicStreamGlueEndToEnd : public ::testing::Test, public RoomFixture {
         }
         MediaBridgeHooks hooks;
         hooks.currentUser = [this] { return user; };
+        hooks.settings = &settings_;
         bridge = LRMediaWebclientManger::create(realAvsEngine(), env->loop, hooks);
         screen = std::make_shared<GlueScreen>();
         bridge->setDelegate(screen);
@@ -117,6 +117,7 @@ class MicStreamGlueEndToEnd : public ::testing::Test, public RoomFixture {
     bool pump(const std::function<bool()>& done) { return env->loop.runUntil(done, 20000); }
 
     static Peers* peers_;
+    platform::Settings settings_;  // the shipped defaults and the stand-in's stream list
     std::shared_ptr<LRCurrentUserItem> user;
     std::shared_ptr<LRMediaWebclientManger> bridge;
     std::shared_ptr<GlueScreen> screen;

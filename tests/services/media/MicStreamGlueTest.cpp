@@ -56,8 +56,8 @@ MicPlayer* const kHandle = reinterpret_cast<MicPlayer*>(0x1234);
 const MicPlayerTable& fakeTable() {
     static const MicPlayerTable t = [] {
         MicPlayerTable t;
-        t.create = [](uint64_t user, int hall, micplayer_event_callback cb, void* ctx,
-                      int entry) -> MicPlayer* {
+        t.create = [](const platform::Settings&, uint64_t user, int hall,
+                      micplayer_event_callback cb, void* ctx, int entry) -> MicPlayer* {
             platform::MutexLock l(fake().mutex);
             fake().calls.push_back("create " + std::to_string(user) + " " + std::to_string(hall) +
                                    " " + static_cast<const char*>(ctx) + " " +

@@ -25,6 +25,8 @@ TransportSettings ReadTransportSettings(const platform::Settings& s) {
     t.proxyUser = s.getString(keys::kProxyUser, "");
     t.proxyPassword = s.getString(keys::kProxyPassword, "");
     if (!t.proxyPassword.empty()) platform::registerSecret(t.proxyPassword);
+    t.relay.iniPath = s.getString(keys::kRelayIni, keys::kRelayIniDefault);
+    t.relay.host = s.getString(keys::kRelayHost, keys::kRelayHostDefault);
     return t;
 }
 

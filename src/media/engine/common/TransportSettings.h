@@ -13,6 +13,14 @@ class Settings;
 
 namespace media {
 
+// Where the relay transports find the relay: "IP" and "Port" of section
+// "Server" of the configuration file, else the built-in host. Each relay
+// socket is handed one; the defaults are the shipped ones.
+struct RelayLocation {
+    std::string iniPath = transportkeys::kRelayIniDefault;
+    std::string host = transportkeys::kRelayHostDefault;
+};
+
 struct TransportSettings {
     std::string via = transportkeys::kViaDefault;
     std::string proxyHost = transportkeys::kProxyHostDefault;
@@ -20,6 +28,7 @@ struct TransportSettings {
     uint16_t proxyPort = 0;
     std::string proxyUser;
     std::string proxyPassword;
+    RelayLocation relay;
 };
 
 // A configured proxy port of 0 (the shipped value) means the usual port of

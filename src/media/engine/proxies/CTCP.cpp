@@ -39,6 +39,15 @@ int CTCP::SetProxyInfo(const char* host, unsigned short port, const char* user,
     return 1;
 }
 
+int CTCP::SetRelayLocation(const media::RelayLocation& relay) {
+    if (created_) {
+        error_ = kSocketAlreadyCreated;
+        return 0;
+    }
+    relay_ = relay;
+    return 1;
+}
+
 int CTCP::Create(unsigned short type, const char* host, unsigned short port, const char* user,
                  const char* password) {
     if (created_) {
@@ -65,7 +74,9 @@ int CTCP::Create(unsigned short type, const char* host, unsigned short port, con
         socks5_->SetReceiveWait(timeoutMs_);
     } else {
         if (type == kProxyHttpRelay) {
-            socket_ = std::make_unique<CTcpByHttpProxy>();
+            auto s = std::make_unique<CTcpByHttpProxy>();
+            s->SetRelayLocation(relay_);
+            socket_ = std::move(s);
             socket_->SetProxyInfo(proxyHost_.c_str(), proxyPort_, proxyUser_.c_str(),
                                   proxyPassword_.c_str());
         } else {
@@ -213,6 +224,7 @@ void CTCP::Reset() {
     proxyHost_.clear();
     proxyUser_.clear();
     proxyPassword_.clear();
+    relay_ = {};
     localAddress_.clear();
     peerAddress_.clear();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "media/engine/common/TransportSettings.h"
 #include "media/engine/proxies/CSocks5Tcp.h"
 #include "media/engine/sockets/CTCPSocket.h"
 #include "media/engine/sockets/SocketErrors.h"
@@ -22,6 +23,9 @@ class ITCP {
     virtual int SetProxyType(unsigned short type) = 0;
     virtual int SetProxyInfo(const char* host, unsigned short port, const char* user,
                              const char* password) = 0;
+    // Where proxy type 6 finds the relay; the shipped location unless set.
+    // Before Create, like the proxy settings; 1 when taken.
+    virtual int SetRelayLocation(const media::RelayLocation&) { return 0; }
     virtual int Create(unsigned short type, const char* host, unsigned short port, const char* user,
                        const char* password) = 0;
     virtual int Bind(const char* address, unsigned short* port) = 0;
@@ -58,6 +62,7 @@ class CTCP final : public ITCP {
     int SetProxyType(unsigned short type) override;
     int SetProxyInfo(const char* host, unsigned short port, const char* user,
                      const char* password) override;
+    int SetRelayLocation(const media::RelayLocation& relay) override;
     int Create(unsigned short type, const char* host, unsigned short port, const char* user,
                const char* password) override;
     int Bind(const char* address, unsigned short* port) override;
@@ -95,6 +100,7 @@ class CTCP final : public ITCP {
     unsigned short proxyPort_ = 1080;
     std::string proxyUser_;
     std::string proxyPassword_;
+    media::RelayLocation relay_;
     int timeoutMs_ = 2000;
     std::unique_ptr<CTCPSocket> socket_;  // plain, or through the HTTP proxy
     std::unique_ptr<CSocks5Tcp> socks5_;  // proxy type 2

@@ -82,7 +82,7 @@ int CTcpByHttpProxy::Connect(const char* host, uint16_t port) {
     Attach(fd);
     std::string relayHost;
     uint16_t relayPort = 0;
-    ReadRelayAddress(443, &relayHost, &relayPort);
+    ReadRelayAddress(relay_, 443, &relayHost, &relayPort);
     if (!HttpProxySendConnect(proxy_, fd, relayHost.c_str(), relayPort)) return Fail();
     int status = HttpProxyReadAnswer(fd, WakeDescriptor());
     if (status != 200) {

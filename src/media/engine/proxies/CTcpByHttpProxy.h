@@ -21,6 +21,8 @@ class CTcpByHttpProxy : public CTCPSocket {
     // The proxy's host, port and credentials.
     int SetProxyInfo(const char* host, uint16_t port, const char* user,
                      const char* password) override;
+    // Where Connect finds the relay; before Connect, on the owner's thread.
+    void SetRelayLocation(const media::RelayLocation& relay) { relay_ = relay; }
     // 1 when the relay has connected onwards to host:port; 0 closes the socket.
     int Connect(const char* host, uint16_t port) override;
     int Reserved() { return 0; }
@@ -39,4 +41,5 @@ class CTcpByHttpProxy : public CTCPSocket {
     int Fail();
 
     STRU_HTTP_PROXY proxy_;
+    media::RelayLocation relay_;  // the owner's thread
 };

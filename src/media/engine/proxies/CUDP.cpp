@@ -51,6 +51,15 @@ int CUDP::SetProxyInfo(const char* host, unsigned short port, const char* user,
     return 1;
 }
 
+int CUDP::SetRelayLocation(const media::RelayLocation& relay) {
+    if (created_) {
+        error_ = kSocketAlreadyCreated;
+        return 0;
+    }
+    relay_ = relay;
+    return 1;
+}
+
 int CUDP::Create() {
     if (created_) {
         error_ = kSocketAlreadyCreated;
@@ -63,12 +72,18 @@ int CUDP::Create() {
             socket_ = std::move(s);
             break;
         }
-        case kProxyHttpRelay:
-            socket_ = std::make_unique<CUdpByHttpProxy>();
+        case kProxyHttpRelay: {
+            auto s = std::make_unique<CUdpByHttpProxy>();
+            s->SetRelayLocation(relay_);
+            socket_ = std::move(s);
             break;
-        case kProxyTcpRelay:
-            socket_ = std::make_unique<CUdpSocketByTcp>();
+        }
+        case kProxyTcpRelay: {
+            auto s = std::make_unique<CUdpSocketByTcp>();
+            s->SetRelayLocation(relay_);
+            socket_ = std::move(s);
             break;
+        }
         default:
             socket_ = std::make_unique<CUDPSocket>();
             break;

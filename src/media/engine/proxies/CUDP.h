@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "media/engine/common/TransportSettings.h"
 #include "media/engine/sockets/CUDPSocket.h"
 #include "media/engine/sockets/SocketErrors.h"
 
@@ -20,6 +21,10 @@ class IUDP {
     virtual int SetProxyType(unsigned short type) = 0;
     virtual int SetProxyInfo(const char* host, unsigned short port, const char* user,
                              const char* password) = 0;
+    // Where the relay transports (proxy types 6 and 7) find the relay; the
+    // shipped location unless set. Before Create, like the proxy settings;
+    // 1 when taken.
+    virtual int SetRelayLocation(const media::RelayLocation&) { return 0; }
     virtual int Create() = 0;
     virtual int Reserved() = 0;
     virtual int Bind(const char* address, unsigned short port) = 0;
@@ -83,6 +88,7 @@ class CUDP final : public IUDP {
     int SetProxyType(unsigned short type) override;
     int SetProxyInfo(const char* host, unsigned short port, const char* user,
                      const char* password) override;
+    int SetRelayLocation(const media::RelayLocation& relay) override;
     int Create() override;
     int Reserved() override { return 1; }
     int Bind(const char* address, unsigned short port) override;
@@ -134,6 +140,7 @@ class CUDP final : public IUDP {
     unsigned short proxyPort_ = 1080;
     std::string proxyUser_;
     std::string proxyPassword_;
+    media::RelayLocation relay_;
     int timeoutMs_ = 2000;
     std::unique_ptr<CUDPSocket> socket_;
     CSocks5Udp* socks5_ = nullptr;  // socket_ itself for proxy type 2

@@ -105,7 +105,7 @@ void CUdpSocketByTcp::Adopt(int fd) {
 int CUdpSocketByTcp::Bind(const char*, uint16_t* port) {
     std::string host;
     uint16_t relayPort = 0;
-    ReadRelayAddress(80, &host, &relayPort);
+    ReadRelayAddress(relay_, 80, &host, &relayPort);
     int fd = ConnectTcp(host.c_str(), relayPort, 5000);
     if (fd < 0) {
         RC_LOGW("CUdpSocketByTcp::Bind relay %s:%u unreachable", host.c_str(), relayPort);
@@ -229,7 +229,7 @@ int CUdpByHttpProxy::Bind(const char*, uint16_t* port) {
     Adopt(fd);
     std::string host;
     uint16_t relayPort = 0;
-    ReadRelayAddress(443, &host, &relayPort);
+    ReadRelayAddress(relay_, 443, &host, &relayPort);
     if (!HttpProxySendConnect(proxy_, fd_, host.c_str(), relayPort)) return 0;
     int status = HttpProxyReadAnswer(fd_);
     if (status != 200) {

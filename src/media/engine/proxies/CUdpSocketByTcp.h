@@ -31,6 +31,8 @@ class CUdpSocketByTcp : public CUDPSocket {
     int Create() override;
     int SetProxyInfo(const char* host, uint16_t port, const char* user,
                      const char* password) override;
+    // Where Bind finds the relay; before Bind, on the owner's thread.
+    void SetRelayLocation(const media::RelayLocation& relay) { relay_ = relay; }
     // Connects to the relay and says hello; *port receives the public port.
     int Bind(const char* address, uint16_t* port) override;
     int Reserved() override { return 0; }
@@ -50,6 +52,7 @@ class CUdpSocketByTcp : public CUDPSocket {
     int ReadMessage(std::vector<uint8_t>* message);
     void Adopt(int fd);
 
+    media::RelayLocation relay_;  // the owner's thread
     CRelayFrameCodec codec_;
     platform::Mutex sendMutex_;
     std::string publicAddress_;

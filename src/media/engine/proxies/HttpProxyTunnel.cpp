@@ -10,11 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "media/engine/common/TransportSettingKeys.h"
 #include "media/engine/proxies/RXSocketIni.h"
 #include "media/engine/sockets/CUDPSocket.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Settings.h"
 
 namespace {
 void CopyText(char* out, size_t cap, const char* in) {
@@ -148,13 +146,11 @@ int HttpProxyReadAnswer(int fd, int wakeFd) {
     return status;
 }
 
-void ReadRelayAddress(uint16_t defaultPort, std::string* host, uint16_t* port) {
-    auto& settings = platform::Settings::instance();
-    std::string path = settings.getString(media::transportkeys::kRelayIni, kRXSocketIniPath);
-    std::string builtIn = settings.getString(media::transportkeys::kRelayHost,
-                                             media::transportkeys::kRelayHostDefault);
+void ReadRelayAddress(const media::RelayLocation& relay, uint16_t defaultPort, std::string* host,
+                      uint16_t* port) {
+    const char* path = relay.iniPath.c_str();
     char text[64] = {};
-    RXIniReadText("Server", "IP", builtIn.c_str(), text, sizeof text, path.c_str());
+    RXIniReadText("Server", "IP", relay.host.c_str(), text, sizeof text, path);
     *host = text;
-    *port = uint16_t(RXIniReadNumber("Server", "Port", defaultPort, path.c_str()));
+    *port = uint16_t(RXIniReadNumber("Server", "Port", defaultPort, path));
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "media/engine/common/TransportSettings.h"
+
 struct STRU_HTTP_PROXY {
     char host[64] = {};
     uint16_t port = 0;
@@ -38,7 +40,7 @@ int HttpProxyReadAnswer(int fd, int wakeFd = -1);
 // woken through wakeFd (not consumed).
 int WaitReady(int fd, short events, int ms, int wakeFd);
 
-// Where the relay is: "IP" and "Port" of section "Server" in the relay
-// configuration file (the setting "/mediaTransport/relayIni", by default
-// "./RXSocket.ini"), else the configured relay host and defaultPort.
-void ReadRelayAddress(uint16_t defaultPort, std::string* host, uint16_t* port);
+// Where the relay is: "IP" and "Port" of section "Server" in the relay's
+// configuration file, else relay.host and defaultPort.
+void ReadRelayAddress(const media::RelayLocation& relay, uint16_t defaultPort, std::string* host,
+                      uint16_t* port);

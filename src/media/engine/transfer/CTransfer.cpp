@@ -29,8 +29,7 @@ void CTransfer::SetProxyInfo(uint8_t type, const char* host, uint16_t port, cons
 
 // The engine setting that carries the media through the relay or a proxy;
 // direct UDP unless it says otherwise.
-void CTransfer::ApplyTransportSetting() {
-    const media::TransportSettings t = media::ReadTransportSettings(settings_);
+void CTransfer::ApplyTransportSetting(const media::TransportSettings& t) {
     const std::string& via = t.via;
     if (via == "relay") {
         proxyType_ = kProxyTcpRelay;
@@ -60,8 +59,9 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
     void* made = nullptr;
     if (!CreateSocketByName("UDP", &made) || !made) return 0;
     IUDP* socket = static_cast<IUDP*>(made);
-    if (proxyType_ == kProxyNone) ApplyTransportSetting();
-    if (!socket->SetProxyType(proxyType_) ||
+    const media::TransportSettings transport = media::ReadTransportSettings(settings_);
+    if (proxyType_ == kProxyNone) ApplyTransportSetting(transport);
+    if (!socket->SetRelayLocation(transport.relay) || !socket->SetProxyType(proxyType_) ||
         !socket->SetProxyInfo(proxyHost_.c_str(), proxyPort_, proxyUser_.c_str(),
                               proxyPassword_.c_str()) ||
         !socket->Create()) {

@@ -14,6 +14,9 @@
 
 class IUDP;
 class RtpPacketBuffer;
+namespace media {
+struct TransportSettings;
+}
 
 class ITransfer {
   public:
@@ -45,7 +48,8 @@ class ITransfer {
 class CTransfer final : public ITransfer {
   public:
     // The transport (direct, relay or a proxy) is chosen from settings as it
-    // opens, unless SetProxyInfo chose one.
+    // opens, unless SetProxyInfo chose one; where the relay is, always from
+    // settings.
     explicit CTransfer(platform::Clock& clock = platform::steadyClock(),
                        const platform::Settings& settings = platform::Settings::instance());
     ~CTransfer() override;
@@ -125,7 +129,7 @@ class CTransfer final : public ITransfer {
     void* dataContext_ = nullptr;
     TransferEventCallback eventCallback_ = nullptr;
     void* eventContext_ = nullptr;
-    void ApplyTransportSetting();
+    void ApplyTransportSetting(const media::TransportSettings& t);
     static void SizeReceiveBuffer(IUDP* socket);
     static int GrantedReceiveBuffer(IUDP* socket);
     uint8_t proxyType_ = 0;
