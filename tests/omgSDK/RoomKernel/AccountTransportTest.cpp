@@ -447,7 +447,9 @@ TEST_F(AccountTest, StopWhileTheReloginRuns) {
         // A stop discards what was still queued, but a login always goes out.
         ASSERT_TRUE(server->waitFor(102, before + 1));
     }
-    EXPECT_TRUE(kernel->IsStarted());
+    // A relogin the network thread began last may still be between its stop
+    // and its start: the kernel ends started.
+    EXPECT_TRUE(rctest::waitUntil([&] { return kernel->IsStarted(); }));
     ASSERT_TRUE(UntilEvent("OnLoginRet result=1", 2));
 }
 
