@@ -40,7 +40,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "RoomKernel/base/pack/MicRecords.h"
@@ -138,6 +140,10 @@ long RssKb() {
     return 0;
 }
 
+size_t PictureHash(const void* data, size_t size) {
+    return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(data), size));
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -181,7 +187,10 @@ BENCHMARK(BareDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMilliseco
 
 struct Sink {
     std::mutex mutex;
-    std::map<std::string, int> referenceIndex;    // picture -> frame index in the file
+    // Hash of a picture -> its frame index in the file, one table for every
+    // sink: the pictures themselves would be the largest part of the
+    // process's resident memory.
+    const std::unordered_map<size_t, int>* referenceIndex = nullptr;
     std::vector<std::pair<int, int64_t>> frames;  // (index, callback ms)
     bool keepFrames = true;                       // the soak only counts: its own list would grow
     uint64_t pictures = 0;
@@ -193,9 +202,12 @@ struct Sink {
         std::lock_guard<std::mutex> lock(s->mutex);
         ++s->pictures;
         if (!s->keepFrames) return 0;
-        auto it =
-            s->referenceIndex.find(std::string(reinterpret_cast<char*>(f->mpData), f->miSize));
-        s->frames.push_back({it == s->referenceIndex.end() ? -1 : it->second, now});
+        int index = -1;
+        if (s->referenceIndex) {
+            const auto it = s->referenceIndex->find(PictureHash(f->mpData, f->miSize));
+            if (it != s->referenceIndex->end()) index = it->second;
+        }
+        s->frames.push_back({index, now});
         return 0;
     }
     static int Audio(void* ctx, const uint8_t* pcm, uint32_t) {
@@ -209,7 +221,7 @@ struct Sink {
 
 struct Run {
     double cpuPerMicPct = 0, cpuPct = 0, wakeupsPerSecond = 0, p50 = 0, p99 = 0, matchedPct = 0;
-    long rssEarlyKb = 0, rssEndKb = 0;
+    long rssEarlyKb = 0, rssEndKb = 0, rssBeforeEngineKb = 0;
     uint64_t frames = 0, resends = 0, blocks = 0;
 };
 
@@ -329,15 +341,17 @@ Run RunThreeMics(const std::string& size, int lossPercent, int seconds) {
     std::sscanf(size.c_str(), "%dx%d", &width, &height);
     StandIn standIn(size, lossPercent);
     Sink sinks[4];
-    std::map<std::string, int> reference;
+    std::unordered_map<size_t, int> reference;
     {
         std::ifstream in(Fixture("h264_" + size + ".yuv"), std::ios::binary);
         const size_t frame = size_t(width) * height * 3 / 2;
         std::string buffer(frame, '\0');
-        for (int i = 0; in.read(&buffer[0], long(frame)); ++i) reference.emplace(buffer, i);
+        for (int i = 0; in.read(&buffer[0], long(frame)); ++i)
+            reference.emplace(PictureHash(buffer.data(), buffer.size()), i);
     }
-    for (int mic = 1; mic <= 3; ++mic) sinks[mic].referenceIndex = reference;
+    for (int mic = 1; mic <= 3; ++mic) sinks[mic].referenceIndex = &reference;
     const auto before = ThreadCpu();
+    result.rssBeforeEngineKb = RssKb();
     {
         CChatRoomVideo engine;
         OpenThreeMics(engine, standIn.server.port(), width, height, sinks);
@@ -448,6 +462,8 @@ void ThreeMics(benchmark::State& state) {
         state.counters["client_cpu_pct"] = r.cpuPct;
         state.counters["wakeups_per_s"] = r.wakeupsPerSecond;
         state.counters["rss_mb"] = double(r.rssEndKb) / 1024.0;
+        // What the process held with the stand-in ready and no engine yet.
+        state.counters["rss_before_engine_mb"] = double(r.rssBeforeEngineKb) / 1024.0;
         state.counters["latency_p50_ms"] = r.p50;
         state.counters["latency_p99_ms"] = r.p99;
         state.counters["frames"] = double(r.frames);
