@@ -13,6 +13,8 @@
 //   the video frames (send time of a frame at the stand-in to its decoded
 //   picture in the callback; it includes the playout delay the engine keeps
 //   on purpose);
+// - ClientMemory: the client's resident memory with three mics at 640x480
+//   and 1280x720, the stand-in in a child process;
 // - Soak: the client's resident memory one minute into RC_BENCH_SOAK_SECONDS
 //   (default 20; a fifth of it for runs under two minutes) and at its end,
 //   with 10% loss plus reordering and the stand-in in a child process; a
@@ -451,8 +453,9 @@ Run RunSoak(int seconds) {
     return result;
 }
 
+const char* const kSizes[] = {"352x288", "576x432", "640x480", "1280x720"};
+
 void ThreeMics(benchmark::State& state) {
-    static const char* const kSizes[] = {"352x288", "576x432", "640x480", "1280x720"};
     const std::string size = kSizes[std::clamp<int64_t>(state.range(0), 0, 3)];
     const int loss = int(state.range(1));
     const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
@@ -478,6 +481,46 @@ BENCHMARK(ThreeMics)
     ->Args({1, 10})
     ->Args({2, 0})
     ->Args({3, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The client's resident memory with three mics at a size after
+// RC_BENCH_SECONDS, the stand-in in its own process so that its records
+// and fixtures are not counted; beside it what the process held before the
+// engine opened (the libraries and the bench).
+void ClientMemory(benchmark::State& state) {
+    const std::string size = kSizes[std::clamp<int64_t>(state.range(0), 0, 3)];
+    int width = 352, height = 288;
+    std::sscanf(size.c_str(), "%dx%d", &width, &height);
+    const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
+    for (auto _ : state) {
+        StandInProcess standIn(size, 0, seconds + 60);
+        if (standIn.Port() == 0) {
+            state.SkipWithError("the stand-in process did not start");
+            break;
+        }
+        Sink sinks[4];
+        for (auto& s : sinks) s.keepFrames = false;
+        const long before = RssKb();
+        long end = 0;
+        {
+            CChatRoomVideo engine;
+            OpenThreeMics(engine, standIn.Port(), width, height, sinks);
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            end = RssKb();
+            engine.Close();
+        }
+        uint64_t pictures = 0;
+        for (int mic = 1; mic <= 3; ++mic) pictures += sinks[mic].pictures;
+        state.counters["rss_mb"] = double(end) / 1024.0;
+        state.counters["rss_before_engine_mb"] = double(before) / 1024.0;
+        state.counters["frames"] = double(pictures);
+    }
+}
+BENCHMARK(ClientMemory)
+    ->Arg(2)
+    ->Arg(3)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
