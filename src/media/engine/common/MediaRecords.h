@@ -45,6 +45,9 @@ struct STRU_CHANNEL_PARAMS {
     int16_t miBitCount = 24;
     VideoFrameCallback mpVideoCallback = nullptr;
     void* mpVideoContext = nullptr;
+    // When set, takes the picture's planes in place of mpVideoCallback.
+    VideoPlanesCallback mpVideoPlanesCallback = nullptr;
+    void* mpVideoPlanesContext = nullptr;
     // Audio.
     uint32_t miReserved1 = 0;
     uint32_t miPlayoutDelay = 200;  // ms

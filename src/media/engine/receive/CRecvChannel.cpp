@@ -72,6 +72,7 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
             auto device = std::make_unique<CVideoOutputDevice>(clock_);
             device->SetFrameInfo(params.miWidth, params.miHeight, params.miBitCount);
             device->SetCallback(params.mpVideoCallback, params.mpVideoContext);
+            device->SetPlanesCallback(params.mpVideoPlanesCallback, params.mpVideoPlanesContext);
             playoutDelay_ = kVideoPlayoutDelayMs;
             maxDelay_ = kVideoPlayoutDelayMs * kMaxDelayFactor;
             slots = VideoSlotsFor(params.miWidth, params.miHeight);
