@@ -156,6 +156,11 @@ int CVideoOutputDevice::WriteDecoded(const uint8_t* data, int length) {
         int w = 0, h = 0, bits = 0;
         codec->GetPictureInfo(&w, &h, &bits);
         if (planesCallback_) {
+            // The bound the picture buffer follows a stream up to.
+            if (PictureBytesFor(w, h) > kMaxPictureBytes) {
+                RC_LOGD("CVideoOutputDevice::WriteFrame: DeCodec Video Data Failed! ");
+                return 0;
+            }
             STRU_VIDEO_PLANES planes = {};
             if (codec->Planes(planes.mpPlane, planes.miStride) != 1) return 0;
             planes.miWidth = uint32_t(w);
