@@ -212,6 +212,14 @@ struct Sink {
         s->frames.push_back({index, now});
         return 0;
     }
+    // A caller that takes the lent planes: counted only.
+    static int Planes(void* ctx, const STRU_VIDEO_PLANES* planes) {
+        if (!planes) return 0;
+        auto* s = static_cast<Sink*>(ctx);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        ++s->pictures;
+        return 0;
+    }
     static int Audio(void* ctx, const uint8_t* pcm, uint32_t) {
         if (!pcm) return 0;
         auto* s = static_cast<Sink*>(ctx);
@@ -311,7 +319,8 @@ class StandInProcess {
     uint16_t port_ = 0;
 };
 
-void OpenThreeMics(CChatRoomVideo& engine, uint16_t port, int width, int height, Sink* sinks) {
+void OpenThreeMics(CChatRoomVideo& engine, uint16_t port, int width, int height, Sink* sinks,
+                   bool planes = false) {
     engine.Open();
     engine.SetToken(42);
     engine.ConnMediaServer(1001, "127.0.0.1", port, nullptr, 1, 7);
@@ -333,7 +342,11 @@ void OpenThreeMics(CChatRoomVideo& engine, uint16_t port, int width, int height,
         engine.CreateMic(uint32_t(mic));
         engine.SetMicAudioInfo(uint32_t(mic), a);
         engine.SetMicVideoInfo(uint32_t(mic), v);
-        engine.OpenMic(uint32_t(mic), &Sink::Video, &sinks[mic], &Sink::Audio, &sinks[mic]);
+        if (planes)
+            engine.OpenMicPlanes(uint32_t(mic), &Sink::Planes, &sinks[mic], &Sink::Audio,
+                                 &sinks[mic]);
+        else
+            engine.OpenMic(uint32_t(mic), &Sink::Video, &sinks[mic], &Sink::Audio, &sinks[mic]);
     }
 }
 
@@ -488,11 +501,14 @@ BENCHMARK(ThreeMics)
 // The client's resident memory with three mics at a size after
 // RC_BENCH_SECONDS, the stand-in in its own process so that its records
 // and fixtures are not counted; beside it what the process held before the
-// engine opened (the libraries and the bench).
+// engine opened (the libraries and the bench). Second argument 1: the mics
+// lend their planes (as the media bridge takes them) instead of the packed
+// copy.
 void ClientMemory(benchmark::State& state) {
     const std::string size = kSizes[std::clamp<int64_t>(state.range(0), 0, 3)];
     int width = 352, height = 288;
     std::sscanf(size.c_str(), "%dx%d", &width, &height);
+    const bool planes = state.range(1) != 0;
     const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
     for (auto _ : state) {
         StandInProcess standIn(size, 0, seconds + 60);
@@ -504,10 +520,20 @@ void ClientMemory(benchmark::State& state) {
         for (auto& s : sinks) s.keepFrames = false;
         const long before = RssKb();
         long end = 0;
+        double cpu = 0;
+        long switches = 0;
         {
             CChatRoomVideo engine;
-            OpenThreeMics(engine, standIn.Port(), width, height, sinks);
+            OpenThreeMics(engine, standIn.Port(), width, height, sinks, planes);
+            // Every thread of the process but this sleeping one is the
+            // client's: the stand-in runs elsewhere.
+            const double cpu0 = ProcessCpuSeconds();
+            const auto switches0 = ThreadSwitches();
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            cpu = ProcessCpuSeconds() - cpu0;
+            for (const auto& [tid, n] : ThreadSwitches())
+                if (tid != int(gettid()))
+                    switches += n - (switches0.count(tid) ? switches0.at(tid) : 0);
             end = RssKb();
             engine.Close();
         }
@@ -516,11 +542,15 @@ void ClientMemory(benchmark::State& state) {
         state.counters["rss_mb"] = double(end) / 1024.0;
         state.counters["rss_before_engine_mb"] = double(before) / 1024.0;
         state.counters["frames"] = double(pictures);
+        state.counters["client_cpu_pct"] = cpu / double(seconds) * 100.0;
+        state.counters["wakeups_per_s"] = double(switches) / double(seconds);
     }
 }
 BENCHMARK(ClientMemory)
-    ->Arg(2)
-    ->Arg(3)
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({3, 0})
+    ->Args({3, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
