@@ -13,6 +13,8 @@
 //   the video frames (send time of a frame at the stand-in to its decoded
 //   picture in the callback; it includes the playout delay the engine keeps
 //   on purpose);
+// - ClientMemory: the client's resident memory with three mics at 640x480
+//   and 1280x720, the stand-in in a child process;
 // - Soak: the client's resident memory one minute into RC_BENCH_SOAK_SECONDS
 //   (default 20; a fifth of it for runs under two minutes) and at its end,
 //   with 10% loss plus reordering and the stand-in in a child process; a
@@ -40,7 +42,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "RoomKernel/base/pack/MicRecords.h"
@@ -138,6 +142,10 @@ long RssKb() {
     return 0;
 }
 
+size_t PictureHash(const void* data, size_t size) {
+    return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(data), size));
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -181,7 +189,10 @@ BENCHMARK(BareDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMilliseco
 
 struct Sink {
     std::mutex mutex;
-    std::map<std::string, int> referenceIndex;    // picture -> frame index in the file
+    // Hash of a picture -> its frame index in the file, one table for every
+    // sink: the pictures themselves would be the largest part of the
+    // process's resident memory.
+    const std::unordered_map<size_t, int>* referenceIndex = nullptr;
     std::vector<std::pair<int, int64_t>> frames;  // (index, callback ms)
     bool keepFrames = true;                       // the soak only counts: its own list would grow
     uint64_t pictures = 0;
@@ -193,9 +204,20 @@ struct Sink {
         std::lock_guard<std::mutex> lock(s->mutex);
         ++s->pictures;
         if (!s->keepFrames) return 0;
-        auto it =
-            s->referenceIndex.find(std::string(reinterpret_cast<char*>(f->mpData), f->miSize));
-        s->frames.push_back({it == s->referenceIndex.end() ? -1 : it->second, now});
+        int index = -1;
+        if (s->referenceIndex) {
+            const auto it = s->referenceIndex->find(PictureHash(f->mpData, f->miSize));
+            if (it != s->referenceIndex->end()) index = it->second;
+        }
+        s->frames.push_back({index, now});
+        return 0;
+    }
+    // A caller that takes the lent planes: counted only.
+    static int Planes(void* ctx, const STRU_VIDEO_PLANES* planes) {
+        if (!planes) return 0;
+        auto* s = static_cast<Sink*>(ctx);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        ++s->pictures;
         return 0;
     }
     static int Audio(void* ctx, const uint8_t* pcm, uint32_t) {
@@ -209,7 +231,7 @@ struct Sink {
 
 struct Run {
     double cpuPerMicPct = 0, cpuPct = 0, wakeupsPerSecond = 0, p50 = 0, p99 = 0, matchedPct = 0;
-    long rssEarlyKb = 0, rssEndKb = 0;
+    long rssEarlyKb = 0, rssEndKb = 0, rssBeforeEngineKb = 0;
     uint64_t frames = 0, resends = 0, blocks = 0;
 };
 
@@ -297,7 +319,8 @@ class StandInProcess {
     uint16_t port_ = 0;
 };
 
-void OpenThreeMics(CChatRoomVideo& engine, uint16_t port, int width, int height, Sink* sinks) {
+void OpenThreeMics(CChatRoomVideo& engine, uint16_t port, int width, int height, Sink* sinks,
+                   bool planes = false) {
     engine.Open();
     engine.SetToken(42);
     engine.ConnMediaServer(1001, "127.0.0.1", port, nullptr, 1, 7);
@@ -319,7 +342,11 @@ void OpenThreeMics(CChatRoomVideo& engine, uint16_t port, int width, int height,
         engine.CreateMic(uint32_t(mic));
         engine.SetMicAudioInfo(uint32_t(mic), a);
         engine.SetMicVideoInfo(uint32_t(mic), v);
-        engine.OpenMic(uint32_t(mic), &Sink::Video, &sinks[mic], &Sink::Audio, &sinks[mic]);
+        if (planes)
+            engine.OpenMicPlanes(uint32_t(mic), &Sink::Planes, &sinks[mic], &Sink::Audio,
+                                 &sinks[mic]);
+        else
+            engine.OpenMic(uint32_t(mic), &Sink::Video, &sinks[mic], &Sink::Audio, &sinks[mic]);
     }
 }
 
@@ -329,15 +356,17 @@ Run RunThreeMics(const std::string& size, int lossPercent, int seconds) {
     std::sscanf(size.c_str(), "%dx%d", &width, &height);
     StandIn standIn(size, lossPercent);
     Sink sinks[4];
-    std::map<std::string, int> reference;
+    std::unordered_map<size_t, int> reference;
     {
         std::ifstream in(Fixture("h264_" + size + ".yuv"), std::ios::binary);
         const size_t frame = size_t(width) * height * 3 / 2;
         std::string buffer(frame, '\0');
-        for (int i = 0; in.read(&buffer[0], long(frame)); ++i) reference.emplace(buffer, i);
+        for (int i = 0; in.read(&buffer[0], long(frame)); ++i)
+            reference.emplace(PictureHash(buffer.data(), buffer.size()), i);
     }
-    for (int mic = 1; mic <= 3; ++mic) sinks[mic].referenceIndex = reference;
+    for (int mic = 1; mic <= 3; ++mic) sinks[mic].referenceIndex = &reference;
     const auto before = ThreadCpu();
+    result.rssBeforeEngineKb = RssKb();
     {
         CChatRoomVideo engine;
         OpenThreeMics(engine, standIn.server.port(), width, height, sinks);
@@ -437,8 +466,9 @@ Run RunSoak(int seconds) {
     return result;
 }
 
+const char* const kSizes[] = {"352x288", "576x432", "640x480", "1280x720"};
+
 void ThreeMics(benchmark::State& state) {
-    static const char* const kSizes[] = {"352x288", "576x432", "640x480", "1280x720"};
     const std::string size = kSizes[std::clamp<int64_t>(state.range(0), 0, 3)];
     const int loss = int(state.range(1));
     const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
@@ -448,6 +478,8 @@ void ThreeMics(benchmark::State& state) {
         state.counters["client_cpu_pct"] = r.cpuPct;
         state.counters["wakeups_per_s"] = r.wakeupsPerSecond;
         state.counters["rss_mb"] = double(r.rssEndKb) / 1024.0;
+        // What the process held with the stand-in ready and no engine yet.
+        state.counters["rss_before_engine_mb"] = double(r.rssBeforeEngineKb) / 1024.0;
         state.counters["latency_p50_ms"] = r.p50;
         state.counters["latency_p99_ms"] = r.p99;
         state.counters["frames"] = double(r.frames);
@@ -462,6 +494,63 @@ BENCHMARK(ThreeMics)
     ->Args({1, 10})
     ->Args({2, 0})
     ->Args({3, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The client's resident memory with three mics at a size after
+// RC_BENCH_SECONDS, the stand-in in its own process so that its records
+// and fixtures are not counted; beside it what the process held before the
+// engine opened (the libraries and the bench). Second argument 1: the mics
+// lend their planes (as the media bridge takes them) instead of the packed
+// copy.
+void ClientMemory(benchmark::State& state) {
+    const std::string size = kSizes[std::clamp<int64_t>(state.range(0), 0, 3)];
+    int width = 352, height = 288;
+    std::sscanf(size.c_str(), "%dx%d", &width, &height);
+    const bool planes = state.range(1) != 0;
+    const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
+    for (auto _ : state) {
+        StandInProcess standIn(size, 0, seconds + 60);
+        if (standIn.Port() == 0) {
+            state.SkipWithError("the stand-in process did not start");
+            break;
+        }
+        Sink sinks[4];
+        for (auto& s : sinks) s.keepFrames = false;
+        const long before = RssKb();
+        long end = 0;
+        double cpu = 0;
+        long switches = 0;
+        {
+            CChatRoomVideo engine;
+            OpenThreeMics(engine, standIn.Port(), width, height, sinks, planes);
+            // Every thread of the process but this sleeping one is the
+            // client's: the stand-in runs elsewhere.
+            const double cpu0 = ProcessCpuSeconds();
+            const auto switches0 = ThreadSwitches();
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            cpu = ProcessCpuSeconds() - cpu0;
+            for (const auto& [tid, n] : ThreadSwitches())
+                if (tid != int(gettid()))
+                    switches += n - (switches0.count(tid) ? switches0.at(tid) : 0);
+            end = RssKb();
+            engine.Close();
+        }
+        uint64_t pictures = 0;
+        for (int mic = 1; mic <= 3; ++mic) pictures += sinks[mic].pictures;
+        state.counters["rss_mb"] = double(end) / 1024.0;
+        state.counters["rss_before_engine_mb"] = double(before) / 1024.0;
+        state.counters["frames"] = double(pictures);
+        state.counters["client_cpu_pct"] = cpu / double(seconds) * 100.0;
+        state.counters["wakeups_per_s"] = double(switches) / double(seconds);
+    }
+}
+BENCHMARK(ClientMemory)
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({3, 0})
+    ->Args({3, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

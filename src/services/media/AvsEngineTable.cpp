@@ -15,6 +15,7 @@ const AvsEngineTable& realAvsEngine() {
         t.CreateAvsMic = &::CreateAvsMic;
         t.DeleteAvsMic = &::DeleteAvsMic;
         t.OpenAvsMic = &::OpenAvsMic;
+        t.OpenAvsMicPlanes = &::OpenAvsMicPlanes;
         t.CloseAvsMic = &::CloseAvsMic;
         t.SetAvsMicAudioInfo = &::SetAvsMicAudioInfo;
         t.SetAvsMicVideoInfo = &::SetAvsMicVideoInfo;

@@ -24,6 +24,9 @@ struct AvsEngineTable {
     int (*DeleteAvsMic)(uint32_t micIndex) = nullptr;
     int (*OpenAvsMic)(uint32_t micIndex, AvsVideoCallback video, void* videoContext,
                       AvsAudioCallback audio, void* audioContext) = nullptr;
+    // Optional: the pictures as the decoder's planes, lent for the call.
+    int (*OpenAvsMicPlanes)(uint32_t micIndex, AvsVideoPlanesCallback video, void* videoContext,
+                            AvsAudioCallback audio, void* audioContext) = nullptr;
     int (*CloseAvsMic)(uint32_t micIndex) = nullptr;
     int (*SetAvsMicAudioInfo)(uint32_t micIndex, const STRU_AUDIO_INFO& info) = nullptr;
     int (*SetAvsMicVideoInfo)(uint32_t micIndex, const STRU_VIDEO_INFO& info) = nullptr;

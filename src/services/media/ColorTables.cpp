@@ -75,27 +75,37 @@ using VectorRow = size_t (*)(const uint8_t*, const uint8_t*, const uint8_t*, con
 
 // One pass over the 2x2 blocks; the vector kernel (if any) takes the front
 // of each block row and the tables the rest.
-void convert(const uint8_t* i420, int width, int height, uint8_t* out, const ColorTables& t,
-             VectorRow vector) {
+void convert(const uint8_t* const plane[3], const int stride[3], int width, int height,
+             uint8_t* out, const ColorTables& t, VectorRow vector) {
     if (width <= 0 || height <= 0) return;
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     const size_t cw = w / 2, ch = h / 2;
-    const size_t stride = w * 3;
-    if ((w & 1) || (h & 1)) std::memset(out, 0, stride * h);
-    const uint8_t* yPlane = i420;
-    const uint8_t* uPlane = i420 + w * h;
-    const uint8_t* vPlane = uPlane + cw * ch;
+    const size_t outStride = w * 3;
+    if ((w & 1) || (h & 1)) std::memset(out, 0, outStride * h);
+    const size_t ys = static_cast<size_t>(stride[0]), us = static_cast<size_t>(stride[1]),
+                 vs = static_cast<size_t>(stride[2]);
     for (size_t by = 0; by < ch; ++by) {
         const size_t y = by * 2;
-        const uint8_t* y0 = yPlane + y * w;
-        const uint8_t* y1 = y0 + w;
-        const uint8_t* u = uPlane + by * cw;
-        const uint8_t* v = vPlane + by * cw;
-        uint8_t* o0 = out + (h - 1 - y) * stride;
-        uint8_t* o1 = out + (h - 2 - y) * stride;
+        const uint8_t* y0 = plane[0] + y * ys;
+        const uint8_t* y1 = y0 + ys;
+        const uint8_t* u = plane[1] + by * us;
+        const uint8_t* v = plane[2] + by * vs;
+        uint8_t* o0 = out + (h - 1 - y) * outStride;
+        uint8_t* o1 = out + (h - 2 - y) * outStride;
         const size_t done = vector ? vector(y0, y1, u, v, o0, o1, cw) : 0;
         blockRowTables(t, y0, y1, u, v, o0, o1, done, cw);
     }
+}
+
+// The planes of a tightly packed picture.
+void convertPacked(const uint8_t* i420, int width, int height, uint8_t* out, const ColorTables& t,
+                   VectorRow vector) {
+    if (width <= 0 || height <= 0) return;
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    const size_t cw = w / 2, ch = h / 2;
+    const uint8_t* plane[3] = {i420, i420 + w * h, i420 + w * h + cw * ch};
+    const int stride[3] = {width, width / 2, width / 2};
+    convert(plane, stride, width, height, out, t, vector);
 }
 
 VectorRow kernelOf(ConversionPath path) {
@@ -137,13 +147,19 @@ void convertI420ToRgb24BottomUp(const uint8_t* i420, int width, int height, uint
     // The vector paths compute the shared tables' formulas; other tables
     // can only be walked.
     const bool shared = &t == &ColorTables::shared();
-    convert(i420, width, height, out, t, shared ? kernelOf(bestConversionPath()) : nullptr);
+    convertPacked(i420, width, height, out, t, shared ? kernelOf(bestConversionPath()) : nullptr);
 }
 
 void convertI420ToRgb24BottomUpWith(ConversionPath path, const uint8_t* i420, int width, int height,
                                     uint8_t* out) {
     if (!conversionPathAvailable(path)) path = ConversionPath::Tables;
-    convert(i420, width, height, out, ColorTables::shared(), kernelOf(path));
+    convertPacked(i420, width, height, out, ColorTables::shared(), kernelOf(path));
+}
+
+void convertI420PlanesToRgb24BottomUp(const uint8_t* const plane[3], const int stride[3], int width,
+                                      int height, uint8_t* out) {
+    convert(plane, stride, width, height, out, ColorTables::shared(),
+            kernelOf(bestConversionPath()));
 }
 
 }  // namespace services::media

@@ -45,4 +45,9 @@ void convertI420ToRgb24BottomUp(const uint8_t* i420, int width, int height, uint
 void convertI420ToRgb24BottomUpWith(ConversionPath path, const uint8_t* i420, int width, int height,
                                     uint8_t* out);
 
+// The same conversion from separate planes, rows stride bytes apart (a
+// decoder's own planes), on the fastest path with the shared tables.
+void convertI420PlanesToRgb24BottomUp(const uint8_t* const plane[3], const int stride[3], int width,
+                                      int height, uint8_t* out);
+
 }  // namespace services::media

@@ -311,8 +311,13 @@ void LRMediaWebclientManger::openAvsMicWithIndex(int n) {
     if (currentRoomID > 0) updateAvsMicCifgWithIndex(n);
     updateAvsMicInfoWithIndex(n);
     void* context = &contexts_[n];
-    const int opened = engine_.OpenAvsMic(static_cast<uint32_t>(n), &avsMicVideoCallBack, context,
-                                          &avsMicAudioCallBack, context);
+    // The planes where the engine lends them: no packed copy of each picture.
+    const int opened =
+        engine_.OpenAvsMicPlanes
+            ? engine_.OpenAvsMicPlanes(static_cast<uint32_t>(n), &avsMicPlanesCallBack, context,
+                                       &avsMicAudioCallBack, context)
+            : engine_.OpenAvsMic(static_cast<uint32_t>(n), &avsMicVideoCallBack, context,
+                                 &avsMicAudioCallBack, context);
     if (opened == 1)
         openVideoMicOfIndex(n);
     else
@@ -420,6 +425,13 @@ int LRMediaWebclientManger::avsMicVideoCallBack(void* context, STRU_VIDEO_FRAME*
     return 0;
 }
 
+int LRMediaWebclientManger::avsMicPlanesCallBack(void* context, const STRU_VIDEO_PLANES* planes) {
+    if (!planes || !context) return 0;
+    auto* mic = static_cast<MicContext*>(context);
+    mic->bridge->playMicPlanes(*planes, micNumberOf(context));
+    return 0;
+}
+
 int LRMediaWebclientManger::avsMicAudioCallBack(void* context, const uint8_t* pcm, uint32_t size) {
     if (!pcm || !context) return 0;
     auto* mic = static_cast<MicContext*>(context);
@@ -439,6 +451,26 @@ void LRMediaWebclientManger::playMicVideo(const uint8_t* i420, int size, int ind
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     std::unique_ptr<uint8_t[]> rgb(new uint8_t[bytes]);
     convertI420ToRgb24BottomUp(i420, width, height, rgb.get());
+    platform::MutexLock lock(delegateLock_);
+    auto d = delegate_.lock();
+    if (d && d->wantsMicVideo()) d->playMicVideo(rgb.get(), width, height, index);
+}
+
+void LRMediaWebclientManger::playMicPlanes(const STRU_VIDEO_PLANES& planes, int index) {
+    {
+        platform::MutexLock lock(delegateLock_);
+        auto d = delegate_.lock();
+        if (!d || !d->wantsMicVideo()) return;
+    }
+    const int width = static_cast<int>(planes.miWidth), height = static_cast<int>(planes.miHeight);
+    if (i420Size(width, height) == 0) return;
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? (width + 1) / 2 : width;
+        if (!planes.mpPlane[p] || planes.miStride[p] < w) return;
+    }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    std::unique_ptr<uint8_t[]> rgb(new uint8_t[bytes]);
+    convertI420PlanesToRgb24BottomUp(planes.mpPlane, planes.miStride, width, height, rgb.get());
     platform::MutexLock lock(delegateLock_);
     auto d = delegate_.lock();
     if (d && d->wantsMicVideo()) d->playMicVideo(rgb.get(), width, height, index);

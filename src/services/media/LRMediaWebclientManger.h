@@ -116,12 +116,15 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     // ---- Engine callbacks ----
     static int avsMediaMsgBus(void* userData, uint32_t code, void* data);
     static int avsMicVideoCallBack(void* context, STRU_VIDEO_FRAME* frame);
+    static int avsMicPlanesCallBack(void* context, const STRU_VIDEO_PLANES* planes);
     static int avsMicAudioCallBack(void* context, const uint8_t* pcm, uint32_t size);
     void OnOpenRoomAVSResult(int result);
     void OnCalcTRR(int ms, const char* address, int port);
 
     // ---- Frames and PCM ----
     void playMicVideo(const uint8_t* i420, int size, int index, int width, int height);
+    // The engine's lent planes, converted where they lie.
+    void playMicPlanes(const STRU_VIDEO_PLANES& planes, int index);
     void playMicRgbVideo(const uint8_t* rgb, int size, int index);
     void playMicAudio(const uint8_t* pcm, int size, int index);
 

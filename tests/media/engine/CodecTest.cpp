@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "media/engine/codecs/CAacDecoder.h"
 #include "media/engine/codecs/CX264Codec.h"
 #include "media/engine/codecs/CX264CodecNew.h"
+#include "platform/foundation/Log.h"
 #include "tests/media/engine/MediaFixtures.h"
 
 using namespace mediatest;
@@ -146,6 +148,49 @@ TEST(X264CodecNew, FollowsAResolutionChangeWithoutOverrunningTheBuffer) {
     reference.insert(reference.end(), second.begin(), second.end());
     ASSERT_EQ(out.size(), reference.size());
     EXPECT_TRUE(out == reference);
+}
+
+// The receive path's way: every unit read into one buffer with just the
+// decoder's padding behind it (so the sanitizer sees a read past it),
+// decoded in place, the picture taken from the lent planes, then the whole
+// buffer overwritten before the next unit: a decoder that kept reading the
+// caller's bytes after the call would decode garbage.
+TEST(X264CodecNew, DecodesInPlaceAndLendsItsPlanes) {
+    const auto units = splitAccessUnits(readFixture("h264_change.h264"));
+    Bytes reference = readFixture("h264_176x144.yuv");
+    const Bytes second = readFixture("h264_352x288.yuv");
+    reference.insert(reference.end(), second.begin(), second.end());
+    size_t largest = 0;
+    for (const auto& au : units) largest = std::max(largest, au.bytes.size());
+    const size_t capacity = largest + size_t(CX264CodecNew::kInputPadding);
+    auto* buffer = static_cast<uint8_t*>(std::malloc(capacity));
+    ASSERT_NE(buffer, nullptr);
+    platform::LogCapture log;
+    CX264CodecNew codec(176, 144, 24);
+    ASSERT_EQ(codec.Open(CCodec::kDecoder), 1);
+    Bytes out;
+    for (const auto& au : units) {
+        std::memcpy(buffer, au.bytes.data(), au.bytes.size());
+        std::memset(buffer + au.bytes.size(), 0, capacity - au.bytes.size());
+        ASSERT_EQ(codec.DecodePadded(buffer, int(au.bytes.size())), 1);
+        std::memset(buffer, 0xA5, capacity);
+        int w = 0, h = 0, bits = 0;
+        codec.GetPictureInfo(&w, &h, &bits);
+        const uint8_t* plane[3] = {};
+        int stride[3] = {};
+        ASSERT_EQ(codec.Planes(plane, stride), 1);
+        for (int p = 0; p < 3; ++p) {
+            const int pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
+            ASSERT_GE(stride[p], pw);
+            for (int row = 0; row < ph; ++row)
+                out.insert(out.end(), plane[p] + row * stride[p], plane[p] + row * stride[p] + pw);
+        }
+    }
+    std::free(buffer);
+    ASSERT_EQ(out.size(), reference.size());
+    EXPECT_TRUE(out == reference);
+    // Read in place throughout, never copied.
+    EXPECT_FALSE(log.contains("the decoder keeps its input"));
 }
 
 TEST(X264CodecNew, LargerStreamNeverWritesPastTheBuffer) {

@@ -183,6 +183,23 @@ struct FrameSink {
         self->sizes.emplace_back(frame->miWidth, frame->miHeight);
         return 0;
     }
+    // The lent planes, packed as the frame callback gets them.
+    static int Planes(void* context, const STRU_VIDEO_PLANES* planes) {
+        auto* self = static_cast<FrameSink*>(context);
+        const uint32_t w = planes->miWidth, h = planes->miHeight;
+        Bytes packed;
+        for (int p = 0; p < 3; ++p) {
+            const uint32_t pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
+            for (uint32_t row = 0; row < ph; ++row) {
+                const uint8_t* from = planes->mpPlane[p] + int64_t(row) * planes->miStride[p];
+                packed.insert(packed.end(), from, from + pw);
+            }
+        }
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->frames.push_back(std::move(packed));
+        self->sizes.emplace_back(w, h);
+        return 0;
+    }
     size_t count() {
         std::lock_guard<std::mutex> lock(mutex);
         return frames.size();
@@ -190,7 +207,7 @@ struct FrameSink {
 };
 
 struct VideoRig {
-    VideoRig(int w, int h, bool thread) : channel(3, clock) {
+    VideoRig(int w, int h, bool thread, bool planes = false) : channel(3, clock) {
         STRU_CHANNEL_PARAMS params;
         params.mbyVideo = 1;
         params.mbyCodec = media::kCodecX264;
@@ -199,6 +216,10 @@ struct VideoRig {
         params.miBitCount = 24;
         params.mpVideoCallback = &FrameSink::Callback;
         params.mpVideoContext = &sink;
+        if (planes) {
+            params.mpVideoPlanesCallback = &FrameSink::Planes;
+            params.mpVideoPlanesContext = &sink;
+        }
         channel.SetRunDeviceThread(thread);
         channel.SetChannelId(7);
         channel.SetAudioReference(&audio);
@@ -225,10 +246,16 @@ Bytes framesOf(const Bytes& yuv, size_t frameBytes, size_t index) {
                  yuv.begin() + long((index + 1) * frameBytes));
 }
 
-TEST(VideoOutput, PacketisedStreamDecodesToTheReference) {
+// The packed copy of the frame callback, and the planes lent to a planes
+// callback (no picture buffer then).
+class VideoOutputHandOff : public ::testing::TestWithParam<bool> {};
+
+TEST_P(VideoOutputHandOff, PacketisedStreamDecodesToTheReference) {
+    const bool planes = GetParam();
     const auto units = splitAccessUnits(readFixture("h264_320x240.h264"));
     const Bytes reference = readFixture("h264_320x240.yuv");
-    VideoRig rig(320, 240, false);
+    VideoRig rig(320, 240, false, planes);
+    EXPECT_EQ(rig.device().PictureCapacity(), planes ? 0u : size_t(320 * 240 * 3 / 2));
     for (size_t i = 0; i < units.size(); ++i) rig.feed(units[i], uint32_t(1000 + 66 * i));
     for (size_t i = 0; i < units.size(); ++i) rig.device().FrameTick();
     ASSERT_EQ(rig.sink.frames.size(), units.size());
@@ -238,6 +265,9 @@ TEST(VideoOutput, PacketisedStreamDecodesToTheReference) {
     EXPECT_EQ(rig.sink.sizes.front(), std::make_pair(320u, 240u));
     EXPECT_EQ(rig.channel.Lost(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, VideoOutputHandOff, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "planes" : "packed"; });
 
 TEST(VideoOutput, AfterALossWaitsForTheNextMarkedFrame) {
     const auto units = splitAccessUnits(readFixture("h264_176x144.h264"));

@@ -563,3 +563,49 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RecvChannelRing,
                                            RingCase{1920, 1088, 4080}, RingCase{4000, 4000, 4096}));
 
 }  // namespace
+
+namespace {
+
+struct SlotDatagramCase {
+    const char* name;
+    uint8_t byte0;  // version, extension and CSRC count
+    size_t size;
+    int stored;
+};
+
+class RecvChannelDatagram : public ::testing::TestWithParam<SlotDatagramCase> {};
+
+// A datagram goes into its slot as received, header checked against its
+// length; the slots are the largest datagram the transfer takes in, and
+// what comes back out is the payload behind the header.
+TEST_P(RecvChannelDatagram, StoresUpToASlotAndReadsThePayloadBack) {
+    const SlotDatagramCase& c = GetParam();
+    Harness h(kMediaAudio);
+    std::vector<uint8_t> d(c.size, 0);
+    d[0] = c.byte0;
+    d[1] = 29;
+    d[2] = 10;              // sequence 10
+    d[4] = 0xE8, d[5] = 3;  // timestamp 1000
+    d[12] = 1;              // with the extension: a frame of one packet
+    for (size_t i = 16; i < c.size; ++i) d[i] = uint8_t(i * 7);
+    ASSERT_EQ(h.channel.Insert(d.data(), uint32_t(d.size())), c.stored);
+    h.clock.advance(200);
+    std::vector<uint8_t> frame;
+    if (!c.stored) {
+        EXPECT_EQ(h.read(&frame), CRecvChannel::kNothing);
+        return;
+    }
+    ASSERT_EQ(h.read(&frame, 2048), CRecvChannel::kFrame);
+    const size_t header = (c.byte0 & 0x10) ? 16 : 12;
+    EXPECT_EQ(frame, std::vector<uint8_t>(d.begin() + long(header), d.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecvChannelDatagram,
+                         ::testing::Values(SlotDatagramCase{"small", 0x80, 40, 1},
+                                           SlotDatagramCase{"fullSlot", 0x80, 1152, 1},
+                                           SlotDatagramCase{"extension", 0x90, 1152, 1},
+                                           SlotDatagramCase{"pastASlot", 0x80, 1153, 0},
+                                           SlotDatagramCase{"csrcsPastEnd", 0x8F, 40, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -178,7 +178,8 @@ class ThreeMics : public EngineEndToEnd {
         streamer.stop();
         engine.Close();
     }
-    void OpenMics(int width, int height, const std::string& aac = "aac_44100") {
+    // planesMic: the mic whose pictures come as lent planes (0: none).
+    void OpenMics(int width, int height, const std::string& aac = "aac_44100", int planesMic = 0) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         reference =
             referenceFrames(fixture("h264_" + size + ".yuv"), size_t(width) * height * 3 / 2);
@@ -189,9 +190,15 @@ class ThreeMics : public EngineEndToEnd {
             ASSERT_EQ(engine.CreateMic(uint32_t(mic)), 1);
             ASSERT_EQ(engine.SetMicAudioInfo(uint32_t(mic), audioInfo(mic)), 1);
             ASSERT_EQ(engine.SetMicVideoInfo(uint32_t(mic), videoInfo(mic, width, height)), 1);
-            ASSERT_EQ(engine.OpenMic(uint32_t(mic), &MicSink::Video, &sinks[mic], &MicSink::Audio,
-                                     &sinks[mic]),
-                      1);
+            if (mic == planesMic) {
+                ASSERT_EQ(engine.OpenMicPlanes(uint32_t(mic), &MicSink::Planes, &sinks[mic],
+                                               &MicSink::Audio, &sinks[mic]),
+                          1);
+            } else {
+                ASSERT_EQ(engine.OpenMic(uint32_t(mic), &MicSink::Video, &sinks[mic],
+                                         &MicSink::Audio, &sinks[mic]),
+                          1);
+            }
             ls::StreamMic s;
             s.mic = mic;
             s.audioChannel = audioChannel(mic);
@@ -253,7 +260,8 @@ constexpr size_t kAlignWindow = 4 * 1024;
 TEST_F(ThreeMics, DecodedFramesMatchTheReferenceDecode) {
     platform::LogCapture logs;
     Join();
-    OpenMics(352, 288);
+    // Mic 3 takes its pictures as the decoder's planes, the others packed.
+    OpenMics(352, 288, "aac_44100", 3);
     EXPECT_EQ(engine.FirstSendMixMode(), 2);
     ASSERT_TRUE(AllMicsHave(20, 60));
     for (int mic = 1; mic <= 3; ++mic) {

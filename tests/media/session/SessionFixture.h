@@ -78,6 +78,21 @@ struct MicSink {
             ++s->matched;
         return 0;
     }
+    // The lent planes, packed and taken as the frame callback takes them.
+    static int Planes(void* ctx, const STRU_VIDEO_PLANES* planes) {
+        if (planes == nullptr) return Video(ctx, nullptr);
+        const uint32_t w = planes->miWidth, h = planes->miHeight;
+        std::vector<uint8_t> packed;
+        for (int p = 0; p < 3; ++p) {
+            const uint32_t pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
+            for (uint32_t row = 0; row < ph; ++row) {
+                const uint8_t* from = planes->mpPlane[p] + int64_t(row) * planes->miStride[p];
+                packed.insert(packed.end(), from, from + pw);
+            }
+        }
+        STRU_VIDEO_FRAME f = {0, packed.data(), uint32_t(packed.size()), w, h};
+        return Video(ctx, &f);
+    }
     static int Audio(void* ctx, const uint8_t* pcm, uint32_t size) {
         auto* s = static_cast<MicSink*>(ctx);
         std::lock_guard<std::mutex> lock(s->mutex);

@@ -167,4 +167,31 @@ TEST(ColorConversion, DefaultPathIsTheBestAndMatchesTheTables) {
     EXPECT_TRUE(services::media::conversionPathAvailable(services::media::bestConversionPath()));
 }
 
+// A decoder's planes: rows padded out to a wider stride, each plane on its
+// own, with bytes in the padding that must not show.
+TEST(ColorConversion, PlanesWithStridesConvertAsThePackedPicture) {
+    const Size sizes[] = {{176, 144}, {66, 66}, {640, 480}};
+    std::mt19937 rng(640);
+    for (const Size s : sizes) {
+        std::vector<uint8_t> packed(services::media::i420Size(s.w, s.h));
+        for (auto& b : packed) b = uint8_t(rng());
+        const int cw = s.w / 2, ch = s.h / 2;
+        const int stride[3] = {s.w + 32, cw + 16, cw + 48};
+        const int rows[3] = {s.h, ch, ch}, widths[3] = {s.w, cw, cw};
+        std::vector<uint8_t> planes[3];
+        const uint8_t* from = packed.data();
+        for (int p = 0; p < 3; ++p) {
+            planes[p].assign(size_t(stride[p]) * size_t(rows[p]), 0xEE);
+            for (int r = 0; r < rows[p]; ++r, from += widths[p])
+                std::memcpy(planes[p].data() + size_t(r) * size_t(stride[p]), from,
+                            size_t(widths[p]));
+        }
+        const uint8_t* plane[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+        std::vector<uint8_t> want(size_t(s.w * s.h * 3), 0x5A), got(want.size(), 0xA5);
+        convertI420ToRgb24BottomUp(packed.data(), s.w, s.h, want.data());
+        services::media::convertI420PlanesToRgb24BottomUp(plane, stride, s.w, s.h, got.data());
+        ASSERT_EQ(0, std::memcmp(want.data(), got.data(), want.size())) << s.w << "x" << s.h;
+    }
+}
+
 }  // namespace

@@ -9,6 +9,9 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+static_assert(CH264Decoder::kInputPadding == AV_INPUT_BUFFER_PADDING_SIZE,
+              "the padding callers leave is the decoder's");
+
 CH264Decoder::CH264Decoder() {
     media::silenceLibavLog();
 }
@@ -63,16 +66,47 @@ int CH264Decoder::Decode(const uint8_t* input, int length, uint8_t* output, int 
                          int* outputLength) {
     if (!outputLength) return 0;
     *outputLength = 0;
+    if (input && length > 0) {
+        input_.assign(input, input + length);
+        input_.resize(size_t(length) + kInputPadding, 0);
+        input = input_.data();
+    }
+    if (DecodePadded(input, length) != 1) return 0;
+    return CopyPicture(output, capacity, outputLength);
+}
+
+void CH264Decoder::ReleaseInput(void* self, uint8_t*) {
+    static_cast<CH264Decoder*>(self)->inputHeld_ = false;
+}
+
+int CH264Decoder::DecodePadded(const uint8_t* input, int length) {
     if (!context_ || !frame_ || !packet_) {
         RC_LOGW("DecodeH264 avcodec_decode_video2 解码失败 ");
         return 0;
     }
     if (!input || length <= 0) return 0;
-    input_.assign(input, input + length);
-    input_.resize(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    packet_->data = input_.data();
+    // A packet without a buffer reference is copied by libavcodec; one that
+    // lends the caller's bytes (read-only, freed by nobody) is read in place.
+    // The H.264 decoder is done with it when the send returns; should a
+    // reference outlive the call, later units are copied instead, as the
+    // caller's buffer is about to be overwritten.
+    AVBufferRef* lent = nullptr;
+    if (!inputKeptByDecoder_) {
+        lent = av_buffer_create(const_cast<uint8_t*>(input), size_t(length) + kInputPadding,
+                                &CH264Decoder::ReleaseInput, this, AV_BUFFER_FLAG_READONLY);
+        if (!lent) return 0;
+        inputHeld_ = true;
+    }
+    packet_->buf = lent;
+    packet_->data = const_cast<uint8_t*>(input);
     packet_->size = length;
-    if (avcodec_send_packet(context_, packet_) < 0) return 0;
+    const int sent = avcodec_send_packet(context_, packet_);
+    av_packet_unref(packet_);
+    if (lent && inputHeld_) {
+        inputKeptByDecoder_ = true;
+        RC_LOGW("CH264Decoder::DecodePadded: the decoder keeps its input; copying from now on");
+    }
+    if (sent < 0) return 0;
     av_frame_unref(frame_);
     havePicture_ = false;
     if (avcodec_receive_frame(context_, frame_) < 0) {
@@ -87,7 +121,16 @@ int CH264Decoder::Decode(const uint8_t* input, int length, uint8_t* output, int 
         SetPictureSize(frame_->width, frame_->height);
     }
     havePicture_ = true;
-    return CopyPicture(output, capacity, outputLength);
+    return 1;
+}
+
+int CH264Decoder::Planes(const uint8_t* plane[3], int stride[3]) const {
+    if (!havePicture_ || !plane || !stride) return 0;
+    for (int p = 0; p < 3; ++p) {
+        plane[p] = frame_->data[p];
+        stride[p] = frame_->linesize[p];
+    }
+    return 1;
 }
 
 int CH264Decoder::CopyPicture(uint8_t* output, int capacity, int* outputLength) const {

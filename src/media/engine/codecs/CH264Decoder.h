@@ -1,6 +1,7 @@
 // libavcodec's H.264 decoder behind the engine's decoder wrapper: one Annex B
 // access unit in, one planar YUV 4:2:0 picture out, copied tightly packed
-// (Y, then U, then V) into the caller's buffer, never past its capacity.
+// (Y, then U, then V) into the caller's buffer, never past its capacity, or
+// lent as its planes until the next decode.
 //
 // Used by one thread at a time (its codec's); no lock.
 #pragma once
@@ -15,6 +16,9 @@ struct AVPacket;
 class CH264Decoder {
   public:
     static constexpr int kPictureTooLarge = -2;
+    // Zero bytes the decoder may read past the end of an access unit (its
+    // bitstream reader works in whole words).
+    static constexpr int kInputPadding = 64;
 
     CH264Decoder();
     ~CH264Decoder();
@@ -32,8 +36,14 @@ class CH264Decoder {
     // capacity bytes (*outputLength says how many); it is kept and
     // CopyPicture can deliver it into a larger buffer.
     int Decode(const uint8_t* input, int length, uint8_t* output, int capacity, int* outputLength);
+    // Decodes an access unit followed by kInputPadding zero bytes in place,
+    // without copying it, and keeps the picture. 1: a picture is kept; 0: none.
+    int DecodePadded(const uint8_t* input, int length);
     // Copies the last decoded picture; same results as Decode.
     int CopyPicture(uint8_t* output, int capacity, int* outputLength) const;
+    // The last decoded picture's planes (rows of its width, stride bytes
+    // apart), valid until the next decode or close. 1, or 0 when none.
+    int Planes(const uint8_t* plane[3], int stride[3]) const;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -42,12 +52,15 @@ class CH264Decoder {
 
   private:
     void SetPictureSize(int width, int height);
+    static void ReleaseInput(void* self, uint8_t* data);
 
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
-    std::vector<uint8_t> input_;  // the access unit with libavcodec's padding
+    std::vector<uint8_t> input_;  // Decode's copy of the access unit, with the padding
     bool havePicture_ = false;
+    bool inputHeld_ = false;           // libavcodec holds the lent input
+    bool inputKeptByDecoder_ = false;  // it held one past a send: lend no more
     int width_ = 352;
     int height_ = 288;
     int planeWidth_[3] = {352, 176, 176};

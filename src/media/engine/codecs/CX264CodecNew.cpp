@@ -53,13 +53,27 @@ int CX264CodecNew::Decode(const uint8_t* input, int inputLength, uint8_t* output
     if (!decoder_) return 0;
     const int r = decoder_->Decode(input, inputLength, output, capacity, outputLength);
     if (r != 1) return r;
+    Decoded();
+    return 1;
+}
+
+int CX264CodecNew::DecodePadded(const uint8_t* input, int inputLength) {
+    if (!decoder_ || decoder_->DecodePadded(input, inputLength) != 1) return 0;
+    Decoded();
+    return 1;
+}
+
+void CX264CodecNew::Decoded() {
     decoded_ = true;
     if (sizeCallback_) {
         sizeCallback_(sizeContext_, decoder_->Width(), decoder_->Height(), bitCount_,
-                      *outputLength);
+                      int(decoder_->PictureBytes()));
         bitCount_ = 24;
     }
-    return 1;
+}
+
+int CX264CodecNew::Planes(const uint8_t* plane[3], int stride[3]) const {
+    return decoder_ ? decoder_->Planes(plane, stride) : 0;
 }
 
 int CX264CodecNew::CopyPicture(uint8_t* output, int capacity, int* outputLength) const {

@@ -27,6 +27,7 @@ class CX264CodecNew : public CCodec {
     using EncoderCallback = int (*)(void* context, const uint8_t* picture, int bytes, int zero,
                                     uint8_t* output, int value, int* outputLength, int* outValue);
     static constexpr int kPictureTooLarge = CH264Decoder::kPictureTooLarge;
+    static constexpr int kInputPadding = CH264Decoder::kInputPadding;
 
     CX264CodecNew(int width, int height, int bitCount);
     ~CX264CodecNew() override;
@@ -45,7 +46,13 @@ class CX264CodecNew : public CCodec {
     // The last decoded picture's size; the configured one before any.
     int GetPictureInfo(int* width, int* height, int* bitCount) override;
 
+    // Decodes an access unit followed by CH264Decoder::kInputPadding zero
+    // bytes without copying it; the picture is kept for CopyPicture and
+    // Planes. 1: a picture; 0: none.
+    int DecodePadded(const uint8_t* input, int inputLength);
     int CopyPicture(uint8_t* output, int capacity, int* outputLength) const;
+    // The kept picture's planes, valid until the next decode. 1, or 0.
+    int Planes(const uint8_t* plane[3], int stride[3]) const;
     void SetSize(int width, int height, int bitCount);
     void SetSizeCallback(SizeCallback callback, void* context);
     void SetEncoderCallback(EncoderCallback callback, void* context);
@@ -54,6 +61,9 @@ class CX264CodecNew : public CCodec {
     const std::string& EncoderSettings() const { return settings_; }
 
   private:
+    // A picture was decoded: its size is the real one from now on.
+    void Decoded();
+
     std::unique_ptr<CH264Decoder> decoder_;
     std::unique_ptr<CH264Encoder> encoder_;
     std::vector<uint8_t> picture_;  // the converted I420 picture

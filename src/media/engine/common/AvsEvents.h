@@ -95,5 +95,8 @@ int ReadMicNotify(const STRU_MIC_NOTIFY& notice, STRU_MIC_NOTIFY_ENTRY* out, int
 using AvsMsgBusCallback = int (*)(void* userData, uint32_t eventType, void* data);
 // (video context, frame or null). The result is ignored.
 using AvsVideoCallback = int (*)(void* context, STRU_VIDEO_FRAME* frame);
+// (video context, the picture's planes lent for the call, or null). The
+// result is ignored.
+using AvsVideoPlanesCallback = int (*)(void* context, const STRU_VIDEO_PLANES* planes);
 // (audio context, 16-bit PCM or null, size in bytes). The result is ignored.
 using AvsAudioCallback = int (*)(void* context, const uint8_t* pcm, uint32_t size);

@@ -13,6 +13,16 @@ struct STRU_VIDEO_FRAME {
     uint32_t miHeight;
 };
 
+// A decoded picture lent as its three I420 planes, valid only during the
+// call: Y rows of width bytes, U and V rows of (width + 1) / 2, each row
+// its plane's stride after the one before.
+struct STRU_VIDEO_PLANES {
+    const uint8_t* mpPlane[3];
+    int32_t miStride[3];
+    uint32_t miWidth;
+    uint32_t miHeight;
+};
+
 // A block of 16-bit interleaved PCM of one channel.
 struct STRU_AUDIO_BLOCK {
     uint32_t miChannelId;
@@ -21,6 +31,7 @@ struct STRU_AUDIO_BLOCK {
 };
 
 using VideoFrameCallback = int (*)(void* context, STRU_VIDEO_FRAME* frame);
+using VideoPlanesCallback = int (*)(void* context, const STRU_VIDEO_PLANES* planes);
 using AudioBlockCallback = int (*)(void* context, STRU_AUDIO_BLOCK* block);
 
 enum MediaType : uint8_t { kMediaAudio = 0, kMediaVideo = 1 };
@@ -34,6 +45,9 @@ struct STRU_CHANNEL_PARAMS {
     int16_t miBitCount = 24;
     VideoFrameCallback mpVideoCallback = nullptr;
     void* mpVideoContext = nullptr;
+    // When set, takes the picture's planes in place of mpVideoCallback.
+    VideoPlanesCallback mpVideoPlanesCallback = nullptr;
+    void* mpVideoPlanesContext = nullptr;
     // Audio.
     uint32_t miReserved1 = 0;
     uint32_t miPlayoutDelay = 200;  // ms

@@ -60,6 +60,11 @@ int OpenAvsMic(uint32_t micIndex, AvsVideoCallback video, void* videoContext,
     return ChatRoomVideo().OpenMic(micIndex, video, videoContext, audio, audioContext);
 }
 
+int OpenAvsMicPlanes(uint32_t micIndex, AvsVideoPlanesCallback video, void* videoContext,
+                     AvsAudioCallback audio, void* audioContext) {
+    return ChatRoomVideo().OpenMicPlanes(micIndex, video, videoContext, audio, audioContext);
+}
+
 int CloseAvsMic(uint32_t micIndex) {
     const int r = ChatRoomVideo().CloseMic(micIndex);
     if (r != 1) RC_LOGD("TEST_INTERFACE -- CloseMic Failed");

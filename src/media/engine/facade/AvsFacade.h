@@ -27,6 +27,10 @@ int GetAvsMicAudioConfig(uint32_t micIndex, STRU_AUDIO_SUMMARY* out);
 int GetAvsMicVideoConfig(uint32_t micIndex, STRU_VIDEO_SUMMARY* out);
 int OpenAvsMic(uint32_t micIndex, AvsVideoCallback video, void* videoContext,
                AvsAudioCallback audio, void* audioContext);
+// OpenAvsMic for a caller that takes each picture as its planes, lent for
+// the call, instead of the packed copy the frame callback gets.
+int OpenAvsMicPlanes(uint32_t micIndex, AvsVideoPlanesCallback video, void* videoContext,
+                     AvsAudioCallback audio, void* audioContext);
 int CloseAvsMic(uint32_t micIndex);
 int SetAvsMicAudioInfo(uint32_t micIndex, const STRU_AUDIO_INFO& info);
 int SetAvsMicVideoInfo(uint32_t micIndex, const STRU_VIDEO_INFO& info);

@@ -175,9 +175,22 @@ int CChatRoomVideo::OpenMic(uint32_t index, AvsVideoCallback video, void* videoC
                             AvsAudioCallback audio, void* audioContext) {
     CAutoLock lock(&lock_);
     if (!opened_ || !endpoint_ || !SlotExists(index)) return 0;
+    mics_[index]->SetVideoCallback(video, videoContext);
+    return AttachMic(index, audio, audioContext);
+}
+
+int CChatRoomVideo::OpenMicPlanes(uint32_t index, AvsVideoPlanesCallback video, void* videoContext,
+                                  AvsAudioCallback audio, void* audioContext) {
+    CAutoLock lock(&lock_);
+    if (!opened_ || !endpoint_ || !SlotExists(index)) return 0;
+    // Set before the channels are made, so that they lend their planes.
+    mics_[index]->SetVideoPlanesCallback(video, videoContext);
+    return AttachMic(index, audio, audioContext);
+}
+
+int CChatRoomVideo::AttachMic(uint32_t index, AvsAudioCallback audio, void* audioContext) {
     CMicrophone* mic = mics_[index].get();
     mic->SetAudioCallback(audio, audioContext);
-    mic->SetVideoCallback(video, videoContext);
     const int attached = mic->AddEndPoint(endpoint_.get());
     if (index != 0 && attached == 1) {
         if (openedRemoteMics_ > 0) sendDevices_[0].SetMixMode(2);

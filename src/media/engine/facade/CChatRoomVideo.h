@@ -61,6 +61,10 @@ class CChatRoomVideo {
     int GetMicVideoConfig(uint32_t index, STRU_VIDEO_SUMMARY* out);
     int OpenMic(uint32_t index, AvsVideoCallback video, void* videoContext, AvsAudioCallback audio,
                 void* audioContext);
+    // OpenMic for a caller that takes each picture as the decoder's planes,
+    // lent for the call, instead of a packed copy.
+    int OpenMicPlanes(uint32_t index, AvsVideoPlanesCallback video, void* videoContext,
+                      AvsAudioCallback audio, void* audioContext);
     int CloseMic(uint32_t index);
     int SetMicAudioInfo(uint32_t index, const STRU_AUDIO_INFO& info);
     int SetMicVideoInfo(uint32_t index, const STRU_VIDEO_INFO& info);
@@ -92,6 +96,8 @@ class CChatRoomVideo {
   private:
     void Forward(uint32_t type, void* data);
     bool SlotExists(uint32_t index) const REQUIRES(lock_);
+    // The rest of an open, its video callback set.
+    int AttachMic(uint32_t index, AvsAudioCallback audio, void* audioContext) REQUIRES(lock_);
 
     platform::Clock& clock_;
     const platform::Settings& settings_;

@@ -23,11 +23,16 @@ class CMediaDevice {
     virtual void Close() {}
 
     void SetAudioCallback(AvsAudioCallback fn, void* context);
+    // The caller takes either the packed picture or its planes: setting one
+    // forgets the other.
     void SetVideoCallback(AvsVideoCallback fn, void* context);
+    void SetVideoPlanesCallback(AvsVideoPlanesCallback fn, void* context);
+    bool WantsVideoPlanes();
 
     // What the output devices call (context = the device).
     static int AudioTrampoline(void* device, STRU_AUDIO_BLOCK* block);
     static int VideoTrampoline(void* device, STRU_VIDEO_FRAME* frame);
+    static int VideoPlanesTrampoline(void* device, const STRU_VIDEO_PLANES* planes);
 
     // Tells the caller that no more audio (video) comes.
     void ClearAudio();
@@ -40,4 +45,6 @@ class CMediaDevice {
     CMutex videoLock_;
     AvsVideoCallback videoCallback_ GUARDED_BY(videoLock_) = nullptr;
     void* videoContext_ GUARDED_BY(videoLock_) = nullptr;
+    AvsVideoPlanesCallback planesCallback_ GUARDED_BY(videoLock_) = nullptr;
+    void* planesContext_ GUARDED_BY(videoLock_) = nullptr;
 };

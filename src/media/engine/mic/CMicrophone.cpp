@@ -66,6 +66,11 @@ int CMicrophone::OpenVideoChannel(uint8_t state) {
     p.miBitCount = int16_t(video_.miBitCount);
     p.mpVideoCallback = &CMediaDevice::VideoTrampoline;
     p.mpVideoContext = static_cast<CMediaDevice*>(this);
+    if (WantsVideoPlanes()) {
+        // Lent the decoder's planes: no packed copy, no picture buffer.
+        p.mpVideoPlanesCallback = &CMediaDevice::VideoPlanesTrampoline;
+        p.mpVideoPlanesContext = static_cast<CMediaDevice*>(this);
+    }
     return endpoint_->CreateRecvChannel(terminalId_, video_.miChannelId, kMediaVideo, p, state);
 }
 

@@ -72,6 +72,7 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
             auto device = std::make_unique<CVideoOutputDevice>(clock_);
             device->SetFrameInfo(params.miWidth, params.miHeight, params.miBitCount);
             device->SetCallback(params.mpVideoCallback, params.mpVideoContext);
+            device->SetPlanesCallback(params.mpVideoPlanesCallback, params.mpVideoPlanesContext);
             playoutDelay_ = kVideoPlayoutDelayMs;
             maxDelay_ = kVideoPlayoutDelayMs * kMaxDelayFactor;
             slots = VideoSlotsFor(params.miWidth, params.miHeight);
@@ -101,9 +102,8 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
             Close();
             return 0;
         }
-        slots_.clear();
-        for (int i = 0; i < slots; ++i)
-            slots_.push_back(std::make_unique<RtpPacketBuffer>(kSlotPayload));
+        slotBytes_.reset(new uint8_t[size_t(slots) * kSlotBytes]());
+        slotSizes_.assign(size_t(slots), SlotSize{});
         states_.assign(size_t(slots), 0);
     } catch (const std::bad_alloc&) {
         Close();
@@ -168,7 +168,8 @@ void CRecvChannel::Close() {
         codec_.reset();
     }
     CAutoLock lock(&lock_);
-    slots_.clear();
+    slotBytes_.reset();
+    slotSizes_.clear();
     states_.clear();
     slotCount_ = 0;
     head_ = tail_ = 0;
@@ -176,9 +177,18 @@ void CRecvChannel::Close() {
 
 // ---- insert -------------------------------------------------------------
 
-void CRecvChannel::Store(int position, const RtpPacketBuffer& packet) {
-    slots_[size_t(position)]->CopyFrom(packet);
+void CRecvChannel::Store(int position, const Packet& packet) {
+    std::memcpy(slotBytes_.get() + size_t(position) * kSlotBytes, packet.data, packet.length);
+    slotSizes_[size_t(position)] = {uint16_t(packet.length), uint16_t(packet.headerLength)};
     states_[size_t(position)] = 1;
+}
+
+CRecvChannel::Packet CRecvChannel::At(int position) const {
+    Packet p;
+    p.data = slotBytes_.get() + size_t(position) * kSlotBytes;
+    p.length = slotSizes_[size_t(position)].length;
+    p.headerLength = slotSizes_[size_t(position)].header;
+    return p;
 }
 
 void CRecvChannel::ClearSlot(int position) {
@@ -186,19 +196,33 @@ void CRecvChannel::ClearSlot(int position) {
 }
 
 int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
+    return Insert(packet.GetBuffer(), packet.GetPacketSize());
+}
+
+int CRecvChannel::Insert(const uint8_t* datagram, uint32_t length) {
+    Packet packet;
+    if (!datagram || !packet.Parse(datagram, length)) return 0;
+    return Insert(packet);
+}
+
+int CRecvChannel::Insert(const Packet& packet) {
     CAutoLock lock(&lock_);
     if (slotCount_ == 0) return 0;
+    if (packet.length > kSlotBytes) {
+        RC_LOGD("CRecvChannel::InsertRtpFrame: Channel: %u, %s, packet %d of %zu bytes dropped",
+                channelId_, mediaName(mediaType_), int(packet.Sequence()), packet.length);
+        return 0;
+    }
     const uint32_t now = Now();
     if (!AdmitJump(packet, now)) return 0;
-    const uint16_t seq = packet.GetSequenceNumber();
+    const uint16_t seq = packet.Sequence();
     const int last = Last();
     if (head_ == tail_) {
         started_ = true;
         lastReadTime_ = now;
         const uint16_t d = seqDiff(seq, expected_);
         int at = tail_;
-        if (expectedValid_ && slots_[size_t(last)]->GetSequenceNumber() == expected_ &&
-            d <= kNearAhead) {
+        if (expectedValid_ && At(last).Sequence() == expected_ && d <= kNearAhead) {
             if (d == 0) return 0;  // the packet last read, again
             at = (last + d) % slotCount_;
             // The holes before it are empty.
@@ -209,7 +233,7 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
         UpdateRtcp(packet, now);
         return 1;
     }
-    const uint16_t d = seqDiff(seq, slots_[size_t(last)]->GetSequenceNumber());
+    const uint16_t d = seqDiff(seq, At(last).Sequence());
     const int span = Span();
     if (d <= kNearAhead && span + d + 1 < slotCount_) {
         const int at = (last + d) % slotCount_;
@@ -219,7 +243,7 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
         UpdateRtcp(packet, now);
         return 1;
     }
-    const uint16_t e = seqDiff(slots_[size_t(last)]->GetSequenceNumber(), seq);
+    const uint16_t e = seqDiff(At(last).Sequence(), seq);
     if (e < span) {
         Store((last - e + slotCount_) % slotCount_, packet);
         UpdateRtcp(packet, now);
@@ -235,14 +259,13 @@ int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
     RC_LOGD(
         "CRecvChannel::InsertRtpFrame: Channel: %u, 序号不对, 扔掉数据包, %s, 包序号:%d. "
         "队头序号:%d, 队尾序号:%d.,liTailPos:%d,miQueueHeadPos:%d",
-        channelId_, mediaName(mediaType_), int(seq),
-        int(slots_[size_t(head_)]->GetSequenceNumber()),
-        int(slots_[size_t(last)]->GetSequenceNumber()), last, head_);
+        channelId_, mediaName(mediaType_), int(seq), int(At(head_).Sequence()),
+        int(At(last).Sequence()), last, head_);
     return 0;
 }
 
-void CRecvChannel::Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint32_t now) {
-    const uint16_t seq = packet.GetSequenceNumber();
+void CRecvChannel::Resynchronise(const Packet& packet, uint16_t d, uint32_t now) {
+    const uint16_t seq = packet.Sequence();
     int span = Span();
     // The ring keeps one slot free; the oldest queued slots give way.
     const int excess = span + int(d) + 1 - (slotCount_ - 1);
@@ -264,7 +287,7 @@ void CRecvChannel::Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint
         return;
     }
     if (excess > 0) {
-        const uint16_t newest = slots_[size_t(Last())]->GetSequenceNumber();
+        const uint16_t newest = At(Last()).Sequence();
         for (int i = 0; i < excess; ++i) {
             ClearSlot(head_);
             head_ = (head_ + 1) % slotCount_;
@@ -285,9 +308,9 @@ void CRecvChannel::Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint
     UpdateRtcp(packet, now);
 }
 
-bool CRecvChannel::AdmitJump(const RtpPacketBuffer& packet, uint32_t now) {
-    const uint16_t seq = packet.GetSequenceNumber();
-    const uint32_t ts = packet.GetTimestamp();
+bool CRecvChannel::AdmitJump(const Packet& packet, uint32_t now) {
+    const uint16_t seq = packet.Sequence();
+    const uint32_t ts = packet.Timestamp();
     auto tsNear = [](uint32_t a, uint32_t b) {
         return a - b <= kJumpTimestampMs || b - a <= kJumpTimestampMs;
     };
@@ -334,9 +357,9 @@ bool CRecvChannel::AdmitJump(const RtpPacketBuffer& packet, uint32_t now) {
     return true;
 }
 
-void CRecvChannel::UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) {
-    const uint16_t s = packet.GetSequenceNumber();
-    const uint32_t ts = packet.GetTimestamp();
+void CRecvChannel::UpdateRtcp(const Packet& packet, uint32_t now) {
+    const uint16_t s = packet.Sequence();
+    const uint32_t ts = packet.Timestamp();
     if (started_) {
         const double d =
             double(MsDiff(now, prevArrival_)) / 1000.0 - double(MsDiff(ts, prevTimestamp_));
@@ -387,10 +410,10 @@ int CRecvChannel::FrameDue() {
         if (lastFrameTimestamp_ == 0 || mediaType_ == kMediaAudio) return kNothing;
         return (int64_t(e) * 2 >= frameInterval_ || e > kRepeatAfterMs) ? kRepeatDue : kNothing;
     }
-    const RtpPacketBuffer& firstPacket = *slots_[size_t(first)];
-    const uint32_t firstTs = firstPacket.GetTimestamp();
+    const Packet firstPacket = At(first);
+    const uint32_t firstTs = firstPacket.Timestamp();
     if (mediaType_ == kMediaAudio) {
-        if (started_ || firstPacket.GetMarker()) {
+        if (started_ || firstPacket.Marker()) {
             return e >= int32_t(playoutDelay_) ? kFrame : kNothing;
         }
         // 64-bit: two 32-bit differences of far-apart stamps overflow.
@@ -404,7 +427,7 @@ int CRecvChannel::FrameDue() {
     reference_->GetLatest(&audioTs, &audioTime);
     const int last = Last();
     const bool lastFilled = states_[size_t(last)] != 0;
-    const int32_t spread = MsDiff(slots_[size_t(last)]->GetTimestamp(), firstTs);
+    const int32_t spread = MsDiff(At(last).Timestamp(), firstTs);
     if (audioTs == 0) {
         if (lastFilled && (e >= int32_t(playoutDelay_) || spread >= int32_t(playoutDelay_))) {
             return kFrame;
@@ -463,9 +486,9 @@ int CRecvChannel::ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length
     // positive: dropped as lost.
     int dropped = 0;
     while (head_ != tail_ && states_[size_t(head_)]) {
-        const RtpPacketBuffer& p = *slots_[size_t(head_)];
-        if (!p.GetExtension() || p.GetExtensionValue() > 0) break;
-        expected_ = p.GetSequenceNumber();
+        const Packet p = At(head_);
+        if (!p.Extension() || p.ExtensionValue() > 0) break;
+        expected_ = p.Sequence();
         expectedValid_ = true;
         ClearSlot(head_);
         head_ = (head_ + 1) % slotCount_;
@@ -480,31 +503,31 @@ int CRecvChannel::ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length
     }
     if (head_ == tail_ || !states_[size_t(head_)]) return kNothing;
 
-    const RtpPacketBuffer& headPacket = *slots_[size_t(head_)];
-    const int n = headPacket.GetExtension() ? headPacket.GetExtensionValue() : 1;
+    const Packet headPacket = At(head_);
+    const int n = headPacket.Extension() ? headPacket.ExtensionValue() : 1;
     lastReadTime_ = now;
-    frameInterval_ = MsDiff(headPacket.GetTimestamp(), lastFrameTimestamp_);
-    lastFrameTimestamp_ = headPacket.GetTimestamp();
+    frameInterval_ = MsDiff(headPacket.Timestamp(), lastFrameTimestamp_);
+    lastFrameTimestamp_ = headPacket.Timestamp();
     const uint32_t frameTimestamp = lastFrameTimestamp_;
-    if (marker) *marker = headPacket.GetMarker();
+    if (marker) *marker = headPacket.Marker();
 
     int visited = 0, missing = 0;
     uint32_t out = 0;
     while (visited < n && head_ != tail_) {
-        RtpPacketBuffer& p = *slots_[size_t(head_)];
+        const Packet p = At(head_);
         if (states_[size_t(head_)]) {
-            const uint32_t size = p.GetPayloadSize();
+            const uint32_t size = uint32_t(p.PayloadLength());
             if (buffer && uint64_t(out) + size <= capacity) {
-                std::memcpy(buffer + out, p.GetPayload(), size);
+                std::memcpy(buffer + out, p.Payload(), size);
                 out += size;
                 ++intervalReceived_;
-                expected_ = p.GetSequenceNumber();
+                expected_ = p.Sequence();
             } else {
                 RC_LOGD(
                     "CRecvChannel::ReadFrame:存储空间不够!auBuffLen = %u,auReadLen "
                     "=%u,PayloadSize=%u.",
                     capacity, out, size);
-                expected_ = p.GetSequenceNumber();
+                expected_ = p.Sequence();
                 ++missing;
             }
         } else {
@@ -556,8 +579,7 @@ void CRecvChannel::Flush() {
         if (p == head_) break;
     }
     if (lastFilled < 0) return;
-    const int32_t spread =
-        MsDiff(slots_[size_t(lastFilled)]->GetTimestamp(), slots_[size_t(first)]->GetTimestamp());
+    const int32_t spread = MsDiff(At(lastFilled).Timestamp(), At(first).Timestamp());
     const int positions = (lastFilled - first + slotCount_) % slotCount_ + 1;
     if (spread > int32_t(maxDelay_) && positions > int32_t(maxDelay_ / 30)) {
         std::vector<uint8_t> scratch(10240);
@@ -665,5 +687,5 @@ bool CRecvChannel::SlotFilled(int index) {
 }
 uint16_t CRecvChannel::SlotSequence(int index) {
     CAutoLock lock(&lock_);
-    return index >= 0 && index < slotCount_ ? slots_[size_t(index)]->GetSequenceNumber() : 0;
+    return index >= 0 && index < slotCount_ ? At(index).Sequence() : 0;
 }

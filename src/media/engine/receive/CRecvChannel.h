@@ -18,6 +18,7 @@
 #include "media/engine/common/TerminalAudioRef.h"
 #include "media/engine/receive/IFrameSource.h"
 #include "media/engine/rtp/RtpPacketBuffer.h"
+#include "media/engine/rtp/TransferPacket.h"
 #include "platform/foundation/Clock.h"
 
 class CCodec;
@@ -25,7 +26,8 @@ class COutputDevice;
 
 class CRecvChannel : public IFrameSource {
   public:
-    static constexpr uint32_t kSlotPayload = 1024;
+    // Room of one ring slot: the largest datagram the transfer takes in.
+    static constexpr uint32_t kSlotBytes = uint32_t(transfer::kMaxDatagram);
     static constexpr int kNearAhead = 29;  // furthest jump ahead kept in order
     // A packet this far (sequence numbers either way, or timestamp ms) from
     // the stream's newest is no part of it: held as a candidate restart and
@@ -78,7 +80,11 @@ class CRecvChannel : public IFrameSource {
     void Stop();
     void Close();
 
-    // 1 stored, 0 dropped.
+    // 1 stored, 0 dropped. A datagram as received: its header is checked
+    // against its length, and one longer than a slot is dropped.
+    int Insert(const uint8_t* datagram, uint32_t length);
+    // A datagram its view has checked (Parse).
+    int Insert(const transfer::PacketView& packet);
     int Insert(const RtpPacketBuffer& packet);
     // kFrame with the frame's payloads appended into buffer, kNothing,
     // kLoss (losses taken, nothing delivered) or kRepeatDue.
@@ -141,14 +147,18 @@ class CRecvChannel : public IFrameSource {
     uint16_t SlotSequence(int index);
 
   private:
+    using Packet = transfer::PacketView;
     // False for a packet held back as a candidate restart.
-    bool AdmitJump(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
+    bool AdmitJump(const Packet& packet, uint32_t now) REQUIRES(lock_);
     // Takes a packet d ahead of the newest, beyond the near window, after a
     // burst loss: the oldest queued slots give way when the ring is short.
-    void Resynchronise(const RtpPacketBuffer& packet, uint16_t d, uint32_t now) REQUIRES(lock_);
+    void Resynchronise(const Packet& packet, uint16_t d, uint32_t now) REQUIRES(lock_);
     int FrameDue() REQUIRES(lock_);
-    void UpdateRtcp(const RtpPacketBuffer& packet, uint32_t now) REQUIRES(lock_);
-    void Store(int position, const RtpPacketBuffer& packet) REQUIRES(lock_);
+    void UpdateRtcp(const Packet& packet, uint32_t now) REQUIRES(lock_);
+    void Store(int position, const Packet& packet) REQUIRES(lock_);
+    // The packet in a slot (all zero, sequence 0, before the slot is first
+    // filled).
+    Packet At(int position) const;
     void ClearSlot(int position) REQUIRES(lock_);
     int Span() const REQUIRES(lock_) { return (tail_ - head_ + slotCount_) % slotCount_; }
     int Last() const REQUIRES(lock_) { return (tail_ - 1 + slotCount_) % slotCount_; }
@@ -173,7 +183,13 @@ class CRecvChannel : public IFrameSource {
     int head_ GUARDED_BY(lock_) = 0;
     int tail_ GUARDED_BY(lock_) = 0;
     int slotCount_ = 0;
-    std::vector<std::unique_ptr<RtpPacketBuffer>> slots_;
+    // Every slot's bytes in one allocation, kSlotBytes apart.
+    std::unique_ptr<uint8_t[]> slotBytes_;
+    struct SlotSize {
+        uint16_t length = 0;  // the packet's
+        uint16_t header = 0;  // its header's, checked when stored
+    };
+    std::vector<SlotSize> slotSizes_;
     std::vector<uint32_t> states_;
 
     // The stream's newest accepted packet, and a candidate restart.

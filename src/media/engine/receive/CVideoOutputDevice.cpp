@@ -1,6 +1,7 @@
 #include "media/engine/receive/CVideoOutputDevice.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "media/engine/codecs/CCodec.h"
@@ -9,7 +10,7 @@
 #include "platform/foundation/Log.h"
 
 namespace {
-constexpr size_t kInputPadding = 64;
+constexpr size_t kInputPadding = CX264CodecNew::kInputPadding;
 }
 
 CVideoOutputDevice::CVideoOutputDevice(platform::Clock& clock) : period_(clock) {}
@@ -32,6 +33,16 @@ void CVideoOutputDevice::SetCallback(VideoFrameCallback callback, void* context)
     context_ = context;
 }
 
+void CVideoOutputDevice::SetPlanesCallback(VideoPlanesCallback callback, void* context) {
+    planesCallback_ = callback;
+    planesContext_ = context;
+}
+
+int64_t CVideoOutputDevice::PictureBytesFor(int width, int height) {
+    const int64_t w = std::llabs(width), h = std::llabs(height);
+    return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+}
+
 int CVideoOutputDevice::SetFrameSize(bool runThread) {
     Stop();  // a reopen replaces the buffers the old thread reads
     const int64_t bytes = std::llabs(int64_t(width_) * height_ * int16_t(bitCount_)) / 8;
@@ -42,13 +53,18 @@ int CVideoOutputDevice::SetFrameSize(bool runThread) {
         return 0;
     }
     try {
-        picture_.assign(size_t(frameBytes_) + 10, 0);
-        compressed_.assign(size_t(frameBytes_ / 4) + kInputPadding, 0);
+        // The configured picture, which the decoder delivers as I420 whatever
+        // the bit count says.
+        if (planesCallback_)
+            picture_.clear();
+        else
+            picture_.assign(size_t(PictureBytesFor(width_, height_)), 0);
+        compressed_.reset(new uint8_t[size_t(CompressedCapacity()) + kInputPadding]);
     } catch (const std::bad_alloc&) {
         RC_LOGE("CVideoOutputDevice::SetFrameSize: malloc momory failed!");
         frameBytes_ = 0;
         picture_.clear();
-        compressed_.clear();
+        compressed_.reset();
         return 0;
     }
     synced_ = false;
@@ -75,12 +91,12 @@ int CVideoOutputDevice::Close() {
 }
 
 void CVideoOutputDevice::FrameTick() {
-    if (!channel_ || compressed_.empty()) return;
+    if (!channel_ || !compressed_) return;
     try {
         uint32_t length = 0;
         bool marker = false;
         const int r =
-            channel_->ReadFrame(compressed_.data(), CompressedCapacity(), &length, &marker);
+            channel_->ReadFrame(compressed_.get(), CompressedCapacity(), &length, &marker);
         switch (r) {
             case IFrameSource::kLoss:
                 synced_ = false;
@@ -91,7 +107,10 @@ void CVideoOutputDevice::FrameTick() {
                 break;
             case IFrameSource::kFrame:
                 if (marker) synced_ = true;
-                if (synced_) WriteFrame(compressed_.data(), int(length));
+                if (synced_) {
+                    std::memset(compressed_.get() + length, 0, kInputPadding);
+                    WriteFrame(compressed_.get(), int(length));
+                }
                 break;
             default:
                 break;
@@ -102,24 +121,65 @@ void CVideoOutputDevice::FrameTick() {
 }
 
 int CVideoOutputDevice::WriteFrame(const uint8_t* data, int length) {
-    if (stop_.load() || !codec_ || picture_.empty()) return 0;
+    if (stop_.load() || !codec_) return 0;
+    if (codec_->GetCapability() & CCodec::kSendReceiveH264) return WriteDecoded(data, length);
+    if (picture_.empty()) return 0;
     try {
         int out = 0;
-        int r = codec_->Decode(data, length, picture_.data(), int(picture_.size()), &out, 1);
-        if (r == CX264CodecNew::kPictureTooLarge && out > 0 && out <= kMaxPictureBytes &&
-            (codec_->GetCapability() & CCodec::kSendReceiveH264)) {
-            // The stream is larger than configured: follow it.
-            picture_.resize(size_t(out) + 10);
-            r = static_cast<CX264CodecNew*>(codec_)->CopyPicture(picture_.data(),
-                                                                 int(picture_.size()), &out);
-        }
-        if (r != 1) {
+        if (codec_->Decode(data, length, picture_.data(), int(picture_.size()), &out, 1) != 1) {
             RC_LOGD("CVideoOutputDevice::WriteFrame: DeCodec Video Data Failed! ");
             return 0;
         }
         if (callback_) {
             int w = 0, h = 0, bits = 0;
             codec_->GetPictureInfo(&w, &h, &bits);
+            frame_.mpData = picture_.data();
+            frame_.miSize = uint32_t(out);
+            frame_.miWidth = uint32_t(w);
+            frame_.miHeight = uint32_t(h);
+            callback_(context_, &frame_);
+        }
+    } catch (...) {
+    }
+    return 1;
+}
+
+// data is followed by kInputPadding zero bytes (FrameTick's buffer).
+int CVideoOutputDevice::WriteDecoded(const uint8_t* data, int length) {
+    auto* codec = static_cast<CX264CodecNew*>(codec_);
+    if (!planesCallback_ && picture_.empty()) return 0;
+    try {
+        if (codec->DecodePadded(data, length) != 1) {
+            RC_LOGD("CVideoOutputDevice::WriteFrame: DeCodec Video Data Failed! ");
+            return 0;
+        }
+        int w = 0, h = 0, bits = 0;
+        codec->GetPictureInfo(&w, &h, &bits);
+        if (planesCallback_) {
+            // The bound the picture buffer follows a stream up to.
+            if (PictureBytesFor(w, h) > kMaxPictureBytes) {
+                RC_LOGD("CVideoOutputDevice::WriteFrame: DeCodec Video Data Failed! ");
+                return 0;
+            }
+            STRU_VIDEO_PLANES planes = {};
+            if (codec->Planes(planes.mpPlane, planes.miStride) != 1) return 0;
+            planes.miWidth = uint32_t(w);
+            planes.miHeight = uint32_t(h);
+            planesCallback_(planesContext_, &planes);
+            return 1;
+        }
+        int out = 0;
+        int r = codec->CopyPicture(picture_.data(), int(picture_.size()), &out);
+        if (r == CX264CodecNew::kPictureTooLarge && out > 0 && out <= kMaxPictureBytes) {
+            // The stream is larger than configured: follow it.
+            picture_.resize(size_t(out));
+            r = codec->CopyPicture(picture_.data(), int(picture_.size()), &out);
+        }
+        if (r != 1) {
+            RC_LOGD("CVideoOutputDevice::WriteFrame: DeCodec Video Data Failed! ");
+            return 0;
+        }
+        if (callback_) {
             frame_.mpData = picture_.data();
             frame_.miSize = uint32_t(out);
             frame_.miWidth = uint32_t(w);

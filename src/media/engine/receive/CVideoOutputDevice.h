@@ -1,14 +1,18 @@
 // A video receive channel's output: every 30 ms its period pulls a frame,
 // waits after a loss for the next frame a decoder can start from (marker
 // bit), decodes it to I420 and hands the picture to the mic's callback.
-// The picture buffer follows a stream larger than configured (it grows, up
-// to a bound); nothing is ever written past it.
+// The frame is read into a buffer with the decoder's zero padding behind it
+// and decoded from there. A planes callback is lent the decoder's own planes;
+// the picture callback gets a tightly packed copy in the picture buffer,
+// which is sized for the I420 picture it holds and follows a stream larger
+// than configured (it grows, up to a bound); nothing is ever written past it.
 //
 // Configured by the channel's controlling thread; ticks on its own period
 // thread (or a test's thread when opened without one).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "media/engine/common/CPeriod.h"
@@ -26,8 +30,11 @@ class CVideoOutputDevice : public COutputDevice {
     // Only while no width is set.
     void SetFrameInfo(int width, int height, int bitCount);
     void SetCallback(VideoFrameCallback callback, void* context);
-    // Allocates the buffers and starts the 30 ms period. 1, or 0 when the
-    // frame size is 0 or memory cannot be had.
+    // Set before open; takes the place of the picture callback.
+    void SetPlanesCallback(VideoPlanesCallback callback, void* context);
+    // Allocates the buffers (no picture buffer for a planes callback) and
+    // starts the 30 ms period. 1, or 0 when the frame size is 0 or memory
+    // cannot be had.
     int Open() override { return SetFrameSize(runThread_); }
     // Without a thread the owner calls FrameTick itself (tests, benchmarks).
     void SetRunThread(bool run) { runThread_ = run; }
@@ -38,22 +45,34 @@ class CVideoOutputDevice : public COutputDevice {
 
     // One period: read a frame and hand it on.
     void FrameTick();
-    // Decodes one frame and calls the callback. 1 or 0.
+    // Decodes one frame and calls the callback. 1 or 0. For the libavcodec
+    // codec data is decoded in place: CX264CodecNew::kInputPadding zero bytes
+    // must follow it, as they do in FrameTick's buffer.
     int WriteFrame(const uint8_t* data, int length);
 
+    // Width x height x bit count / 8 of the configured size; a quarter of it
+    // is the most a compressed frame may take.
     uint32_t FrameBytes() const { return frameBytes_; }
     uint32_t CompressedCapacity() const { return frameBytes_ / 4; }
     size_t PictureCapacity() const { return picture_.size(); }
+    // I420 bytes of a width x height picture.
+    static int64_t PictureBytesFor(int width, int height);
     bool Synced() const { return synced_; }
     CPeriod& Period() { return period_; }
 
   private:
     static void TickThunk(void* self) { static_cast<CVideoOutputDevice*>(self)->FrameTick(); }
+    // The libavcodec path: decodes in place, then lends or copies the picture.
+    int WriteDecoded(const uint8_t* data, int length);
 
     CPeriod period_;
     VideoFrameCallback callback_ = nullptr;
     void* context_ = nullptr;
-    std::vector<uint8_t> compressed_;  // frame bytes / 4, plus decoder padding
+    VideoPlanesCallback planesCallback_ = nullptr;
+    void* planesContext_ = nullptr;
+    // Compressed capacity plus the decoder's padding; left uninitialised
+    // (only what a frame fills is touched), the padding zeroed per frame.
+    std::unique_ptr<uint8_t[]> compressed_;
     std::vector<uint8_t> picture_;
     uint32_t frameBytes_ = 0;
     bool synced_ = false;

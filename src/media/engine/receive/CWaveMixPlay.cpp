@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "media/engine/receive/CAudioOutputDevice.h"
 #include "media/engine/receive/CRecvChannel.h"
 #include "platform/foundation/Log.h"
 
+// Zeroed by calloc: a fresh mapping is zero without being written, so only
+// the blocks a pass fills become resident.
 CWaveMixPlay::CWaveMixPlay(platform::Clock& clock)
-    : CPeriod(clock), slots_(kSlots, std::vector<int16_t>(kSlotSamples, 0)) {}
+    : CPeriod(clock),
+      slots_(static_cast<int16_t*>(std::calloc(size_t(kSlots) * kSlotSamples, sizeof(int16_t)))) {
+    if (!slots_) throw std::bad_alloc();
+}
 
 CWaveMixPlay::~CWaveMixPlay() {
     CloseDevice();
@@ -108,7 +115,7 @@ void CWaveMixPlay::DealMixSound() {
                 auto* channel = static_cast<CRecvChannel*>(n->value);
                 auto* device = dynamic_cast<CAudioOutputDevice*>(channel->OutputDevice());
                 if (!device) continue;
-                auto* slot = reinterpret_cast<uint8_t*>(slots_[size_t(k)].data());
+                auto* slot = reinterpret_cast<uint8_t*>(SlotData(k));
                 uint32_t delivered = 0;
                 if (device->ReadPcm(slot, block, &delivered) != 0) {
                     if (delivered < block) std::memset(slot + delivered, 0, block - delivered);
@@ -122,8 +129,8 @@ void CWaveMixPlay::DealMixSound() {
     if (k == 0) return;
     if (k >= 2) {
         const int16_t* blocks[kSlots];
-        for (int j = 0; j < k; ++j) blocks[j] = slots_[size_t(j)].data();
-        Mix(blocks, k, block / 2, slots_[0].data());
+        for (int j = 0; j < k; ++j) blocks[j] = SlotData(j);
+        Mix(blocks, k, block / 2, SlotData(0));
     }
     ++mixCount_;
 }

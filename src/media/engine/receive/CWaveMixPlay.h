@@ -9,7 +9,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "RoomKernel/base/CMutex.h"
 #include "media/engine/common/CPeriod.h"
@@ -47,14 +48,18 @@ class CWaveMixPlay : public CPeriod {
     void DealMixSound();
     uint32_t MixCount() const { return mixCount_.load(); }
     // Slot 0 after a pass: the mix (or the one channel's block).
-    const int16_t* Mixed() const { return slots_[0].data(); }
-    const int16_t* Slot(int k) const { return slots_[size_t(k)].data(); }
+    const int16_t* Mixed() const { return slots_.get(); }
+    const int16_t* Slot(int k) const { return slots_.get() + size_t(k) * kSlotSamples; }
 
     // The mix of k blocks of samples into out (exposed for its arithmetic).
     static void Mix(const int16_t* const* blocks, int k, uint32_t samples, int16_t* out);
 
   private:
     static void Thunk(void* self) { static_cast<CWaveMixPlay*>(self)->DealMixSound(); }
+    int16_t* SlotData(int k) { return slots_.get() + size_t(k) * kSlotSamples; }
+    struct Free {
+        void operator()(int16_t* p) const { std::free(p); }
+    };
 
     bool running_ = false;
     std::atomic<uint32_t> mixCount_{0};
@@ -62,5 +67,6 @@ class CWaveMixPlay : public CPeriod {
     int parameters_[2] = {0, 0};
     CMutex listLock_;
     CPtrList channels_ GUARDED_BY(listLock_);
-    std::vector<std::vector<int16_t>> slots_;
+    // The kSlots slots of kSlotSamples, one after the other in one block.
+    std::unique_ptr<int16_t[], Free> slots_;
 };

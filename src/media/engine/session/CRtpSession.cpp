@@ -92,12 +92,13 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
         HandleRtcp(data, length, address, port);
         return 0;
     }
-    RtpPacketBuffer& packet = receivePacket_;
-    // A header longer than the datagram is dropped before anything reads it.
-    if (packet.SetFromDatagram(data, uint32_t(length)) != 1) return 0;
-    const uint8_t type = packet.GetPayloadType();
+    // Read where it lies, not copied: a header longer than the datagram is
+    // dropped before anything reads it.
+    transfer::PacketView packet;
+    if (!packet.Parse(data, size_t(length))) return 0;
+    const uint8_t type = packet.PayloadType();
     if (type < kFirstControlPayloadType) {
-        const uint32_t ssrc = packet.GetSSRC();
+        const uint32_t ssrc = packet.Ssrc();
         CAutoLock lock(&recvLock_);
         const int64_t now = clock_.nowMs();
         if (now - lastStatisticsMs_ > kRecvStatisticsMs) {
@@ -137,7 +138,7 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
     RC_LOGD(
         "CRtpSession::DealRtcpFrame:Received e_RtcpSenderReport packet!:Sender:%s,"
         "ChannelID:%u，apRtpFrame->GetPayloadType()：%d.",
-        address ? address : "", packet.GetSSRC(), type);
+        address ? address : "", packet.Ssrc(), type);
     MediaControlCallback fn;
     void* context;
     {
@@ -147,17 +148,17 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
     }
     switch (type) {
         case kPayloadChannelGone:
-            RemoveRecvChannel(packet.GetSSRC(), 2);
+            RemoveRecvChannel(packet.Ssrc(), 2);
             break;
         case kPayloadControl:
             if (fn)
-                fn(context, packet.GetPayload(), int(packet.GetPayloadSize()),
-                   int(packet.GetPayloadSize()), address, port, direct, kPayloadControl);
+                fn(context, packet.Payload(), int(packet.PayloadLength()),
+                   int(packet.PayloadLength()), address, port, direct, kPayloadControl);
             break;
         case kPayloadMicNotify:
             if (fn)
-                fn(context, packet.GetPayload(), int(packet.GetPayloadSize()),
-                   int(packet.GetSequenceNumber()), address, port, direct, kPayloadMicNotify);
+                fn(context, packet.Payload(), int(packet.PayloadLength()), int(packet.Sequence()),
+                   address, port, direct, kPayloadMicNotify);
             break;
         default:
             break;

@@ -190,7 +190,6 @@ class CRtpSession : public IRtpPacketSink {
     Terminal table_[kTerminals] GUARDED_BY(tableLock_);
     int terminalCount_ GUARDED_BY(tableLock_) = 0;
 
-    RtpPacketBuffer receivePacket_{2048};  // receive thread, reused for every datagram
     std::atomic<uint64_t> datagrams_{0};
     uint64_t terminalPackets_[6] = {};  // receive thread: audio/video of terminals 1..3
     int64_t lastStatisticsMs_ = 0;      // receive thread

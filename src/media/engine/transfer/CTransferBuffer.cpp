@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "media/engine/rtp/ControlPayloadType.h"
 #include "media/engine/rtp/TransferPacket.h"
@@ -15,7 +16,9 @@ int CRTPTransferBuffer::Init(int ringSize, ISendPacket* sender) {
     platform::MutexLock receiveLock(receiveMutex_);
     if (initialised_) return 1;
     if (ringSize <= 0 || ringSize > 65536) return 0;
-    ring_.assign(static_cast<size_t>(ringSize), Slot{});
+    // The packets themselves only for a send buffer, with its first one.
+    ring_.clear();
+    sequences_.assign(static_cast<size_t>(ringSize), 0);
     flags_.assign(static_cast<size_t>(ringSize), kSlotMissing);
     ringSize_ = ringSize;
     sender_ = sender;
@@ -34,6 +37,8 @@ void CRTPTransferBuffer::Close() {
     initialised_ = false;
     ring_.clear();
     ring_.shrink_to_fit();
+    sequences_.clear();
+    sequences_.shrink_to_fit();
     flags_.clear();
     flags_.shrink_to_fit();
     channelId_ = 0;
@@ -53,10 +58,15 @@ void CRTPTransferBuffer::Configure(uint32_t channelId, uint8_t mediaType,
 }
 
 uint16_t CRTPTransferBuffer::SequenceAt(int slot) const {
-    return LoadLe16(ring_[static_cast<size_t>(slot)].bytes + 2);
+    return sequences_[static_cast<size_t>(slot)];
+}
+
+void CRTPTransferBuffer::Mark(int slot, const uint8_t* packet) {
+    sequences_[static_cast<size_t>(slot)] = LoadLe16(packet + 2);
 }
 
 void CRTPTransferBuffer::CopyInto(int slot, const uint8_t* packet, int length) {
+    Mark(slot, packet);
     Slot& s = ring_[static_cast<size_t>(slot)];
     memcpy(s.bytes, packet, static_cast<size_t>(length));
     s.length = length;
@@ -76,7 +86,7 @@ int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
     const int slot = seq % R;
     if (head_ == tail_) {
         flags_[static_cast<size_t>(slot)] = kSlotReceived;
-        CopyInto(slot, packet, length);
+        Mark(slot, packet);
         head_ = slot;
         tail_ = (slot + 1) % R;
         // The first packet also starts the sequence and time references; a
@@ -100,7 +110,7 @@ int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
         const int span = (tail_ - head_ + R) % R;
         if (back >= span) return 0;
         flags_[static_cast<size_t>(slot)] = kSlotReceived;
-        CopyInto(slot, packet, length);
+        Mark(slot, packet);
         return 1;
     }
     lastTimestamp_ = ts;
@@ -117,7 +127,7 @@ int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
     // Stored after the window moved, so that clearing the free margin never
     // wipes the packet that moved it.
     flags_[static_cast<size_t>(slot)] = kSlotReceived;
-    CopyInto(slot, packet, length);
+    Mark(slot, packet);
     return 1;
 }
 
@@ -212,6 +222,13 @@ int CRTPTransferBuffer::Store(const uint8_t* packet, int length) {
     platform::MutexLock lock(sendMutex_);
     if (!initialised_ || !packet || length < static_cast<int>(kRtpHeader) || length > kSlotBytes)
         return 0;
+    if (ring_.empty()) {
+        try {
+            ring_.assign(static_cast<size_t>(ringSize_), Slot{});
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
     tail_ = (tail_ + 1) % ringSize_;
     flags_[static_cast<size_t>(tail_)] = kSlotReceived;
     CopyInto(tail_, packet, length);
@@ -228,6 +245,7 @@ int CRTPTransferBuffer::Resend(uint16_t sequence, const char* address, uint16_t 
     const int slot = (tail_ + R - distance) % R;
     if (flags_[static_cast<size_t>(slot)] != kSlotReceived || SequenceAt(slot) != sequence)
         return 0;
+    if (ring_.empty()) return 0;
     const Slot& s = ring_[static_cast<size_t>(slot)];
     return sender_->SendRaw(s.bytes, s.length, address, port, direct);
 }

@@ -1,7 +1,8 @@
 // Per-channel windows of recent RTP packets kept below the RTP session: a
 // receive buffer decides whether an arriving media packet is new and asks
-// the sender to resend the ones it misses; a send buffer answers such
-// requests from the other side. Owned by CTransferBufferManager; the receive
+// the sender to resend the ones it misses (it keeps the sequence numbers,
+// not the packets, which go on up); a send buffer keeps the packets to
+// answer such requests from the other side. Owned by CTransferBufferManager; the receive
 // thread accepts and resends, the timer thread scans.
 #pragma once
 
@@ -91,11 +92,14 @@ class CRTPTransferBuffer final : public CTransferBuffer {
     // False for a packet held back as a candidate restart (receive lock held).
     bool AdmitJump(uint16_t seq, uint32_t ts);
     uint16_t SequenceAt(int slot) const;
+    // A received packet: its sequence number only; a sent one: also its bytes.
+    void Mark(int slot, const uint8_t* packet);
     void CopyInto(int slot, const uint8_t* packet, int length);
     void SendRequest(uint16_t sequence);
 
     ISendPacket* sender_ = nullptr;
-    std::vector<Slot> ring_;
+    std::vector<Slot> ring_;  // a send buffer's packets, from its first Store
+    std::vector<uint16_t> sequences_;
     std::vector<uint8_t> flags_;
     int ringSize_ = 0;
     int head_ = 0;
