@@ -408,8 +408,7 @@ std::string RunName(const benchsupport::RateReporter& r, const std::string& name
 
 int main(int argc, char** argv) {
     benchsupport::WithRatioDefaults args(argc, argv);
-    benchmark::Initialize(args.argc(), args.argv());
-    if (benchmark::ReportUnrecognizedArguments(*args.argc(), args.argv())) return 1;
+    if (!args.initialize()) return 1;
     benchsupport::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");

@@ -222,8 +222,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_MakePrime128_OpenSsl", BM_MakePrime128_OpenSsl);
     }
     benchsupport::WithRatioDefaults args(argc, argv);
-    benchmark::Initialize(args.argc(), args.argv());
-    if (benchmark::ReportUnrecognizedArguments(*args.argc(), args.argv())) return 1;
+    if (!args.initialize()) return 1;
     std::printf("OpenSSL AES in this process: %s\n", code.c_str());
     std::fflush(stdout);
     benchsupport::RateReporter reporter;

@@ -393,8 +393,7 @@ BENCHMARK(BareAacInterleaved)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchsupport::WithRatioDefaults args(argc, argv);
-    benchmark::Initialize(args.argc(), args.argv());
-    if (benchmark::ReportUnrecognizedArguments(*args.argc(), args.argv())) return 1;
+    if (!args.initialize()) return 1;
     benchsupport::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Frames per second, so time per frame engine/bare = bare/engine.

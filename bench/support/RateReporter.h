@@ -40,6 +40,12 @@ class WithRatioDefaults {
     WithRatioDefaults& operator=(const WithRatioDefaults&) = delete;
     int* argc() { return &argc_; }
     char** argv() { return args_.data(); }
+    // Initialises the library with these arguments; false when one of the
+    // caller's flags is unknown (reported).
+    bool initialize() {
+        benchmark::Initialize(argc(), argv());
+        return !benchmark::ReportUnrecognizedArguments(*argc(), argv());
+    }
 
   private:
     std::vector<std::string> flags_;

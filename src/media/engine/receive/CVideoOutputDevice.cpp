@@ -133,15 +133,19 @@ int CVideoOutputDevice::WriteFrame(const uint8_t* data, int length) {
         if (callback_) {
             int w = 0, h = 0, bits = 0;
             codec_->GetPictureInfo(&w, &h, &bits);
-            frame_.mpData = picture_.data();
-            frame_.miSize = uint32_t(out);
-            frame_.miWidth = uint32_t(w);
-            frame_.miHeight = uint32_t(h);
-            callback_(context_, &frame_);
+            DeliverPicture(out, w, h);
         }
     } catch (...) {
     }
     return 1;
+}
+
+void CVideoOutputDevice::DeliverPicture(int bytes, int width, int height) {
+    frame_.mpData = picture_.data();
+    frame_.miSize = uint32_t(bytes);
+    frame_.miWidth = uint32_t(width);
+    frame_.miHeight = uint32_t(height);
+    callback_(context_, &frame_);
 }
 
 // data is followed by kInputPadding zero bytes (FrameTick's buffer).
@@ -179,13 +183,7 @@ int CVideoOutputDevice::WriteDecoded(const uint8_t* data, int length) {
             RC_LOGD("CVideoOutputDevice::WriteFrame: DeCodec Video Data Failed! ");
             return 0;
         }
-        if (callback_) {
-            frame_.mpData = picture_.data();
-            frame_.miSize = uint32_t(out);
-            frame_.miWidth = uint32_t(w);
-            frame_.miHeight = uint32_t(h);
-            callback_(context_, &frame_);
-        }
+        if (callback_) DeliverPicture(out, w, h);
     } catch (...) {
     }
     return 1;

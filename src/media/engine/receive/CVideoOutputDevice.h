@@ -64,6 +64,8 @@ class CVideoOutputDevice : public COutputDevice {
     static void TickThunk(void* self) { static_cast<CVideoOutputDevice*>(self)->FrameTick(); }
     // The libavcodec path: decodes in place, then lends or copies the picture.
     int WriteDecoded(const uint8_t* data, int length);
+    // Hands the packed picture (bytes of picture_) to the picture callback.
+    void DeliverPicture(int bytes, int width, int height);
 
     CPeriod period_;
     VideoFrameCallback callback_ = nullptr;
