@@ -37,7 +37,8 @@ int CPeriod::CreateThreadPeriod(int periodMs) {
     startMs_ = clock_.nowMs();
     waiter_.restart();
     thread_ = std::make_unique<CThreadGroup>(CThreadGroup::Joinable);
-    if (thread_->Start([this](STRU_THREAD_CONTEXT*) { Run(); }, this, 1, "CPeriod", 0) != 1) {
+    if (thread_->Start([this](STRU_THREAD_CONTEXT*) { Run(); }, this, 1, threadName_.c_str(), 0) !=
+        1) {
         thread_.reset();
         return -1;
     }

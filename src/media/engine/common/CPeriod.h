@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "RoomKernel/base/CThreadGroup.h"
 #include "platform/foundation/Clock.h"
@@ -29,6 +30,8 @@ class CPeriod {
     CPeriod& operator=(const CPeriod&) = delete;
 
     void SetCallback(Callback callback, void* context);
+    // The thread's name for the system's tools; taken at the next create.
+    void SetThreadName(std::string name) { threadName_ = std::move(name); }
     // 1, or -1 when the thread cannot start (or one already runs).
     int CreateThreadPeriod(int periodMs);
     void Resume();
@@ -63,6 +66,7 @@ class CPeriod {
     std::atomic<bool> exit_{false};
     std::atomic<uint64_t> calls_{0};
     int64_t startMs_ = 0;
+    std::string threadName_ = "CPeriod";
     platform::ClockWaiter waiter_;
     std::unique_ptr<CThreadGroup> thread_;
 };

@@ -13,7 +13,9 @@ namespace {
 constexpr size_t kInputPadding = CX264CodecNew::kInputPadding;
 }
 
-CVideoOutputDevice::CVideoOutputDevice(platform::Clock& clock) : period_(clock) {}
+CVideoOutputDevice::CVideoOutputDevice(platform::Clock& clock) : period_(clock) {
+    period_.SetThreadName("VideoOut");
+}
 
 CVideoOutputDevice::~CVideoOutputDevice() {
     Close();

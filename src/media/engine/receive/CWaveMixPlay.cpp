@@ -16,6 +16,7 @@ CWaveMixPlay::CWaveMixPlay(platform::Clock& clock)
     : CPeriod(clock),
       slots_(static_cast<int16_t*>(std::calloc(size_t(kSlots) * kSlotSamples, sizeof(int16_t)))) {
     if (!slots_) throw std::bad_alloc();
+    SetThreadName("CWavePlay");
 }
 
 CWaveMixPlay::~CWaveMixPlay() {

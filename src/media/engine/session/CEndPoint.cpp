@@ -6,6 +6,7 @@
 #include "media/engine/send/CAudioInputDevice.h"
 #include "media/engine/send/CVideoInputDevice.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadName.h"
 
 CEndPoint::CEndPoint(platform::Clock& clock, const platform::Settings& settings)
     : clock_(clock), settings_(settings), session_(std::make_unique<CRtpSession>(clock)) {
@@ -39,7 +40,10 @@ int CEndPoint::Open(uint16_t port) {
     running_ = true;
     nextTickMs_ = clock_.nowMs() + kTickMs;
     try {
-        thread_ = std::thread([this] { Thread(); });
+        thread_ = std::thread([this] {
+            platform::NameThisThread("CEndPoint");
+            Thread();
+        });
     } catch (...) {
         running_ = false;
         transfer_->Close();

@@ -7,6 +7,7 @@
 
 #include "media/engine/rtp/ControlPayloadType.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadName.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId, c
         passCounter_ = 0;
         const int64_t start = clock_.nowMs();
         mhAliveThread_ = std::thread([this, start] {
+            platform::NameThisThread("mhAliveThread");
             nextPassMs_ = start + kAlivePassMs;
             AliveThread();
         });

@@ -10,6 +10,7 @@
 #include "media/engine/rtp/ControlPayloadType.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/ThreadName.h"
 
 using namespace transfer;
 
@@ -38,7 +39,10 @@ int CDataTransfer::Start(IDataTransferEvents* events, IUDP* socket) {
         socket_ = socket;
     }
     running_ = true;
-    recvThread_ = std::thread([this] { ReceiveLoop(); });
+    recvThread_ = std::thread([this] {
+        platform::NameThisThread("mhThreadRecv");
+        ReceiveLoop();
+    });
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "media/engine/proxies/CUDP.h"
 #include "media/engine/rtp/ControlPayloadType.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadName.h"
 
 using namespace transfer;
 
@@ -60,7 +61,10 @@ int CRXTransfer::Open(IUDP* socket) {
     mediaPackets_ = 0;
     running_ = true;
     waiter_.restart();
-    timeThread_ = std::thread([this] { TimeThread(); });
+    timeThread_ = std::thread([this] {
+        platform::NameThisThread("mhTimeThread");
+        TimeThread();
+    });
     return 1;
 }
 
