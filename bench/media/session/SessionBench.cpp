@@ -12,7 +12,9 @@
 //   640x480 and 1280x720 without), and the packet-to-callback latency of
 //   the video frames (send time of a frame at the stand-in to its decoded
 //   picture in the callback; it includes the playout delay the engine keeps
-//   on purpose);
+//   on purpose); at 640x480 also the wake-ups a second once the stand-in
+//   has paused every stream (mics open, playout drained). RC_BENCH_THREADS=1
+//   prints the wake-ups per thread on stderr;
 // - ClientMemory: the client's resident memory with three mics at 640x480
 //   and 1280x720, the stand-in in a child process;
 // - Soak: the client's resident memory one minute into RC_BENCH_SOAK_SECONDS
@@ -99,27 +101,58 @@ std::map<int, double> ThreadCpu() {
     return out;
 }
 
-// Context switches (voluntary and not) of every thread, by thread id: a
-// thread's wake-ups.
-std::map<int, long> ThreadSwitches() {
-    std::map<int, long> out;
+// A thread's context switches: the voluntary ones are its wake-ups, the
+// others preemptions (which grow with the machine's load).
+struct Switches {
+    long voluntary = 0;
+    long involuntary = 0;
+    std::string name;
+    long total() const { return voluntary + involuntary; }
+};
+
+// Context switches of every thread, by thread id.
+std::map<int, Switches> ThreadSwitches() {
+    std::map<int, Switches> out;
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
-            std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/status");
+            const std::string dir = std::string("/proc/self/task/") + e->d_name;
+            std::ifstream in(dir + "/status");
             std::string line;
-            long n = 0;
+            Switches n;
             while (std::getline(in, line)) {
                 if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                    n += std::atol(line.c_str() + 24);
+                    n.voluntary = std::atol(line.c_str() + 24);
                 else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                    n += std::atol(line.c_str() + 27);
+                    n.involuntary = std::atol(line.c_str() + 27);
             }
+            std::ifstream comm(dir + "/comm");
+            std::getline(comm, n.name);
             out[std::atoi(e->d_name)] = n;
         }
         closedir(d);
     }
     return out;
+}
+
+// Wake-ups a second of the client's threads between two readings; with
+// RC_BENCH_THREADS set, one line per thread on stderr under the title.
+double WakeupsPerSecond(const std::set<int>& client, const std::map<int, Switches>& start,
+                        const std::map<int, Switches>& end, double seconds, const char* title) {
+    const bool show = std::getenv("RC_BENCH_THREADS") != nullptr;
+    if (show) std::fprintf(stderr, "%s: thread, voluntary/s, preempted/s\n", title);
+    long switches = 0;
+    for (int tid : client) {
+        if (!end.count(tid)) continue;
+        const Switches& e = end.at(tid);
+        const Switches s = start.count(tid) ? start.at(tid) : Switches{};
+        switches += e.total() - s.total();
+        if (show)
+            std::fprintf(stderr, "  %6d %-15s %8.1f %8.1f\n", tid, e.name.c_str(),
+                         double(e.voluntary - s.voluntary) / seconds,
+                         double(e.involuntary - s.involuntary) / seconds);
+    }
+    return double(switches) / seconds;
 }
 
 // Where the soak takes its early figure: one minute into a run of two
@@ -230,7 +263,8 @@ struct Sink {
 };
 
 struct Run {
-    double cpuPerMicPct = 0, cpuPct = 0, wakeupsPerSecond = 0, p50 = 0, p99 = 0, matchedPct = 0;
+    double cpuPerMicPct = 0, cpuPct = 0, wakeupsPerSecond = 0, pausedWakeupsPerSecond = 0, p50 = 0,
+           p99 = 0, matchedPct = 0;
     long rssEarlyKb = 0, rssEndKb = 0, rssBeforeEngineKb = 0;
     uint64_t frames = 0, resends = 0, blocks = 0;
 };
@@ -350,7 +384,11 @@ void OpenThreeMics(CChatRoomVideo& engine, uint16_t port, int width, int height,
     }
 }
 
-Run RunThreeMics(const std::string& size, int lossPercent, int seconds) {
+// Seconds between pausing the streams and measuring: the video playout
+// delay (1.4 s) and the frames still queued behind it.
+constexpr int kDrainSeconds = 3;
+
+Run RunThreeMics(const std::string& size, int lossPercent, int seconds, bool paused) {
     Run result;
     int width = 352, height = 288;
     std::sscanf(size.c_str(), "%dx%d", &width, &height);
@@ -383,17 +421,26 @@ Run RunThreeMics(const std::string& size, int lossPercent, int seconds) {
         const auto switchesEnd = ThreadSwitches();
         result.rssEndKb = RssKb();
         double engineCpu = 0;
-        long switches = 0;
-        for (int tid : client) {
+        for (int tid : client)
             if (cpuEnd.count(tid))
                 engineCpu += cpuEnd.at(tid) - (cpuStart.count(tid) ? cpuStart.at(tid) : 0.0);
-            if (switchesEnd.count(tid))
-                switches +=
-                    switchesEnd.at(tid) - (switchesStart.count(tid) ? switchesStart.at(tid) : 0);
-        }
         result.cpuPerMicPct = engineCpu / (3.0 * seconds) * 100.0;
         result.cpuPct = engineCpu / double(seconds) * 100.0;
-        result.wakeupsPerSecond = double(switches) / double(seconds);
+        result.wakeupsPerSecond =
+            WakeupsPerSecond(client, switchesStart, switchesEnd, double(seconds), size.c_str());
+        if (paused) {
+            // The streams stop at the stand-in, the mics stay open: what the
+            // client does while nothing comes, once the playout has drained.
+            for (int mic = 1; mic <= 3; ++mic) {
+                standIn.streamer.setSending(mic, 1, false);
+                standIn.streamer.setSending(mic, 2, false);
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(kDrainSeconds));
+            const auto pausedStart = ThreadSwitches();
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            result.pausedWakeupsPerSecond =
+                WakeupsPerSecond(client, pausedStart, ThreadSwitches(), double(seconds), "paused");
+        }
         engine.Close();
         standIn.streamer.stop();
     }
@@ -471,12 +518,14 @@ const char* const kSizes[] = {"352x288", "576x432", "640x480", "1280x720"};
 void ThreeMics(benchmark::State& state) {
     const std::string size = kSizes[std::clamp<int64_t>(state.range(0), 0, 3)];
     const int loss = int(state.range(1));
+    const bool paused = state.range(2) != 0;
     const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
     for (auto _ : state) {
-        const Run r = RunThreeMics(size, loss, seconds);
+        const Run r = RunThreeMics(size, loss, seconds, paused);
         state.counters["cpu_per_mic_pct"] = r.cpuPerMicPct;
         state.counters["client_cpu_pct"] = r.cpuPct;
         state.counters["wakeups_per_s"] = r.wakeupsPerSecond;
+        if (paused) state.counters["wakeups_paused_per_s"] = r.pausedWakeupsPerSecond;
         state.counters["rss_mb"] = double(r.rssEndKb) / 1024.0;
         // What the process held with the stand-in ready and no engine yet.
         state.counters["rss_before_engine_mb"] = double(r.rssBeforeEngineKb) / 1024.0;
@@ -488,12 +537,12 @@ void ThreeMics(benchmark::State& state) {
     }
 }
 BENCHMARK(ThreeMics)
-    ->Args({0, 0})
-    ->Args({0, 10})
-    ->Args({1, 0})
-    ->Args({1, 10})
-    ->Args({2, 0})
-    ->Args({3, 0})
+    ->Args({0, 0, 0})
+    ->Args({0, 10, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 10, 0})
+    ->Args({2, 0, 1})
+    ->Args({3, 0, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
