@@ -40,18 +40,13 @@ bool CRtpCommunication::ServerAddress(std::string* address, uint16_t* port) {
     return mszServerIPAddr[0] != 0 && musServerPort != 0;
 }
 
-CRtpCommunication::CRtpCommunication(platform::Clock& clock) : clock_(clock) {
-    clockListener_ = clock_.subscribe([this] {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
-        wakeCv_.notify_all();
-    });
+CRtpCommunication::CRtpCommunication(platform::Clock& clock) : clock_(clock), aliveWaiter_(clock) {
     Initialized();
 }
 
 CRtpCommunication::~CRtpCommunication() {
     if (Endpoint() != nullptr) Close();
     AliveConnectStop();
-    clockListener_.reset();
 }
 
 void CRtpCommunication::Initialized() {
@@ -139,12 +134,15 @@ int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId, c
         tokenAnswerSeen_ = 0;
     }
     endpoint->AllowPeer(address, port);
+    NoteAliveWork();
 
     if (first) {
         endpoint->AddTerminal(RoomTerminalId(roomId));
         endpoint->SetTerminalAddress(RoomTerminalId(roomId), address, port, 0);
         running_ = 1;
         passCounter_ = 0;
+        workAtMs_ = kNoWork;
+        aliveWaiter_.restart();
         const int64_t start = clock_.nowMs();
         mhAliveThread_ = std::thread([this, start] {
             platform::NameThisThread("mhAliveThread");
@@ -561,14 +559,21 @@ void CRtpCommunication::OnTransferStall() {
     stallFlag_ = 1;
     stallCountdown_ = kStallWaitMs;
     ++stallCount_;
+    NoteAliveWork();
+}
+
+void CRtpCommunication::NoteAliveWork() {
+    workAtMs_ = clock_.nowMs();
+    aliveWaiter_.wake();
+}
+
+bool CRtpCommunication::AliveWorkPending() const {
+    return (miConnTime_ > 0 && awResult_ == 0) || (stallCountdown_ > 0 && stallFlag_);
 }
 
 void CRtpCommunication::AliveConnectStop() {
     running_ = 0;
-    {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
-        wakeCv_.notify_all();
-    }
+    aliveWaiter_.stop();
     if (mhAliveThread_.joinable()) {
         if (mhAliveThread_.get_id() == std::this_thread::get_id()) {
             RC_LOGE("CRtpCommunication::AliveConnectStop mhAliveThread 线程退出失败");
@@ -607,23 +612,37 @@ void CRtpCommunication::Raise(uint32_t code, void* data) {
 }
 
 void CRtpCommunication::AliveThread() {
+    bool sleptIdle = false;
     while (running_) {
-        {
-            std::unique_lock<std::mutex> lock(wakeMutex_);
-            const int64_t now = clock_.nowMs();
-            if (now < nextPassMs_) {
-                const int64_t wait = std::min<int64_t>(nextPassMs_ - now, kAlivePassMs);
-                wakeCv_.wait_for(lock, std::chrono::milliseconds(wait));
-                continue;
-            }
+        const int64_t now = clock_.nowMs();
+        const int64_t workAt = workAtMs_.exchange(kNoWork);
+        // After an idle sleep, the passes due before the work came were empty.
+        int64_t workFrom = INT64_MIN;
+        if (sleptIdle) workFrom = workAt == kNoWork ? INT64_MAX : workAt;
+        while (running_ && nextPassMs_ <= now) {
+            const bool beforeWork = nextPassMs_ < workFrom;
+            nextPassMs_ += kAlivePassMs;
+            AlivePass(beforeWork);
+            ++alivePasses_;
         }
-        nextPassMs_ += kAlivePassMs;
-        AlivePass();
-        ++alivePasses_;
+        sleptIdle = !AliveWorkPending();
+        // Idle: the next pass with anything to do is the keep-alive's.
+        const int64_t due =
+            sleptIdle ? nextPassMs_ + int64_t(kPassesPerKeepAlive - 1 - passCounter_) * kAlivePassMs
+                      : nextPassMs_;
+        if (aliveWaiter_.waitUntil(due, true) == platform::ClockWaiter::Result::Stopped) break;
     }
 }
 
-void CRtpCommunication::AlivePass() {
+void CRtpCommunication::AlivePass(bool beforeWork) {
+    if (!beforeWork) JoinAndStallPass();
+    if (++passCounter_ >= kPassesPerKeepAlive) {
+        SendAliveRQ(kAliveKeep);
+        passCounter_ = 0;
+    }
+}
+
+void CRtpCommunication::JoinAndStallPass() {
     // The join budget: resend the join every pass until an answer or the end,
     // to the server the pending join went to.
     bool resend = false;
@@ -663,9 +682,5 @@ void CRtpCommunication::AlivePass() {
         } else if (left % kStallProbeEveryMs == 0) {
             SendAliveRQ(kAliveStallProbe);
         }
-    }
-    if (++passCounter_ >= kPassesPerKeepAlive) {
-        SendAliveRQ(kAliveKeep);
-        passCounter_ = 0;
     }
 }

@@ -2,7 +2,11 @@
 // the room token, the keep-alive, receive-state changes, the server's answers
 // and mic notices, and the leave. It owns one thread, mhAliveThread, which
 // paces itself in 50 ms passes on the clock (a manual clock in tests: every
-// advance wakes it and it runs the passes that became due).
+// advance wakes it and it runs the passes that became due). While no join
+// or stall wait is under way a pass only counts towards the keep-alive, so
+// the thread sleeps until the keep-alive's pass and counts the ones between
+// when it wakes; a join or a stall notice wakes it, and the passes that fell
+// due before that notice are counted as the empty passes they were.
 //
 // Threads: the facade's calls come from the caller's thread (under the engine
 // lock); DealSocketDataProcCallBack runs on the transfer's receive thread;
@@ -22,6 +26,7 @@
 #include "media/engine/session/CMediaPackStream.h"
 #include "media/engine/session/IMediaEndPoint.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockWaiter.h"
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"
 
@@ -126,7 +131,15 @@ class CRtpCommunication {
     void DealRtpAvsMicNotifyRS(const uint8_t* payload, int length, int sequence);
 
     void AliveThread();
-    void AlivePass();
+    // beforeWork: a pass that fell due before the work now pending came in
+    // (it only counts towards the keep-alive).
+    void AlivePass(bool beforeWork);
+    // The join budget's and the stall wait's step of a pass.
+    void JoinAndStallPass();
+    // A join budget or a stall wait is running down.
+    bool AliveWorkPending() const;
+    // Tells a sleeping alive thread that a pass has work from now on.
+    void NoteAliveWork();
     void Raise(uint32_t code, void* data);
     int SendToPrimary(const void* data, int length, int repeat, int tries);
     IMediaEndPoint* Endpoint() const { return endpoint_.load(); }
@@ -159,9 +172,10 @@ class CRtpCommunication {
 
     // The alive thread and its wake-up.
     std::thread mhAliveThread_;
-    std::mutex wakeMutex_;
-    std::condition_variable wakeCv_;
-    platform::Clock::Subscription clockListener_;
+    platform::ClockWaiter aliveWaiter_;
+    // Clock time of the latest work for the alive thread not yet taken by it.
+    static constexpr int64_t kNoWork = INT64_MIN;
+    std::atomic<int64_t> workAtMs_{kNoWork};
     std::atomic<uint64_t> alivePasses_{0};
     int passCounter_ = 0;     // alive thread only
     int64_t nextPassMs_ = 0;  // alive thread only
