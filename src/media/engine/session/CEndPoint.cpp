@@ -9,17 +9,15 @@
 #include "platform/foundation/ThreadName.h"
 
 CEndPoint::CEndPoint(platform::Clock& clock, const platform::Settings& settings)
-    : clock_(clock), settings_(settings), session_(std::make_unique<CRtpSession>(clock)) {
-    listener_ = clock_.subscribe([this] {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
-        wakeCv_.notify_all();
-    });
+    : clock_(clock),
+      settings_(settings),
+      session_(std::make_unique<CRtpSession>(clock)),
+      waiter_(clock) {
     session_->SetEventCallback(&CEndPoint::SessionEvent, this);
 }
 
 CEndPoint::~CEndPoint() {
     Close();
-    listener_.reset();
     session_.reset();
 }
 
@@ -39,6 +37,7 @@ int CEndPoint::Open(uint16_t port) {
     session_->Start(transfer_.get());
     running_ = true;
     nextTickMs_ = clock_.nowMs() + kTickMs;
+    waiter_.restart();
     try {
         thread_ = std::thread([this] {
             platform::NameThisThread("CEndPoint");
@@ -56,10 +55,7 @@ int CEndPoint::Open(uint16_t port) {
 
 void CEndPoint::Stop() {
     running_ = false;
-    {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
-        wakeCv_.notify_all();
-    }
+    waiter_.stop();
     if (thread_.joinable()) thread_.join();
     if (session_) session_->Stop();
     if (transfer_) transfer_->Stop();
@@ -68,10 +64,7 @@ void CEndPoint::Stop() {
 int CEndPoint::Close() {
     if (running_) {
         running_ = false;
-        {
-            std::lock_guard<std::mutex> lock(wakeMutex_);
-            wakeCv_.notify_all();
-        }
+        waiter_.stop();
     }
     if (thread_.joinable()) thread_.join();
     if (transfer_) transfer_->Stop();  // no datagram reaches the channels being closed
@@ -86,18 +79,15 @@ int CEndPoint::Close() {
 void CEndPoint::Thread() {
     try {
         while (running_) {
-            {
-                std::unique_lock<std::mutex> lock(wakeMutex_);
-                const int64_t now = clock_.nowMs();
-                if (now < nextTickMs_) {
-                    wakeCv_.wait_for(lock, std::chrono::milliseconds(
-                                               std::min<int64_t>(nextTickMs_ - now, kTickMs)));
-                    continue;
-                }
+            const int64_t now = clock_.nowMs();
+            while (running_ && nextTickMs_ <= now) {
+                nextTickMs_ += kTickMs;
+                session_->StatisticsTick(kTickMs);
+                ++ticks_;
             }
-            nextTickMs_ += kTickMs;
-            session_->StatisticsTick(kTickMs);
-            ++ticks_;
+            const int64_t due =
+                nextTickMs_ + int64_t(session_->TicksToStatistics(kTickMs) - 1) * kTickMs;
+            if (waiter_.waitUntil(due, true) == platform::ClockWaiter::Result::Stopped) break;
         }
     } catch (...) {
         RC_LOGE("CEndPoint::Thread ends on an exception");

@@ -1,8 +1,9 @@
 // The engine's one network endpoint: owns the transfer (the UDP socket with
 // acknowledgement and resend) and the RTP session, and runs the endpoint
 // thread that drives the statistics events and RTCP every 100 ms of the
-// clock. The engine object, the mic slots and the media-server session reach
-// the network only through it.
+// clock. Only every twentieth tick has work: the thread sleeps until that
+// one and counts the ticks before it as it wakes. The engine object, the mic slots and the
+// media-server session reach the network only through it.
 //
 // Threads: opened, stopped and closed by the engine's controlling thread
 // (engine lock held); the operations may be called from any engine thread;
@@ -21,6 +22,7 @@
 #include "media/engine/session/IMediaEndPoint.h"
 #include "media/engine/transfer/CTransfer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockWaiter.h"
 #include "platform/foundation/Mutex.h"
 
 // (context, code, data): every engine event raised by the transfer, the
@@ -124,9 +126,7 @@ class CEndPoint : public IMediaEndPoint {
     std::atomic<bool> running_{false};
     std::atomic<uint8_t> captureType_{0};
     std::thread thread_;
-    std::mutex wakeMutex_;
-    std::condition_variable wakeCv_;
-    platform::Clock::Subscription listener_;
+    platform::ClockWaiter waiter_;
     std::atomic<uint64_t> ticks_{0};
     int64_t nextTickMs_ = 0;
 

@@ -405,6 +405,19 @@ void CRtpSession::ResetTerminals() {
     terminalCount_ = 0;
 }
 
+int CRtpSession::TicksToStatistics(int elapsedMs) const {
+    if (elapsedMs <= 0) return 1;
+    // The counter wraps at 2^32, which is no multiple of the interval: count
+    // (a few dozen steps at most) rather than divide.
+    const int most = 2 * kStatisticsMs / elapsedMs + 1;
+    uint32_t counter = tickCounter_;
+    for (int n = 1; n < most; ++n) {
+        counter += uint32_t(elapsedMs);
+        if (counter % kStatisticsMs == 0) return n;
+    }
+    return most;
+}
+
 void CRtpSession::StatisticsTick(int elapsedMs) {
     tickCounter_ += uint32_t(elapsedMs);
     if (tickCounter_ % kStatisticsMs != 0) return;

@@ -145,6 +145,9 @@ class CRtpSession : public IRtpPacketSink {
 
     // Every 100 ms from the endpoint thread.
     void StatisticsTick(int elapsedMs);
+    // Ticks of elapsedMs from now until the first that has work (1 when the
+    // next one has); the ticks before it only count.
+    int TicksToStatistics(int elapsedMs) const;
     // RTCP receiver reports (video, then audio) to every terminal with a mask.
     void SendReports();
 
