@@ -72,7 +72,7 @@ void CRTPTransferBuffer::CopyInto(int slot, const uint8_t* packet, int length) {
     s.length = length;
 }
 
-int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
+int CRTPTransferBuffer::Accept(const uint8_t* packet, int length, bool* opened) {
     platform::MutexLock lock(receiveMutex_);
     if (!initialised_ || !packet || length < static_cast<int>(kRtpHeader) || length > kSlotBytes)
         return 0;
@@ -116,6 +116,12 @@ int CRTPTransferBuffer::Accept(const uint8_t* packet, int length) {
     lastTimestamp_ = ts;
     highestSequence_ = seq;
     const int n = (slot + R + 1 - tail_) % R;
+    // Stepping over slots leaves them missing: the scans have work again.
+    if (n > 1 && !holes_) {
+        holes_ = true;
+        holesSinceMs_ = clock_.nowMs();
+        if (opened) *opened = true;
+    }
     for (int i = 0; i < n; ++i) {
         tail_ = (tail_ + 1) % R;
         if (R < (tail_ - head_ + R) % R + 5) {
@@ -162,8 +168,15 @@ bool CRTPTransferBuffer::AdmitJump(uint16_t seq, uint32_t ts) {
     return true;
 }
 
+bool CRTPTransferBuffer::Holes(int64_t* sinceMs) {
+    platform::MutexLock lock(receiveMutex_);
+    if (holes_ && sinceMs) *sinceMs = holesSinceMs_;
+    return holes_;
+}
+
 int CRTPTransferBuffer::Scan() {
     platform::MutexLock lock(receiveMutex_);
+    holes_ = false;
     if (!initialised_ || head_ == tail_) return 0;
     const int R = ringSize_;
     const int count = (tail_ + R - head_) % R;
@@ -189,6 +202,8 @@ int CRTPTransferBuffer::Scan() {
             request = f % 2 == 0;
             ++f;
         }
+        // Still counting towards its give-up: the next scan has work.
+        if (f >= kSlotFirstRequest && f < kSlotGiveUp) holes_ = true;
         if (request) {
             if (found < 64)
                 due[found++] = seq;

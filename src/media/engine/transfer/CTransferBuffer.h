@@ -73,13 +73,17 @@ class CRTPTransferBuffer final : public CTransferBuffer {
     void SetDeliver(bool deliver) { deliver_ = deliver; }
     bool Deliver() const { return deliver_; }
 
-    // Receive buffer: 1 = new packet to pass on, 0 = drop.
-    int Accept(const uint8_t* packet, int length);
+    // Receive buffer: 1 = new packet to pass on, 0 = drop. *opened (when
+    // given) is set when the packet leaves holes in a window that had none.
+    int Accept(const uint8_t* packet, int length, bool* opened = nullptr);
     // Send buffer.
     int Store(const uint8_t* packet, int length);
     int Resend(uint16_t sequence, const char* address, uint16_t port, uint16_t direct);
     // Sends the due resend requests, oldest first; returns how many.
     int Scan();
+    // True while a scan has work (holes not yet given up), with the clock
+    // time the first of them opened. A scan with none changes nothing.
+    bool Holes(int64_t* sinceMs);
 
     // For tests: the mark of the slot of a sequence number.
     uint8_t MarkOf(uint16_t sequence);
@@ -115,6 +119,9 @@ class CRTPTransferBuffer final : public CTransferBuffer {
     bool haveTimestamp_ = false;
     std::atomic<bool> deliver_{true};
     uint16_t highestSequence_ = 0;
+    // Holes the next scan requests or counts (under the receive lock).
+    bool holes_ = false;
+    int64_t holesSinceMs_ = 0;
     platform::Clock& clock_;
     int candidateCount_ = 0;  // a candidate restart, under the receive lock
     uint16_t candidateSeq_ = 0;

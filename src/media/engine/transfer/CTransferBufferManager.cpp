@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/engine/rtp/RtpPacketBuffer.h"
@@ -151,7 +152,6 @@ int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t cha
         platform::MutexLock lock(receiveMapMutex_);
         receiveBuffers_.emplace(channelId, std::move(buffer));
     }
-    if (wakeHook_) wakeHook_();
     return 1;
 }
 
@@ -189,11 +189,17 @@ int CTransferBufferManager::DeleteSendBuffer(uint32_t channelId) {
 int CTransferBufferManager::ReceiveCheck(const uint8_t* packet, int length) {
     if (!running_ || length < static_cast<int>(transfer::kRtpHeader)) return 0;
     const uint32_t ssrc = transfer::LoadLe32(packet + 8);
-    platform::MutexLock lock(receiveMapMutex_);
-    auto it = receiveBuffers_.find(ssrc);
-    if (it == receiveBuffers_.end()) return 0;
-    if (!it->second->Accept(packet, length)) return 0;
-    return it->second->Deliver() ? 1 : 0;
+    bool opened = false;
+    int r = 0;
+    {
+        platform::MutexLock lock(receiveMapMutex_);
+        auto it = receiveBuffers_.find(ssrc);
+        if (it == receiveBuffers_.end()) return 0;
+        if (it->second->Accept(packet, length, &opened)) r = it->second->Deliver() ? 1 : 0;
+    }
+    // Outside the map lock, which the woken timer thread takes first.
+    if (opened && wakeHook_) wakeHook_();
+    return r;
 }
 
 int CTransferBufferManager::StoreSentPacket(const uint8_t* packet, int length) {
@@ -241,19 +247,30 @@ int CTransferBufferManager::CountSendBuffers(uint8_t mediaType) {
 void CTransferBufferManager::Scan() {
     if (!running_) return;
     const int64_t now = clock_.nowMs();
-    if (now - lastScanMs_ < 40) return;
+    platform::MutexLock lock(receiveMapMutex_);
+    if (now < NextScanLocked()) return;
     lastScanMs_ = now;
-    {
-        platform::MutexLock lock(receiveMapMutex_);
-        for (auto& [id, b] : receiveBuffers_) b->Scan();
-    }
+    for (auto& [id, b] : receiveBuffers_) b->Scan();
     ++scans_;
+}
+
+int64_t CTransferBufferManager::NextScanLocked() {
+    const int64_t last = lastScanMs_;
+    int64_t next = INT64_MAX;
+    for (auto& [id, b] : receiveBuffers_) {
+        int64_t since = 0;
+        if (!b->Holes(&since)) continue;
+        // The first 40 ms step after the last scan at which the holes exist.
+        const int64_t steps = since <= last ? 1 : (since - last + kScanMs - 1) / kScanMs;
+        next = std::min(next, last + std::max<int64_t>(1, steps) * kScanMs);
+    }
+    return next;
 }
 
 int64_t CTransferBufferManager::NextScanMs() {
     if (!running_) return INT64_MAX;
     platform::MutexLock lock(receiveMapMutex_);
-    return receiveBuffers_.empty() ? INT64_MAX : lastScanMs_.load() + 40;
+    return NextScanLocked();
 }
 
 CRTPTransferBuffer* CTransferBufferManager::ReceiveBufferForTest(uint32_t channelId) {

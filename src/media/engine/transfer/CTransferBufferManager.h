@@ -54,12 +54,15 @@ class CTransferBufferManager {
                uint16_t direct);
     int CountReceiveBuffers(uint8_t mediaType);
     int CountSendBuffers(uint8_t mediaType);
-    // Scans every receive buffer once 40 ms have passed since the last scan.
+    // Scans every receive buffer every 40 ms, counted from the last scan,
+    // while any buffer has holes: a scan without them would change nothing,
+    // so it is not run. Holes that open after such a skipped scan wait for
+    // the next 40 ms step, as they would have.
     void Scan();
-    // When the next scan may have work: kNever while no receive buffer exists.
+    // When the next scan has work: kNever while no buffer has holes.
     int64_t NextScanMs();
-    // Called when a receive buffer is created, so a timer thread sleeping
-    // past its first scan looks again. Set before Start.
+    // Called when a receive buffer's holes open, so a timer thread sleeping
+    // without a scan due looks again. Set before Start.
     void SetWakeHook(std::function<void()> hook) { wakeHook_ = std::move(hook); }
 
     void SetNodeFlag(int value) { nodeFlag_ = value; }
@@ -70,6 +73,9 @@ class CTransferBufferManager {
 
   private:
     using BufferMap = std::unordered_map<uint32_t, std::unique_ptr<CRTPTransferBuffer>>;
+    static constexpr int64_t kScanMs = 40;
+
+    int64_t NextScanLocked() REQUIRES(receiveMapMutex_);
 
     platform::Clock& clock_;
     platform::Mutex sendMapMutex_;
