@@ -20,6 +20,38 @@ int CPeriod::StepFor(int periodMs) {
     return 1;
 }
 
+void CPeriod::WakeIdle() {
+    if (idle_.load()) waiter_.wake();
+}
+
+CPeriod::IdleSleep CPeriod::SleepWhileIdle(int64_t* k) {
+    using Result = platform::ClockWaiter::Result;
+    IdleCheck check = idleCheck_.load();
+    if (!check) return IdleSleep::kNotIdle;
+    // The flag goes up before the check reads: whoever adds work after the
+    // check sees the flag and wakes the thread.
+    idle_.store(true);
+    bool idle = false;
+    try {
+        idle = check(context_.load());
+    } catch (...) {
+    }
+    if (!idle) {
+        idle_.store(false);
+        return IdleSleep::kNotIdle;
+    }
+    const Result r = waiter_.waitUntil(platform::ClockWaiter::kNever, true);
+    idle_.store(false);
+    if (r == Result::Stopped) return IdleSleep::kStopped;
+    // A clock that jumps is a test's: it gets its calls as if never idle.
+    if (r == Result::Jumped) return IdleSleep::kClockMoved;
+    // The due times passed while idle had nothing to do.
+    const int64_t period = periodMs_;
+    const int64_t ahead = (clock_.nowMs() - startMs_ + period - 1) / period;
+    if (ahead > *k) *k = ahead;
+    return IdleSleep::kWoken;
+}
+
 void CPeriod::Resume() {
     // The time is stored before the flag clears, so the thread never runs
     // unpaused with the pause's due times still ahead of it.
@@ -51,6 +83,7 @@ void CPeriod::Run() {
     const int step = StepFor(periodMs_);
     int64_t k = 0;
     bool behind = false;
+    bool clockMoved = false;  // until the next call: no idle sleep
     while (!exit_.load()) {
         // The due times passed while paused are skipped.
         const int64_t resumed = resumedAtMs_.exchange(kNoResume);
@@ -62,6 +95,13 @@ void CPeriod::Run() {
             if (waiter_.waitUntil(platform::ClockWaiter::kNever) == Result::Stopped) break;
             continue;
         }
+        // The first call is always made; idle sleeps come after it.
+        if (!behind && !clockMoved && k > 0) {
+            const IdleSleep s = SleepWhileIdle(&k);
+            if (s == IdleSleep::kStopped) break;
+            clockMoved = s == IdleSleep::kClockMoved;
+        }
+        if (paused_.load() || resumedAtMs_.load() != kNoResume) continue;
         Result r;
         if (behind) {
             // The next call was already due: it comes a step of real time later.
@@ -80,6 +120,7 @@ void CPeriod::Run() {
         Callback callback = callback_.load();
         if (callback) callback(context_.load());
         calls_.fetch_add(1);
+        clockMoved = false;
         behind = clock_.nowMs() >= startMs_ + k * period;
     }
 }

@@ -4,11 +4,20 @@
 // clock jumps, so a test that advances a manual clock sees the tick without
 // delay. A late thread catches up with one call per period missed, one per
 // step of real time (the largest step from 9 down to 1 ms that divides the
-// period), so a consumer behind it is not flooded. While paused the thread sleeps until resumed;
-// the due times that pass meanwhile are skipped, not caught up.
+// period), so a consumer behind it is not flooded. While paused the thread
+// sleeps until resumed; the due times that pass meanwhile are skipped, not
+// caught up.
+//
+// An idle check, when set, says that a call now would do nothing and would
+// go on doing nothing until WakeIdle(): after its first call the thread then
+// sleeps until woken instead of making those calls, and the first call after
+// the wake comes at the first due time not yet passed, as it would have. A
+// jump of the clock (a test's manual clock) ends the sleep too and brings
+// the calls that fall due, so tests see every call as before.
 //
 // Created, paused, resumed and deleted from any one controlling thread; the
-// callback runs on the period's own thread and must catch its own exceptions.
+// callback and the idle check run on the period's own thread and must catch
+// their own exceptions. WakeIdle may come from any thread.
 #pragma once
 
 #include <atomic>
@@ -23,6 +32,7 @@
 class CPeriod {
   public:
     using Callback = void (*)(void* context);
+    using IdleCheck = bool (*)(void* context);
 
     explicit CPeriod(platform::Clock& clock = platform::steadyClock());
     virtual ~CPeriod();
@@ -30,6 +40,11 @@ class CPeriod {
     CPeriod& operator=(const CPeriod&) = delete;
 
     void SetCallback(Callback callback, void* context);
+    // Called with the callback's context; set before the thread starts.
+    void SetIdleCheck(IdleCheck check) { idleCheck_.store(check); }
+    // What the idle check reads has changed (work has come in): an idle
+    // thread looks again. Cheap when it is not idle.
+    void WakeIdle();
     // The thread's name for the system's tools; taken at the next create.
     void SetThreadName(std::string name) { threadName_ = std::move(name); }
     // 1, or -1 when the thread cannot start (or one already runs).
@@ -55,9 +70,16 @@ class CPeriod {
 
   private:
     void Run();
+    enum class IdleSleep { kNotIdle, kWoken, kClockMoved, kStopped };
+    // Sleeps while the idle check answers true; on a wake the due times
+    // passed are skipped (k moves past them).
+    IdleSleep SleepWhileIdle(int64_t* k);
 
     int periodMs_ = 1;
     std::atomic<Callback> callback_{nullptr};
+    std::atomic<IdleCheck> idleCheck_{nullptr};
+    // Set while the thread is (about to be) asleep on an idle answer.
+    std::atomic<bool> idle_{false};
     std::atomic<void*> context_{nullptr};
     std::atomic<bool> paused_{false};
     // Clock time of the last resume from a pause; kNoResume once taken.

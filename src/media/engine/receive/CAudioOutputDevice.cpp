@@ -57,6 +57,10 @@ void CAudioOutputDevice::Deliver(const uint8_t* pcm, uint32_t length) {
     if (callback_) callback_(context_, &block_);
 }
 
+bool CAudioOutputDevice::Idle() {
+    return remaining_ == 0 && channel_ && channel_->Empty();
+}
+
 int CAudioOutputDevice::ReadPcm(uint8_t* buffer, uint32_t wanted, uint32_t* delivered) {
     if (!delivered) return 0;
     *delivered = 0;

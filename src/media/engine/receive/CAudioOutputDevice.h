@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/engine/common/CPeriod.h"
 #include "media/engine/common/MediaRecords.h"
 #include "media/engine/receive/COutputDevice.h"
 
@@ -35,12 +36,21 @@ class CAudioOutputDevice : public COutputDevice {
     // Fills buffer with up to wanted bytes. 1 when anything was delivered
     // (*delivered says how much), else 0.
     int ReadPcm(uint8_t* buffer, uint32_t wanted, uint32_t* delivered);
+    // No PCM left over and nothing queued in the channel.
+    bool Idle();
+    // The period that pulls this device (the mixer's), woken when the
+    // channel takes a packet; null when none.
+    void SetPuller(CPeriod* puller) { puller_.store(puller); }
+    void WakeIdle() override {
+        if (CPeriod* p = puller_.load()) p->WakeIdle();
+    }
 
     bool Concealing() const { return concealing_; }
 
   private:
     void Deliver(const uint8_t* pcm, uint32_t length);
 
+    std::atomic<CPeriod*> puller_{nullptr};
     AudioBlockCallback callback_ = nullptr;
     void* context_ = nullptr;
     std::vector<uint8_t> pcm_;    // the decoder's output

@@ -25,6 +25,9 @@ class COutputDevice {
     uint32_t ChannelId() const { return channelId_; }
     void SetStopFlag(uint8_t value) { stop_.store(value); }
     uint8_t StopFlag() const { return stop_.load(); }
+    // The channel has taken a packet: a device whose thread sleeps while
+    // its channel is empty looks again. Any thread.
+    virtual void WakeIdle() {}
 
   protected:
     CCodec* codec_ = nullptr;

@@ -159,10 +159,14 @@ void CRecvChannel::Stop() {
 }
 
 void CRecvChannel::Close() {
-    if (device_) {
-        device_->Close();
-        device_.reset();
+    if (device_) device_->Close();
+    std::unique_ptr<COutputDevice> device;
+    {
+        // Taken out under the lock: an insert on another thread wakes it.
+        CAutoLock lock(&lock_);
+        device = std::move(device_);
     }
+    device.reset();
     if (codec_) {
         codec_->Close();
         codec_.reset();
@@ -195,6 +199,11 @@ void CRecvChannel::ClearSlot(int position) {
     states_[size_t(position)] = 0;
 }
 
+bool CRecvChannel::Empty() {
+    CAutoLock lock(&lock_);
+    return head_ == tail_;
+}
+
 int CRecvChannel::Insert(const RtpPacketBuffer& packet) {
     return Insert(packet.GetBuffer(), packet.GetPacketSize());
 }
@@ -207,6 +216,14 @@ int CRecvChannel::Insert(const uint8_t* datagram, uint32_t length) {
 
 int CRecvChannel::Insert(const Packet& packet) {
     CAutoLock lock(&lock_);
+    const int stored = InsertPacket(packet);
+    // A puller that found the ring empty under this lock before the packet
+    // raised its idle flag first, so it is seen here and woken.
+    if (stored == 1 && device_) device_->WakeIdle();
+    return stored;
+}
+
+int CRecvChannel::InsertPacket(const Packet& packet) {
     if (slotCount_ == 0) return 0;
     if (packet.length > kSlotBytes) {
         RC_LOGD("CRecvChannel::InsertRtpFrame: Channel: %u, %s, packet %d of %zu bytes dropped",

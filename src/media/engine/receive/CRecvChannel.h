@@ -82,6 +82,8 @@ class CRecvChannel : public IFrameSource {
 
     // 1 stored, 0 dropped. A datagram as received: its header is checked
     // against its length, and one longer than a slot is dropped.
+    // A stored packet wakes the device's puller when it sleeps on an empty
+    // channel.
     int Insert(const uint8_t* datagram, uint32_t length);
     // A datagram its view has checked (Parse).
     int Insert(const transfer::PacketView& packet);
@@ -91,6 +93,7 @@ class CRecvChannel : public IFrameSource {
     int ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length, bool* marker) override;
     // Audio: drops a backlog longer than the maximum delay (every 100 frames).
     void Flush() override;
+    bool Empty() override;
 
     // Peer's receiver report; 1 when a block for this channel was found.
     int TakeRtcp(const uint8_t* packet, uint32_t length);
@@ -159,6 +162,7 @@ class CRecvChannel : public IFrameSource {
     // The packet in a slot (all zero, sequence 0, before the slot is first
     // filled).
     Packet At(int position) const;
+    int InsertPacket(const Packet& packet) REQUIRES(lock_);
     void ClearSlot(int position) REQUIRES(lock_);
     int Span() const REQUIRES(lock_) { return (tail_ - head_ + slotCount_) % slotCount_; }
     int Last() const REQUIRES(lock_) { return (tail_ - 1 + slotCount_) % slotCount_; }

@@ -15,6 +15,7 @@ constexpr size_t kInputPadding = CX264CodecNew::kInputPadding;
 
 CVideoOutputDevice::CVideoOutputDevice(platform::Clock& clock) : period_(clock) {
     period_.SetThreadName("VideoOut");
+    period_.SetIdleCheck(&CVideoOutputDevice::IdleThunk);
 }
 
 CVideoOutputDevice::~CVideoOutputDevice() {
@@ -90,6 +91,12 @@ int CVideoOutputDevice::Close() {
     callback_ = nullptr;
     context_ = nullptr;
     return 1;
+}
+
+bool CVideoOutputDevice::Idle() {
+    if (!channel_ || compressed_.empty()) return false;
+    if (codec_ && (codec_->GetCapability() & CCodec::kRepeatsFrames)) return false;
+    return channel_->Empty();
 }
 
 void CVideoOutputDevice::FrameTick() {

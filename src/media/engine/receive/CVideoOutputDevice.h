@@ -45,6 +45,10 @@ class CVideoOutputDevice : public COutputDevice {
 
     // One period: read a frame and hand it on.
     void FrameTick();
+    // A tick would do nothing: the channel is empty and the codec does not
+    // repeat pictures.
+    bool Idle();
+    void WakeIdle() override { period_.WakeIdle(); }
     // Decodes one frame and calls the callback. 1 or 0. For the libavcodec
     // codec data is decoded in place: CX264CodecNew::kInputPadding zero bytes
     // must follow it, as they do in FrameTick's buffer.
@@ -62,6 +66,7 @@ class CVideoOutputDevice : public COutputDevice {
 
   private:
     static void TickThunk(void* self) { static_cast<CVideoOutputDevice*>(self)->FrameTick(); }
+    static bool IdleThunk(void* self) { return static_cast<CVideoOutputDevice*>(self)->Idle(); }
     // The libavcodec path: decodes in place, then lends or copies the picture.
     int WriteDecoded(const uint8_t* data, int length);
     // Hands the packed picture (bytes of picture_) to the picture callback.

@@ -17,6 +17,7 @@ CWaveMixPlay::CWaveMixPlay(platform::Clock& clock)
       slots_(static_cast<int16_t*>(std::calloc(size_t(kSlots) * kSlotSamples, sizeof(int16_t)))) {
     if (!slots_) throw std::bad_alloc();
     SetThreadName("CWavePlay");
+    SetIdleCheck(&CWaveMixPlay::IdleThunk);
 }
 
 CWaveMixPlay::~CWaveMixPlay() {
@@ -47,14 +48,26 @@ void CWaveMixPlay::CloseDevice() {
         running_ = false;
     }
     CAutoLock lock(&listLock_);
+    for (CPtrList::Node* n = channels_.Head(); n; n = n->next) {
+        auto* channel = static_cast<CRecvChannel*>(n->value);
+        if (auto* device = dynamic_cast<CAudioOutputDevice*>(channel->OutputDevice()))
+            device->SetPuller(nullptr);
+    }
     channels_.Clear();
     RC_LOGI(" CWavePlay::CloseDevice 成功");
 }
 
 int CWaveMixPlay::AddChannel(CRecvChannel* channel) {
     if (!channel) return 0;
-    CAutoLock lock(&listLock_);
-    return channels_.PushBack(channel) ? 1 : 0;
+    int added = 0;
+    {
+        CAutoLock lock(&listLock_);
+        added = channels_.PushBack(channel) ? 1 : 0;
+        if (auto* device = dynamic_cast<CAudioOutputDevice*>(channel->OutputDevice()))
+            device->SetPuller(added ? this : nullptr);
+    }
+    WakeIdle();  // it may hold packets already
+    return added;
 }
 
 int CWaveMixPlay::RemoveChannel(uint32_t channelId) {
@@ -65,6 +78,8 @@ int CWaveMixPlay::RemoveChannel(uint32_t channelId) {
             RC_LOGI("CWavePlay::RemoveRecvChannel:移除接收通道成功！通道类型：%d,终端ID:%" PRId64
                     ",通道ID:%u。",
                     int(channel->MediaType()), channel->TerminalId(), channelId);
+            if (auto* device = dynamic_cast<CAudioOutputDevice*>(channel->OutputDevice()))
+                device->SetPuller(nullptr);
             channels_.Unlink(n);
             return 1;
         }
@@ -104,6 +119,16 @@ void CWaveMixPlay::Mix(const int16_t* const* blocks, int k, uint32_t samples, in
         }
         out[i] = v;
     }
+}
+
+bool CWaveMixPlay::Idle() {
+    CAutoLock lock(&listLock_);
+    for (CPtrList::Node* n = channels_.Head(); n; n = n->next) {
+        auto* channel = static_cast<CRecvChannel*>(n->value);
+        auto* device = dynamic_cast<CAudioOutputDevice*>(channel->OutputDevice());
+        if (device && !device->Idle()) return false;
+    }
+    return true;
 }
 
 void CWaveMixPlay::DealMixSound() {

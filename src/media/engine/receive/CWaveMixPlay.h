@@ -46,6 +46,9 @@ class CWaveMixPlay : public CPeriod {
 
     // One mixing pass.
     void DealMixSound();
+    // A pass would do nothing: no channel's device has PCM left or a packet
+    // queued.
+    bool Idle();
     uint32_t MixCount() const { return mixCount_.load(); }
     // Slot 0 after a pass: the mix (or the one channel's block).
     const int16_t* Mixed() const { return slots_.get(); }
@@ -56,6 +59,7 @@ class CWaveMixPlay : public CPeriod {
 
   private:
     static void Thunk(void* self) { static_cast<CWaveMixPlay*>(self)->DealMixSound(); }
+    static bool IdleThunk(void* self) { return static_cast<CWaveMixPlay*>(self)->Idle(); }
     int16_t* SlotData(int k) { return slots_.get() + size_t(k) * kSlotSamples; }
     struct Free {
         void operator()(int16_t* p) const { std::free(p); }

@@ -16,4 +16,7 @@ class IFrameSource {
     virtual int ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length, bool* marker) = 0;
     // Audio: drops a backlog longer than the maximum delay.
     virtual void Flush() = 0;
+    // Nothing queued: every read gives kNothing (or, video, kRepeatDue)
+    // until the next packet comes in. False when the source cannot tell.
+    virtual bool Empty() { return false; }
 };
