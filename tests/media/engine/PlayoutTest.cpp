@@ -170,6 +170,39 @@ TEST(Period, SteadyClockCallsOnTimeWithOneSleepPerCall) {
     EXPECT_LE(period.Sleeps(), period.Calls() + 1);
 }
 
+// An idle period makes no call and looks again only when woken; once the
+// check says there is work it calls on its due times again.
+TEST(Period, IdleSleepsUntilWoken) {
+    struct Counts {
+        std::atomic<bool> idle{true};
+        std::atomic<int> checks{0};
+        std::atomic<int> calls{0};
+    } counts;
+    CPeriod period;
+    period.SetCallback([](void* c) { static_cast<Counts*>(c)->calls.fetch_add(1); }, &counts);
+    period.SetIdleCheck([](void* c) {
+        auto* k = static_cast<Counts*>(c);
+        k->checks.fetch_add(1);
+        return k->idle.load();
+    });
+    ASSERT_EQ(period.CreateThreadPeriod(20), 1);
+    // The first call is made whatever the check says (with the catch-up
+    // calls of a thread that started late).
+    ASSERT_TRUE(rctest::waitUntil([&] { return counts.checks == 1; }));
+    const int first = counts.calls.load();
+    EXPECT_GE(first, 1);
+    // Each wake brings exactly one more look, and no call.
+    for (int wake = 1; wake <= 3; ++wake) {
+        period.WakeIdle();
+        ASSERT_TRUE(rctest::waitUntil([&] { return counts.checks == 1 + wake; })) << wake;
+    }
+    EXPECT_EQ(counts.calls.load(), first);
+    counts.idle = false;
+    period.WakeIdle();
+    ASSERT_TRUE(rctest::waitUntil([&] { return counts.calls >= first + 2; }));
+    period.DeleteThreadPeriod();
+}
+
 // ---- video output ---------------------------------------------------------
 
 struct FrameSink {
@@ -307,6 +340,19 @@ TEST(VideoOutput, FollowsAStreamLargerThanConfigured) {
     EXPECT_TRUE(rig.sink.frames[119] == framesOf(second, 352 * 288 * 3 / 2, 59));
 }
 
+// A tick has nothing to do while the channel is empty: the device's
+// thread may sleep then.
+TEST(VideoOutput, IdleWhileTheChannelIsEmpty) {
+    const auto units = splitAccessUnits(readFixture("h264_176x144.h264"));
+    VideoRig rig(176, 144, false);
+    EXPECT_TRUE(rig.device().Idle());
+    rig.feed(units[0], 1000);
+    EXPECT_FALSE(rig.device().Idle());
+    rig.device().FrameTick();
+    EXPECT_EQ(rig.sink.count(), 1u);
+    EXPECT_TRUE(rig.device().Idle());
+}
+
 TEST(VideoOutput, StopFlagHoldsPictures) {
     const auto units = splitAccessUnits(readFixture("h264_176x144.h264"));
     VideoRig rig(176, 144, false);
@@ -355,7 +401,7 @@ struct BlockSink {
 };
 
 struct AudioRig {
-    explicit AudioRig(platform::ManualClock& clock, uint32_t id = 9) : channel(4, clock) {
+    explicit AudioRig(platform::Clock& clock, uint32_t id = 9) : channel(4, clock) {
         STRU_CHANNEL_PARAMS params;
         params.mbyVideo = 0;
         params.mbyCodec = media::kCodecAac;
@@ -549,6 +595,50 @@ TEST(Mixer, ThreadRunsOnTheClockAndClosesInBoundedTime) {
     mixer.CloseDevice();
     EXPECT_FALSE(mixer.IsRunning());
     EXPECT_EQ(mixer.ChannelCount(), 0);
+}
+
+// A pass has nothing to do while no device has PCM left over or a packet
+// queued.
+TEST(Mixer, IdleWhileNoDeviceHasPcmOrPackets) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(3840);
+    EXPECT_TRUE(mixer.Idle());
+    ASSERT_EQ(mixer.AddChannel(&rig.channel), 1);
+    EXPECT_TRUE(mixer.Idle());
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(0, 5000, frames[0].data(), uint32_t(frames[0].size()))), 1);
+    EXPECT_FALSE(mixer.Idle());
+    clock.advance(200);  // the playout delay
+    mixer.DealMixSound();
+    ASSERT_EQ(rig.sink.blocks.size(), 1u);
+    // 4096 bytes decoded, 3840 handed on: the rest waits for the next pass.
+    EXPECT_FALSE(mixer.Idle());
+    mixer.DealMixSound();
+    EXPECT_TRUE(mixer.Idle());
+    EXPECT_EQ(mixer.MixCount(), 2u);
+}
+
+// On the steady clock an idle mixer sleeps; the channel's first packet
+// wakes it, and the stream plays.
+TEST(Mixer, APacketWakesTheSleepingMixer) {
+    const auto frames = rawFrames();
+    platform::Clock& clock = platform::steadyClock();
+    AudioRig rig(clock);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(3840);
+    ASSERT_EQ(mixer.Start(), 1);
+    ASSERT_EQ(mixer.AddChannel(&rig.channel), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return mixer.Calls() >= 1; }));
+    for (size_t i = 0; i < 20; ++i)
+        ASSERT_EQ(rig.channel.Insert(*makePacket(uint16_t(i), uint32_t(5000 + i * 21),
+                                                 frames[i].data(), uint32_t(frames[i].size()))),
+                  1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return mixer.MixCount() >= 1; }));
+    mixer.CloseDevice();
+    EXPECT_GE(rig.sink.blocks.size(), 1u);
 }
 
 TEST(Mixer, ReadsWhileAnotherThreadInsertsAndTheClockRuns) {

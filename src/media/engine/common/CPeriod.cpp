@@ -99,6 +99,8 @@ void CPeriod::Run() {
         if (!behind && !clockMoved && k > 0) {
             const IdleSleep s = SleepWhileIdle(&k);
             if (s == IdleSleep::kStopped) break;
+            // Woken: look again (a wake may come with nothing to do yet).
+            if (s == IdleSleep::kWoken) continue;
             clockMoved = s == IdleSleep::kClockMoved;
         }
         if (paused_.load() || resumedAtMs_.load() != kNoResume) continue;
