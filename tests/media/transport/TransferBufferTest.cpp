@@ -157,6 +157,36 @@ TEST_F(ReceiveBuffer, AGapIsRequestedOldestFirstFiveTimesThenGivenUp) {
     EXPECT_EQ(4000, sender_.sent[0].port);
 }
 
+// A scan has work only while holes are open and not yet given up; the
+// buffer says so, with the time the first of them opened.
+TEST_F(ReceiveBuffer, HolesLastUntilTheScansGiveThemUp) {
+    int64_t since = 0;
+    EXPECT_EQ(1, Accept(200, 0));
+    EXPECT_EQ(1, Accept(201, 40));
+    EXPECT_FALSE(buf_.Holes(&since));
+    clock_.advance(7);
+    EXPECT_EQ(1, Accept(204, 160));
+    ASSERT_TRUE(buf_.Holes(&since));
+    EXPECT_EQ(clock_.nowMs(), since);
+    clock_.advance(100);
+    EXPECT_EQ(1, Accept(206, 240));  // more holes: the first opening counts
+    ASSERT_TRUE(buf_.Holes(&since));
+    EXPECT_EQ(clock_.nowMs() - 100, since);
+    // Requested five times over nine scans, then given up.
+    for (int scan = 1; scan <= 8; ++scan) {
+        buf_.Scan();
+        EXPECT_TRUE(buf_.Holes(nullptr)) << scan;
+    }
+    buf_.Scan();
+    EXPECT_FALSE(buf_.Holes(nullptr));
+    // A hole filled before any scan: one scan finds nothing, then none.
+    EXPECT_EQ(1, Accept(208, 320));
+    EXPECT_EQ(1, Accept(207, 280));
+    EXPECT_TRUE(buf_.Holes(nullptr));
+    EXPECT_EQ(0, buf_.Scan());
+    EXPECT_FALSE(buf_.Holes(nullptr));
+}
+
 TEST_F(ReceiveBuffer, LatePacketFillsItsHoleOnce) {
     EXPECT_EQ(1, Accept(10, 0));
     EXPECT_EQ(1, Accept(12, 80));
@@ -267,6 +297,49 @@ TEST_F(Manager, ScansEvery40MsAndRemovingTheTerminalDropsItsBuffers) {
     EXPECT_EQ(0, m_.CountReceiveBuffers(1));
     m_.Stop();
     EXPECT_EQ(0, m_.AddTerminal(4));
+}
+
+// Without holes no scan runs and the timer is told of no deadline; a hole
+// wakes it once and is scanned on the 40 ms steps counted from the last
+// scan, as if the empty scans had run.
+TEST(ManagerScans, OnlyWhileHolesAndOnTheFortyMsSteps) {
+    platform::ManualClock clock;
+    FakeSender sender;
+    CTransferBufferManager m(clock);
+    int wakes = 0;
+    m.SetWakeHook([&] { ++wakes; });
+    ASSERT_EQ(1, m.Start(&sender));
+    ASSERT_EQ(1, m.AddTerminal(3));
+    ASSERT_EQ(1, m.SetTerminalAddress(3, "127.0.0.1", 4000, 0));
+    ASSERT_EQ(1, m.CreateReceiveBuffer(3, 42, 1, 512, true));
+    const int64_t start = clock.nowMs();
+    auto check = [&](uint16_t seq) {
+        ls::Bytes p = Packet(seq, seq, 42);
+        return m.ReceiveCheck(p.data(), static_cast<int>(p.size()));
+    };
+    EXPECT_EQ(1, check(1));
+    EXPECT_EQ(1, check(2));
+    EXPECT_EQ(INT64_MAX, m.NextScanMs());
+    clock.advance(1010);
+    m.Scan();
+    EXPECT_EQ(0u, m.ScanCount());
+    EXPECT_EQ(0, wakes);
+
+    EXPECT_EQ(1, check(4));  // 3 missing, 1010 ms after the start
+    EXPECT_EQ(1, wakes);
+    EXPECT_EQ(start + 1040, m.NextScanMs());
+    m.Scan();
+    clock.advance(29);
+    m.Scan();
+    EXPECT_EQ(0u, m.ScanCount());
+    EXPECT_EQ(1, check(6));  // 5 missing too: the timer already knows
+    EXPECT_EQ(1, wakes);
+    clock.advance(1);
+    m.Scan();
+    EXPECT_EQ(1u, m.ScanCount());
+    EXPECT_EQ((std::vector<uint16_t>{3, 5}), sender.Requests());
+    // Still counting towards the give-up: the next step has work.
+    EXPECT_EQ(clock.nowMs() + 40, m.NextScanMs());
 }
 
 TEST_F(Manager, TakesTheEnginesPacketBuffer) {
