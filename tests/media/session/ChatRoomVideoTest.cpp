@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "SessionFixture.h"
+#include "media/engine/session/CRtpSession.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/HostAddress.h"
 
@@ -212,6 +213,27 @@ TEST_F(ChatRoomVideoTest, StatisticsEveryTwoSecondsAndReportsEveryTen) {
     ASSERT_FALSE(addresses.empty());
     EXPECT_EQ(reports[0].cname, "0@" + addresses.back());
     engine.Close();
+}
+
+// The endpoint thread sleeps until the tick that has work: the count of
+// ticks to it, also where the 32-bit tick counter wraps (2^32 is no
+// multiple of the two seconds).
+TEST(StatisticsTicks, CountToTheNextTickWithWork) {
+    platform::ManualClock clock;
+    CRtpSession session(clock);
+    EXPECT_EQ(session.TicksToStatistics(100), 20);
+    for (int tick = 1; tick < 20; ++tick) {
+        session.StatisticsTick(100);
+        EXPECT_EQ(session.TicksToStatistics(100), 20 - tick) << tick;
+    }
+    session.StatisticsTick(100);
+    EXPECT_EQ(session.TicksToStatistics(100), 20);
+    // From 2000 to 2^32 - 100 (4294967196: 1196 past a multiple of 2000).
+    session.StatisticsTick(2'147'483'647);
+    session.StatisticsTick(2'147'481'549);
+    EXPECT_EQ(session.TicksToStatistics(100), 1);
+    session.StatisticsTick(100);  // 0 again: work
+    EXPECT_EQ(session.TicksToStatistics(100), 20);
 }
 
 }  // namespace
