@@ -25,10 +25,10 @@ ClockWaiter::~ClockWaiter() {
     clock_.removeListener(listener_);
 }
 
-ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs, bool endOnJump) {
+ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs, bool endOnJump, uint64_t jumpsSeen) {
     State& s = *state_;
     MutexLock lock(s.mutex);
-    bool jumped = false;
+    bool jumped = jumpsSeen != kNoJumpsSeen && s.jumps != jumpsSeen;
     for (;;) {
         if (s.stopped) return Result::Stopped;
         if (s.woken) {
@@ -93,6 +93,11 @@ void ClockWaiter::restart() {
 bool ClockWaiter::stopped() const {
     MutexLock lock(state_->mutex);
     return state_->stopped;
+}
+
+uint64_t ClockWaiter::jumps() const {
+    MutexLock lock(state_->mutex);
+    return state_->jumps;
 }
 
 uint64_t ClockWaiter::waits() const {

@@ -26,10 +26,16 @@ class ClockWaiter {
     ClockWaiter(const ClockWaiter&) = delete;
     ClockWaiter& operator=(const ClockWaiter&) = delete;
 
+    static constexpr uint64_t kNoJumpsSeen = std::numeric_limits<uint64_t>::max();
+
     // Returns Due once clock.nowMs() >= dueMs; kNever waits for Wake or Stop.
     // With endOnJump, a jump of the clock short of the due time returns
-    // Jumped, for a caller that looks at the new time itself.
-    Result waitUntil(int64_t dueMs, bool endOnJump = false);
+    // Jumped, for a caller that looks at the new time itself; given
+    // jumpsSeen (jumps() read before the caller read the clock), so does a
+    // jump that came between that read and this wait.
+    Result waitUntil(int64_t dueMs, bool endOnJump = false, uint64_t jumpsSeen = kNoJumpsSeen);
+    // Jumps of the clock so far.
+    uint64_t jumps() const;
     // Waits ms of real time whatever the clock does (pacing that must not
     // depend on a manual clock being moved); ends early only on Wake or Stop.
     Result waitRealMs(int64_t ms);

@@ -145,4 +145,26 @@ TEST(ClockWaiter, EndOnJumpReturnsAtAJumpShortOfTheDueTime) {
     EXPECT_EQ(waiter.waitUntil(due, true), Result::Due);
 }
 
+// A jump after the caller read the clock but before its wait began is not
+// slept through: the caller handed in the jumps it had seen.
+TEST(ClockWaiter, AJumpBeforeTheWaitEndsItWhenTheCallerSawFewer) {
+    platform::ManualClock clock;
+    ClockWaiter waiter(clock);
+    const uint64_t seen = waiter.jumps();
+    const int64_t due = clock.nowMs() + 100;
+    clock.advance(10);
+    EXPECT_EQ(waiter.jumps(), seen + 1);
+    EXPECT_EQ(waiter.waitUntil(due, true, seen), Result::Jumped);
+    // Seen now: the wait goes on until the next jump.
+    std::atomic<int> result{-1};
+    std::thread t(
+        [&] { result.store(static_cast<int>(waiter.waitUntil(due, true, waiter.jumps()))); });
+    ASSERT_TRUE(rctest::waitUntil([&] { return waiter.waits() > 0; }));
+    EXPECT_EQ(result.load(), -1);
+    clock.advance(90);
+    ASSERT_TRUE(rctest::waitUntil([&] { return result.load() >= 0; }));
+    t.join();
+    EXPECT_EQ(result.load(), static_cast<int>(Result::Due));
+}
+
 }  // namespace

@@ -28,6 +28,10 @@ CPeriod::IdleSleep CPeriod::SleepWhileIdle(int64_t* k) {
     using Result = platform::ClockWaiter::Result;
     IdleCheck check = idleCheck_.load();
     if (!check) return IdleSleep::kNotIdle;
+    // A clock already at the next due time (a test's clock moved on) gets
+    // its call; one that jumps after this read ends the sleep.
+    const uint64_t jumps = waiter_.jumps();
+    if (clock_.nowMs() >= startMs_ + *k * int64_t(periodMs_)) return IdleSleep::kNotIdle;
     // The flag goes up before the check reads: whoever adds work after the
     // check sees the flag and wakes the thread.
     idle_.store(true);
@@ -40,7 +44,7 @@ CPeriod::IdleSleep CPeriod::SleepWhileIdle(int64_t* k) {
         idle_.store(false);
         return IdleSleep::kNotIdle;
     }
-    const Result r = waiter_.waitUntil(platform::ClockWaiter::kNever, true);
+    const Result r = waiter_.waitUntil(platform::ClockWaiter::kNever, true, jumps);
     idle_.store(false);
     if (r == Result::Stopped) return IdleSleep::kStopped;
     // A clock that jumps is a test's: it gets its calls as if never idle.

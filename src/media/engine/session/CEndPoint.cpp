@@ -79,6 +79,8 @@ int CEndPoint::Close() {
 void CEndPoint::Thread() {
     try {
         while (running_) {
+            // Before the clock: a jump after this read still ends the wait.
+            const uint64_t jumps = waiter_.jumps();
             const int64_t now = clock_.nowMs();
             while (running_ && nextTickMs_ <= now) {
                 nextTickMs_ += kTickMs;
@@ -87,7 +89,8 @@ void CEndPoint::Thread() {
             }
             const int64_t due =
                 nextTickMs_ + int64_t(session_->TicksToStatistics(kTickMs) - 1) * kTickMs;
-            if (waiter_.waitUntil(due, true) == platform::ClockWaiter::Result::Stopped) break;
+            if (waiter_.waitUntil(due, true, jumps) == platform::ClockWaiter::Result::Stopped)
+                break;
         }
     } catch (...) {
         RC_LOGE("CEndPoint::Thread ends on an exception");

@@ -614,6 +614,8 @@ void CRtpCommunication::Raise(uint32_t code, void* data) {
 void CRtpCommunication::AliveThread() {
     bool sleptIdle = false;
     while (running_) {
+        // Before the clock: a jump after this read still ends the wait below.
+        const uint64_t jumps = aliveWaiter_.jumps();
         const int64_t now = clock_.nowMs();
         const int64_t workAt = workAtMs_.exchange(kNoWork);
         // After an idle sleep, the passes due before the work came were empty.
@@ -630,7 +632,8 @@ void CRtpCommunication::AliveThread() {
         const int64_t due =
             sleptIdle ? nextPassMs_ + int64_t(kPassesPerKeepAlive - 1 - passCounter_) * kAlivePassMs
                       : nextPassMs_;
-        if (aliveWaiter_.waitUntil(due, true) == platform::ClockWaiter::Result::Stopped) break;
+        if (aliveWaiter_.waitUntil(due, true, jumps) == platform::ClockWaiter::Result::Stopped)
+            break;
     }
 }
 

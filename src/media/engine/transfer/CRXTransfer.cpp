@@ -204,6 +204,8 @@ int64_t CRXTransfer::NextDeadlineMs() {
 // clock jump (a test's manual clock) also brings a pass, on the new time.
 void CRXTransfer::TimeThread() {
     while (running_) {
+        // Before the clock: a jump after this read still ends the wait.
+        const uint64_t jumps = waiter_.jumps();
         const int64_t at = clock_.nowMs();
         try {
             TimerPass();
@@ -219,6 +221,6 @@ void CRXTransfer::TimeThread() {
         }
         // A deadline already passed still leaves the processor for a moment.
         if (next <= at) next = at + 1;
-        if (waiter_.waitUntil(next, true) == platform::ClockWaiter::Result::Stopped) break;
+        if (waiter_.waitUntil(next, true, jumps) == platform::ClockWaiter::Result::Stopped) break;
     }
 }
