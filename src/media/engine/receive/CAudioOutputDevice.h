@@ -39,7 +39,9 @@ class CAudioOutputDevice : public COutputDevice {
     // No PCM left over and nothing queued in the channel.
     bool Idle();
     // The period that pulls this device (the mixer's), woken when the
-    // channel takes a packet; null when none.
+    // channel takes a packet; null when none. The mixer clears it before it
+    // goes, and inserts must not overlap its end (the session's receive lock
+    // keeps them apart).
     void SetPuller(CPeriod* puller) { puller_.store(puller); }
     void WakeIdle() override {
         if (CPeriod* p = puller_.load()) p->WakeIdle();
