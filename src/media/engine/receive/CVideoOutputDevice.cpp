@@ -94,7 +94,7 @@ int CVideoOutputDevice::Close() {
 }
 
 bool CVideoOutputDevice::Idle() {
-    if (!channel_ || compressed_.empty()) return false;
+    if (!channel_ || !compressed_) return false;
     if (codec_ && (codec_->GetCapability() & CCodec::kRepeatsFrames)) return false;
     return channel_->Empty();
 }
