@@ -16,8 +16,10 @@ TEST(PollThread, StopEndsAnUnlimitedPollAndWakeUpsWaitUntilDrained) {
             pollfd fd = loop.wakeEntry();
             if (poll(&fd, 1, -1) <= 0) continue;
             if (loop.stopping()) break;
-            ++wakes;
+            // Counted once drained: a wake the test gives after seeing the
+            // count is never taken by this drain.
             loop.drain();
+            ++wakes;
         }
     });
     EXPECT_TRUE(loop.started());
