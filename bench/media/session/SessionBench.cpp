@@ -582,7 +582,7 @@ void ClientMemory(benchmark::State& state) {
             cpu = ProcessCpuSeconds() - cpu0;
             for (const auto& [tid, n] : ThreadSwitches())
                 if (tid != int(gettid()))
-                    switches += n - (switches0.count(tid) ? switches0.at(tid) : 0);
+                    switches += n.total() - (switches0.count(tid) ? switches0.at(tid).total() : 0);
             end = RssKb();
             engine.Close();
         }
