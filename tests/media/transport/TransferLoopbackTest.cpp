@@ -125,6 +125,22 @@ TEST_F(TwoEnds, SizesOutsideTheLimitsAreDropped) {
     EXPECT_EQ(1u, core().DataTransfer()->Counters().droppedMalformed.load());
 }
 
+// After a read the receive thread pauses, so datagrams that arrive meanwhile
+// are taken in one read instead of waking it once each. A pause long past the
+// sender's few microseconds would split them at most once more.
+TEST_F(TwoEnds, DatagramsArrivingDuringTheReceivePauseAreTakenInOneRead) {
+    CRTPDataTransfer& data = *core().DataTransfer();
+    server_.sendRaw(Rtp(101, 1, 0, 0, 0));
+    ASSERT_TRUE(rec_.log.waitFor("pt101:1"));
+    const uint64_t before = data.ReceiveBatches();
+    constexpr int kBurst = 20;
+    static_assert(kBurst < CRTPDataTransfer::kBatch);
+    for (int i = 0; i < kBurst; ++i) server_.sendRaw(Rtp(101, uint16_t(2 + i), 0, 0, 0));
+    ASSERT_TRUE(rec_.log.waitFor("pt101:" + std::to_string(1 + kBurst)));
+    EXPECT_LE(data.ReceiveBatches() - before, 2u);
+    EXPECT_EQ(uint64_t(1 + kBurst), data.Counters().received.load());
+}
+
 TEST_F(TwoEnds, InjectedLossIsRequestedOldestFirstAndTheHolesFill) {
     ASSERT_EQ(1, transfer_->CreateReceiveBuffer(kServerTerminal, 0x5000, 1, 512, 0));
     ls::LossPlan plan;

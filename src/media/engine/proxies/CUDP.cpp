@@ -266,6 +266,10 @@ int CUDP::RecvBatch(UdpDatagram* out, int count, unsigned short* direct) {
     return n;
 }
 
+bool CUDP::ReadsInBatches() {
+    return !socks5_ && socket_ && socket_->IsPlain();
+}
+
 int CUDP::GetSockOpt(int level, int name, void* value, int* length) {
     if (!created_ || !socket_ || !length || *length < 0) return 0;
     socklen_t n = static_cast<socklen_t>(*length);

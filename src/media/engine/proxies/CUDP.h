@@ -70,6 +70,9 @@ class IUDP {
     // entries filled, 0 when nothing came.
     // This form takes one datagram through the text receive.
     virtual int RecvBatch(UdpDatagram* out, int count, unsigned short* direct);
+    // True when datagrams queue in the kernel and RecvBatch takes many of
+    // them at once; false for a transport that hands them over one by one.
+    virtual bool ReadsInBatches() { return false; }
     // Reads a socket option of the datagram socket below; 0 when there is none.
     virtual int GetSockOpt(int, int, void*, int*) { return 0; }
 
@@ -103,6 +106,7 @@ class CUDP final : public IUDP {
     int SetSockOpt(int level, int name, const void* value, int length) override;
     int GetSockOpt(int level, int name, void* value, int* length) override;
     int RecvBatch(UdpDatagram* out, int count, unsigned short* direct) override;
+    bool ReadsInBatches() override;
     int Close() override;
     int Destroy() override;
     int SetTimeout(int ms) override;

@@ -20,7 +20,8 @@ uint16_t RandomStart() {
 }
 }  // namespace
 
-CDataTransfer::CDataTransfer(platform::Clock& clock) : clock_(clock), sequence_(RandomStart()) {}
+CDataTransfer::CDataTransfer(platform::Clock& clock)
+    : clock_(clock), pace_(clock), sequence_(RandomStart()) {}
 
 CDataTransfer::~CDataTransfer() {
     Close();
@@ -38,6 +39,7 @@ int CDataTransfer::Start(IDataTransferEvents* events, IUDP* socket) {
         std::unique_lock lock(socketMutex_);
         socket_ = socket;
     }
+    pace_.restart();
     running_ = true;
     recvThread_ = std::thread([this] {
         platform::NameThisThread("mhThreadRecv");
@@ -96,6 +98,7 @@ void CDataTransfer::Close() {
         std::shared_lock lock(socketMutex_);
         socket = socket_;
     }
+    pace_.stop();
     if (socket) socket->WakeUp();
     if (recvThread_.joinable()) {
         if (recvThread_.get_id() == std::this_thread::get_id()) {
@@ -203,6 +206,9 @@ void CRTPDataTransfer::ReceiveLoop() {
             for (int i = 0; i < n && running_; ++i)
                 HandleDatagram(batch[i].data, batch[i].length, batch[i].address, batch[i].port,
                                direct);
+            // A full batch means more is queued: read on at once. A transport
+            // that hands datagrams over one by one is read at its own pace.
+            if (n < kBatch && socket->ReadsInBatches()) pace_.waitRealMs(kReceivePaceMs);
         } catch (...) {
             // A pass never ends the loop.
         }

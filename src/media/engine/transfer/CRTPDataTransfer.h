@@ -13,6 +13,7 @@
 #include "media/engine/transfer/CTransferResendTable.h"
 #include "media/engine/transfer/ISendPacket.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockWaiter.h"
 
 class IUDP;
 
@@ -78,6 +79,8 @@ class CDataTransfer : public ISendPacket {
     std::shared_mutex socketMutex_;
     IUDP* socket_ = nullptr;  // written under socketMutex_ held alone
     std::atomic<bool> running_{false};
+    // The receive thread's pause between reads; stopped by Close.
+    platform::ClockWaiter pace_;
     std::thread recvThread_;
     std::atomic<uint16_t> sequence_;
 };
@@ -113,6 +116,14 @@ class CRTPDataTransfer final : public CDataTransfer {
   public:
     // Datagrams taken per wait of the receive thread.
     static constexpr int kBatch = 32;
+    // After a read that did not fill the batch from a socket that queues
+    // datagrams in the kernel (IUDP::ReadsInBatches), the receive thread pauses
+    // this long (real time) before it reads again, so datagrams queue in the
+    // socket and are taken together: a few streams' packets, spread over
+    // time, would otherwise wake it once each. It is the mixer's period and
+    // well inside the playout delay and the resend steps; the socket's
+    // receive buffer holds far more than arrives in it.
+    static constexpr int64_t kReceivePaceMs = 20;
     // Waits of the receive thread that brought datagrams (tests, benches).
     uint64_t ReceiveBatches() const { return batches_.load(std::memory_order_relaxed); }
 
