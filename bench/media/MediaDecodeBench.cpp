@@ -4,7 +4,9 @@
 // key frame) happen before the timing; each timed iteration is one frame.
 //
 //   H.264  engine: the frame's packets into a receive channel, reassembly,
-//          decode, picture copy, callback (the device ticked by hand);
+//          decode, then the packed picture copy and the flat callback, or
+//          the decoder's planes lent to the planes callback (the device
+//          ticked by hand);
 //          bare: avcodec_send_packet / avcodec_receive_frame of the same
 //          access unit.
 //   AAC    engine: the frame's packet into an audio receive channel and the
@@ -187,7 +189,16 @@ int countFrame(void* context, STRU_VIDEO_FRAME* frame) {
     return 0;
 }
 
-void EngineVideo(benchmark::State& state) {
+int countPlanes(void* context, const STRU_VIDEO_PLANES* planes) {
+    ++*static_cast<int64_t*>(context);
+    benchmark::DoNotOptimize(planes->mpPlane[0]);
+    return 0;
+}
+
+// The engine's receive and decode path, handing the picture over packed (a
+// copy, the flat callback) or as the decoder's planes (no copy, the path the
+// client's media bridge takes).
+void EngineVideoWith(benchmark::State& state, bool planes) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const auto& units = h264Units(width, height);
     if (units.empty() || !units.front().key) {
@@ -213,8 +224,13 @@ void EngineVideo(benchmark::State& state) {
     params.mbyCodec = media::kCodecX264;
     params.miWidth = int16_t(width);
     params.miHeight = int16_t(height);
-    params.mpVideoCallback = &countFrame;
-    params.mpVideoContext = &decoded;
+    if (planes) {
+        params.mpVideoPlanesCallback = &countPlanes;
+        params.mpVideoPlanesContext = &decoded;
+    } else {
+        params.mpVideoCallback = &countFrame;
+        params.mpVideoContext = &decoded;
+    }
     channel.SetRunDeviceThread(false);
     channel.SetAudioReference(&audio);
     if (channel.Open(kMediaVideo, params) != 1 || channel.Start() != 1) {
@@ -235,6 +251,14 @@ void EngineVideo(benchmark::State& state) {
     if (decoded - before != int64_t(state.iterations()) || !AllRead(channel, stream))
         state.SkipWithError("not every frame was decoded");
     state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void EngineVideo(benchmark::State& state) {
+    EngineVideoWith(state, false);
+}
+
+void EngineVideoPlanes(benchmark::State& state) {
+    EngineVideoWith(state, true);
 }
 
 void BareVideo(benchmark::State& state) {
@@ -384,6 +408,7 @@ void BareAacInterleaved(benchmark::State& state) {
 #define RC_VIDEO_SIZES(b) b->Args({320, 240})->Args({640, 480})->Args({1280, 720})
 
 RC_VIDEO_SIZES(BENCHMARK(EngineVideo))->Unit(benchmark::kMicrosecond);
+RC_VIDEO_SIZES(BENCHMARK(EngineVideoPlanes))->Unit(benchmark::kMicrosecond);
 RC_VIDEO_SIZES(BENCHMARK(BareVideo))->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineAac)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareAac)->Unit(benchmark::kMicrosecond);
@@ -401,11 +426,16 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (const char* size : {"320/240", "640/480", "1280/720"}) {
         const double e = rate(std::string("EngineVideo/") + size);
+        const double ep = rate(std::string("EngineVideoPlanes/") + size);
         const double b = rate(std::string("BareVideo/") + size);
         if (e > 0 && b > 0) {
             std::printf(
                 "H.264 %-8s engine %8.0f fps, bare libavcodec %8.0f fps, engine/bare time %.3f\n",
                 size, e, b, b / e);
+        }
+        if (ep > 0 && b > 0) {
+            std::printf("H.264 %-8s engine, planes hand-off %8.0f fps, engine/bare time %.3f\n",
+                        size, ep, b / ep);
         }
     }
     const double e = rate("EngineAac");

@@ -3,6 +3,11 @@
 // - BareDecode: the H.264 and AAC fixture streams decoded three times with
 //   the engine's decoders and nothing else; CPU per mic as a share of one
 //   core over the media's own duration;
+// - BarePaced: the same decoders on three threads, each fed one mic's streams
+//   at their real rate (15 pictures a second, AAC frames at 44.1 kHz) for
+//   RC_BENCH_SECONDS, sleeping between; CPU of the process as a share of one
+//   core. Decoding a picture every 66 ms finds the caches cold, so this, not
+//   the back-to-back figure, is the floor under the client's CPU;
 // - ThreeMics: the whole receive path (transfer, resend, reordering, channels,
 //   decoders, callbacks) for RC_BENCH_SECONDS (default 6) of real time, with
 //   no loss and with 10% loss plus reordering; CPU of the engine's threads
@@ -219,6 +224,73 @@ void BareDecode(benchmark::State& state) {
     }
 }
 BENCHMARK(BareDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One mic's decoding at its real rate: each picture and AAC frame decoded at
+// its time, the thread asleep between.
+void DecodePaced(const std::vector<std::pair<ls::Bytes, bool>>& units,
+                 const std::vector<ls::Bytes>& frames, double seconds) {
+    std::vector<std::vector<uint8_t>> padded;
+    for (const auto& u : units) {
+        padded.push_back(u.first);
+        padded.back().resize(u.first.size() + CH264Decoder::kInputPadding, 0);
+    }
+    std::vector<uint8_t> pcm(44100);
+    CH264Decoder video;
+    video.Create();
+    video.Open();
+    CAacDecoder audio;
+    audio.SetParameters(128000, 44100, 2, 16);
+    audio.Open();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    const std::chrono::duration<double> pictureEvery(1.0 / 15.0), frameEvery(1024.0 / 44100.0);
+    size_t pictures = 0, blocks = 0;
+    for (;;) {
+        const auto nextPicture =
+            start + std::chrono::duration_cast<Clock::duration>(pictureEvery * double(pictures));
+        const auto nextBlock =
+            start + std::chrono::duration_cast<Clock::duration>(frameEvery * double(blocks));
+        const auto next = std::min(nextPicture, nextBlock);
+        if (next >= end) break;
+        std::this_thread::sleep_until(next);
+        if (nextPicture <= nextBlock) {
+            const auto& u = padded[pictures % padded.size()];
+            video.DecodePadded(u.data(), int(u.size() - CH264Decoder::kInputPadding));
+            ++pictures;
+        } else {
+            const auto& f = frames[blocks % frames.size()];
+            int out = 0;
+            audio.Decode(f.data(), int(f.size()), pcm.data(), int(pcm.size()), &out, 1);
+            ++blocks;
+        }
+    }
+    video.Close();
+    audio.Close();
+}
+
+void BarePaced(benchmark::State& state) {
+    constexpr int kWarmUpSeconds = 1;
+    const std::string size = state.range(0) == 0 ? "640x480" : "1280x720";
+    const auto units = ls::ReadH264AccessUnits(Fixture("h264_" + size + ".h264"));
+    const auto frames = ls::ReadAdtsFrames(Fixture("aac_44100.aac"));
+    const int seconds = EnvInt("RC_BENCH_SECONDS", 6);
+    for (auto _ : state) {
+        std::vector<std::thread> mics;
+        for (int mic = 0; mic < 3; ++mic)
+            mics.emplace_back(
+                [&] { DecodePaced(units, frames, double(seconds + kWarmUpSeconds)); });
+        // The decoders' first pictures (their buffer pools filling) are left
+        // out, as the client's figure leaves out its start.
+        std::this_thread::sleep_for(std::chrono::seconds(kWarmUpSeconds));
+        const double cpu0 = ProcessCpuSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        for (auto& t : mics) t.join();
+        state.counters["cpu_pct"] = cpu / double(seconds) * 100.0;
+    }
+}
+BENCHMARK(BarePaced)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct Sink {
     std::mutex mutex;
