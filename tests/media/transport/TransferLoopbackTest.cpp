@@ -141,6 +141,21 @@ TEST_F(TwoEnds, DatagramsArrivingDuringTheReceivePauseAreTakenInOneRead) {
     EXPECT_EQ(uint64_t(1 + kBurst), data.Counters().received.load());
 }
 
+// While told to read promptly (a round-trip probe is out), the receive thread
+// takes each datagram on arrival and never pauses.
+TEST_F(TwoEnds, AfterAProbeTheReceiveThreadReadsWithoutPausing) {
+    CRTPDataTransfer& data = *core().DataTransfer();
+    server_.sendRaw(Rtp(101, 1, 0, 0, 0));
+    ASSERT_TRUE(rctest::waitUntil([&] { return data.ReceivePauses() >= 1; }));
+    data.ReadPromptlyFor(600'000);
+    const uint64_t pauses = data.ReceivePauses();
+    for (uint16_t seq = 2; seq <= 6; ++seq) {
+        server_.sendRaw(Rtp(101, seq, 0, 0, 0));
+        ASSERT_TRUE(rec_.log.waitFor("pt101:" + std::to_string(seq)));
+    }
+    EXPECT_EQ(pauses, data.ReceivePauses());
+}
+
 TEST_F(TwoEnds, InjectedLossIsRequestedOldestFirstAndTheHolesFill) {
     ASSERT_EQ(1, transfer_->CreateReceiveBuffer(kServerTerminal, 0x5000, 1, 512, 0));
     ls::LossPlan plan;

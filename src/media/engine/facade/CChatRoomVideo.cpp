@@ -246,6 +246,11 @@ int CChatRoomVideo::SetMsgBus(AvsMsgBusCallback fn, void* userData) {
 
 int CChatRoomVideo::CalcRTT(int64_t, const char* address, uint16_t port, int64_t serverId) {
     if (address == nullptr) return 0;
+    {
+        // Before the probe leaves: its answer is timed when it is read.
+        CAutoLock lock(&lock_);
+        if (endpoint_) endpoint_->ReadPromptlyFor(kProbeAnswerWindowMs);
+    }
     return probes_.Probe(serverId, address, port);
 }
 

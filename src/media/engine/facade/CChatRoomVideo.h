@@ -41,6 +41,9 @@ class CChatRoomVideo {
     static constexpr int kPortTries = 100;
     static constexpr int kFirstPort = 5000;
     static constexpr int kPortRange = 500;
+    // How long after a round-trip probe the receive thread reads on arrival;
+    // an answer later than this may be read up to one read pause late.
+    static constexpr int64_t kProbeAnswerWindowMs = 3000;
 
     // settings: the media transport's (read as the engine opens).
     explicit CChatRoomVideo(platform::Clock& clock = platform::steadyClock(),

@@ -205,6 +205,11 @@ void CEndPoint::SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> fil
     if (transfer_ && transfer_->Core()) transfer_->Core()->SetRtcpPeerFilter(std::move(filter));
 }
 
+void CEndPoint::ReadPromptlyFor(int64_t ms) {
+    if (transfer_ && transfer_->Core() && transfer_->Core()->DataTransfer())
+        transfer_->Core()->DataTransfer()->ReadPromptlyFor(ms);
+}
+
 int CEndPoint::TransferEvent(void* context, int code, void* data) {
     static_cast<CEndPoint*>(context)->Raise(uint32_t(code), data);
     return 0;

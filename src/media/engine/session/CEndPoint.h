@@ -78,6 +78,9 @@ class CEndPoint : public IMediaEndPoint {
     void AllowPeer(const char* address, uint16_t port) override;
     // RTCP from servers outside the terminal table (a probe's server).
     void SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> filter);
+    // The receive thread reads on arrival for the next ms (a probe's answer
+    // is timed when it is read).
+    void ReadPromptlyFor(int64_t ms);
 
     // The send side. Creation needs a running endpoint.
     // Slot 10: a channel with a random id, written to *id.

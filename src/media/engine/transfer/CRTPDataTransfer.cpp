@@ -84,6 +84,14 @@ int CDataTransfer::RebindSocket(const char* address) {
     return moved;
 }
 
+void CDataTransfer::ReadPromptlyFor(int64_t ms) {
+    const int64_t until = platform::steadyClock().nowMs() + ms;
+    int64_t seen = promptUntilMs_.load();
+    while (seen < until && !promptUntilMs_.compare_exchange_weak(seen, until)) {
+    }
+    pace_.wake();
+}
+
 void CDataTransfer::Stop() {
     Close();
 }
@@ -208,7 +216,11 @@ void CRTPDataTransfer::ReceiveLoop() {
                                direct);
             // A full batch means more is queued: read on at once. A transport
             // that hands datagrams over one by one is read at its own pace.
-            if (n < kBatch && socket->ReadsInBatches()) pace_.waitRealMs(kReceivePaceMs);
+            if (n < kBatch && socket->ReadsInBatches() &&
+                platform::steadyClock().nowMs() >= promptUntilMs_.load()) {
+                pauses_.fetch_add(1, std::memory_order_relaxed);
+                pace_.waitRealMs(kReceivePaceMs);
+            }
         } catch (...) {
             // A pass never ends the loop.
         }

@@ -70,6 +70,11 @@ class CDataTransfer : public ISendPacket {
     // wakes the receive thread so that it waits on the moved socket. Refused
     // on the receive thread itself.
     int RebindSocket(const char* address);
+    // For the next ms of real time the receive thread reads without its
+    // pause (kReceivePaceMs), so what arrives is taken, and timed, on
+    // arrival: a round-trip probe's answer must not wait out a pause. Ends
+    // a pause under way.
+    void ReadPromptlyFor(int64_t ms);
     uint16_t NextSequence();
     bool Running() const { return running_; }
 
@@ -81,6 +86,10 @@ class CDataTransfer : public ISendPacket {
     std::atomic<bool> running_{false};
     // The receive thread's pause between reads; stopped by Close.
     platform::ClockWaiter pace_;
+    // Steady-clock ms until which reads are not paused.
+    std::atomic<int64_t> promptUntilMs_{0};
+    // Pauses taken (tests, benches).
+    std::atomic<uint64_t> pauses_{0};
     std::thread recvThread_;
     std::atomic<uint16_t> sequence_;
 };
@@ -126,6 +135,8 @@ class CRTPDataTransfer final : public CDataTransfer {
     static constexpr int64_t kReceivePaceMs = 20;
     // Waits of the receive thread that brought datagrams (tests, benches).
     uint64_t ReceiveBatches() const { return batches_.load(std::memory_order_relaxed); }
+    // Pauses the receive thread has taken between reads (tests, benches).
+    uint64_t ReceivePauses() const { return pauses_.load(std::memory_order_relaxed); }
 
   private:
     std::atomic<uint64_t> batches_{0};
