@@ -548,7 +548,9 @@ TEST(EngineServerRestart, SilenceRaisesEventFiveAndTheRestartedServerTakesTheJoi
         ASSERT_TRUE(run(CRtpCommunication::kAlivePassMs));
         events.log.waitFor("5", 1, 5ms);
     }
-    EXPECT_TRUE(events.log.waitFor("5", 1, 5s)) << events.log.events().size();
+    EXPECT_TRUE(events.log.waitFor("5", 1, 5s))
+        << ::testing::PrintToString(events.log.events()) << " alive passes "
+        << engine.Session().AlivePasses();
     // The server comes back on its port; the caller joins again.
     server = std::make_unique<ls::MediaService>(port);
     script = std::make_unique<ls::MediaSessionScript>(*server);

@@ -198,7 +198,11 @@ TEST_F(CurrentRoomReplay, RoomThreadFeedsWhileTheMainLoopReads) {
     const uint64_t breachesBefore = model::RoomLockOrder::violations();
     std::atomic<bool> finished{false};
     std::atomic<int> roomThreadHeld{-1};
+    // The room thread starts feeding once the main loop reads, so at least
+    // one read runs beside the feed however the two threads are scheduled.
+    std::atomic<bool> reading{false};
     std::thread roomThread([&] {
+        reading.wait(false);
         session();
         roomThreadHeld = model::RoomLockOrder::heldByThisThread();
         finished = true;
@@ -207,6 +211,7 @@ TEST_F(CurrentRoomReplay, RoomThreadFeedsWhileTheMainLoopReads) {
     // The main loop: runs what the room posted and reads like the screens.
     int reads = 0, lastUnread = 0;
     while (!finished.load()) {
+        if (!reading.exchange(true)) reading.notify_one();
         env->loop.runUntilIdle();
         const auto pub = room->publicMessageList();
         const auto partners = room->privateMessageList();

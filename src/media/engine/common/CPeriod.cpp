@@ -49,9 +49,10 @@ CPeriod::IdleSleep CPeriod::SleepWhileIdle(int64_t* k) {
     if (r == Result::Stopped) return IdleSleep::kStopped;
     // A clock that jumps is a test's: it gets its calls as if never idle.
     if (r == Result::Jumped) return IdleSleep::kClockMoved;
-    // The due times passed while idle had nothing to do.
+    // The due times passed while idle had nothing to do, the one that falls
+    // on the wake-up's own millisecond included (as for a pause).
     const int64_t period = periodMs_;
-    const int64_t ahead = (clock_.nowMs() - startMs_ + period - 1) / period;
+    const int64_t ahead = (clock_.nowMs() - startMs_) / period + 1;
     if (ahead > *k) *k = ahead;
     return IdleSleep::kWoken;
 }
