@@ -542,9 +542,11 @@ TEST(EngineServerRestart, SilenceRaisesEventFiveAndTheRestartedServerTakesTheJoi
     server.reset();
     ASSERT_TRUE(run(16000));
     // The stall notices come from the transfer's timer thread, which may see
-    // the clock's last steps later than the alive thread: go on pass by pass
-    // (bounded) until the third notice's countdown has run out.
-    for (int pass = 0; pass < 200 && events.log.count("5") == 0; ++pass) {
+    // the clock's last steps later than the alive thread, and an answer the
+    // server sent before it went may still be read after it, starting the
+    // count of unanswered stalls again: go on pass by pass (bounded, four
+    // more stall checks) until the third notice's countdown has run out.
+    for (int pass = 0; pass < 400 && events.log.count("5") == 0; ++pass) {
         ASSERT_TRUE(run(CRtpCommunication::kAlivePassMs));
         events.log.waitFor("5", 1, 5ms);
     }
