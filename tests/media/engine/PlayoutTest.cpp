@@ -171,14 +171,16 @@ TEST(Period, SteadyClockCallsOnTimeWithOneSleepPerCall) {
 }
 
 // An idle period makes no call and looks again only when woken; once the
-// check says there is work it calls on its due times again.
+// check says there is work it calls on its due times again. On a manual
+// clock, so that no wake falls on a due time by chance.
 TEST(Period, IdleSleepsUntilWoken) {
     struct Counts {
         std::atomic<bool> idle{true};
         std::atomic<int> checks{0};
         std::atomic<int> calls{0};
     } counts;
-    CPeriod period;
+    platform::ManualClock clock;
+    CPeriod period(clock);
     period.SetCallback([](void* c) { static_cast<Counts*>(c)->calls.fetch_add(1); }, &counts);
     period.SetIdleCheck([](void* c) {
         auto* k = static_cast<Counts*>(c);
@@ -199,6 +201,9 @@ TEST(Period, IdleSleepsUntilWoken) {
     EXPECT_EQ(counts.calls.load(), first);
     counts.idle = false;
     period.WakeIdle();
+    // The look that finds work, then two due times.
+    ASSERT_TRUE(rctest::waitUntil([&] { return counts.checks == 5; }));
+    clock.advance(40);
     ASSERT_TRUE(rctest::waitUntil([&] { return counts.calls >= first + 2; }));
     period.DeleteThreadPeriod();
 }

@@ -49,10 +49,11 @@ CPeriod::IdleSleep CPeriod::SleepWhileIdle(int64_t* k) {
     if (r == Result::Stopped) return IdleSleep::kStopped;
     // A clock that jumps is a test's: it gets its calls as if never idle.
     if (r == Result::Jumped) return IdleSleep::kClockMoved;
-    // The due times passed while idle had nothing to do, the one that falls
-    // on the wake-up's own millisecond included (as for a pause).
+    // The due times passed while idle had nothing to do. One that falls on
+    // this very millisecond is kept: a wake taken late, after a test's clock
+    // has moved onto the due time, must still bring that call.
     const int64_t period = periodMs_;
-    const int64_t ahead = (clock_.nowMs() - startMs_) / period + 1;
+    const int64_t ahead = (clock_.nowMs() - startMs_ + period - 1) / period;
     if (ahead > *k) *k = ahead;
     return IdleSleep::kWoken;
 }

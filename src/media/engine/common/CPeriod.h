@@ -11,7 +11,7 @@
 // An idle check, when set, says that a call now would do nothing and would
 // go on doing nothing until WakeIdle(): after its first call the thread then
 // sleeps until woken instead of making those calls, and the first call after
-// the wake comes at the first due time after the wake, as it would have. A
+// the wake comes at the first due time not yet passed, as it would have. A
 // jump of the clock (a test's manual clock) ends the sleep too and brings
 // the calls that fall due, so tests see every call as before.
 //
