@@ -135,6 +135,7 @@ void CairoContext::drawShadow(const Rect& deviceExtents, PaintShape paintShape) 
 }
 
 void CairoContext::drawPath(PathDrawingMode mode) {
+    painted_ = true;
     bool fill = mode != PathDrawingMode::Stroke, stroke = mode != PathDrawingMode::Fill;
     if (hasShadow()) {
         cairo_path_t* path = cairo_copy_path(cr_);
@@ -193,6 +194,7 @@ void CairoContext::clearRect(const Rect& r) {
 void CairoContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start,
                                       Point end) {
     if (stops.empty()) return;
+    painted_ = true;
     cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     for (const GradientStop& s : stops)
         cairo_pattern_add_color_stop_rgba(p, s.location, s.color.r, s.color.g, s.color.b,
@@ -225,6 +227,7 @@ void CairoContext::drawImageSlice(const Image& image, const Rect& source, const 
 }
 
 void CairoContext::drawImage(const Image& image, const Rect& rect) {
+    painted_ = true;
     if (hasShadow()) {
         Rect ext = rect;
         double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
@@ -245,6 +248,7 @@ void CairoContext::drawImage(const Image& image, const Rect& rect) {
 
 void CairoContext::drawText(const std::string& text, const Font& font, const Rect& rect,
                             TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
+    if (!text.empty()) painted_ = true;
     cairo_new_path(cr_);
     setSource(state_.fill);
     TextEngine::shared().draw(cr_, text, font, rect, alignment, mode, numberOfLines);

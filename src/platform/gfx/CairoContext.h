@@ -22,6 +22,9 @@ class CairoContext : public Context {
 
     const std::shared_ptr<Image>& target() const { return target_; }
     cairo_t* cairo() const { return cr_; }
+    // True once anything was filled, stroked, drawn or painted (a view whose
+    // drawing left its picture untouched needs none).
+    bool hasPainted() const { return painted_; }
 
     void save() override;
     void restore() override;
@@ -77,6 +80,7 @@ class CairoContext : public Context {
     State state_;
     std::vector<State> stack_;
     std::vector<double> layerAlphas_;
+    bool painted_ = false;
 };
 
 // Box blur of an A8 surface, three passes (close to a Gaussian of radius r).

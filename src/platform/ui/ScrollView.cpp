@@ -80,6 +80,7 @@ ScrollView::ScrollView(const Rect& frame) : View(frame) {
 
 ScrollView::~ScrollView() {
     if (timer_) mainLoop().cancelTimer(timer_);
+    if (indicatorTimer_) mainLoop().cancelTimer(indicatorTimer_);
 }
 
 void ScrollView::setUp() {
@@ -344,7 +345,66 @@ void ScrollView::step() {
 }
 
 void ScrollView::notifyDidScroll() {
+    flashScrollIndicators();
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+void ScrollView::flashScrollIndicators() {
+    indicatorUntilMs_ = ui::nowMs() + kIndicatorShowMs;
+    markDirty();
+    if (indicatorTimer_) mainLoop().cancelTimer(indicatorTimer_);
+    std::weak_ptr<View> weak = weak_from_this();
+    // One redraw when they go; nothing runs while they are shown.
+    indicatorTimer_ = mainLoop().addTimer(kIndicatorShowMs, [weak] {
+        auto v = weak.lock();
+        if (!v) return;
+        auto* s = static_cast<ScrollView*>(v.get());
+        s->indicatorTimer_ = 0;
+        s->markDirty();
+    });
+}
+
+bool ScrollView::scrollIndicatorsShown() const {
+    return dragging_ || ui::nowMs() < indicatorUntilMs_;
+}
+
+Rect ScrollView::verticalIndicatorRect() const {
+    Rect b = bounds();
+    double content = contentSize_.height + contentInset_.top + contentInset_.bottom;
+    if (!showsVertical_ || content <= b.height() || b.height() <= 0) return {};
+    double track = b.height() - 2 * kIndicatorInset;
+    double length = std::max(kIndicatorMinLength, track * b.height() / content);
+    double range = content - b.height();
+    double k = std::clamp((b.y() + contentInset_.top) / range, 0.0, 1.0);
+    return {b.maxX() - kIndicatorInset - kIndicatorThickness,
+            b.y() + kIndicatorInset + k * (track - length), kIndicatorThickness, length};
+}
+
+Rect ScrollView::horizontalIndicatorRect() const {
+    Rect b = bounds();
+    double content = contentSize_.width + contentInset_.left + contentInset_.right;
+    if (!showsHorizontal_ || content <= b.width() || b.width() <= 0) return {};
+    double track = b.width() - 2 * kIndicatorInset;
+    double length = std::max(kIndicatorMinLength, track * b.width() / content);
+    double range = content - b.width();
+    double k = std::clamp((b.x() + contentInset_.left) / range, 0.0, 1.0);
+    return {b.x() + kIndicatorInset + k * (track - length),
+            b.maxY() - kIndicatorInset - kIndicatorThickness, length, kIndicatorThickness};
+}
+
+void ScrollView::drawOverlay(gfx::Context& ctx) {
+    if (!scrollIndicatorsShown()) return;
+    for (const Rect& r : {verticalIndicatorRect(), horizontalIndicatorRect()}) {
+        if (r.isEmpty()) continue;
+        ctx.save();
+        ctx.setFillColor(Color::white(0, 0.5));
+        ctx.setStrokeColor(Color::white(1, 0.4));
+        ctx.setLineWidth(1);
+        ctx.beginPath();
+        ctx.addRoundedRect(r, kIndicatorThickness / 2);
+        ctx.drawPath(gfx::PathDrawingMode::FillStroke);
+        ctx.restore();
+    }
 }
 
 void ScrollView::describe(std::string& out) const {

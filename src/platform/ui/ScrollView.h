@@ -19,6 +19,10 @@
 // willBeginDecelerating, didScroll..., didEndDecelerating; an animated offset
 // ends with didEndScrollingAnimation.
 //
+// Scroll indicators: thin bars along the right and bottom edges that show
+// where the bounds lie in the content; they appear with every offset change
+// (and flashScrollIndicators) and go 0.5 s after the last one.
+//
 // Thread: the main thread.
 #pragma once
 
@@ -53,6 +57,10 @@ class ScrollView : public View {
     static constexpr int64_t kStepMs = 16;
     static constexpr int64_t kContentTouchDelayMs = 150;
     static constexpr double kSnapSeconds = 0.3;
+    static constexpr int64_t kIndicatorShowMs = 500;
+    static constexpr double kIndicatorThickness = 3;
+    static constexpr double kIndicatorInset = 2;
+    static constexpr double kIndicatorMinLength = 20;
 
     ScrollView();
     explicit ScrollView(const Rect& frame);
@@ -82,6 +90,13 @@ class ScrollView : public View {
     void setShowsHorizontalScrollIndicator(bool on) { showsHorizontal_ = on; }
     bool showsVerticalScrollIndicator() const { return showsVertical_; }
     void setShowsVerticalScrollIndicator(bool on) { showsVertical_ = on; }
+    // Shows the indicators for a moment.
+    void flashScrollIndicators();
+    bool scrollIndicatorsShown() const;
+    // Where the vertical and horizontal indicator are drawn (empty when the
+    // content fits that way), in content coordinates.
+    Rect verticalIndicatorRect() const;
+    Rect horizontalIndicatorRect() const;
     bool delaysContentTouches() const { return delaysContentTouches_; }
     void setDelaysContentTouches(bool on) { delaysContentTouches_ = on; }
     bool canCancelContentTouches() const { return canCancelContentTouches_; }
@@ -105,6 +120,9 @@ class ScrollView : public View {
     Point maximumOffset() const;
 
     void describe(std::string& out) const override;
+
+  protected:
+    void drawOverlay(gfx::Context& ctx) override;
 
   private:
     class Pan;
@@ -151,6 +169,8 @@ class ScrollView : public View {
     Point velocity_;  // points per millisecond
     Point snapFrom_, snapTo_;
     int64_t snapStartMs_ = 0;
+    int64_t indicatorUntilMs_ = 0;
+    platform::RunLoop::TimerId indicatorTimer_ = 0;
 };
 
 }  // namespace ui

@@ -418,9 +418,16 @@ void View::displayIfNeeded() {
         int w = int(std::ceil(bounds_.width())), h = int(std::ceil(bounds_.height()));
         if (w > 0 && h > 0) {
             backing_ = gfx::Image::create(w, h);
-            gfx::CairoContext ctx(backing_);
-            ctx.translate(-bounds_.x(), -bounds_.y());
-            drawRect(ctx, bounds_);
+            bool painted;
+            {
+                gfx::CairoContext ctx(backing_);
+                ctx.translate(-bounds_.x(), -bounds_.y());
+                drawRect(ctx, bounds_);
+                painted = ctx.hasPainted();
+            }
+            // A drawRect that only built subviews keeps no picture, and the
+            // render pass has nothing of it to composite.
+            if (!painted) backing_.reset();
         } else {
             backing_.reset();
         }
@@ -499,6 +506,7 @@ void View::render(gfx::Context& ctx) {
     }
     drawContent(ctx);
     for (const ViewPtr& v : subviews_) v->render(ctx);
+    drawOverlay(ctx);
     ctx.restore();
     if (borderWidth_ > 0) {
         ctx.save();

@@ -155,6 +155,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     void drawLayerInto(gfx::Context& ctx);
     // How many times drawRect ran in display passes.
     int displayCount() const { return displayCount_; }
+    // The picture the last display pass drew; null when drawRect drew nothing.
+    bool hasBacking() const { return backing_ != nullptr; }
 
     // Draws the view and its subtree into ctx, whose coordinates are the
     // superview's.
@@ -176,6 +178,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // What the class draws of its own between the background and subviews
     // (pictures, text). The default draws the backing of drawRect.
     virtual void drawContent(gfx::Context& ctx);
+    // What the class draws over its subviews (marks, separators, scroll
+    // indicators), inside the clip.
+    virtual void drawOverlay(gfx::Context& ctx) {}
     // Something that changes what is rendered (the window is dirty).
     void markDirty();
 

@@ -123,11 +123,16 @@ TEST(TableView, CellsFromTheDataSourceAndADragScrolls) {
     t->reloadData();
     app.show(t);
     EXPECT_EQ(t->ScrollView::contentSize(), (Size{300, 440}));
+    // Only the rows the bounds meet have cells: 0 to 4 of section 0.
+    EXPECT_EQ(t->subviews().size(), 5u);
+    EXPECT_EQ(t->cellForRowAtIndexPath({1, 0}), nullptr);
+    t->reloadData();  // the cells are made again, not added twice
+    EXPECT_EQ(t->subviews().size(), 5u);
+    t->setContentOffset({0, 240});
     ASSERT_NE(t->cellForRowAtIndexPath({1, 0}), nullptr);
     EXPECT_EQ(t->cellForRowAtIndexPath({1, 0})->frame(), (Rect{0, 308, 300, 44}));
     EXPECT_EQ(t->cellForRowAtIndexPath({1, 1}), nullptr);
-    t->reloadData();  // the cells are made again, not added twice
-    EXPECT_EQ(t->subviews().size(), 9u);
+    t->setContentOffset({0, 0});
     app.drag({150, 180}, {150, 80}, 0.5, 10);
     app.advance(2);
     EXPECT_GT(t->contentOffset().y, 50);
