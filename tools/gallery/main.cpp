@@ -6,6 +6,8 @@
 // shell, shell-tip, shell-picture-tip, shell-load, shell-loadtitle,
 // shell-nonet, shell-popover, shell-alert, shell-push, shell-upgrade.
 //
+// Pages that register themselves are found by name too (gallery --list).
+//
 // gallery --window: the box-grid screen in a real SDL window.
 #include <cairo.h>
 
@@ -19,6 +21,7 @@
 #include "platform/ui/Lifecycle.h"
 #include "tools/gallery/BoxScreen.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/PageRegistry.h"
 #include "tools/gallery/ShellScreen.h"
 
 namespace {
@@ -64,6 +67,11 @@ int main(int argc, char** argv) {
             screen = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             window = true;
+        else if (std::strcmp(argv[i], "--list") == 0) {
+            for (const gallery::Page& p : gallery::allPages())
+                std::printf("%s\t%s\n", p.name.c_str(), p.about.c_str());
+            return 0;
+        }
         else if (std::strcmp(argv[i], "--crop") == 0 && i + 1 < argc)
             std::sscanf(argv[++i], "%lf,%lf,%lf,%lf", &cx, &cy, &cw, &ch);
         else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc)
@@ -79,7 +87,9 @@ int main(int argc, char** argv) {
     }
     if (png.empty() || zoom <= 0 || zoom > 16) return usage();
     gfx::ImagePtr image;
-    if (screen == "widgets") {
+    if (const gallery::Page* page = gallery::findPage(screen)) {
+        image = page->render();
+    } else if (screen == "widgets") {
         image = gallery::makeGalleryWindow()->renderImage();
     } else if (screen == "boxes" || screen == "boxes-page2" || screen == "cover" ||
                screen == "picker") {

@@ -8,6 +8,8 @@
 
 #include "platform/gfx/CairoContext.h"
 #include "platform/gfx/TextEngine.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "tools/gallery/Gallery.h"
 
 namespace {
@@ -57,6 +59,44 @@ void BM_MeasureWithoutLayoutCache(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureWithLayoutCache);
 BENCHMARK(BM_MeasureWithoutLayoutCache);
+
+// A table of N subtitle rows, each with its own title and detail, scrolled
+// by 13 points a frame and rendered: the work of a frame is the visible rows'
+// (tiling, the cells that come in, drawing them), whatever N is. Range(0):
+// the number of rows.
+struct ScrollRows : ui::TableViewDataSource {
+    int rows = 0;
+    int numberOfRowsInSection(ui::TableView&, int) override { return rows; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t,
+                                                             const ui::IndexPath& p) override {
+        auto cell = t.dequeueReusableCellWithIdentifier("Row");
+        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "Row");
+        cell->textLabel()->setText("房间 " + std::to_string(p.row) + " Room");
+        cell->detailTextLabel()->setText("在线 " + std::to_string(p.row % 97) + " 人");
+        return cell;
+    }
+};
+
+void BM_ScrollTableFrame(benchmark::State& state) {
+    auto window = std::make_shared<ui::Window>();
+    auto rows = std::make_shared<ScrollRows>();
+    rows->rows = int(state.range(0));
+    auto table = std::make_shared<ui::TableView>(ui::Rect{100, 50, 600, 660});
+    table->setDataSource(rows);
+    window->addSubview(table);
+    table->reloadData();
+    window->renderImage();
+    double range = std::max(1.0, table->contentSize().height - 660);
+    double y = 0;
+    for (auto _ : state) {
+        y += 13;
+        if (y > range) y = 0;
+        table->setContentOffset({0, y});
+        benchmark::DoNotOptimize(window->renderImage());
+    }
+    state.counters["cells_made"] = double(table->cellRequests() - table->reuses());
+}
+BENCHMARK(BM_ScrollTableFrame)->Arg(20)->Arg(200)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -250,6 +250,17 @@ void CairoContext::drawText(const std::string& text, const Font& font, const Rec
                             TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
     if (!text.empty()) painted_ = true;
     cairo_new_path(cr_);
+    if (hasShadow() && !text.empty()) {
+        // The glyphs' own coverage (colour emoji too) is the shadow's shape.
+        double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
+        cairo_user_to_device(cr_, &x0, &y0);
+        cairo_user_to_device(cr_, &x1, &y1);
+        Rect ext{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+        drawShadow(ext, [&](cairo_t* m) {
+            cairo_set_source_rgba(m, 0, 0, 0, 1);
+            TextEngine::shared().draw(m, text, font, rect, alignment, mode, numberOfLines);
+        });
+    }
     setSource(state_.fill);
     TextEngine::shared().draw(cr_, text, font, rect, alignment, mode, numberOfLines);
 }

@@ -8,6 +8,8 @@
 namespace gfx {
 
 const char* const kFontFamily = "WenQuanYi Micro Hei";
+const char* const kEmojiFamily = "Noto Color Emoji";
+const char* const kExtensionBFamily = "HanaMinB";
 
 namespace {
 
@@ -37,19 +39,97 @@ TextEngine::TextEngine() {
     PangoFontFamily** families = nullptr;
     int count = 0;
     pango_font_map_list_families(fontMap_, &families, &count);
-    for (int i = 0; i < count; ++i)
-        if (std::strcmp(pango_font_family_get_name(families[i]), kFontFamily) == 0)
-            familyAvailable_ = true;
+    for (int i = 0; i < count; ++i) families_.emplace_back(pango_font_family_get_name(families[i]));
     g_free(families);
+    familyAvailable_ = hasFamily(kFontFamily);
+    extensionBAvailable_ = hasFamily(kExtensionBFamily);
     if (!familyAvailable_)
         RC_LOGW(
             "TextEngine font family \"%s\" is missing (install fonts-wqy-microhei); text "
             "metrics will differ",
             kFontFamily);
+    if (!extensionBAvailable_)
+        RC_LOGW("TextEngine font family \"%s\" is missing (install fonts-hanazono)",
+                kExtensionBFamily);
+    if (hasFamily(kEmojiFamily)) {
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, kEmojiFamily);
+        pango_font_description_set_absolute_size(desc, 20 * PANGO_SCALE);
+        emojiFont_ = pango_font_map_load_font(fontMap_, context_, desc);
+        pango_font_description_free(desc);
+    }
+    if (!emojiFont_)
+        RC_LOGW("TextEngine font family \"%s\" is missing (install fonts-noto-color-emoji)",
+                kEmojiFamily);
+}
+
+bool TextEngine::hasFamily(const std::string& family) const {
+    for (const std::string& f : families_)
+        if (g_ascii_strcasecmp(f.c_str(), family.c_str()) == 0) return true;
+    return false;
+}
+
+namespace {
+
+constexpr gunichar kVariationText = 0xFE0E;
+constexpr gunichar kVariationEmoji = 0xFE0F;
+constexpr gunichar kZeroWidthJoiner = 0x200D;
+constexpr gunichar kKeycap = 0x20E3;
+// Below this the emoji family's characters (digits, #, *, (c), arrows) are
+// text unless U+FE0F asks for the picture.
+constexpr gunichar kFirstPictograph = 0x2300;
+
+bool isEmojiModifier(gunichar c) {
+    return (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || c == kKeycap ||
+           c == kVariationEmoji;
+}
+
+}  // namespace
+
+std::vector<std::pair<size_t, size_t>> TextEngine::emojiRuns(const std::string& text) const {
+    std::vector<std::pair<size_t, size_t>> runs;
+    if (!emojiFont_) return runs;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* p = begin;
+    while (p < end) {
+        gunichar c = g_utf8_get_char(p);
+        const char* next = g_utf8_next_char(p);
+        gunichar after = next < end ? g_utf8_get_char(next) : 0;
+        bool emoji = c > 0x7F && after != kVariationText &&
+                     (c >= kFirstPictograph || after == kVariationEmoji) &&
+                     pango_font_has_char(emojiFont_, c);
+        if (!emoji && c < 0x80 && after == kVariationEmoji) emoji = true;  // keycaps 1️⃣ #️⃣
+        if (!emoji) {
+            p = next;
+            continue;
+        }
+        const char* runEnd = next;
+        // Modifiers, keycaps, tags and joined pictographs belong to the emoji.
+        while (runEnd < end) {
+            gunichar m = g_utf8_get_char(runEnd);
+            if (isEmojiModifier(m)) {
+                runEnd = g_utf8_next_char(runEnd);
+            } else if (m == kZeroWidthJoiner) {
+                const char* joined = g_utf8_next_char(runEnd);
+                if (joined >= end) break;
+                runEnd = g_utf8_next_char(joined);
+            } else {
+                break;
+            }
+        }
+        if (!runs.empty() && runs.back().second == size_t(p - begin))
+            runs.back().second = size_t(runEnd - begin);
+        else
+            runs.emplace_back(size_t(p - begin), size_t(runEnd - begin));
+        p = runEnd;
+    }
+    return runs;
 }
 
 TextEngine::~TextEngine() {
     clearCache();
+    if (emojiFont_) g_object_unref(emojiFont_);
     if (scratch_) g_object_unref(scratch_);
     g_object_unref(context_);
     g_object_unref(fontMap_);
@@ -70,7 +150,11 @@ PangoLayout* TextEngine::makeLayout(const std::string& text, const Font& font, d
                                     int numberOfLines, LineBreakMode mode) {
     PangoLayout* layout = pango_layout_new(context_);
     PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, kFontFamily);
+    // The font's family, then Extension B. The emoji family is asked for by
+    // range (below): in the list it would take digits and spaces too, which
+    // Pango treats as possible emoji.
+    std::string families = font.familyName() + "," + kExtensionBFamily;
+    pango_font_description_set_family(desc, families.c_str());
     pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(desc, std::max(1.0, font.pointSize) * PANGO_SCALE);
     pango_layout_set_font_description(layout, desc);
@@ -82,6 +166,18 @@ PangoLayout* TextEngine::makeLayout(const std::string& text, const Font& font, d
         gchar* fixed = g_utf8_make_valid(text.data(), gssize(text.size()));
         pango_layout_set_text(layout, fixed, -1);
         g_free(fixed);
+    }
+    // Emoji draw in colour even where the first family has a plain glyph.
+    if (auto runs = emojiRuns(pango_layout_get_text(layout)); !runs.empty()) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        for (auto [from, to] : runs) {
+            PangoAttribute* a = pango_attr_family_new(kEmojiFamily);
+            a->start_index = guint(from);
+            a->end_index = guint(to);
+            pango_attr_list_insert(attrs, a);
+        }
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
     }
     if (width > 0) {
         pango_layout_set_width(layout, int(std::lround(width * PANGO_SCALE)));
@@ -117,9 +213,10 @@ PangoLayout* TextEngine::layoutFor(const std::string& text, const Font& font, do
     key.append(text);
     key.push_back('\0');
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%.4f|%d|%.4f|%d|%d", font.pointSize, font.bold ? 1 : 0, width,
+    std::snprintf(buf, sizeof buf, "%.4f|%d|%.4f|%d|%d|", font.pointSize, font.bold ? 1 : 0, width,
                   numberOfLines, int(mode));
     key.append(buf);
+    key.append(font.family);
     auto it = index_.find(key);
     if (it != index_.end()) {
         ++hits_;
@@ -171,6 +268,25 @@ Size TextEngine::measure(const std::string& text, const Font& font, double maxWi
     return {w, linesHeight(layout, numberOfLines)};
 }
 
+std::vector<std::pair<std::string, std::string>> TextEngine::fontRuns(const std::string& text,
+                                                                     const Font& font) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (text.empty()) return out;
+    PangoLayout* layout = layoutFor(text, font, 0, 0, LineBreakMode::WordWrap);
+    const char* chars = pango_layout_get_text(layout);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run) continue;
+        PangoFontDescription* d = pango_font_describe(run->item->analysis.font);
+        out.emplace_back(std::string(chars + run->item->offset, size_t(run->item->length)),
+                         pango_font_description_get_family(d));
+        pango_font_description_free(d);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return out;
+}
+
 double TextEngine::lineHeight(const Font& font) {
     PangoLayout* layout = layoutFor("M", font, 0, 1, LineBreakMode::Clip);
     PangoRectangle logical;
@@ -210,8 +326,58 @@ double Font::lineHeight() const {
     return TextEngine::shared().lineHeight(*this);
 }
 
+std::string Font::familyName() const {
+    return family.empty() ? std::string(kFontFamily) : family;
+}
+
 std::string Font::description() const {
-    return std::string(kFontFamily) + (bold ? " Bold " : " ") + formatNumber(pointSize);
+    return familyName() + (bold ? " Bold " : " ") + formatNumber(pointSize);
+}
+
+namespace {
+
+// Names of the fonts screens ask for, by the start of the name without
+// spaces, and the Debian family that stands in ("" is the system family).
+struct NamedFamily {
+    const char* prefix;
+    const char* family;
+};
+constexpr NamedFamily kNamedFamilies[] = {
+    {"AmericanTypewriter", "DejaVu Sans Mono"}, {"CourierNew", "DejaVu Sans Mono"},
+    {"Courier", "DejaVu Sans Mono"},            {"Menlo", "DejaVu Sans Mono"},
+    {"HelveticaNeue", "DejaVu Sans"},           {"Helvetica", "DejaVu Sans"},
+    {"Arial", "DejaVu Sans"},                   {"Verdana", "DejaVu Sans"},
+    {"TrebuchetMS", "DejaVu Sans"},             {"Georgia", "DejaVu Serif"},
+    {"TimesNewRoman", "DejaVu Serif"},          {"Times", "DejaVu Serif"},
+    {"Palatino", "DejaVu Serif"},               {"Baskerville", "DejaVu Serif"},
+    {"STHeiti", ""},                            {"Heiti", ""},
+    {"STXihei", ""},                            {"PingFang", ""},
+    {"HiraKaku", ""},                           {"HiraginoSans", ""},
+    {"MicrosoftYaHei", ""},                     {"SimHei", ""},
+};
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    return s.size() >= n && g_ascii_strncasecmp(s.c_str(), prefix, n) == 0;
+}
+
+}  // namespace
+
+std::optional<Font> Font::named(const std::string& name, double size) {
+    if (name.empty() || name.size() > 128) return std::nullopt;
+    if (TextEngine::shared().hasFamily(name)) return Font{size, false, name};
+    std::string compact;
+    for (char c : name)
+        if (c != ' ') compact.push_back(c);
+    size_t dash = compact.find('-');
+    std::string base = compact.substr(0, dash);
+    std::string style = dash == std::string::npos ? "" : compact.substr(dash + 1);
+    bool bold = false;
+    for (const char* heavy : {"Bold", "Heavy", "Black", "Semibold", "Demi"})
+        if (style.find(heavy) != std::string::npos) bold = true;
+    for (const NamedFamily& f : kNamedFamilies)
+        if (startsWithNoCase(base, f.prefix)) return Font{size, bold, f.family};
+    return std::nullopt;
 }
 
 Size measureText(const std::string& text, const Font& font, double maxWidth, int numberOfLines,

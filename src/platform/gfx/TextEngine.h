@@ -12,6 +12,8 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/ThreadChecker.h"
 #include "platform/gfx/Font.h"
@@ -35,6 +37,17 @@ class TextEngine {
 
     // True when the pinned family was found (else Pango's fallback draws).
     bool familyAvailable() const { return familyAvailable_; }
+    // The fallback families were found.
+    bool emojiAvailable() const { return emojiFont_ != nullptr; }
+    bool extensionBAvailable() const { return extensionBAvailable_; }
+    bool hasFamily(const std::string& family) const;
+    // Where in the text (byte ranges) the colour emoji family is asked for:
+    // characters it has that are emoji by default or by a following U+FE0F,
+    // with their modifiers and joined sequences.
+    std::vector<std::pair<size_t, size_t>> emojiRuns(const std::string& text) const;
+    // The family Pango draws each run of the text in (tests, the text page).
+    std::vector<std::pair<std::string, std::string>> fontRuns(const std::string& text,
+                                                             const Font& font);
 
     void setCacheEnabled(bool enabled);
     void clearCache();
@@ -59,6 +72,9 @@ class TextEngine {
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* context_ = nullptr;
     bool familyAvailable_ = false;
+    bool extensionBAvailable_ = false;
+    PangoFont* emojiFont_ = nullptr;
+    std::vector<std::string> families_;
     bool cacheEnabled_ = true;
     std::list<Entry> entries_;  // most recent first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;

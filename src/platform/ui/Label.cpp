@@ -55,6 +55,15 @@ void Label::setEnabled(bool on) {
     markDirty();
 }
 
+void Label::setTextShadowColor(std::optional<Color> c) {
+    textShadowColor_ = c;
+    markDirty();
+}
+void Label::setTextShadowOffset(Size offset) {
+    textShadowOffset_ = offset;
+    markDirty();
+}
+
 Font Label::fittedFont() const {
     if (!adjustsFontSize_ || numberOfLines_ != 1 || text_.empty()) return font_;
     double w = bounds().width();
@@ -84,6 +93,8 @@ void Label::drawContent(gfx::Context& ctx) {
     if (!enabled_) c = c.withAlpha(c.a * 0.56);
     ctx.save();
     ctx.setFillColor(c);
+    if (textShadowColor_ && !textShadowColor_->isClear())
+        ctx.setShadow(textShadowOffset_, 0, *textShadowColor_);
     ctx.drawText(text_, fittedFont(), textRect(), alignment_, lineBreakMode_, numberOfLines_);
     ctx.restore();
 }
@@ -91,6 +102,8 @@ void Label::drawContent(gfx::Context& ctx) {
 void Label::describe(std::string& out) const {
     out += " text=\"" + text_ + "\"";
     out += " font=" + gfx::formatNumber(font_.pointSize) + (font_.bold ? "b" : "");
+    if (!font_.family.empty()) out += " family=\"" + font_.family + "\"";
+    if (textShadowColor_) out += " shadow=" + textShadowColor_->hex();
     out += " color=" + textColor_.hex();
     if (alignment_ != TextAlignment::Left) out += " align=" + std::to_string(int(alignment_));
     if (numberOfLines_ != 1) out += " lines=" + std::to_string(numberOfLines_);

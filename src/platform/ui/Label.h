@@ -39,6 +39,13 @@ class Label : public View {
     void setHighlighted(bool on);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool on);
+    // The text's own shadow (UIKit's label shadowColor and shadowOffset): a
+    // sharp copy of the glyphs at the offset, under them. The view's
+    // shadowColor accessors are the layer's.
+    const std::optional<Color>& textShadowColor() const { return textShadowColor_; }
+    void setTextShadowColor(std::optional<Color> c);
+    Size textShadowOffset() const { return textShadowOffset_; }
+    void setTextShadowOffset(Size offset);
 
     // The font the text is drawn in: smaller than font() when shrinking.
     Font fittedFont() const;
@@ -62,6 +69,8 @@ class Label : public View {
     double minimumFontSize_ = 0;
     bool highlighted_ = false;
     bool enabled_ = true;
+    std::optional<Color> textShadowColor_;
+    Size textShadowOffset_{0, -1};
 };
 
 }  // namespace ui
