@@ -1,14 +1,17 @@
-// JPEG and GIF decoding for downloaded pictures (GIF: the first frame only).
+// JPEG and GIF decoding for downloaded pictures: a GIF's first frame as a
+// still picture, and all its frames with their delays.
 #include <gif_lib.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/gfx/AnimatedImage.h"
 #include "platform/gfx/Image.h"
 
 namespace gfx {
@@ -137,6 +140,115 @@ ImagePtr Image::fromGif(const std::vector<uint8_t>& bytes) {
     }
     DGifCloseFile(gif, &error);
     return result;
+}
+
+namespace {
+
+// Paints one frame's pixels over the canvas (ARGB32), clipped to it; the
+// transparent index leaves what is under it.
+void composeFrame(const GifFileType* gif, const SavedImage& frame, int transparent,
+                  cairo_surface_t* canvas) {
+    const GifImageDesc& d = frame.ImageDesc;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    if (!map || !frame.RasterBits || d.Width <= 0 || d.Height <= 0) return;
+    unsigned char* dst = cairo_image_surface_get_data(canvas);
+    int stride = cairo_image_surface_get_stride(canvas);
+    for (int y = 0; y < d.Height; ++y) {
+        int64_t cy = int64_t(d.Top) + y;
+        if (cy < 0 || cy >= gif->SHeight) continue;
+        auto* out = reinterpret_cast<uint32_t*>(dst + size_t(cy) * stride);
+        for (int x = 0; x < d.Width; ++x) {
+            int64_t cx = int64_t(d.Left) + x;
+            if (cx < 0 || cx >= gif->SWidth) continue;
+            int index = frame.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+            if (index == transparent || index >= map->ColorCount) continue;
+            const GifColorType& c = map->Colors[index];
+            out[cx] = 0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+        }
+    }
+}
+
+void clearRect(const GifFileType* gif, const GifImageDesc& d, cairo_surface_t* canvas) {
+    unsigned char* dst = cairo_image_surface_get_data(canvas);
+    int stride = cairo_image_surface_get_stride(canvas);
+    int64_t x0 = std::max<int64_t>(0, d.Left), y0 = std::max<int64_t>(0, d.Top);
+    int64_t x1 = std::min<int64_t>(gif->SWidth, int64_t(d.Left) + d.Width);
+    int64_t y1 = std::min<int64_t>(gif->SHeight, int64_t(d.Top) + d.Height);
+    for (int64_t y = y0; y < y1; ++y)
+        std::memset(dst + size_t(y) * stride + size_t(x0) * 4, 0, size_t(std::max<int64_t>(0, x1 - x0)) * 4);
+}
+
+std::shared_ptr<Image> copyOf(const Image& image) {
+    auto out = Image::create(image.pixelWidth(), image.pixelHeight());
+    cairo_surface_flush(image.surface());
+    std::memcpy(cairo_image_surface_get_data(out->surface()),
+                cairo_image_surface_get_data(image.surface()),
+                size_t(cairo_image_surface_get_stride(image.surface())) * image.pixelHeight());
+    cairo_surface_mark_dirty(out->surface());
+    return out;
+}
+
+}  // namespace
+
+std::vector<ImageFrame> decodeGifFrames(const std::vector<uint8_t>& bytes) {
+    std::vector<ImageFrame> frames;
+    if (bytes.size() < 6 || (std::memcmp(bytes.data(), "GIF87a", 6) != 0 &&
+                             std::memcmp(bytes.data(), "GIF89a", 6) != 0)) {
+        RC_LOGW("decodeGifFrames not GIF data (%zu bytes)", bytes.size());
+        return frames;
+    }
+    GifReader reader{&bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, readGif, &error);
+    if (!gif) {
+        RC_LOGW("decodeGifFrames cannot open GIF data (error %d)", error);
+        return frames;
+    }
+    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1 || gif->SWidth <= 0 ||
+        gif->SHeight <= 0 || gif->SWidth > Image::kMaxSide || gif->SHeight > Image::kMaxSide) {
+        RC_LOGW("decodeGifFrames bad GIF data (%zu bytes)", bytes.size());
+        DGifCloseFile(gif, &error);
+        return frames;
+    }
+    size_t count = size_t(gif->ImageCount);
+    int64_t pixels = int64_t(gif->SWidth) * gif->SHeight;
+    size_t byPixels = size_t(std::max<int64_t>(1, kMaxGifFramePixels / pixels));
+    size_t keep = std::min({count, kMaxGifFrames, byPixels});
+    if (keep < count)
+        RC_LOGW("decodeGifFrames keeps %zu of %zu frames of %dx%d", keep, count, gif->SWidth,
+                gif->SHeight);
+    // The canvas starts transparent (the background colour is not painted,
+    // as browsers and the platform's image source do).
+    auto canvas = Image::create(gif->SWidth, gif->SHeight);
+    cairo_surface_t* s = canvas->surface();
+    cairo_surface_flush(s);
+    for (size_t i = 0; i < keep; ++i) {
+        const SavedImage& frame = gif->SavedImages[i];
+        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        DGifSavedExtensionToGCB(gif, int(i), &gcb);
+        std::shared_ptr<Image> before;
+        if (gcb.DisposalMode == DISPOSE_PREVIOUS) before = copyOf(*canvas);
+        composeFrame(gif, frame, gcb.TransparentColor, s);
+        cairo_surface_mark_dirty(s);
+        frames.push_back({copyOf(*canvas), std::max(kMinimumFrameDelay, gcb.DelayTime / 100.0)});
+        cairo_surface_flush(s);
+        if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
+            clearRect(gif, frame.ImageDesc, s);
+        } else if (gcb.DisposalMode == DISPOSE_PREVIOUS && before) {
+            canvas = before;
+            s = canvas->surface();
+            cairo_surface_flush(s);
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+std::vector<ImageFrame> imageFramesFromData(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0) return decodeGifFrames(bytes);
+    ImagePtr still = Image::fromData(bytes);
+    if (!still) return {};
+    return {{still, 0}};
 }
 
 }  // namespace gfx
