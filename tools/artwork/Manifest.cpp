@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/gfx/CairoContext.h"
 
 namespace artwork {
 
@@ -23,7 +22,10 @@ std::vector<std::string> splitTabs(const std::string& line) {
 std::optional<Kind> kindFrom(const std::string& s) {
     static const std::pair<const char*, Kind> kinds[] = {
         {"panel", Kind::Panel}, {"button", Kind::Button}, {"icon", Kind::Icon},
-        {"badge", Kind::Badge}, {"glyph", Kind::Glyph},   {"line", Kind::Line}};
+        {"badge", Kind::Badge}, {"glyph", Kind::Glyph},   {"line", Kind::Line},
+        {"scene", Kind::Scene}, {"face", Kind::Face},     {"gift", Kind::Gift},
+        {"flower", Kind::Flower}, {"egg", Kind::Egg},     {"photo", Kind::Photo},
+        {"logo", Kind::Logo}};
     for (auto& [n, k] : kinds)
         if (s == n) return k;
     return std::nullopt;
@@ -45,9 +47,10 @@ std::optional<std::pair<int, int>> numberPair(const std::string& s, char sep) {
     return std::make_pair(*a, *b);
 }
 
+// Letters, digits, "_" and "-" (not first): a file name with no path in it.
 bool plainName(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    return !s.empty() && s[0] != '-' && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
     });
 }
 
@@ -77,8 +80,8 @@ std::vector<Entry> parseManifest(const std::string& text, std::vector<std::strin
             header = true;
             continue;
         }
-        if (cells.size() < 5 || cells.size() > 6) {
-            fail("expected 5 or 6 columns");
+        if (cells.size() < 5 || cells.size() > 7) {
+            fail("expected 5 to 7 columns");
             continue;
         }
         Entry e;
@@ -112,7 +115,26 @@ std::vector<Entry> parseManifest(const std::string& text, std::vector<std::strin
             }
         }
         std::string label = cells.size() > 5 ? cells[5] : "";
-        const std::string& name = cells[0];
+        std::string motif = cells.size() > 6 ? cells[6] : "";
+        std::string name = cells[0];
+        bool pressed = false;
+        if (name.size() > 2 && name.ends_with("+s")) {
+            pressed = true;
+            name.resize(name.size() - 2);
+        }
+        if (name.size() > 4 && name.ends_with(".jpg")) {
+            e.format = Format::Jpeg;
+            name.resize(name.size() - 4);
+        }
+        // One entry, and its pressed twin for "+s".
+        auto add = [&](Entry one) {
+            out.push_back(one);
+            if (pressed) {
+                one.name += "_selected";
+                one.selected = true;
+                out.push_back(one);
+            }
+        };
         size_t open = name.find('{'), close = name.find('}');
         if (open != std::string::npos && close != std::string::npos && close > open) {
             std::string head = name.substr(0, open), tail = name.substr(close + 1);
@@ -125,12 +147,14 @@ std::vector<Entry> parseManifest(const std::string& text, std::vector<std::strin
                 Entry one = e;
                 one.name = head + std::to_string(n) + tail;
                 one.label = replaceAll(label, "{n}", std::to_string(n));
-                out.push_back(one);
+                one.motif = replaceAll(motif, "{n}", std::to_string(n));
+                add(one);
             }
         } else if (plainName(name)) {
-            e.name = cells[0];
+            e.name = name;
             e.label = label;
-            out.push_back(e);
+            e.motif = motif;
+            add(e);
         } else {
             fail("bad name " + cells[0]);
         }
@@ -145,63 +169,6 @@ std::optional<std::vector<Entry>> readManifest(const std::string& path,
     std::stringstream text;
     text << in.rdbuf();
     return parseManifest(text.str(), errors);
-}
-
-std::shared_ptr<gfx::Image> drawEntry(const Entry& e) {
-    auto image = gfx::Image::create(e.width, e.height);
-    image->setName(e.name);
-    gfx::CairoContext ctx(image);
-    const gfx::Rect all{0, 0, double(e.width), double(e.height)};
-    gfx::Color border{e.colour.r * 0.6, e.colour.g * 0.6, e.colour.b * 0.6, 1};
-    ctx.setShouldAntialias(true);
-    switch (e.kind) {
-        case Kind::Line:
-            ctx.setFillColor(e.colour);
-            ctx.fillRect(all);
-            break;
-        case Kind::Glyph:
-            ctx.setFillColor(e.colour);
-            ctx.setStrokeColor(border);
-            ctx.setLineWidth(1);
-            ctx.beginPath();
-            ctx.addRoundedRect(all.inset(0.5, 0.5), std::min(e.width, e.height) / 2.0);
-            ctx.drawPath(gfx::PathDrawingMode::FillStroke);
-            break;
-        case Kind::Badge:
-        case Kind::Button: {
-            double r = e.kind == Kind::Badge ? std::min(e.width, e.height) / 4.0
-                                             : std::min({6.0, e.width / 4.0, e.height / 4.0});
-            if (e.stretchable) r = std::min(r, double(std::max(1, std::min(e.leftCap, e.width))));
-            ctx.setFillColor(e.colour);
-            ctx.setStrokeColor(border);
-            ctx.setLineWidth(1);
-            ctx.beginPath();
-            ctx.addRoundedRect(all.inset(0.5, 0.5), r);
-            ctx.drawPath(gfx::PathDrawingMode::FillStroke);
-            break;
-        }
-        case Kind::Panel:
-        case Kind::Icon:
-            ctx.setFillColor(e.colour);
-            ctx.fillRect(all);
-            ctx.setStrokeColor(border);
-            ctx.setLineWidth(1);
-            ctx.beginPath();
-            ctx.addRect(all.inset(0.5, 0.5));
-            ctx.strokePath();
-            break;
-    }
-    if (!e.label.empty()) {
-        double lum = 0.299 * e.colour.r + 0.587 * e.colour.g + 0.114 * e.colour.b;
-        gfx::Font font = gfx::Font::boldSystemFont(std::clamp(e.height * 0.55, 6.0, 28.0));
-        while (font.pointSize > 6 && gfx::measureText(e.label, font).width > e.width - 2)
-            font = font.withSize(font.pointSize - 1);
-        gfx::Size s = gfx::measureText(e.label, font);
-        ctx.setFillColor(lum > 0.6 ? gfx::Color::blackColor() : gfx::Color::whiteColor());
-        ctx.drawText(e.label, font, {0, (e.height - s.height) / 2, double(e.width), s.height},
-                     gfx::TextAlignment::Center, gfx::LineBreakMode::Clip, 1);
-    }
-    return image;
 }
 
 }  // namespace artwork

@@ -1,5 +1,6 @@
 // artwork MANIFEST OUTDIR: draws every picture of the manifest into OUTDIR as
-// NAME.png. Deterministic: the same manifest and font give the same bytes.
+// NAME.png (NAME.jpg for JPEG lines). Deterministic: the same manifest and
+// fonts give the same bytes.
 #include <cstdio>
 #include <filesystem>
 
@@ -20,8 +21,18 @@ int main(int argc, char** argv) {
     if (!errors.empty()) return 1;
     std::filesystem::create_directories(argv[2]);
     for (const artwork::Entry& e : *entries) {
-        std::string path = std::string(argv[2]) + "/" + e.name + ".png";
-        if (!artwork::drawEntry(e)->writePng(path)) {
+        std::string path = std::string(argv[2]) + "/" + e.fileName();
+        auto image = artwork::drawEntry(e);
+        bool written = false;
+        if (e.format == artwork::Format::Jpeg) {
+            std::vector<uint8_t> bytes = artwork::jpegBytes(*image, 90);
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            written = f && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            if (f) written = std::fclose(f) == 0 && written;
+        } else {
+            written = image->writePng(path);
+        }
+        if (!written) {
             std::fprintf(stderr, "artwork: cannot write %s\n", path.c_str());
             return 1;
         }
