@@ -616,7 +616,8 @@ void drawPanel(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     const std::string& m = e.motif;
     if (m == "dark") {  // a translucent dark plate with a warm edge
         roundRect(cr, 0.5, 0.5, w - 1, h - 1, r);
-        verticalGradient(cr, 0, h, Color{c.r, c.g, c.b, 0.82}, darker(Color{c.r, c.g, c.b, 0.9}, 0.3));
+        verticalGradient(cr, 0, h, Color{c.r, c.g, c.b, 0.82},
+                         darker(Color{c.r, c.g, c.b, 0.9}, 0.3));
         cairo_fill_preserve(cr);
         source(cr, Color{0.79, 0.64, 0.36, 0.8});
         cairo_set_line_width(cr, 1);
@@ -833,10 +834,12 @@ void drawFace(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     }
     // The round face.
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.35, r * 0.1, cx, cy, r);
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.35, r * 0.1, cx, cy, r);
     Color c = e.colour;
     if (m == "angry") c = Color{0.93, 0.45, 0.23, 1};
-    cairo_pattern_add_color_stop_rgb(p, 0, lighter(c, 0.45).r, lighter(c, 0.45).g, lighter(c, 0.45).b);
+    cairo_pattern_add_color_stop_rgb(p, 0, lighter(c, 0.45).r, lighter(c, 0.45).g,
+                                     lighter(c, 0.45).b);
     cairo_pattern_add_color_stop_rgb(p, 1, darker(c, 0.12).r, darker(c, 0.12).g, darker(c, 0.12).b);
     cairo_set_source(cr, p);
     cairo_fill_preserve(cr);
@@ -972,8 +975,8 @@ void drawFace(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
         mouth(cy + r * 0.4, r * 0.3, 0);
         source(cr, Color{0.35, 0.65, 0.95, 1});
         cairo_move_to(cr, cx + r * 0.62, cy - r * 0.75);
-        cairo_curve_to(cr, cx + r * 0.4, cy - r * 0.35, cx + r * 0.84, cy - r * 0.35,
-                       cx + r * 0.62, cy - r * 0.75);
+        cairo_curve_to(cr, cx + r * 0.4, cy - r * 0.35, cx + r * 0.84, cy - r * 0.35, cx + r * 0.62,
+                       cy - r * 0.75);
         cairo_arc(cr, cx + r * 0.62, cy - r * 0.42, r * 0.14, 0, 2 * kPi);
         cairo_fill(cr);
     } else if (m == "question") {
@@ -1043,8 +1046,8 @@ void drawFlowers(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
         for (int k = 0; k < 5; ++k) {
             double a = -kPi / 2 + k * 2 * kPi / 5;
             source(cr, c);
-            cairo_arc(cr, cx + r * 0.6 * std::cos(a), h * 0.38 + r * 0.6 * std::sin(a), r * 0.55,
-                      0, 2 * kPi);
+            cairo_arc(cr, cx + r * 0.6 * std::cos(a), h * 0.38 + r * 0.6 * std::sin(a), r * 0.55, 0,
+                      2 * kPi);
             cairo_fill(cr);
         }
         source(cr, Color{1, 0.9, 0.4, 1});
@@ -1082,12 +1085,11 @@ void drawEgg(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     if (chicken >= 0) grade = 10;
     // Grades 0 to 10: white, patterned, wood, china, copper, silver, gold,
     // luck, wealth, long life, the golden chicken.
-    const Color shells[] = {Color::fromHex("#f4efe6"), Color::fromHex("#e8dcc8"),
-                            Color::fromHex("#b07a45"), Color::fromHex("#e9f1f7"),
-                            Color::fromHex("#c8743a"), Color::fromHex("#c9ced6"),
-                            Color::fromHex("#f2c230"), Color::fromHex("#e84a3c"),
-                            Color::fromHex("#2f9e5e"), Color::fromHex("#8e44ad"),
-                            Color::fromHex("#f5c518")};
+    const Color shells[] = {
+        Color::fromHex("#f4efe6"), Color::fromHex("#e8dcc8"), Color::fromHex("#b07a45"),
+        Color::fromHex("#e9f1f7"), Color::fromHex("#c8743a"), Color::fromHex("#c9ced6"),
+        Color::fromHex("#f2c230"), Color::fromHex("#e84a3c"), Color::fromHex("#2f9e5e"),
+        Color::fromHex("#8e44ad"), Color::fromHex("#f5c518")};
     Color shell = grade >= 0 ? shells[std::min(grade, 10)] : e.colour;
     if (up >= 0) shell = shells[6];
     if (down >= 0) shell = mix(shells[6], Color::white(0.55), up < 0 ? down / 20.0 : 0);
@@ -1100,7 +1102,8 @@ void drawEgg(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
     cairo_fill(cr);
-    if (up >= 0) radialGlow(cr, cx, cy, w * (0.35 + up * 0.012), Color{1, 0.9, 0.4, 1}, 0.35 + up * 0.02);
+    if (up >= 0)
+        radialGlow(cr, cx, cy, w * (0.35 + up * 0.012), Color{1, 0.9, 0.4, 1}, 0.35 + up * 0.02);
     if (m == "broken" || over >= 9) {  // two halves apart, yolk between
         source(cr, Color{1, 0.78, 0.1, 1});
         cairo_save(cr);
@@ -1130,8 +1133,8 @@ void drawEgg(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
         return;
     }
     eggShape(cr, cx, cy, ew, eh);
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx - ew * 0.2, cy - eh * 0.25, ew * 0.05, cx,
-                                                     cy, eh * 0.62);
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(cx - ew * 0.2, cy - eh * 0.25, ew * 0.05, cx, cy, eh * 0.62);
     Color hi = lighter(shell, 0.6), lo = darker(shell, 0.25);
     cairo_pattern_add_color_stop_rgb(p, 0, hi.r, hi.g, hi.b);
     cairo_pattern_add_color_stop_rgb(p, 1, lo.r, lo.g, lo.b);
@@ -1171,8 +1174,8 @@ void drawEgg(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
         const char* words[] = {"金", "福", "禄", "寿", "鸡"};
         if (grade >= 6 && grade <= 10)
             label(ctx, words[grade - 6], {cx - ew * 0.3, cy - eh * 0.05, ew * 0.6, eh * 0.3},
-                  eh * 0.2, true, grade == 6 || grade == 10 ? Color{0.75, 0.3, 0.05, 1}
-                                                            : Color{1, 0.95, 0.7, 1});
+                  eh * 0.2, true,
+                  grade == 6 || grade == 10 ? Color{0.75, 0.3, 0.05, 1} : Color{1, 0.95, 0.7, 1});
     }
     cairo_restore(cr);
     if (chicken >= 0) {  // the golden chicken's head peeking out, rising frame by frame
@@ -1280,7 +1283,8 @@ void drawPhoto(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     if (m == "nonet") {  // a sad cloud over a broken signal
         source(cr, c);
         double cy = h * 0.4;
-        for (auto [x, y, r] : {std::tuple{0.32, 0.05, 0.2}, {0.55, -0.02, 0.25}, {0.74, 0.08, 0.17}})
+        for (auto [x, y, r] :
+             {std::tuple{0.32, 0.05, 0.2}, {0.55, -0.02, 0.25}, {0.74, 0.08, 0.17}})
             cairo_arc(cr, w * x, cy + h * y, w * r, 0, 2 * kPi), cairo_fill(cr);
         roundRect(cr, w * 0.12, cy, w * 0.76, h * 0.2, h * 0.1);
         cairo_fill(cr);
@@ -1316,7 +1320,8 @@ void drawScene(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     if (m == "stage") {  // the room: a dark stage, curtains, spotlights
         verticalGradient(cr, 0, h, lighter(c, 0.1), darker(c, 0.5));
         cairo_paint(cr);
-        for (double x : {0.2, 0.5, 0.8}) radialGlow(cr, w * x, h * 0.05, h * 0.55, Color{0.9, 0.6, 1, 1}, 0.18);
+        for (double x : {0.2, 0.5, 0.8})
+            radialGlow(cr, w * x, h * 0.05, h * 0.55, Color{0.9, 0.6, 1, 1}, 0.18);
         for (int side = 0; side < 2; ++side) {
             for (int k = 0; k < 6; ++k) {
                 double x0 = side ? w - (k + 1) * 18.0 : k * 18.0;
@@ -1342,9 +1347,10 @@ void drawScene(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     if (m == "hall") {  // the hall: a deep gradient with soft lights
         verticalGradient(cr, 0, h, lighter(c, 0.15), darker(c, 0.45));
         cairo_paint(cr);
-        const double lights[][3] = {{0.12, 0.2, 90}, {0.35, 0.7, 140}, {0.62, 0.25, 110},
+        const double lights[][3] = {{0.12, 0.2, 90},  {0.35, 0.7, 140}, {0.62, 0.25, 110},
                                     {0.85, 0.6, 160}, {0.5, 0.45, 70},  {0.95, 0.1, 80}};
-        for (const auto& l : lights) radialGlow(cr, w * l[0], h * l[1], l[2], Color{1, 0.75, 0.9, 1}, 0.16);
+        for (const auto& l : lights)
+            radialGlow(cr, w * l[0], h * l[1], l[2], Color{1, 0.75, 0.9, 1}, 0.16);
         return;
     }
     if (m == "login") {  // a night sky over a city skyline
@@ -1352,7 +1358,8 @@ void drawScene(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
         cairo_paint(cr);
         source(cr, Color::white(1, 0.8));
         for (int k = 0; k < 40; ++k)
-            cairo_arc(cr, std::fmod(k * 131.7, w), std::fmod(k * 57.3, h * 0.5), 1 + k % 2, 0, 2 * kPi),
+            cairo_arc(cr, std::fmod(k * 131.7, w), std::fmod(k * 57.3, h * 0.5), 1 + k % 2, 0,
+                      2 * kPi),
                 cairo_fill(cr);
         source(cr, darker(c, 0.6));
         double x = 0;

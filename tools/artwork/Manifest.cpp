@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace artwork {
 
 namespace {
@@ -21,10 +20,10 @@ std::vector<std::string> splitTabs(const std::string& line) {
 
 std::optional<Kind> kindFrom(const std::string& s) {
     static const std::pair<const char*, Kind> kinds[] = {
-        {"panel", Kind::Panel}, {"button", Kind::Button}, {"icon", Kind::Icon},
-        {"badge", Kind::Badge}, {"glyph", Kind::Glyph},   {"line", Kind::Line},
-        {"scene", Kind::Scene}, {"face", Kind::Face},     {"gift", Kind::Gift},
-        {"flower", Kind::Flower}, {"egg", Kind::Egg},     {"photo", Kind::Photo},
+        {"panel", Kind::Panel},   {"button", Kind::Button}, {"icon", Kind::Icon},
+        {"badge", Kind::Badge},   {"glyph", Kind::Glyph},   {"line", Kind::Line},
+        {"scene", Kind::Scene},   {"face", Kind::Face},     {"gift", Kind::Gift},
+        {"flower", Kind::Flower}, {"egg", Kind::Egg},       {"photo", Kind::Photo},
         {"logo", Kind::Logo}};
     for (auto& [n, k] : kinds)
         if (s == n) return k;

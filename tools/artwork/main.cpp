@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         if (e.format == artwork::Format::Jpeg) {
             std::vector<uint8_t> bytes = artwork::jpegBytes(*image, 90);
             std::FILE* f = std::fopen(path.c_str(), "wb");
-            written = f && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            written = f && !bytes.empty() &&
+                      std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
             if (f) written = std::fclose(f) == 0 && written;
         } else {
             written = image->writePng(path);

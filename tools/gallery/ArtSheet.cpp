@@ -16,16 +16,17 @@ constexpr double kCellWidth = 128, kCellHeight = 112, kBox = 100, kBoxHeight = 8
 
 gfx::ImagePtr renderArtSheet() {
     std::vector<std::string> errors;
-    auto entries = artwork::readManifest(RC_MANIFEST_PATH, &errors).value_or(
-        std::vector<artwork::Entry>{});
+    auto entries =
+        artwork::readManifest(RC_MANIFEST_PATH, &errors).value_or(std::vector<artwork::Entry>{});
     int rows = int((entries.size() + kColumns - 1) / kColumns);
     auto sheet = gfx::Image::create(int(kColumns * kCellWidth), int(40 + rows * kCellHeight));
     gfx::CairoContext ctx(sheet);
     ctx.setFillColor(gfx::Color::white(0.97));
     ctx.fillRect({0, 0, double(sheet->pixelWidth()), double(sheet->pixelHeight())});
     ctx.setFillColor(gfx::Color::blackColor());
-    ctx.drawText("Art sheet: " + std::to_string(entries.size()) + " pictures of assets/manifest.tsv",
-                 gfx::Font::boldSystemFont(20), {12, 8, 1200, 26});
+    ctx.drawText(
+        "Art sheet: " + std::to_string(entries.size()) + " pictures of assets/manifest.tsv",
+        gfx::Font::boldSystemFont(20), {12, 8, 1200, 26});
     for (size_t i = 0; i < entries.size(); ++i) {
         const artwork::Entry& e = entries[i];
         double x = double(i % kColumns) * kCellWidth, y = 40 + double(i / kColumns) * kCellHeight;
@@ -39,8 +40,9 @@ gfx::ImagePtr renderArtSheet() {
         gfx::ImagePtr image = LRImageCategory::imageWithName(
             e.name, e.format == artwork::Format::Jpeg ? "jpg" : "png");
         if (image) {
-            double k = std::min({box.width() / image->pixelWidth(), box.height() / image->pixelHeight(),
-                                 image->pixelWidth() < 24 && image->pixelHeight() < 24 ? 2.0 : 1.0});
+            double k =
+                std::min({box.width() / image->pixelWidth(), box.height() / image->pixelHeight(),
+                          image->pixelWidth() < 24 && image->pixelHeight() < 24 ? 2.0 : 1.0});
             double w = image->pixelWidth() * k, h = image->pixelHeight() * k;
             ctx.drawImage(*image, {box.midX() - w / 2, box.midY() - h / 2, w, h});
         } else {
@@ -48,7 +50,8 @@ gfx::ImagePtr renderArtSheet() {
             ctx.drawText("missing", gfx::Font::boldSystemFont(14), box, gfx::TextAlignment::Center);
         }
         ctx.setFillColor(gfx::Color::white(0.2));
-        std::string caption = e.name + " " + std::to_string(e.width) + "x" + std::to_string(e.height);
+        std::string caption =
+            e.name + " " + std::to_string(e.width) + "x" + std::to_string(e.height);
         ctx.drawText(caption, gfx::Font::systemFont(9), {x + 2, y + 88, kCellWidth - 4, 22},
                      gfx::TextAlignment::Center, gfx::LineBreakMode::CharacterWrap, 2);
     }

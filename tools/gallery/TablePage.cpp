@@ -89,17 +89,16 @@ gfx::ImagePtr renderTablePage() {
     auto grouped = std::make_shared<Rows>();
     grouped->titles = {"资料 Profile", "设置 Settings", "帐号 Accounts"};
     grouped->footers = {"", "改动即时生效", ""};
-    grouped->sections = {
-        {{S::Value1, "昵称", "小明 𠮷", A::None, nullptr},
-         {S::Value1, "性别", "男", A::DisclosureIndicator, nullptr},
-         {S::Value1, "生日", "1990-01-01", A::DisclosureIndicator, nullptr}},
-        {{S::Subtitle, "隐身 Hermit", "进入房间时不显示", A::Checkmark, nullptr},
-         {S::Default, "视频 1", "", A::None, nullptr}},
-        {{S::Default, "添加帐号", "", A::DisclosureIndicator, nullptr},
-         {S::Default, "退出帐号", "", A::None, nullptr},
-         {S::Default, "关于", "", A::DetailDisclosureButton, nullptr}}};
-    auto right = std::make_shared<ui::TableView>(ui::Rect{520, 20, 484, 420},
-                                                 ui::TableViewStyle::Grouped);
+    grouped->sections = {{{S::Value1, "昵称", "小明 𠮷", A::None, nullptr},
+                          {S::Value1, "性别", "男", A::DisclosureIndicator, nullptr},
+                          {S::Value1, "生日", "1990-01-01", A::DisclosureIndicator, nullptr}},
+                         {{S::Subtitle, "隐身 Hermit", "进入房间时不显示", A::Checkmark, nullptr},
+                          {S::Default, "视频 1", "", A::None, nullptr}},
+                         {{S::Default, "添加帐号", "", A::DisclosureIndicator, nullptr},
+                          {S::Default, "退出帐号", "", A::None, nullptr},
+                          {S::Default, "关于", "", A::DetailDisclosureButton, nullptr}}};
+    auto right =
+        std::make_shared<ui::TableView>(ui::Rect{520, 20, 484, 420}, ui::TableViewStyle::Grouped);
     right->setDataSource(grouped);
     right->setDelegate(grouped);
     app.show(right);

@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
             for (const gallery::Page& p : gallery::allPages())
                 std::printf("%s\t%s\n", p.name.c_str(), p.about.c_str());
             return 0;
-        }
-        else if (std::strcmp(argv[i], "--crop") == 0 && i + 1 < argc)
+        } else if (std::strcmp(argv[i], "--crop") == 0 && i + 1 < argc)
             std::sscanf(argv[++i], "%lf,%lf,%lf,%lf", &cx, &cy, &cw, &ch);
         else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc)
             zoom = std::atof(argv[++i]);

@@ -70,7 +70,8 @@ struct ScrollRows : ui::TableViewDataSource {
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t,
                                                              const ui::IndexPath& p) override {
         auto cell = t.dequeueReusableCellWithIdentifier("Row");
-        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "Row");
+        if (!cell)
+            cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "Row");
         cell->textLabel()->setText("房间 " + std::to_string(p.row) + " Room");
         cell->detailTextLabel()->setText("在线 " + std::to_string(p.row % 97) + " 人");
         return cell;
@@ -96,7 +97,12 @@ void BM_ScrollTableFrame(benchmark::State& state) {
     }
     state.counters["cells_made"] = double(table->cellRequests() - table->reuses());
 }
-BENCHMARK(BM_ScrollTableFrame)->Arg(20)->Arg(200)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTableFrame)
+    ->Arg(20)
+    ->Arg(200)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

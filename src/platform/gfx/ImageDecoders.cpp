@@ -2,9 +2,9 @@
 // still picture, and all its frames with their delays.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 
 // jpeglib.h needs FILE declared first.
@@ -175,7 +175,8 @@ void clearRect(const GifFileType* gif, const GifImageDesc& d, cairo_surface_t* c
     int64_t x1 = std::min<int64_t>(gif->SWidth, int64_t(d.Left) + d.Width);
     int64_t y1 = std::min<int64_t>(gif->SHeight, int64_t(d.Top) + d.Height);
     for (int64_t y = y0; y < y1; ++y)
-        std::memset(dst + size_t(y) * stride + size_t(x0) * 4, 0, size_t(std::max<int64_t>(0, x1 - x0)) * 4);
+        std::memset(dst + size_t(y) * stride + size_t(x0) * 4, 0,
+                    size_t(std::max<int64_t>(0, x1 - x0)) * 4);
 }
 
 std::shared_ptr<Image> copyOf(const Image& image) {
@@ -204,8 +205,8 @@ std::vector<ImageFrame> decodeGifFrames(const std::vector<uint8_t>& bytes) {
         RC_LOGW("decodeGifFrames cannot open GIF data (error %d)", error);
         return frames;
     }
-    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1 || gif->SWidth <= 0 ||
-        gif->SHeight <= 0 || gif->SWidth > Image::kMaxSide || gif->SHeight > Image::kMaxSide) {
+    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1 || gif->SWidth <= 0 || gif->SHeight <= 0 ||
+        gif->SWidth > Image::kMaxSide || gif->SHeight > Image::kMaxSide) {
         RC_LOGW("decodeGifFrames bad GIF data (%zu bytes)", bytes.size());
         DGifCloseFile(gif, &error);
         return frames;
@@ -245,7 +246,8 @@ std::vector<ImageFrame> decodeGifFrames(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<ImageFrame> imageFramesFromData(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0) return decodeGifFrames(bytes);
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0)
+        return decodeGifFrames(bytes);
     ImagePtr still = Image::fromData(bytes);
     if (!still) return {};
     return {{still, 0}};

@@ -99,7 +99,8 @@ std::vector<std::pair<size_t, size_t>> TextEngine::emojiRuns(const std::string& 
         bool emoji = c > 0x7F && after != kVariationText &&
                      (c >= kFirstPictograph || after == kVariationEmoji) &&
                      pango_font_has_char(emojiFont_, c);
-        if (!emoji && c < 0x80 && after == kVariationEmoji) emoji = true;  // keycaps 1️⃣ #️⃣
+        if (!emoji && c < 0x80 && after == kVariationEmoji)
+            emoji = true;  // keycaps 1️⃣ #️⃣
         if (!emoji) {
             p = next;
             continue;
@@ -269,7 +270,7 @@ Size TextEngine::measure(const std::string& text, const Font& font, double maxWi
 }
 
 std::vector<std::pair<std::string, std::string>> TextEngine::fontRuns(const std::string& text,
-                                                                     const Font& font) {
+                                                                      const Font& font) {
     std::vector<std::pair<std::string, std::string>> out;
     if (text.empty()) return out;
     PangoLayout* layout = layoutFor(text, font, 0, 0, LineBreakMode::WordWrap);
@@ -343,17 +344,28 @@ struct NamedFamily {
     const char* family;
 };
 constexpr NamedFamily kNamedFamilies[] = {
-    {"AmericanTypewriter", "DejaVu Sans Mono"}, {"CourierNew", "DejaVu Sans Mono"},
-    {"Courier", "DejaVu Sans Mono"},            {"Menlo", "DejaVu Sans Mono"},
-    {"HelveticaNeue", "DejaVu Sans"},           {"Helvetica", "DejaVu Sans"},
-    {"Arial", "DejaVu Sans"},                   {"Verdana", "DejaVu Sans"},
-    {"TrebuchetMS", "DejaVu Sans"},             {"Georgia", "DejaVu Serif"},
-    {"TimesNewRoman", "DejaVu Serif"},          {"Times", "DejaVu Serif"},
-    {"Palatino", "DejaVu Serif"},               {"Baskerville", "DejaVu Serif"},
-    {"STHeiti", ""},                            {"Heiti", ""},
-    {"STXihei", ""},                            {"PingFang", ""},
-    {"HiraKaku", ""},                           {"HiraginoSans", ""},
-    {"MicrosoftYaHei", ""},                     {"SimHei", ""},
+    {"AmericanTypewriter", "DejaVu Sans Mono"},
+    {"CourierNew", "DejaVu Sans Mono"},
+    {"Courier", "DejaVu Sans Mono"},
+    {"Menlo", "DejaVu Sans Mono"},
+    {"HelveticaNeue", "DejaVu Sans"},
+    {"Helvetica", "DejaVu Sans"},
+    {"Arial", "DejaVu Sans"},
+    {"Verdana", "DejaVu Sans"},
+    {"TrebuchetMS", "DejaVu Sans"},
+    {"Georgia", "DejaVu Serif"},
+    {"TimesNewRoman", "DejaVu Serif"},
+    {"Times", "DejaVu Serif"},
+    {"Palatino", "DejaVu Serif"},
+    {"Baskerville", "DejaVu Serif"},
+    {"STHeiti", ""},
+    {"Heiti", ""},
+    {"STXihei", ""},
+    {"PingFang", ""},
+    {"HiraKaku", ""},
+    {"HiraginoSans", ""},
+    {"MicrosoftYaHei", ""},
+    {"SimHei", ""},
 };
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {

@@ -47,7 +47,7 @@ class TextEngine {
     std::vector<std::pair<size_t, size_t>> emojiRuns(const std::string& text) const;
     // The family Pango draws each run of the text in (tests, the text page).
     std::vector<std::pair<std::string, std::string>> fontRuns(const std::string& text,
-                                                             const Font& font);
+                                                              const Font& font);
 
     void setCacheEnabled(bool enabled);
     void clearCache();

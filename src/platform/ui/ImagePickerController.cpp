@@ -31,8 +31,8 @@ ImagePtr thumbnail(const gfx::Image& image, double side) {
     Rect square = centredSquare(image.size());
     double k = side / std::max(1.0, square.width());
     ctx.clipToRect({0, 0, side, side});
-    ctx.drawImage(image, {-square.x() * k, -square.y() * k, image.pixelWidth() * k,
-                          image.pixelHeight() * k});
+    ctx.drawImage(
+        image, {-square.x() * k, -square.y() * k, image.pixelWidth() * k, image.pixelHeight() * k});
     return out;
 }
 
@@ -48,8 +48,8 @@ ImagePtr cropImage(const gfx::Image& image, const Rect& r) {
     if (inside.isEmpty()) return nullptr;
     auto out = gfx::Image::create(int(inside.width()), int(inside.height()));
     gfx::CairoContext ctx(out);
-    ctx.drawImage(image, {-inside.x(), -inside.y(), double(image.pixelWidth()),
-                          double(image.pixelHeight())});
+    ctx.drawImage(
+        image, {-inside.x(), -inside.y(), double(image.pixelWidth()), double(image.pixelHeight())});
     return out;
 }
 
@@ -95,16 +95,16 @@ class ImagePickerController::Grid : public ViewController,
             cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Thumbs");
             cell->setSelectionStyle(TableViewCellSelectionStyle::None);
             for (int c = 0; c < kColumns; ++c) {
-                auto b = std::make_shared<Button>(
-                    Rect{kThumbGap + c * (kThumbSide + kThumbGap), kThumbGap, kThumbSide,
-                         kThumbSide});
+                auto b = std::make_shared<Button>(Rect{kThumbGap + c * (kThumbSide + kThumbGap),
+                                                       kThumbGap, kThumbSide, kThumbSide});
                 b->setClipsToBounds(true);
                 b->setBackgroundColor(Color::white(0.9));
                 std::weak_ptr<ViewController> weak = picker_->weak_from_this();
                 b->addAction(
                     [weak](Control& sender, const Event*) {
                         auto picker = std::static_pointer_cast<ImagePickerController>(weak.lock());
-                        if (picker && sender.tag() >= 0) picker->pickPhotoAtIndex(size_t(sender.tag()));
+                        if (picker && sender.tag() >= 0)
+                            picker->pickPhotoAtIndex(size_t(sender.tag()));
                     },
                     ControlEventTouchUpInside);
                 cell->contentView()->addSubview(b);

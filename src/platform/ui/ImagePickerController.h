@@ -37,8 +37,8 @@ struct ImagePickerInfo {
 class ImagePickerControllerDelegate {
   public:
     virtual ~ImagePickerControllerDelegate() = default;
-    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(
-        ImagePickerController& picker, const ImagePickerInfo& info) {}
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
+                                                                    const ImagePickerInfo& info) {}
     virtual void imagePickerControllerDidCancel(ImagePickerController& picker) {}
 };
 
@@ -90,8 +90,8 @@ class ImagePickerController : public NavigationController {
     bool allowsEditing_ = false;
     std::weak_ptr<ImagePickerControllerDelegate> delegate_;
     std::vector<std::string> paths_;
-    std::vector<ImagePtr> thumbs_;       // parallel to paths_, null until decoded
-    std::vector<bool> unreadable_;       // parallel to paths_
+    std::vector<ImagePtr> thumbs_;  // parallel to paths_, null until decoded
+    std::vector<bool> unreadable_;  // parallel to paths_
     std::shared_ptr<ViewController> grid_;
 };
 

@@ -52,8 +52,9 @@ class TitleBar : public View {
         ctx.beginPath();
         ctx.addRect(b);
         ctx.clip();
-        ctx.drawLinearGradient({{0, Color{0.56, 0.62, 0.67, 0.95}}, {1, Color{0.72, 0.76, 0.78, 0.95}}},
-                               {0, b.minY()}, {0, b.maxY()});
+        ctx.drawLinearGradient(
+            {{0, Color{0.56, 0.62, 0.67, 0.95}}, {1, Color{0.72, 0.76, 0.78, 0.95}}}, {0, b.minY()},
+            {0, b.maxY()});
         ctx.setFillColor(Color{0.45, 0.51, 0.56, 1});
         ctx.fillRect({b.x(), b.maxY() - 1, b.width(), 1});
         ctx.restore();
@@ -172,7 +173,8 @@ void TableView::computeGeometry() {
         sec.top = y;
         sec.headerTitle = ds->titleForHeaderInSection(*this, s);
         sec.footerTitle = ds->titleForFooterInSection(*this, s);
-        double hh = d ? d->heightForHeaderInSection(*this, s) : TableViewDelegate::kAutomaticDimension;
+        double hh =
+            d ? d->heightForHeaderInSection(*this, s) : TableViewDelegate::kAutomaticDimension;
         if (hh < 0) {
             bool has = sec.headerTitle || (d && d->viewForHeaderInSection(*this, s));
             hh = grouped ? sectionHeaderHeight_ + (sec.headerTitle ? kGroupedTitleHeight : 0)
@@ -189,7 +191,8 @@ void TableView::computeGeometry() {
             r += std::max(0.0, h);
         }
         sec.rowTops[size_t(rows)] = r;
-        double fh = d ? d->heightForFooterInSection(*this, s) : TableViewDelegate::kAutomaticDimension;
+        double fh =
+            d ? d->heightForFooterInSection(*this, s) : TableViewDelegate::kAutomaticDimension;
         if (fh < 0) {
             bool has = sec.footerTitle || (d && d->viewForFooterInSection(*this, s));
             fh = grouped ? sectionFooterHeight_ + (sec.footerTitle ? kGroupedTitleHeight : 0)
@@ -362,7 +365,7 @@ void TableView::placeCell(const IndexPath& path, TableViewCell& cell) {
     if (style_ == TableViewStyle::Grouped) {
         int rows = numberOfRowsInSection(path.section);
         using P = TableViewCell::GroupPosition;
-        cell.setGroupPosition(rows == 1             ? P::Single
+        cell.setGroupPosition(rows == 1              ? P::Single
                               : path.row == 0        ? P::Top
                               : path.row == rows - 1 ? P::Bottom
                                                      : P::Middle);
@@ -535,7 +538,8 @@ void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& path, bool 
     if (!path || !validPath(*path)) return;
     selected_ = *path;
     if (auto c = cellForRowAtIndexPath(*path)) c->setSelected(true, animated);
-    if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*path, position, animated);
+    if (position != TableViewScrollPosition::None)
+        scrollToRowAtIndexPath(*path, position, animated);
 }
 
 void TableView::deselectRowAtIndexPath(const IndexPath& path, bool animated) {
@@ -582,8 +586,8 @@ void TableView::finishTouch(bool select) {
     std::optional<IndexPath> target = d ? d->willSelectRowAtIndexPath(*this, path) : path;
     if (!target || !validPath(*target)) return;
     if (selected_ && *selected_ != *target) {
-        std::optional<IndexPath> old = d ? d->willDeselectRowAtIndexPath(*this, *selected_)
-                                         : selected_;
+        std::optional<IndexPath> old =
+            d ? d->willDeselectRowAtIndexPath(*this, *selected_) : selected_;
         IndexPath was = *selected_;
         if (old) {
             deselectRowAtIndexPath(was, false);
@@ -644,8 +648,9 @@ void TableView::describe(std::string& out) const {
     std::snprintf(buf, sizeof buf, " sections=%zu visible=%zu%s", sections_.size(), visible_.size(),
                   style_ == TableViewStyle::Grouped ? " grouped" : "");
     out += buf;
-    if (selected_) out += " selected=" + std::to_string(selected_->section) + "." +
-                          std::to_string(selected_->row);
+    if (selected_)
+        out += " selected=" + std::to_string(selected_->section) + "." +
+               std::to_string(selected_->row);
 }
 
 }  // namespace ui

@@ -94,8 +94,8 @@ class TableViewDelegate : public ScrollViewDelegate {
         return path;
     }
     virtual void didDeselectRowAtIndexPath(TableView& table, const IndexPath& path) {}
-    virtual void accessoryButtonTappedForRowWithIndexPath(TableView& table,
-                                                          const IndexPath& path) {}
+    virtual void accessoryButtonTappedForRowWithIndexPath(TableView& table, const IndexPath& path) {
+    }
 };
 
 class TableView : public ScrollView {

@@ -100,7 +100,8 @@ const std::shared_ptr<Label>& TableViewCell::textLabel() {
         textLabel_ = makeLabel(Font::boldSystemFont(size), style_ == TableViewCellStyle::Value2
                                                                ? kValue2TitleColor
                                                                : Color::blackColor());
-        if (style_ == TableViewCellStyle::Value2) textLabel_->setTextAlignment(TextAlignment::Right);
+        if (style_ == TableViewCellStyle::Value2)
+            textLabel_->setTextAlignment(TextAlignment::Right);
         contentView()->addSubview(textLabel_);
         setNeedsLayout();
     }
@@ -392,8 +393,8 @@ void TableViewCell::drawOverlay(gfx::Context& ctx) {
     }
     if (separatorStyle_ == TableViewCellSeparatorStyle::None || separatorColor_.isClear()) return;
     bool grouped = groupPosition_ != GroupPosition::None;
-    if (grouped && (groupPosition_ == GroupPosition::Bottom ||
-                    groupPosition_ == GroupPosition::Single))
+    if (grouped &&
+        (groupPosition_ == GroupPosition::Bottom || groupPosition_ == GroupPosition::Single))
         return;  // the plate's outline closes the group
     ctx.save();
     ctx.setFillColor(separatorColor_);

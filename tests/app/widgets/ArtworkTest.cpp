@@ -54,8 +54,8 @@ TEST(Artwork, RangesExpandAndNamesTheScreensUseArePresent) {
           "Btn_room_userList_send_feedback_selected", "Icon_room_switch_selected3",
           "IM_hall_action3", "Icon_hall_setting_selected2", "IM_baout-arrow", "flower0", "flower4",
           "otherImage3", "egg_0", "egg_10", "up_1", "up_20", "down_20", "over_1", "over_9",
-          "over_10", "chicken_9", "hammerImageView", "eggbginButton", "eggmaxButton",
-          "payButtonOk", "Btn_more_log_out_user_selected", "icon", "icon_CallBoard"})
+          "over_10", "chicken_9", "hammerImageView", "eggbginButton", "eggmaxButton", "payButtonOk",
+          "Btn_more_log_out_user_selected", "icon", "icon_CallBoard"})
         EXPECT_TRUE(has(n)) << n;
     EXPECT_TRUE(names.count("eggback.jpg"));
     EXPECT_TRUE(names.count("eggback1.jpg"));

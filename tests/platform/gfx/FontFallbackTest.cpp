@@ -35,15 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, EmojiRuns,
     ::testing::Values(
         EmojiCase{"plain", "中文 abc 123", {}},
-        EmojiCase{"grinning", "a\xF0\x9F\x98\x80" "b", {{1, 5}}},            // 😀
-        EmojiCase{"heartTextDefault", "\xE2\x9D\xA4", {{0, 3}}},             // ❤
-        EmojiCase{"heartAsText", "\xE2\x9D\xA4\xEF\xB8\x8E", {}},            // ❤ U+FE0E
+        EmojiCase{"grinning",
+                  "a\xF0\x9F\x98\x80"
+                  "b",
+                  {{1, 5}}},                                                   // 😀
+        EmojiCase{"heartTextDefault", "\xE2\x9D\xA4", {{0, 3}}},               // ❤
+        EmojiCase{"heartAsText", "\xE2\x9D\xA4\xEF\xB8\x8E", {}},              // ❤ U+FE0E
         EmojiCase{"heartWithSelector", "\xE2\x9D\xA4\xEF\xB8\x8F", {{0, 6}}},  // ❤️
-        EmojiCase{"copyrightIsText", "\xC2\xA9", {}},                        // ©
-        EmojiCase{"copyrightAsEmoji", "\xC2\xA9\xEF\xB8\x8F", {{0, 5}}},     // ©️
-        EmojiCase{"starIsNoEmoji", "\xE2\x98\x85", {}},                      // ★
-        EmojiCase{"keycap", "1\xEF\xB8\x8F\xE2\x83\xA3", {{0, 7}}},          // 1️⃣
-        EmojiCase{"skinTone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", {{0, 8}}},  // 👍🏽
+        EmojiCase{"copyrightIsText", "\xC2\xA9", {}},                          // ©
+        EmojiCase{"copyrightAsEmoji", "\xC2\xA9\xEF\xB8\x8F", {{0, 5}}},       // ©️
+        EmojiCase{"starIsNoEmoji", "\xE2\x98\x85", {}},                        // ★
+        EmojiCase{"keycap", "1\xEF\xB8\x8F\xE2\x83\xA3", {{0, 7}}},            // 1️⃣
+        EmojiCase{"skinTone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", {{0, 8}}},   // 👍🏽
         // 👨‍👩‍👧: three people joined by U+200D make one run.
         EmojiCase{"joined",
                   "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
@@ -77,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"thumbsUp", "\xF0\x9F\x91\x8D", kEmojiFamily},
                       FamilyCase{"party", "\xF0\x9F\x8E\x89", kEmojiFamily},
                       FamilyCase{"rose", "\xF0\x9F\x8C\xB9", kEmojiFamily},
-                      FamilyCase{"extB20000", "\xF0\xA0\x80\x80", kExtensionBFamily},  // 𠀀
-                      FamilyCase{"extB2A6A5", "\xF0\xAA\x9A\xA5", kExtensionBFamily},  // 𪚥
+                      FamilyCase{"extB20000", "\xF0\xA0\x80\x80", kExtensionBFamily},   // 𠀀
+                      FamilyCase{"extB2A6A5", "\xF0\xAA\x9A\xA5", kExtensionBFamily},   // 𪚥
                       FamilyCase{"extB20BB7", "\xF0\xA0\xAE\xB7", kExtensionBFamily}),  // 𠮷
     [](const auto& info) { return std::string(info.param.name); });
 

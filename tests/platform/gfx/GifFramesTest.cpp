@@ -22,10 +22,10 @@ namespace {
 // Palette: 0 red, 1 green, 2 blue, 3 white.
 struct GifFrameSpec {
     int left, top, width, height;
-    int colour;          // palette index filling the frame
-    int delay;           // hundredths of a second
-    int disposal;        // DISPOSAL_UNSPECIFIED, DISPOSE_DO_NOT, DISPOSE_BACKGROUND, DISPOSE_PREVIOUS
-    int transparent;     // index or NO_TRANSPARENT_COLOR
+    int colour;       // palette index filling the frame
+    int delay;        // hundredths of a second
+    int disposal;     // DISPOSAL_UNSPECIFIED, DISPOSE_DO_NOT, DISPOSE_BACKGROUND, DISPOSE_PREVIOUS
+    int transparent;  // index or NO_TRANSPARENT_COLOR
     int holeColour = -1;  // when set: the frame's middle pixel takes this index
 };
 
@@ -53,7 +53,8 @@ std::vector<uint8_t> writeGif(int width, int height, const std::vector<GifFrameS
         std::vector<GifPixelType> line(size_t(f.width), GifPixelType(f.colour));
         for (int y = 0; y < f.height; ++y) {
             std::vector<GifPixelType> row = line;
-            if (f.holeColour >= 0 && y == f.height / 2) row[size_t(f.width / 2)] = GifPixelType(f.holeColour);
+            if (f.holeColour >= 0 && y == f.height / 2)
+                row[size_t(f.width / 2)] = GifPixelType(f.holeColour);
             EGifPutLine(gif, row.data(), f.width);
         }
     }
@@ -97,8 +98,8 @@ TEST(GifFrames, EveryFrameWithItsDelay) {
 
 struct DisposalCase {
     const char* name;
-    int disposal;      // of the small blue frame drawn over the red one
-    int transparent;   // of the third frame
+    int disposal;       // of the small blue frame drawn over the red one
+    int transparent;    // of the third frame
     const char* small;  // the small frame's square in frame 3
     const char* hole;   // frame 3's transparent middle pixel
 };
@@ -127,14 +128,13 @@ TEST_P(GifDisposal, ComposesFramesByTheirDisposal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, GifDisposal,
-    ::testing::Values(DisposalCase{"keep", DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, "B", "W"},
-                      DisposalCase{"unspecified", DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, "B",
-                                   "W"},
-                      DisposalCase{"background", DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, "-",
-                                   "W"},
-                      DisposalCase{"previous", DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, "R", "W"},
-                      DisposalCase{"transparentKeep", DISPOSE_DO_NOT, 3, "B", "B"},
-                      DisposalCase{"transparentCleared", DISPOSE_BACKGROUND, 3, "-", "-"}),
+    ::testing::Values(
+        DisposalCase{"keep", DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, "B", "W"},
+        DisposalCase{"unspecified", DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, "B", "W"},
+        DisposalCase{"background", DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, "-", "W"},
+        DisposalCase{"previous", DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, "R", "W"},
+        DisposalCase{"transparentKeep", DISPOSE_DO_NOT, 3, "B", "B"},
+        DisposalCase{"transparentCleared", DISPOSE_BACKGROUND, 3, "-", "-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GifFrames, APartialFrameLeavesTheRestAsItWas) {
@@ -148,8 +148,9 @@ TEST(GifFrames, APartialFrameLeavesTheRestAsItWas) {
 }
 
 TEST(GifFrames, BadDataGivesNoFrames) {
-    auto good = writeGif(4, 4, {{0, 0, 4, 4, 0, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR},
-                                {0, 0, 4, 4, 1, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR}});
+    auto good = writeGif(4, 4,
+                         {{0, 0, 4, 4, 0, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR},
+                          {0, 0, 4, 4, 1, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR}});
     EXPECT_TRUE(decodeGifFrames({}).empty());
     EXPECT_TRUE(decodeGifFrames({'G', 'I', 'F', '8', '9', 'a'}).empty());
     EXPECT_TRUE(decodeGifFrames({0x89, 'P', 'N', 'G'}).empty());
@@ -162,9 +163,10 @@ TEST(GifFrames, AnFfmpegAnimationReadsBackFrameByFrame) {
     RC_REQUIRE_PEER(rctest::HaveProgram("/usr/bin/ffmpeg"), "ffmpeg");
     rctest::ScratchDir dir;
     std::string out = dir.file("anim.gif");
-    std::string cmd = "/usr/bin/ffmpeg -loglevel error -nostdin -y -f lavfi -i "
-                      "testsrc=size=32x24:rate=10 -frames:v 5 '" +
-                      out + "'";
+    std::string cmd =
+        "/usr/bin/ffmpeg -loglevel error -nostdin -y -f lavfi -i "
+        "testsrc=size=32x24:rate=10 -frames:v 5 '" +
+        out + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(out, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});

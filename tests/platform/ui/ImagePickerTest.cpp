@@ -62,14 +62,14 @@ struct PickerFixture : ::testing::Test {
     }
     // The middle of thumbnail i in the window.
     Point thumb(size_t i) const {
-        double x = ImagePickerController::kThumbGap +
-                   double(i % 4) * (ImagePickerController::kThumbSide +
-                                    ImagePickerController::kThumbGap) +
-                   ImagePickerController::kThumbSide / 2;
-        double y = NavigationBar::kHeight + ImagePickerController::kThumbGap +
-                   double(i / 4) * (ImagePickerController::kThumbSide +
-                                    ImagePickerController::kThumbGap) +
-                   ImagePickerController::kThumbSide / 2;
+        double x =
+            ImagePickerController::kThumbGap +
+            double(i % 4) * (ImagePickerController::kThumbSide + ImagePickerController::kThumbGap) +
+            ImagePickerController::kThumbSide / 2;
+        double y =
+            NavigationBar::kHeight + ImagePickerController::kThumbGap +
+            double(i / 4) * (ImagePickerController::kThumbSide + ImagePickerController::kThumbGap) +
+            ImagePickerController::kThumbSide / 2;
         return {x, y};
     }
 };
@@ -152,8 +152,8 @@ TEST(ImagePicker, TheLibraryIsThereWhenItsFolderIsAndTheCameraNever) {
     rctest::ScratchDir dir;
     EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary,
                                                              dir.path()));
-    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(
-        ImagePickerSourceType::PhotoLibrary, dir.file("missing")));
+    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary,
+                                                              dir.file("missing")));
     EXPECT_FALSE(
         ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera, dir.path()));
     EXPECT_TRUE(ImagePickerController::defaultPhotoLibraryPath().ends_with("/Media/PhotoLibrary"));

@@ -122,11 +122,11 @@ TEST_P(TableReuse, OnlyRowsInTheBoundsHaveCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offsets, TableReuse,
-    ::testing::Values(ReuseCase{"top", 20, 0, 0, 4},          // 200 / 44: rows 0..4
-                      ReuseCase{"exactEdge", 20, 44, 1, 5},   // row 0 ends at the edge
-                      ReuseCase{"partial", 20, 50, 1, 5},     // rows 1 (44..88) to 5 (220..264)
-                      ReuseCase{"end", 20, 680, 15, 19},      // content 880
-                      ReuseCase{"fewRows", 3, 0, 0, 2},       // all fit
+    ::testing::Values(ReuseCase{"top", 20, 0, 0, 4},         // 200 / 44: rows 0..4
+                      ReuseCase{"exactEdge", 20, 44, 1, 5},  // row 0 ends at the edge
+                      ReuseCase{"partial", 20, 50, 1, 5},    // rows 1 (44..88) to 5 (220..264)
+                      ReuseCase{"end", 20, 680, 15, 19},     // content 880
+                      ReuseCase{"fewRows", 3, 0, 0, 2},      // all fit
                       ReuseCase{"manyRows", 10000, 220000, 5000, 5004}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -226,47 +226,53 @@ TEST_P(TableGeometry, RowsFollowTheirSectionsAndHeights) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TableGeometry,
-    ::testing::Values(
-        GeometryCase{"plainUntitled", TableViewStyle::Plain, {3, 2}, {}, {}, {}, 5 * 44, {1, 0},
-                     {0, 132, 300, 44}},
-        // A titled section starts with its 22-point header.
-        GeometryCase{"plainTitles",
-                     TableViewStyle::Plain,
-                     {3, 2},
-                     {{0, "A"}, {1, "B"}},
-                     {{1, "end"}},
-                     {},
-                     5 * 44 + 3 * 22,
-                     {1, 1},
-                     {0, 22 + 132 + 22 + 44, 300, 44}},
-        GeometryCase{"variableHeights",
-                     TableViewStyle::Plain,
-                     {4},
-                     {},
-                     {},
-                     {{{0, 1}, 70}, {{0, 2}, 10}},
-                     44 + 70 + 10 + 44,
-                     {0, 3},
-                     {0, 124, 300, 44}},
-        // Grouped: 10 points above and below each group, rows inset by 10.
-        GeometryCase{"grouped",
-                     TableViewStyle::Grouped,
-                     {2, 1},
-                     {},
-                     {},
-                     {},
-                     3 * 44 + 4 * 10,
-                     {1, 0},
-                     {10, 10 + 88 + 10 + 10, 280, 44}},
-        GeometryCase{"groupedTitle",
-                     TableViewStyle::Grouped,
-                     {1},
-                     {{0, "Title"}},
-                     {},
-                     {},
-                     44 + 10 + 26 + 10,
-                     {0, 0},
-                     {10, 36, 280, 44}}),
+    ::testing::Values(GeometryCase{"plainUntitled",
+                                   TableViewStyle::Plain,
+                                   {3, 2},
+                                   {},
+                                   {},
+                                   {},
+                                   5 * 44,
+                                   {1, 0},
+                                   {0, 132, 300, 44}},
+                      // A titled section starts with its 22-point header.
+                      GeometryCase{"plainTitles",
+                                   TableViewStyle::Plain,
+                                   {3, 2},
+                                   {{0, "A"}, {1, "B"}},
+                                   {{1, "end"}},
+                                   {},
+                                   5 * 44 + 3 * 22,
+                                   {1, 1},
+                                   {0, 22 + 132 + 22 + 44, 300, 44}},
+                      GeometryCase{"variableHeights",
+                                   TableViewStyle::Plain,
+                                   {4},
+                                   {},
+                                   {},
+                                   {{{0, 1}, 70}, {{0, 2}, 10}},
+                                   44 + 70 + 10 + 44,
+                                   {0, 3},
+                                   {0, 124, 300, 44}},
+                      // Grouped: 10 points above and below each group, rows inset by 10.
+                      GeometryCase{"grouped",
+                                   TableViewStyle::Grouped,
+                                   {2, 1},
+                                   {},
+                                   {},
+                                   {},
+                                   3 * 44 + 4 * 10,
+                                   {1, 0},
+                                   {10, 10 + 88 + 10 + 10, 280, 44}},
+                      GeometryCase{"groupedTitle",
+                                   TableViewStyle::Grouped,
+                                   {1},
+                                   {{0, "Title"}},
+                                   {},
+                                   {},
+                                   44 + 10 + 26 + 10,
+                                   {0, 0},
+                                   {10, 36, 280, 44}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableView, ZeroHeightHeadersFromTheDelegateLeaveNoGap) {
@@ -339,11 +345,14 @@ TEST_P(TableTap, SelectsAtTouchUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Delegates, TableTap,
-    ::testing::Values(TapCase{"plain", false, std::nullopt, {"willSelect 0.1", "didSelect 0.1"},
-                              IndexPath{0, 1}},
-                      TapCase{"refused", true, std::nullopt, {"willSelect 0.1"}, std::nullopt},
-                      TapCase{"redirected", false, IndexPath{0, 3},
-                              {"willSelect 0.1", "didSelect 0.3"}, IndexPath{0, 3}}),
+    ::testing::Values(
+        TapCase{"plain", false, std::nullopt, {"willSelect 0.1", "didSelect 0.1"}, IndexPath{0, 1}},
+        TapCase{"refused", true, std::nullopt, {"willSelect 0.1"}, std::nullopt},
+        TapCase{"redirected",
+                false,
+                IndexPath{0, 3},
+                {"willSelect 0.1", "didSelect 0.3"},
+                IndexPath{0, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableView, ATapOnAnotherRowDeselectsTheFirst) {
@@ -353,9 +362,9 @@ TEST(TableView, ATapOnAnotherRowDeselectsTheFirst) {
     app.show(t);
     app.tap({100, 20});
     app.tap({100, 110});
-    EXPECT_EQ(m->calls, (std::vector<std::string>{"willSelect 0.0", "didSelect 0.0",
-                                                  "willSelect 0.2", "didDeselect 0.0",
-                                                  "didSelect 0.2"}));
+    EXPECT_EQ(m->calls,
+              (std::vector<std::string>{"willSelect 0.0", "didSelect 0.0", "willSelect 0.2",
+                                        "didDeselect 0.0", "didSelect 0.2"}));
     EXPECT_FALSE(t->cellForRowAtIndexPath({0, 0})->isSelected());
     t->deselectRowAtIndexPath({0, 2}, true);
     EXPECT_FALSE(t->indexPathForSelectedRow());
@@ -467,21 +476,22 @@ TEST_P(CellStyles, LayOutTheirLabels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, CellStyles,
-    ::testing::Values(
-        StyleCase{"default", TableViewCellStyle::Default, TableViewCellAccessoryType::None, false,
-                  false, 320, 10, true},
-        StyleCase{"defaultImage", TableViewCellStyle::Default, TableViewCellAccessoryType::None,
-                  true, false, 320, 50, true},
-        StyleCase{"disclosure", TableViewCellStyle::Default,
-                  TableViewCellAccessoryType::DisclosureIndicator, false, false, 300, 10, true},
-        StyleCase{"subtitle", TableViewCellStyle::Subtitle, TableViewCellAccessoryType::None,
-                  false, true, 320, 10, false},
-        StyleCase{"subtitleImageCheck", TableViewCellStyle::Subtitle,
-                  TableViewCellAccessoryType::Checkmark, true, true, 296, 50, false},
-        StyleCase{"value1", TableViewCellStyle::Value1, TableViewCellAccessoryType::None, false,
-                  true, 320, 10, true},
-        StyleCase{"value2Detail", TableViewCellStyle::Value2,
-                  TableViewCellAccessoryType::DetailDisclosureButton, false, true, 281, 10, true}),
+    ::testing::Values(StyleCase{"default", TableViewCellStyle::Default,
+                                TableViewCellAccessoryType::None, false, false, 320, 10, true},
+                      StyleCase{"defaultImage", TableViewCellStyle::Default,
+                                TableViewCellAccessoryType::None, true, false, 320, 50, true},
+                      StyleCase{"disclosure", TableViewCellStyle::Default,
+                                TableViewCellAccessoryType::DisclosureIndicator, false, false, 300,
+                                10, true},
+                      StyleCase{"subtitle", TableViewCellStyle::Subtitle,
+                                TableViewCellAccessoryType::None, false, true, 320, 10, false},
+                      StyleCase{"subtitleImageCheck", TableViewCellStyle::Subtitle,
+                                TableViewCellAccessoryType::Checkmark, true, true, 296, 50, false},
+                      StyleCase{"value1", TableViewCellStyle::Value1,
+                                TableViewCellAccessoryType::None, false, true, 320, 10, true},
+                      StyleCase{"value2Detail", TableViewCellStyle::Value2,
+                                TableViewCellAccessoryType::DetailDisclosureButton, false, true,
+                                281, 10, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CellStyles, ACustomAccessoryViewNarrowsTheContent) {
