@@ -526,6 +526,10 @@ void LRMediaWebclientManger::openPlayer() {
 }
 
 void LRMediaWebclientManger::openPlayerPart() {
+    // A second open replaces the first player: the old one goes first, as on
+    // an interruption's close and reopen, so its device is free again and the
+    // new player's context is the one left current.
+    closePlayerPart();
     OpenALPlayer* fresh = OpenALPlayerCreate(
         hooks_.playerDevice.empty() ? nullptr : hooks_.playerDevice.c_str(), kPlayerSources);
     if (!fresh) return;
@@ -533,14 +537,8 @@ void LRMediaWebclientManger::openPlayerPart() {
         OpenALPlayerInitBuffers(fresh, row, kPlayerBuffers);
         OpenALPlayerSetFormat(fresh, row, 44100, 2, 16);
     }
-    OpenALPlayer* old = nullptr;
-    {
-        platform::MutexLock lock(playerLock_);
-        old = player_;
-        player_ = fresh;
-    }
-    // A second open replaces the first player instead of leaking it.
-    if (old) OpenALPlayerFree(old);
+    platform::MutexLock lock(playerLock_);
+    player_ = fresh;
 }
 
 void LRMediaWebclientManger::closePlayer() {

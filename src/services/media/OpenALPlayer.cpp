@@ -128,13 +128,20 @@ void OpenALPlayerResetSources(OpenALPlayer* player) {
 
 void OpenALPlayerFree(OpenALPlayer* player) {
     if (!player) return;
-    for (auto& slot : player->slots) {
-        alSourceStop(slot.source);
-        alDeleteSources(1, &slot.source);
-        if (!slot.buffers.empty())
-            alDeleteBuffers(static_cast<ALsizei>(slot.buffers.size()), slot.buffers.data());
+    // Source names belong to a context: delete this player's in its own, not
+    // in whatever context another player made current since.
+    ALCcontext* const current = alcGetCurrentContext();
+    if (player->context) {
+        alcMakeContextCurrent(player->context);
+        for (auto& slot : player->slots) {
+            alSourceStop(slot.source);
+            alDeleteSources(1, &slot.source);
+            if (!slot.buffers.empty())
+                alDeleteBuffers(static_cast<ALsizei>(slot.buffers.size()), slot.buffers.data());
+        }
     }
-    alcMakeContextCurrent(nullptr);
+    // Another player's context stays current; this one's leaves none.
+    alcMakeContextCurrent(current != player->context ? current : nullptr);
     if (player->context) alcDestroyContext(player->context);
     if (player->device) alcCloseDevice(player->device);
     delete player;

@@ -37,6 +37,8 @@ int OpenALPlayerSetFormat(OpenALPlayer* player, uint32_t row, uint32_t rate, uin
 ALint OpenALPlayerQueuePCM(OpenALPlayer* player, uint32_t row, const void* pcm, uint32_t size);
 void OpenALPlayerSetGain(OpenALPlayer* player, float gain);
 void OpenALPlayerResetSources(OpenALPlayer* player);
+// Deletes the sources and buffers in the player's own context; a context of
+// another player that is current stays current.
 void OpenALPlayerFree(OpenALPlayer* player);
 
 // Observers for the bridge's tests and the driver.

@@ -372,6 +372,26 @@ TEST_F(MediaBridge, PlayerOpensThreeStereoSourcesAndTakesSpeakerFormat) {
     bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(p, nullptr); });
 }
 
+// Opening while a player is open (an interruption's reopen racing the launch's
+// open) replaces the player; the new one must still queue and play.
+TEST_F(MediaBridge, PlayerOpenedTwiceStillQueuesAndPlays) {
+    bridge->openPlayer();
+    runMain();
+    bridge->openPlayer();
+    runMain();
+    std::vector<uint8_t> pcm(10 * 44100 * 4, 0);  // 10 s: stays queued over the test
+    alGetError();
+    for (int i = 0; i < 4; ++i) bridge->playMicAudio(pcm.data(), int(pcm.size()), 1);
+    bridge->withPlayer([](OpenALPlayer* p) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(alcGetCurrentContext(), p->context);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        EXPECT_EQ(OpenALPlayerQueuedCount(p, 0), 4);
+        EXPECT_EQ(OpenALPlayerState(p, 0), AL_PLAYING);
+    });
+    bridge->closePlayerPart();
+}
+
 TEST_F(MediaBridge, CloseAndReopenUnderPcmLoadNeverTouchesAFreedPlayer) {
     bridge->openPlayerPart();
     std::vector<uint8_t> pcm(3528, 0);

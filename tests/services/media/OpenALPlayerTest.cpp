@@ -142,6 +142,26 @@ TEST_F(PlayerFixture, SetFormatTable) {
     }
 }
 
+// A player made while another is open, then the first freed: the first's
+// sources carry the same names as the second's, in another context.
+TEST_F(PlayerFixture, FreeingAnOlderPlayerLeavesTheNewerPlaying) {
+    OpenALPlayer* newer = OpenALPlayerCreate(nullptr, 3);
+    ASSERT_NE(newer, nullptr);
+    ASSERT_NE(newer->context, nullptr);
+    for (uint32_t row = 0; row < 3; ++row) {
+        OpenALPlayerInitBuffers(newer, row, 18);
+        OpenALPlayerSetFormat(newer, row, 44100, 2, 16);
+    }
+    OpenALPlayerFree(player);
+    player = newer;
+    EXPECT_EQ(alcGetCurrentContext(), newer->context);
+    alGetError();
+    for (int i = 0; i < 4; ++i) queue(kLong);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(queued(), 4);
+    EXPECT_TRUE(playing());
+}
+
 TEST_F(PlayerFixture, OutOfRangeRowAndNullPcmDoNothing) {
     EXPECT_EQ(OpenALPlayerSetFormat(player, 3, 8000, 1, 16), 0);
     EXPECT_EQ(OpenALPlayerInitBuffers(player, 7, 4), 0);
