@@ -21,6 +21,7 @@ const AvsEngineTable& realAvsEngine() {
         t.SetAvsMicVideoInfo = &::SetAvsMicVideoInfo;
         t.SwitchAvsRecvAudio = &::SwitchAvsRecvAudio;
         t.SwitchAvsRecvVideo = &::SwitchAvsRecvVideo;
+        t.CalcAvsRTT = &::CalcAvsRTT;
         t.SetAvsStrToken = &::SetAvsStrToken;
         t.SetAvsRoomMicConfig = &::SetAvsRoomMicConfig;
         t.GetAvsMicAudioConfig = &::GetAvsMicAudioConfig;

@@ -32,6 +32,9 @@ struct AvsEngineTable {
     int (*SetAvsMicVideoInfo)(uint32_t micIndex, const STRU_VIDEO_INFO& info) = nullptr;
     int (*SwitchAvsRecvAudio)(uint8_t micIndex, int on, int localOnly) = nullptr;
     int (*SwitchAvsRecvVideo)(uint8_t micIndex, int on, int localOnly) = nullptr;
+    // A round-trip probe to a media server; the answer comes as event 6.
+    int (*CalcAvsRTT)(int64_t userId, const char* address, uint16_t port,
+                      int64_t serverId) = nullptr;
     // The preview road: the device's string token, the room's mic
     // configuration and what the engine made of it per mic.
     void (*SetAvsStrToken)(uint32_t token, const char* strToken, uint32_t clientId) = nullptr;

@@ -28,7 +28,9 @@ constexpr int kResultNoConnect = 12;
 MediaBridgeHooks defaultHooks() {
     MediaBridgeHooks h;
     h.currentUser = [] { return web::LRWebClientManager::defaultWebClient().currentUserItem(); };
-    h.networkTypeString = [] { return std::string(); };
+    h.networkTypeString = [] {
+        return web::LRWebClientManager::defaultWebClient().networkTypeString();
+    };
     h.isGetNetWorkType = [] {
         return web::LRWebClientManager::defaultWebClient().isGetNerWorkType;
     };
@@ -54,6 +56,10 @@ int micNumberOf(void* context) {
 
 }  // namespace
 
+MediaBridgeHooks LRMediaWebclientManger::defaultHooks() {
+    return services::media::defaultHooks();
+}
+
 std::shared_ptr<LRMediaWebclientManger> LRMediaWebclientManger::defaultWebClient() {
     static const std::shared_ptr<LRMediaWebclientManger> bridge =
         create(realAvsEngine(), platform::RunLoop::main(), defaultHooks());
@@ -70,6 +76,11 @@ std::shared_ptr<LRMediaWebclientManger> LRMediaWebclientManger::create(const Avs
 LRMediaWebclientManger::LRMediaWebclientManger(const AvsEngineTable& engine,
                                                platform::RunLoop& main, MediaBridgeHooks hooks)
     : engine_(engine), main_(main), hooks_(std::move(hooks)) {
+    {
+        platform::MutexLock lock(roomHooksLock_);
+        onNetworkLostRate_ = hooks_.onNetworkLostRate;
+        onCalcTRR_ = hooks_.onCalcTRR;
+    }
     ColorTables::shared();
     for (int n = 0; n < 4; ++n) {
         std::snprintf(contexts_[n].text, sizeof contexts_[n].text, "%d", n);
@@ -90,6 +101,14 @@ LRMediaWebclientManger::~LRMediaWebclientManger() {
 void LRMediaWebclientManger::setDelegate(std::weak_ptr<LRMediaWebclientMangerDelegate> delegate) {
     platform::MutexLock lock(delegateLock_);
     delegate_ = std::move(delegate);
+}
+
+void LRMediaWebclientManger::setRoomBridgeHooks(
+    std::function<void(int)> onNetworkLostRate,
+    std::function<void(std::shared_ptr<LRAVSInfoItem>)> onCalcTRR) {
+    platform::MutexLock lock(roomHooksLock_);
+    onNetworkLostRate_ = std::move(onNetworkLostRate);
+    onCalcTRR_ = std::move(onCalcTRR);
 }
 
 std::shared_ptr<LRCurrentRoomItem> LRMediaWebclientManger::currentRoom() const {
@@ -251,8 +270,13 @@ int LRMediaWebclientManger::avsMediaMsgBus(void* userData, uint32_t code, void* 
             auto speaker = room ? room->speakerItemWithChannelID(state->channelId) : nullptr;
             if (!speaker) break;
             speaker->setNetworkState(state->smoothedPeerLoss, static_cast<int>(state->channelId));
-            if (speaker->numLostRate.get() >= 2)
-                callHook(self->hooks_.onNetworkLostRate, speaker->micIndex.get());
+            if (speaker->numLostRate.get() < 2) break;
+            std::function<void(int)> lost;
+            {
+                platform::MutexLock lock(self->roomHooksLock_);
+                lost = self->onNetworkLostRate_;
+            }
+            callHook(lost, speaker->micIndex.get());
             break;
         }
         case kAvsConnMediaServerDone: {
@@ -289,12 +313,26 @@ int LRMediaWebclientManger::avsMediaMsgBus(void* userData, uint32_t code, void* 
     return 0;
 }
 
+void LRMediaWebclientManger::CalcRTTAvs(const char* address, int port, int64_t serverID) {
+    auto user = hooks_.currentUser ? hooks_.currentUser() : nullptr;
+    if (!user || !address || !engine_.CalcAvsRTT) {
+        platform::logf(LogLevel::Warn, "CalcRTTAvs: no user or no address, no probe sent");
+        return;
+    }
+    engine_.CalcAvsRTT(user->ID.get(), address, static_cast<uint16_t>(port), serverID);
+}
+
 void LRMediaWebclientManger::OnCalcTRR(int ms, const char* address, int port) {
     auto room = currentRoom();
     auto item = room ? room->avsInfoItem(address, port) : nullptr;
     if (!item || item->roundTripTime.get() == ms) return;
     item->roundTripTime.set(ms);
-    callHook(hooks_.onCalcTRR, item);
+    std::function<void(std::shared_ptr<LRAVSInfoItem>)> rtt;
+    {
+        platform::MutexLock lock(roomHooksLock_);
+        rtt = onCalcTRR_;
+    }
+    callHook(rtt, item);
     platform::logf(LogLevel::Info, "name=%s,time=%d", item->avsName.get().value_or("").c_str(), ms);
 }
 

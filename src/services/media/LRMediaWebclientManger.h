@@ -80,12 +80,18 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
 
     // The process's bridge over the real engine and the main run loop.
     static std::shared_ptr<LRMediaWebclientManger> defaultWebClient();
+    // The hooks that bridge is made with: the hub and the utility singleton.
+    static MediaBridgeHooks defaultHooks();
     static std::shared_ptr<LRMediaWebclientManger> create(const AvsEngineTable& engine,
                                                           platform::RunLoop& main,
                                                           MediaBridgeHooks hooks);
     ~LRMediaWebclientManger();
 
     void setDelegate(std::weak_ptr<LRMediaWebclientMangerDelegate> delegate);
+    // The room bridge above takes the mics' loss and the servers' round-trip
+    // times; it hands its handlers over when it is made, after this bridge.
+    void setRoomBridgeHooks(std::function<void(int micIndex)> onNetworkLostRate,
+                            std::function<void(std::shared_ptr<LRAVSInfoItem>)> onCalcTRR);
 
     // ---- Session (room mode) ----
     void openAvsMedia();
@@ -119,6 +125,8 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     static int avsMicPlanesCallBack(void* context, const STRU_VIDEO_PLANES* planes);
     static int avsMicAudioCallBack(void* context, const uint8_t* pcm, uint32_t size);
     void OnOpenRoomAVSResult(int result);
+    // Sends a round-trip probe to a media server as the logged-in user.
+    void CalcRTTAvs(const char* address, int port, int64_t serverID);
     void OnCalcTRR(int ms, const char* address, int port);
 
     // ---- Frames and PCM ----
@@ -233,6 +241,10 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
 
     mutable platform::Mutex delegateLock_;
     std::weak_ptr<LRMediaWebclientMangerDelegate> delegate_ GUARDED_BY(delegateLock_);
+
+    mutable platform::Mutex roomHooksLock_;
+    std::function<void(int)> onNetworkLostRate_ GUARDED_BY(roomHooksLock_);
+    std::function<void(std::shared_ptr<LRAVSInfoItem>)> onCalcTRR_ GUARDED_BY(roomHooksLock_);
 
     mutable platform::Mutex playerLock_;
     OpenALPlayer* player_ GUARDED_BY(playerLock_) = nullptr;

@@ -137,9 +137,22 @@ LRRoomWebClientManager& LRRoomWebClientManager::defaultWebClient() {
             s.setMediaAvsList = [](LRCurrentRoomItem::AVSList list) {
                 Media::defaultWebClient()->setAvsInfoList(std::move(list));
             };
+        const bool defaultMedia = !s.createAvsMeaia;
         if (!s.createAvsMeaia)
             s.createAvsMeaia = [] { Media::defaultWebClient()->createAvsMeaia(); };
-        return std::make_shared<LRRoomWebClientManager>(std::move(s));
+        auto made = std::make_shared<LRRoomWebClientManager>(std::move(s));
+        // The media bridge's measurements reach the screens through this bridge.
+        if (defaultMedia) {
+            std::weak_ptr<LRRoomWebClientManager> weak = made;
+            Media::defaultWebClient()->setRoomBridgeHooks(
+                [weak](int micIndex) {
+                    if (auto b = weak.lock()) b->OnNetworkLostRateWithMicIndex(micIndex);
+                },
+                [weak](std::shared_ptr<LRAVSInfoItem> server) {
+                    if (auto b = weak.lock()) b->OnCalcTRR(std::move(server));
+                });
+        }
+        return made;
     }();
     return *bridge;
 }

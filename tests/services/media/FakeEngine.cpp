@@ -113,6 +113,11 @@ const services::media::AvsEngineTable& fakeEngineTable() {
             fakeEngine().record("SwitchAvsRecvVideo " + n(i) + " " + n(on) + " " + n(local));
             return 1;
         };
+        t.CalcAvsRTT = [](int64_t user, const char* address, uint16_t port, int64_t server) {
+            fakeEngine().record("CalcAvsRTT " + n(user) + " " + address + ":" + n(port) + " " +
+                                n(server));
+            return 1;
+        };
         t.SetAvsStrToken = [](uint32_t token, const char* text, uint32_t client) {
             fakeEngine().record("SetAvsStrToken " + n(token) + " " + (text ? text : "(null)") +
                                 " " + n(client));

@@ -137,6 +137,10 @@ class BridgeEndToEnd : public ::testing::Test, public RoomFixture {
         hooks.userSwitchVideo = [] { return true; };
         hooks.isWWAN = [] { return false; };
         hooks.stopVideoWhenWWAN = [] { return false; };
+        hooks.onCalcTRR = [this](std::shared_ptr<LRAVSInfoItem> item) {
+            platform::MutexLock l(timedMutex);
+            timed.push_back(std::move(item));
+        };
         bridge = LRMediaWebclientManger::create(realAvsEngine(), env->loop, hooks);
         sink = std::make_shared<FrameSink>(reference);
         bridge->setDelegate(sink);
@@ -157,7 +161,34 @@ class BridgeEndToEnd : public ::testing::Test, public RoomFixture {
     std::shared_ptr<LRCurrentUserItem> user;
     std::shared_ptr<LRMediaWebclientManger> bridge;
     std::shared_ptr<FrameSink> sink;
+    platform::Mutex timedMutex;
+    std::vector<std::shared_ptr<LRAVSInfoItem>> timed GUARDED_BY(timedMutex);
 };
+
+// A probe sent through the bridge is answered by the stand-in's probe port;
+// the answer times the room's server of that address and port.
+TEST_F(BridgeEndToEnd, RoundTripProbeTimesTheRoomsServer) {
+    auto media = std::make_shared<LRAVSInfoItem>();
+    media->initWithNameIpString(std::nullopt, "127.0.0.1", server.port());
+    const uint16_t probePort = server.addProbePort();
+    auto probed = std::make_shared<LRAVSInfoItem>();
+    probed->initWithNameIpString(std::string("电信"), "127.0.0.1", probePort);
+    probed->roundTripTime.set(-1);  // any measured time differs
+    room->setAvsInfoList({media, probed});
+    bridge->setAvsInfoList({media});
+    bridge->createAvsMeaia();
+    ASSERT_TRUE(pump([&] { return !sink->results.empty(); }));
+    ASSERT_EQ(sink->results.front(), 1);
+    bridge->CalcRTTAvs("127.0.0.1", probePort, 42);
+    ASSERT_TRUE(rctest::waitUntil([&] {
+        platform::MutexLock l(timedMutex);
+        return !timed.empty();
+    }));
+    EXPECT_GE(server.probesTaken(), 1u);
+    platform::MutexLock l(timedMutex);
+    EXPECT_EQ(timed.front(), probed);
+    EXPECT_GE(probed->roundTripTime.get(), 0);
+}
 
 TEST_F(BridgeEndToEnd, JoinOpensThreeMicsFramesAsRgbAndPcmRenderedByOpenAL) {
     ASSERT_FALSE(reference.empty());

@@ -9,9 +9,14 @@
 
 #include "AlsoftHeadless.h"
 #include "FakeEngine.h"
+#include "model/utility/LRUitily.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
 #include "services/media/LRMediaWebclientManger.h"
+#include "services/web/LRWebClientManager.h"
 #include "tests/model/current/CurrentRoomTestEnvironment.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/support/Wait.h"
 
 using namespace services::media;
@@ -247,6 +252,54 @@ TEST_F(MediaBridge, CloseMediaSessionClosesTheEngineOnce) {
     EXPECT_EQ(fakeEngine().take(), std::vector<std::string>{"CloseAvsMedia"});
     EXPECT_TRUE(bridge->avsInfoList().empty());
     EXPECT_FALSE(bridge->isQueryAvsSuc);
+}
+
+// ---- Round trips and loss ----
+
+TEST_F(MediaBridge, RoundTripProbeGoesOutAsTheLoggedInUser) {
+    bridge->CalcRTTAvs("10.0.0.9", 7010, 33);
+    bridge->CalcRTTAvs(nullptr, 7010, 33);
+    haveUser = false;
+    bridge->CalcRTTAvs("10.0.0.9", 7010, 34);
+    EXPECT_EQ(fakeEngine().take(), std::vector<std::string>{"CalcAvsRTT 500 10.0.0.9:7010 33"});
+}
+
+// The room bridge is made after this bridge and hands its handlers over then.
+TEST_F(MediaBridge, RoomBridgeHooksTakeRoundTripsAndLoss) {
+    auto s = server("电信", "10.0.0.9", 7010);
+    s->roundTripTime.set(-1);
+    room->setAvsInfoList({s});
+    micsWithSpeakers({2});
+    std::vector<std::shared_ptr<LRAVSInfoItem>> timed;
+    std::vector<int> lossy;
+    bridge->setRoomBridgeHooks([&](int mic) { lossy.push_back(mic); },
+                               [&](std::shared_ptr<LRAVSInfoItem> item) { timed.push_back(item); });
+    bridge->OnCalcTRR(12, "10.0.0.9", 7010);
+    bridge->OnCalcTRR(12, "10.0.0.9", 7010);  // unchanged: not handed on
+    bridge->OnCalcTRR(12, "10.0.0.8", 7010);  // no such server
+    ASSERT_EQ(timed.size(), 1u);
+    EXPECT_EQ(timed[0], s);
+    EXPECT_EQ(s->roundTripTime.get(), 12);
+    STRU_CHANNEL_NET_STATE state{};
+    state.channelId = 102;  // mic 2's audio
+    state.smoothedPeerLoss = 0.25f;
+    LRMediaWebclientManger::avsMediaMsgBus(bridge.get(), kAvsChannelNetState, &state);
+    EXPECT_TRUE(lossy.empty()) << "one sample is not yet a loss rate";
+    LRMediaWebclientManger::avsMediaMsgBus(bridge.get(), kAvsChannelNetState, &state);
+    EXPECT_EQ(lossy, std::vector<int>{2});
+}
+
+TEST(MediaBridgeDefaults, IspWordIsTheHubs) {
+    auto& hub = services::web::LRWebClientManager::defaultWebClient();
+    const int32_t was = hub.networkType;
+    const MediaBridgeHooks hooks = LRMediaWebclientManger::defaultHooks();
+    ASSERT_TRUE(hooks.networkTypeString);
+    for (int32_t code : {4, 1}) {
+        hub.networkType = code;
+        EXPECT_EQ(hooks.networkTypeString(), hub.networkTypeString()) << code;
+        EXPECT_FALSE(hooks.networkTypeString().empty());
+    }
+    hub.networkType = was;
 }
 
 // ---- Frames ----

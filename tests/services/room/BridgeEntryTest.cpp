@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/foundation/RunLoop.h"
+#include "services/media/LRMediaWebclientManger.h"
+#include "services/web/LRWebClientManager.h"
 #include "tests/services/room/BridgeFixture.h"
 
 namespace rctest {
@@ -306,6 +309,56 @@ TEST_F(BridgeReconnection, ARefusalWhileInTheRoomIsNotReported) {
     EXPECT_THAT(delegate->lines, ElementsAre("OnLoginRoomSucc", kLost, "OnUserListRefresh"));
     home.loop.advance(5000);
     EXPECT_EQ(logins(), 2u);
+}
+
+// The process's media bridge hands its round-trip times and mic losses to the
+// process's room bridge, which tells its screen.
+class MeasurementsDelegate : public services::room::LRRoomWebClientDelegate {
+  public:
+    void OnCalcTRR(std::shared_ptr<LRAVSInfoItem> server) override { timed.push_back(server); }
+    void OnNetworkLostRateWithMicIndex(int micIndex) override { lossy.push_back(micIndex); }
+    std::vector<std::shared_ptr<LRAVSInfoItem>> timed;
+    std::vector<int> lossy;
+};
+
+TEST(ProcessBridges, MediaMeasurementsReachTheRoomBridgesScreen) {
+    using Media = services::media::LRMediaWebclientManger;
+    auto& room = services::room::LRRoomWebClientManager::defaultWebClient();
+    auto screen = std::make_shared<MeasurementsDelegate>();
+    room.setDelegate(screen);
+    auto user = std::make_shared<LRCurrentUserItem>();
+    auto current = std::make_shared<LRCurrentRoomItem>();
+    auto server = std::make_shared<LRAVSInfoItem>();
+    server->initWithNameIpString(std::string("电信"), "10.1.2.3", 7010);
+    current->setAvsInfoList({server});
+    for (int i = 0; i < 4; ++i) {
+        auto mic = std::make_shared<LRMicInfoItem>();
+        mic->initWithMicIndex(i, true, 0, 0, 0, 0);
+        current->addMicInfoItem(mic);
+    }
+    auto speaker = std::make_shared<LRUserItem>();
+    speaker->ID.set(600);
+    speaker->micIndex.set(3);
+    auto audio = std::make_shared<LRAvsAudioInfoItem>();
+    audio->mulChannelID.set(303);
+    speaker->audioInfoItem.set(audio);
+    speaker->videoInfoItem.set(std::make_shared<LRAvsVideoInfoItem>());
+    current->addSpeakerItem(speaker);
+    user->currentRoomItem.set(current);
+    auto& hub = services::web::LRWebClientManager::defaultWebClient();
+    hub.setCurrentUserItem(user);
+    Media::defaultWebClient()->OnCalcTRR(15, "10.1.2.3", 7010);
+    STRU_CHANNEL_NET_STATE state{};
+    state.channelId = 303;
+    state.smoothedPeerLoss = 0.3f;
+    for (int i = 0; i < 2; ++i)  // the second sample makes a loss rate
+        Media::avsMediaMsgBus(Media::defaultWebClient().get(), kAvsChannelNetState, &state);
+    platform::RunLoop::main().runUntilIdle();
+    hub.setCurrentUserItem(nullptr);
+    room.setDelegate({});
+    ASSERT_EQ(screen->timed.size(), 1u);
+    EXPECT_EQ(screen->timed[0], server);
+    EXPECT_EQ(screen->lossy, std::vector<int>{3});
 }
 
 }  // namespace
