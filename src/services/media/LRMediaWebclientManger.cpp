@@ -8,6 +8,7 @@
 #include "model/current/LRFlowNumItem.h"
 #include "model/text/TextServices.h"
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kResultNoConnectWanted = 11;
 constexpr int kResultNoConnect = 12;
+constexpr const char* kAudioDataFile = "audioData.pem";
 
 MediaBridgeHooks defaultHooks() {
     MediaBridgeHooks h;
@@ -38,6 +40,9 @@ MediaBridgeHooks defaultHooks() {
     h.userSwitchVideo = [] { return LRUitily::defaultUitily().getUserSwitchViedoIndex(); };
     h.isWWAN = [] { return LRUitily::defaultUitily().isWWANStatu(); };
     h.stopVideoWhenWWAN = [] { return LRUitily::defaultUitily().getStopReceiveVideoWhenWWAN(); };
+    h.pathListWithName = [](std::string_view name) {
+        return LRUitily::defaultUitily().pathListWithName(name);
+    };
     installDefaultPreviewHooks(h);
     return h;
 }
@@ -551,6 +556,18 @@ void LRMediaWebclientManger::playMicAudio(const uint8_t* pcm, int size, int inde
     }
     OpenALPlayerQueuePCM(player_, static_cast<uint32_t>(index - 1), pcm,
                          static_cast<uint32_t>(size));
+}
+
+void LRMediaWebclientManger::writeAudioData(const uint8_t* bytes, int length) {
+    const auto path = hooks_.pathListWithName ? hooks_.pathListWithName(kAudioDataFile)
+                                              : std::optional<std::string>();
+    const size_t slash = path ? path->rfind('/') : std::string::npos;
+    const bool made =
+        path && length >= 0 && (bytes || length == 0) &&
+        (slash == std::string::npos || platform::ensureDirectory(path->substr(0, slash))) &&
+        platform::writeFileAtomically(
+            *path, std::string_view(reinterpret_cast<const char*>(bytes), size_t(length)));
+    if (!made) platform::logf(LogLevel::Warn, "音频文件创建失败！");
 }
 
 // ---- OpenAL player ----

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RoomKernel/base/CMutex.h"
@@ -49,6 +50,8 @@ struct MediaBridgeHooks {
     std::function<bool()> stopVideoWhenWWAN;
     std::function<void(int micIndex)> onNetworkLostRate;
     std::function<void(std::shared_ptr<LRAVSInfoItem>)> onCalcTRR;
+    // The Documents path of a file name (pathListWithName of the utility).
+    std::function<std::optional<std::string>(std::string_view)> pathListWithName;
     // The OpenAL device to open; empty: the default device.
     std::string playerDevice;
 
@@ -135,6 +138,8 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     void playMicPlanes(const STRU_VIDEO_PLANES& planes, int index);
     void playMicRgbVideo(const uint8_t* rgb, int size, int index);
     void playMicAudio(const uint8_t* pcm, int size, int index);
+    // Diagnostics: the bytes as the whole of Documents/audioData.pem.
+    void writeAudioData(const uint8_t* bytes, int length);
 
     // ---- OpenAL player ----
     // Sets the audio session to playback and activates it, then opens the

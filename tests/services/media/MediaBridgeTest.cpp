@@ -300,6 +300,43 @@ TEST(MediaBridgeDefaults, IspWordIsTheHubs) {
         EXPECT_FALSE(hooks.networkTypeString().empty());
     }
     hub.networkType = was;
+    ASSERT_TRUE(hooks.pathListWithName);
+    EXPECT_EQ(hooks.pathListWithName("audioData.pem"),
+              LRUitily::defaultUitily().pathListWithName("audioData.pem"));
+}
+
+// ---- Diagnostics ----
+
+TEST_F(MediaBridge, AudioDataGoesWholeIntoItsFile) {
+    rctest::ScratchDir dir;
+    const std::string docs = dir.file("Documents");
+    MediaBridgeHooks hooks;
+    hooks.pathListWithName = [&](std::string_view name) {
+        return std::optional<std::string>(docs + "/" + std::string(name));
+    };
+    auto b = LRMediaWebclientManger::create(mediatest::fakeEngineTable(), env->loop, hooks);
+    const uint8_t first[] = {1, 2, 3, 4, 5, 6};
+    b->writeAudioData(first, 6);
+    EXPECT_EQ(platform::readFileText(docs + "/audioData.pem"),
+              std::string("\x01\x02\x03\x04\x05\x06", 6));
+    const uint8_t second[] = {9, 8};
+    b->writeAudioData(second, 2);  // the file is emptied first
+    EXPECT_EQ(platform::readFileText(docs + "/audioData.pem"), std::string("\x09\x08", 2));
+}
+
+TEST_F(MediaBridge, AudioDataFileThatCannotBeMadeIsLogged) {
+    rctest::ScratchDir dir;
+    // A file where the folder should be.
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("Documents"), "x"));
+    MediaBridgeHooks hooks;
+    hooks.pathListWithName = [&](std::string_view name) {
+        return std::optional<std::string>(dir.file("Documents") + "/" + std::string(name));
+    };
+    auto b = LRMediaWebclientManger::create(mediatest::fakeEngineTable(), env->loop, hooks);
+    platform::LogCapture log;
+    const uint8_t bytes[] = {1};
+    b->writeAudioData(bytes, 1);
+    EXPECT_TRUE(log.contains("音频文件创建失败！"));
 }
 
 // ---- Frames ----
