@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "crypto/CryptoSettingKeys.h"
+#include "model/text/CharacterLists.h"
+#include "model/text/TextSettingKeys.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -46,6 +48,10 @@ LRWebClientConfig LRWebClientConfig::fromSettings(const platform::Settings& sett
     c.hosts = WebHosts(settings);
     c.requestTimeoutMs = settings.getInt(keys::kRequestTimeoutMs, keys::kRequestTimeoutMsDefault);
     c.analyticsKey = settings.getString(keys::kAnalyticsKey, keys::kAnalyticsKeyDefault);
+    // The character lists are the text services' own.
+    c.resourceDir = settings.getString(model::text_settings::kCharacterListDir,
+                                       model::text_settings::kCharacterListDirDefault);
+    if (c.resourceDir.empty()) c.resourceDir = model::CharacterLists::builtDir();
     return c;
 }
 
@@ -66,6 +72,7 @@ LRWebClientManager::LRWebClientManager(platform::RunLoop& mainLoop, LRWebClientC
     currentVersion = config_.currentVersion;
     nnewVersion = currentVersion;
     isFirstLanuch = isNewVersionWithLocal();
+    if (collaborators_.localFlowNumItem) flowNumItem_ = collaborators_.localFlowNumItem();
     if (!config_.resourceDir.empty()) {
         platform::MutexLock lock(localLock_);
         string_GB = readText(config_.resourceDir + "/gb.txt");
@@ -85,6 +92,7 @@ LRWebClientManager& LRWebClientManager::defaultWebClient() {
     static LRWebClientManager* hub = [] {
         LRWebClientCollaborators hooks;
         installUtilityHooks(hooks, LRUitily::defaultUitily());
+        installPlatformHooks(hooks);
         auto* made = new LRWebClientManager(
             platform::RunLoop::main(),
             LRWebClientConfig::fromSettings(platform::Settings::instance()),

@@ -84,6 +84,9 @@ struct LRWebClientCollaborators {
     std::function<std::pair<std::string, std::string>()> channelIds;
     // Cancels every queued picture download (the picture queue).
     std::function<void()> cancelPictureDownloads;
+    // At creation: the archived traffic counters brought to today and this
+    // month, or a new item when none is stored.
+    std::function<std::shared_ptr<LRFlowNumItem>()> localFlowNumItem;
 };
 
 struct LRWebClientConfig {

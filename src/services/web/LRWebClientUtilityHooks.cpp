@@ -1,6 +1,9 @@
 #include "services/web/LRWebClientUtilityHooks.h"
 
+#include "model/current/LRCurrentUserServices.h"
+#include "model/current/LRFlowNumItem.h"
 #include "model/utility/LRUitily.h"
+#include "platform/app/Analytics.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/Value.h"
 
@@ -36,6 +39,25 @@ void installUtilityHooks(LRWebClientCollaborators& hooks, LRUitily& u) {
         // The record only refers to the password: it goes with the record.
         if (platform::CredentialStore* store = u.environment().credentials) store->remove(userName);
         return isTolvi;
+    };
+    // The saved password of a login is kept under its login name.
+    hooks.forgetPassword = [&u](const std::string& userName) {
+        platform::CredentialStore* store = u.environment().credentials;
+        if (store && !userName.empty()) store->remove(userName);
+    };
+    hooks.localFlowNumItem = [&u] {
+        LRCurrentUserServices s = LRCurrentUserServices::shared();
+        s.utility = &u;
+        return LRFlowNumItem::localOrNew(std::move(s));
+    };
+}
+
+void installPlatformHooks(LRWebClientCollaborators& hooks) {
+    hooks.startAnalytics = [](const std::string& key, int policy, const std::string& channel,
+                              const std::string& version) {
+        platform::Analytics& analytics = platform::Analytics::shared();
+        analytics.start(key, policy, channel);
+        analytics.setVersion(version);
     };
 }
 

@@ -2,7 +2,11 @@
 // hub's launch, termination and log-out work.
 #include <gtest/gtest.h>
 
+#include "model/text/CharacterLists.h"
+#include "model/text/TextSettingKeys.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/TextCodec.h"
 #include "tests/services/web/HubFixture.h"
 
 namespace webtest {
@@ -240,6 +244,26 @@ INSTANTIATE_TEST_SUITE_P(Table, HubPush,
                                            PushCase{"NoAps", R"({"type":1})", false},
                                            PushCase{"NotAnObject", R"([1])", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The simplified and traditional character tables come from the text
+// services' folder: the generated lists unless a setting names another.
+TEST_F(HubLifecycle, CharacterTablesAreReadFromTheSettingsFolder) {
+    const LRWebClientConfig config = LRWebClientConfig::fromSettings(platform::Settings{});
+    EXPECT_EQ(config.resourceDir, model::CharacterLists::builtDir());
+    LRWebClientManager hub(loop, config, defaults, c);
+    // The hub's lock is taken through its accessor, which the analysis does
+    // not follow.
+    auto tables = [&hub]() NO_THREAD_SAFETY_ANALYSIS {
+        platform::MutexLock lock(hub.localLock());
+        return std::pair{hub.string_GB, hub.string_BIG5};
+    };
+    const auto [gb, big5] = tables();
+    EXPECT_FALSE(gb.empty());
+    EXPECT_EQ(platform::toUtf16(gb).size(), platform::toUtf16(big5).size());
+    platform::Settings other;
+    other.set(model::text_settings::kCharacterListDir, "/elsewhere");
+    EXPECT_EQ(LRWebClientConfig::fromSettings(other).resourceDir, "/elsewhere");
+}
 
 TEST_F(HubLifecycle, NewVersionIsSeenOnce) {
     auto hub = make();
