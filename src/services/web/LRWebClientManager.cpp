@@ -23,7 +23,6 @@ constexpr const char* kIsLogOut = "isLogOut";
 constexpr const char* kToken = "token";
 constexpr const char* kLocalVersion = "userDefaultsLocalVersion";
 constexpr const char* kSavedLoginName = "UDID";
-constexpr const char* kSearchName = "&search_name=";
 
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -294,11 +293,6 @@ void LRWebClientManager::removeAllRequests() {
     requestList_.clear();
 }
 
-std::string LRWebClientManager::notificationName(const std::string& sentUrl) {
-    if (sentUrl.find(kSearchName) != std::string::npos) return sentUrl;
-    return unescapeUrl(sentUrl);
-}
-
 void LRWebClientManager::requestFinished(const std::shared_ptr<LRWebRequest>& request) {
     deliverAnswer(request);
     removeRequest(request);
@@ -307,7 +301,10 @@ void LRWebClientManager::requestFinished(const std::shared_ptr<LRWebRequest>& re
 void LRWebClientManager::deliverAnswer(const std::shared_ptr<LRWebRequest>& request) {
     RC_LOGD("LRWebClientManager: %ld for %s", request->response.status,
             redactUrl(request->url).c_str());
-    center_.post(notificationName(request->url), std::any(request));
+    // Under the text the observer registered: the caller's, whatever
+    // escapes the sent URL took (resolving them again would miss a search
+    // name the hub itself escaped).
+    center_.post(request->callerUrl, std::any(request));
     withdraw(request);
 }
 
@@ -341,7 +338,7 @@ void LRWebClientManager::failHandle(const std::shared_ptr<LRWebError>& error,
                                     const std::shared_ptr<LRWebRequest>& request) {
     RC_LOGI("LRWebClientManager: %s failed: %s", redactUrl(request->url).c_str(),
             errorName(error->code));
-    center_.post(notificationName(request->url) + "Error", std::any(error));
+    center_.post(request->callerUrl + "Error", std::any(error));
     withdraw(request);
 }
 

@@ -174,8 +174,6 @@ class LRWebClientManager {
     void requestFailed(const std::shared_ptr<LRWebRequest>& request);
     void failHandle(const std::shared_ptr<LRWebError>& error,
                     const std::shared_ptr<LRWebRequest>& request);
-    // The notification name of a sent URL.
-    static std::string notificationName(const std::string& sentUrl);
 
     // ---- launch, termination, log-out, device token -------------------------
     void didFinishLaunching();

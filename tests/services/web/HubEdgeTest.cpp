@@ -121,6 +121,25 @@ const EdgeCase kCases[] = {
          EXPECT_TRUE(f.recorder->heard[1].error);
          EXPECT_EQ(f.recorder->heard[1].name, search + "Error");
      }},
+    {"NameSearchInPlainTextIsAnsweredUnderItsText",
+     [](HubFixture& f) {
+         // Escaped by the hub over UTF-8; the observer registered the text.
+         const std::string search =
+             f.url("/fcgi-bin/get_listinfo.fcgi?p_id=19&ver=0.0.0.0&search_name=夜猫子");
+         f.script("/fcgi-bin/get_listinfo.fcgi", ls::web::Answer{200, "<root/>"});
+         f.hub->API(search, std::nullopt);
+         ASSERT_TRUE(f.hear(1));
+         EXPECT_FALSE(f.recorder->heard[0].error);
+         EXPECT_EQ(f.recorder->heard[0].name, search);
+         EXPECT_EQ(f.standin.requests().at(0).rawQuery,
+                   "p_id=19&ver=0.0.0.0&search_name=%E5%A4%9C%E7%8C%AB%E5%AD%90");
+         f.script("/fcgi-bin/get_listinfo.fcgi",
+                  ls::web::Answer{200, "x", "text/plain", {}, 0, false, true});
+         f.hub->API(search, std::nullopt);
+         ASSERT_TRUE(f.hear(2));
+         EXPECT_TRUE(f.recorder->heard[1].error);
+         EXPECT_EQ(f.recorder->heard[1].name, search + "Error");
+     }},
     {"EscapedUrlIsAnnouncedUnderTheCallersText",
      [](HubFixture& f) {
          const std::string text = f.url("/s?name=中文 x&v=100%");
