@@ -54,19 +54,49 @@ bool DeviceInfo::isAdvanceVersion() const {
     return deviceVersion() >= 5.0f;
 }
 
+std::string DeviceInfo::chooseHardwareInterface(const std::vector<InterfaceFacts>& interfaces) {
+    const InterfaceFacts* up = nullptr;
+    const InterfaceFacts* any = nullptr;
+    for (const InterfaceFacts& f : interfaces) {
+        if (f.loopback || !f.hasHardwareAddress) continue;
+        if (f.up && f.hasIPv4) return f.name;
+        if (f.up && !up) up = &f;
+        if (!any) any = &f;
+    }
+    if (up) return up->name;
+    return any ? any->name : std::string();
+}
+
 std::string DeviceInfo::hardwareInterfaceName() const {
     if (!config_.hardwareInterface.empty()) return config_.hardwareInterface;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return std::string();
-    std::string name;
+    // One record per interface, in the order the system lists them.
+    std::vector<InterfaceFacts> facts;
+    auto factsOf = [&facts](const char* name) -> InterfaceFacts& {
+        for (auto& f : facts)
+            if (f.name == name) return f;
+        facts.push_back(InterfaceFacts{name});
+        return facts.back();
+    };
     for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_PACKET) continue;
-        if (a->ifa_flags & IFF_LOOPBACK) continue;
-        name = a->ifa_name;
-        break;
+        if (a->ifa_addr == nullptr || a->ifa_name == nullptr) continue;
+        const int family = a->ifa_addr->sa_family;
+        if (family != AF_PACKET && family != AF_INET) continue;
+        InterfaceFacts& f = factsOf(a->ifa_name);
+        f.loopback = f.loopback || (a->ifa_flags & IFF_LOOPBACK) != 0;
+        f.up = f.up || (a->ifa_flags & IFF_UP) != 0;
+        if (family == AF_INET) {
+            f.hasIPv4 = true;
+            continue;
+        }
+        const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
+        bool nonZero = false;
+        for (int i = 0; i < 6 && ll->sll_halen == 6; ++i) nonZero = nonZero || ll->sll_addr[i];
+        f.hasHardwareAddress = f.hasHardwareAddress || nonZero;
     }
     freeifaddrs(list);
-    return name;
+    return chooseHardwareInterface(facts);
 }
 
 std::optional<std::string> DeviceInfo::macaddress() const {

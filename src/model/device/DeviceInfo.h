@@ -5,16 +5,26 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Settings.h"
 
 namespace model {
 
+// What the choice of the hardware interface looks at, one per interface.
+struct InterfaceFacts {
+    std::string name;
+    bool loopback = false;
+    bool up = false;
+    bool hasIPv4 = false;
+    bool hasHardwareAddress = false;  // six bytes, not all zero
+};
+
 class DeviceInfo {
   public:
     struct Config {
         std::string systemVersion;      // empty: the os-release VERSION_ID
-        std::string hardwareInterface;  // empty: the first interface not the loopback
+        std::string hardwareInterface;  // empty: chooseHardwareInterface()
     };
     explicit DeviceInfo(Config config);
     static Config configFrom(const platform::Settings& settings);
@@ -33,6 +43,11 @@ class DeviceInfo {
     std::string deviceIPAdress() const;
     // The interface the hardware address is read from.
     std::string hardwareInterfaceName() const;
+    // The interface that stands for the device, as the primary network
+    // interface does elsewhere: the first that is up with an IPv4 address,
+    // else the first that is up, else the first; never the loopback nor one
+    // without a hardware address. Empty for none.
+    static std::string chooseHardwareInterface(const std::vector<InterfaceFacts>& interfaces);
 
   private:
     Config config_;
