@@ -91,7 +91,9 @@ std::string timeStringWithTimeStamp(std::string_view seconds, const platform::Cl
     int64_t months = 0;
     wholeSpans(then, nowMs / 1000, &days, &months);
     if (days <= 29) return printed("%lld天前", static_cast<long long>(days));
-    if (days > 364) return printed("%lld年前", static_cast<long long>(months / 12));
+    // From 365 days on while no whole year has passed yet (across a 29
+    // February), the months still read right; "0年前" would not.
+    if (days > 364 && months >= 12) return printed("%lld年前", static_cast<long long>(months / 12));
     // From 30 days on while no whole month has passed yet (a 31-day month),
     // the days still read right; "0月前" would not.
     if (months == 0) return printed("%lld天前", static_cast<long long>(days));

@@ -39,25 +39,31 @@ TEST_P(RelativeTime, Reads) {
 }
 
 constexpr int64_t kNow = kNewYear2026 + 200 * kDay;
+// 2027-03-01 00:00:00 UTC
+constexpr int64_t kMarch2027 = kNewYear2026 + (365 + 31 + 28) * kDay;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RelativeTime,
-    ::testing::Values(AgoCase{"Seconds59", kNow - 59, kNow, "刚刚"},
-                      AgoCase{"Future", kNow + 500, kNow, "刚刚"},
-                      AgoCase{"Seconds90", kNow - 90, kNow, "2分钟前"},
-                      AgoCase{"Minutes59", kNow - 3599, kNow, "60分钟前"},
-                      AgoCase{"Hours2", kNow - 7200, kNow, "2小时前"},
-                      AgoCase{"Day1", kNow - kDay, kNow, "1天前"},
-                      AgoCase{"Days29", kNow - 29 * kDay, kNow, "29天前"},
-                      AgoCase{"Days45", kNow - 45 * kDay, kNow, "1月前"},
-                      AgoCase{"Days400", kNow - 400 * kDay, kNow, "1年前"},
-                      AgoCase{"Days800", kNow - 800 * kDay, kNow, "2年前"},
-                      // January 1st to 31st: 30 days and no whole month yet.
-                      AgoCase{"Days30InALongMonth", kNewYear2026, kNewYear2026 + 30 * kDay,
-                              "30天前"},
-                      // February 1st to March 3rd: 30 days and one whole month.
-                      AgoCase{"Days30AcrossFebruary", kNewYear2026 + 31 * kDay,
-                              kNewYear2026 + 61 * kDay, "1月前"}),
+    ::testing::Values(
+        AgoCase{"Seconds59", kNow - 59, kNow, "刚刚"}, AgoCase{"Future", kNow + 500, kNow, "刚刚"},
+        AgoCase{"Seconds90", kNow - 90, kNow, "2分钟前"},
+        AgoCase{"Minutes59", kNow - 3599, kNow, "60分钟前"},
+        AgoCase{"Hours2", kNow - 7200, kNow, "2小时前"},
+        AgoCase{"Day1", kNow - kDay, kNow, "1天前"},
+        AgoCase{"Days29", kNow - 29 * kDay, kNow, "29天前"},
+        AgoCase{"Days45", kNow - 45 * kDay, kNow, "1月前"},
+        AgoCase{"Days400", kNow - 400 * kDay, kNow, "1年前"},
+        AgoCase{"Days800", kNow - 800 * kDay, kNow, "2年前"},
+        // January 1st to 31st: 30 days and no whole month yet.
+        AgoCase{"Days30InALongMonth", kNewYear2026, kNewYear2026 + 30 * kDay, "30天前"},
+        // February 1st to March 3rd: 30 days and one whole month.
+        AgoCase{"Days30AcrossFebruary", kNewYear2026 + 31 * kDay, kNewYear2026 + 61 * kDay,
+                "1月前"},
+        // 2027-03-01 to 2028-02-29: 365 days and no whole year yet.
+        AgoCase{"Days365AcrossALeapDay", kMarch2027, kMarch2027 + 365 * kDay, "11月前"},
+        // 2027-01-01 to 2028-01-01: 365 days and one whole year.
+        AgoCase{"Days365AWholeYear", kNewYear2026 + 365 * kDay, kNewYear2026 + 730 * kDay,
+                "1年前"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeTexts, EmptyStampIsUnknown) {
