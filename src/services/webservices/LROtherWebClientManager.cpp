@@ -4,6 +4,7 @@
 
 #include "model/current/LRCurrentUserItem.h"
 #include "model/device/PasswordCipher.h"
+#include "model/items/ItemEnvironment.h"
 #include "model/text/StringCategory.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/AppFolders.h"
@@ -18,6 +19,11 @@ namespace services::webservices {
 
 using services::web::FormValues;
 using services::web::WebRole;
+
+namespace {
+constexpr const char* kGuestLimitKey = "ERROR_USER_IS_GEUST_LIMIT";
+constexpr const char* kGuestLimitText = "您目前还是游客，请登录后重试！";
+}  // namespace
 
 void OtherWebEnvironment::readSettings(const platform::Settings& settings,
                                        const std::string& resourcesDir) {
@@ -63,6 +69,18 @@ void LROtherWebClientManager::send(const std::string& url, const std::optional<F
     env_.hub->request(url, form, weak_from_this());
 }
 
+std::optional<std::string> LROtherWebClientManager::enciphered() {
+    std::string pws = env_.passwordRsa ? env_.passwordRsa() : std::string();
+    if (!pws.empty()) return pws;
+    RC_LOGW(
+        "LROtherWebClientManager: no enciphered password (not logged in, a guest, or no "
+        "key): not sent");
+    if (auto d = delegate())
+        d->OnGetSpaceAllErrorCode(std::string(kLogInFirstCode),
+                                  model::localized(kGuestLimitKey, kGuestLimitText));
+    return std::nullopt;
+}
+
 std::string LROtherWebClientManager::spaceUrl(const std::string& page) const {
     return env_.hub->hosts().url(WebRole::Space, "/m/Controller/" + page);
 }
@@ -103,11 +121,15 @@ void LROtherWebClientManager::getSpaceUserRecent(const std::string& sid, int idx
 }
 
 void LROtherWebClientManager::getSpaceUserCreate(const std::string& uid, const std::string& sid) {
-    space("user/create.php", {{"uid", uid}, {"sid", sid}, {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("user/create.php", {{"uid", uid}, {"sid", sid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpaceUserDel(const std::string& uid, const std::string& sid) {
-    space("user/cancel.php", {{"uid", uid}, {"sid", sid}, {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("user/cancel.php", {{"uid", uid}, {"sid", sid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpaceUserFollows(const std::string& sid, int idx, int n) {
@@ -115,7 +137,9 @@ void LROtherWebClientManager::getSpaceUserFollows(const std::string& sid, int id
 }
 
 void LROtherWebClientManager::getSpaceUserPraise(const std::string& uid, const std::string& sid) {
-    space("user/praise.php", {{"uid", uid}, {"sid", sid}, {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("user/praise.php", {{"uid", uid}, {"sid", sid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpaceUserMessage(const std::string& uid, const std::string& sid,
@@ -126,23 +150,26 @@ void LROtherWebClientManager::getSpaceUserMessage(const std::string& uid, const 
 void LROtherWebClientManager::getSpaceUserMessageGreate(const std::string& uid,
                                                         const std::string& sid, int type,
                                                         const std::string& text) {
-    space("space/leavemsg.php", {{"sid", sid},
-                                 {"uid", uid},
-                                 {"type", num(type)},
-                                 {"c", text},
-                                 {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("space/leavemsg.php",
+          {{"sid", sid}, {"uid", uid}, {"type", num(type)}, {"c", text}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpceeUserMessageDel(const std::string& mid) {
-    space("space/delmsg.php", {{"mid", mid}, {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("space/delmsg.php", {{"mid", mid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpceeUserMessageReply(const std::string& uid,
                                                        const std::string& sid,
                                                        const std::string& mid,
                                                        const std::string& text) {
+    const auto pws = enciphered();
+    if (!pws) return;
     space("space/replymsg.php",
-          {{"sid", sid}, {"uid", uid}, {"mid", mid}, {"c", text}, {"pws", env_.passwordRsa()}});
+          {{"sid", sid}, {"uid", uid}, {"mid", mid}, {"c", text}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpacePhotoComments(const std::string& aid, int idx, int n) {
@@ -150,7 +177,9 @@ void LROtherWebClientManager::getSpacePhotoComments(const std::string& aid, int 
 }
 
 void LROtherWebClientManager::getSpacePhotoPraise(const std::string& uid, const std::string& aid) {
-    space("photo/praise.php", {{"uid", uid}, {"aid", aid}, {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("photo/praise.php", {{"uid", uid}, {"aid", aid}, {"pws", *pws}});
 }
 
 // Comment texts are percent-escaped before the form encoding, as the
@@ -158,24 +187,28 @@ void LROtherWebClientManager::getSpacePhotoPraise(const std::string& uid, const 
 void LROtherWebClientManager::getSpacePhotoCommentsGreate(const std::string& uid,
                                                           const std::string& aid,
                                                           const std::string& text) {
-    space("photo/leavecmt.php", {{"aid", aid},
-                                 {"uid", uid},
-                                 {"pws", env_.passwordRsa()},
-                                 {"c", services::web::escapeUrl(text)}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("photo/leavecmt.php",
+          {{"aid", aid}, {"uid", uid}, {"pws", *pws}, {"c", services::web::escapeUrl(text)}});
 }
 
 void LROtherWebClientManager::getSpacePhotoCommentsDel(const std::string& cid) {
-    space("photo/delcmt.php", {{"cid", cid}, {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("photo/delcmt.php", {{"cid", cid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpacePhotoCommentsReply(const std::string& uid,
                                                          const std::string& aid,
                                                          const std::string& cid,
                                                          const std::string& text) {
+    const auto pws = enciphered();
+    if (!pws) return;
     space("photo/replycmt.php", {{"aid", aid},
                                  {"uid", uid},
                                  {"cid", cid},
-                                 {"pws", env_.passwordRsa()},
+                                 {"pws", *pws},
                                  {"c", services::web::escapeUrl(text)}});
 }
 
@@ -185,30 +218,36 @@ void LROtherWebClientManager::getSpaceMessageComments(const std::string& bid, in
 
 void LROtherWebClientManager::getSpaceMessagePraise(const std::string& uid,
                                                     const std::string& bid) {
-    space("blog/praise.php", {{"uid", uid}, {"bid", bid}, {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("blog/praise.php", {{"uid", uid}, {"bid", bid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpaceMessageCommentsGreate(const std::string& uid,
                                                             const std::string& bid,
                                                             const std::string& text) {
-    space("blog/leavecmt.php", {{"bid", bid},
-                                {"uid", uid},
-                                {"pws", env_.passwordRsa()},
-                                {"c", services::web::escapeUrl(text)}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("blog/leavecmt.php",
+          {{"bid", bid}, {"uid", uid}, {"pws", *pws}, {"c", services::web::escapeUrl(text)}});
 }
 
 void LROtherWebClientManager::getSpaceMessageCommentsDel(const std::string& cid) {
-    space("blog/delcmt.php", {{"cid", cid}, {"pws", env_.passwordRsa()}});
+    const auto pws = enciphered();
+    if (!pws) return;
+    space("blog/delcmt.php", {{"cid", cid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpaceMessageCommentsReply(const std::string& uid,
                                                            const std::string& bid,
                                                            const std::string& cid,
                                                            const std::string& text) {
+    const auto pws = enciphered();
+    if (!pws) return;
     space("blog/replycmt.php", {{"bid", bid},
                                 {"uid", uid},
                                 {"cid", cid},
-                                {"pws", env_.passwordRsa()},
+                                {"pws", *pws},
                                 {"c", services::web::escapeUrl(text)}});
 }
 

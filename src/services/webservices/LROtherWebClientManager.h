@@ -133,8 +133,16 @@ class LROtherWebClientManager : public services::web::LRWebClientHTTPDelegate,
     std::string giveRoseMessage(int64_t userID, const std::string& sendUserId,
                                 const std::string& flowerCount) const;
 
+    // Told instead of a space change that needs the enciphered password
+    // when there is none (nobody or a guest logged in, or no key).
+    static constexpr const char* kLogInFirstCode = "1003";
+
   private:
     void send(const std::string& url, const std::optional<services::web::FormValues>& form);
+    // The password for "pws"; nullopt, with the request left unsent and the
+    // delegate asked to log in first, when it cannot be enciphered (the
+    // server refuses an empty one).
+    std::optional<std::string> enciphered();
     void space(const std::string& page, services::web::FormValues form);
     void game(const std::string& page, const std::string& userID, const std::string& roomID);
     std::string spaceUrl(const std::string& page) const;

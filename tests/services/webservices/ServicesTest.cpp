@@ -7,6 +7,7 @@
 
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/TestRsaKey.h"
+#include "model/device/PasswordCipher.h"
 #include "model/items/ItemText.h"
 #include "model/items/LRRoomItem.h"
 #include "model/items/LRUserItem.h"
@@ -192,6 +193,74 @@ TEST_F(OtherWeb, SpacePasswordFormIsCheckedByTheStandin) {
     ASSERT_TRUE(hear(3));
     EXPECT_EQ(recorder->calls[2].method, "OnGetSpaceAllErrorCode");
     EXPECT_EQ(recorder->calls[2].a, "A00010");
+}
+
+// Every space change that carries the enciphered password: without one (the
+// server would refuse an empty "pws") nothing is sent and the screen is asked
+// to log in first.
+const std::vector<std::pair<const char*, std::function<void(LROtherWebClientManager&)>>>
+    kPasswordCalls = {
+        {"user/create.php", [](auto& m) { m.getSpaceUserCreate("80001", "776"); }},
+        {"user/cancel.php", [](auto& m) { m.getSpaceUserDel("80001", "776"); }},
+        {"user/praise.php", [](auto& m) { m.getSpaceUserPraise("80001", "776"); }},
+        {"space/leavemsg.php",
+         [](auto& m) { m.getSpaceUserMessageGreate("80001", "776", 1, "x"); }},
+        {"space/delmsg.php", [](auto& m) { m.getSpceeUserMessageDel("m1"); }},
+        {"space/replymsg.php",
+         [](auto& m) { m.getSpceeUserMessageReply("80001", "776", "m1", "x"); }},
+        {"photo/praise.php", [](auto& m) { m.getSpacePhotoPraise("80001", "a1"); }},
+        {"photo/leavecmt.php", [](auto& m) { m.getSpacePhotoCommentsGreate("80001", "a1", "x"); }},
+        {"photo/delcmt.php", [](auto& m) { m.getSpacePhotoCommentsDel("c1"); }},
+        {"photo/replycmt.php",
+         [](auto& m) { m.getSpacePhotoCommentsReply("80001", "a1", "c1", "x"); }},
+        {"blog/praise.php", [](auto& m) { m.getSpaceMessagePraise("80001", "b1"); }},
+        {"blog/leavecmt.php", [](auto& m) { m.getSpaceMessageCommentsGreate("80001", "b1", "x"); }},
+        {"blog/delcmt.php", [](auto& m) { m.getSpaceMessageCommentsDel("c1"); }},
+        {"blog/replycmt.php",
+         [](auto& m) { m.getSpaceMessageCommentsReply("80001", "b1", "c1", "x"); }},
+};
+
+TEST_F(OtherWeb, NoEncipheredPasswordSendsNothingAndAsksToLogIn) {
+    const struct {
+        const char* why;
+        std::function<void()> make;
+    } reasons[] = {
+        {"nobody logged in", [this] { hub->setCurrentUserItem(nullptr); }},
+        {"no password", [this] { user->password.set(std::nullopt); }},
+    };
+    for (const auto& reason : reasons) {
+        SCOPED_TRACE(reason.why);
+        reason.make();
+        recorder->calls.clear();
+        for (const auto& [page, call] : kPasswordCalls) {
+            SCOPED_TRACE(page);
+            const size_t before = recorder->calls.size();
+            call(*manager);
+            ASSERT_EQ(recorder->calls.size(), before + 1);
+            EXPECT_EQ(recorder->calls.back().method, "OnGetSpaceAllErrorCode");
+            EXPECT_EQ(recorder->calls.back().a,
+                      std::string(LROtherWebClientManager::kLogInFirstCode));
+            EXPECT_EQ(recorder->calls.back().b, std::string("您目前还是游客，请登录后重试！"));
+        }
+        hub->setCurrentUserItem(user);
+        user->password.set(std::string(kPassword));
+    }
+    loop.runUntilIdle();
+    EXPECT_EQ(hub->requestCount(), 0u);
+    EXPECT_EQ(standin.requestCount(), 0u);
+}
+
+TEST_F(OtherWeb, NoKeyFileSendsNothing) {
+    OtherWebEnvironment env;
+    env.hub = hub.get();
+    env.clock = &clock;
+    env.passwordRsa = [] { return model::getRSApass("local-pass", "/nonexistent/key.pem"); };
+    auto keyless = std::make_shared<LROtherWebClientManager>(env);
+    keyless->setDelegate(recorder);
+    keyless->getSpaceUserCreate("80001", "776");
+    ASSERT_EQ(methods(), std::vector<std::string>{"OnGetSpaceAllErrorCode"});
+    loop.runUntilIdle();
+    EXPECT_EQ(standin.requestCount(), 0u);
 }
 
 TEST_F(OtherWeb, SpaceLists) {
