@@ -36,8 +36,11 @@ void LRBaseMessageItem::setValues() {
     if (toID.get() == 0) toName.set(env->localizedString("BASE_MESSAGE_TITLE1", "所有人"));
     if (fromID.get() == model::kAnonymousSender)
         fromName.set(env->localizedString("BASE_MESSAGE_TITLE2", "神秘人"));
+    // The user's own line is his even while nobody is logged in (its sender
+    // id is then 0, which would otherwise be shown).
     const auto me = env->currentUserID();
-    if (me && fromID.get() == *me && chatType.get() != model::kChatNoble)
+    const bool mine = isMine.get() || (me && fromID.get() == *me);
+    if (mine && chatType.get() != model::kChatNoble)
         fromName.set(env->localizedString("BASE_MESSAGE_TITLE3", "我"));
     if (!toName.get()) toName.set(std::to_string(toID.get()));
     if (!fromName.get()) fromName.set(std::to_string(fromID.get()));
@@ -64,7 +67,7 @@ void LRBaseMessageItem::setIsRead(bool read) {
     if (was || !read) return;
     auto env = model::itemEnvironment();
     const auto me = env->currentUserID();
-    if (me && fromID.get() == *me) return;
+    if (isMine.get() || (me && fromID.get() == *me)) return;
     env->mainLoop().post([] { postNotificationNewPrivateMessage(-1); });
 }
 

@@ -142,6 +142,25 @@ TEST_F(MessagesTest, ReadingPostsOnce) {
     platform::NotificationCenter::defaultCenter().removeObserver(id);
 }
 
+// The user's own outgoing line while nobody is logged in (the account is
+// being replaced): still his own line, so it counts as read without a
+// notice and names him as "我", not as the id 0.
+TEST_F(MessagesTest, OwnLineWithNobodyLoggedInIsStillHisOwn) {
+    env.me.reset();
+    env.addUser(20, "Bo");
+    int posts = 0;
+    auto id = platform::NotificationCenter::defaultCenter().addObserver(
+        this, model::kNewPrivateMessage, [&](const platform::Notification&) { ++posts; });
+    LRMessageItem line;
+    line.initWithContent(std::string("hi"), 20, 2);
+    env.loop.runUntilIdle();
+    EXPECT_EQ(posts, 0);
+    EXPECT_TRUE(line.isRead());
+    EXPECT_EQ(line.fromName.get(), "我");
+    EXPECT_EQ(line.toName.get(), "Bo");
+    platform::NotificationCenter::defaultCenter().removeObserver(id);
+}
+
 TEST_F(MessagesTest, NoticeKinds) {
     env.addUser(20, "Bo");
     env.addUser(30, "Manager");
