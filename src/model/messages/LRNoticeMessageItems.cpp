@@ -190,6 +190,7 @@ void LRLoudSpeakMessageItem::setFromId(int64_t fromId, OptionalText from, int vi
     isWeekStar.set(weekStar);
     isSeller.set(seller);
     const std::string given = textOrEmpty(givenControl);
+    knownKind_.set(true);
     switch (type) {
         case 4:
         case 5: {
@@ -215,6 +216,7 @@ void LRLoudSpeakMessageItem::setFromId(int64_t fromId, OptionalText from, int vi
             control.set(givenControl);
             break;
         default:
+            knownKind_.set(false);  // type and control stay as they were
             break;
     }
     content.set(std::move(text));
@@ -233,7 +235,7 @@ std::string loudHead(const LRLoudSpeakMessageItem& m, const char* size) {
 OptionalText LRLoudSpeakMessageItem::showMessageContent() {
     if (!content.get()) content.set(std::string());
     const std::string text = textOrEmpty(content.get());
-    switch (loudSpeakType.get()) {
+    switch (shownType()) {
         case 4:
             return loudHead(*this, "小") + text;
         case 5:
@@ -252,7 +254,7 @@ OptionalText LRLoudSpeakMessageItem::showMessageContent() {
 }
 
 size_t LRLoudSpeakMessageItem::backwardControlLocation() {
-    switch (loudSpeakType.get()) {
+    switch (shownType()) {
         case 4:
             return units(loudHead(*this, "小"));
         case 5:
@@ -268,7 +270,7 @@ size_t LRLoudSpeakMessageItem::backwardControlLocation() {
 }
 
 std::string LRLoudSpeakMessageItem::typIconImageString() const {
-    switch (loudSpeakType.get()) {
+    switch (shownType()) {
         case 4:
             return "Icon_small_loud.png";
         case 5:
@@ -283,7 +285,7 @@ std::string LRLoudSpeakMessageItem::typIconImageString() const {
 }
 
 LRLoudSpeakMessageItem::Size LRLoudSpeakMessageItem::imageSizeVale() const {
-    switch (loudSpeakType.get()) {
+    switch (shownType()) {
         case 4:
         case 5:
             return {15, 15};

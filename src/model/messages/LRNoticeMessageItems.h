@@ -91,6 +91,13 @@ class LRLoudSpeakMessageItem : public LRBaseMessageItem {
     Size imageSizeVale() const;
     model::OptionalText powerLevelImageFullName() const;
     model::OptionalText photoLevelImageFullName() const;
+
+  private:
+    // The kind the texts and the icon follow: loudSpeakType, or none (0)
+    // after setFromId was given a kind it does not know. Such a line keeps
+    // type 4 from initBase but is no small loudspeaker: it shows nothing.
+    int shownType() const { return knownKind_.get() ? loudSpeakType.get() : 0; }
+    model::Property<bool> knownKind_{true};
 };
 
 class LRPublicNoticeMessageItem : public LRBaseMessageItem {

@@ -189,10 +189,20 @@ TEST_F(MessagesTest, NoticeKinds) {
     EXPECT_EQ(fw.giftName.get(), "大烟花");
     EXPECT_EQ(fw.showMessageContent(), "发了 2 个 大烟花\x02,您获得了 50 J点");
 
+    // A kind the client does not know keeps type 4 and no control, and is
+    // shown as nothing (no small loudspeaker it is not).
     LRLoudSpeakMessageItem l8;
     l8.setFromId(20, "Bo", 0, 0, 0, false, false, 8, "c", "x");
     EXPECT_EQ(l8.loudSpeakType.get(), 4);
     EXPECT_FALSE(l8.control.get());
+    EXPECT_EQ(l8.content.get(), "x");
+    EXPECT_EQ(l8.showMessageContent(), std::nullopt);
+    EXPECT_EQ(l8.typIconImageString(), "");
+    EXPECT_EQ(l8.backwardControlLocation(), 0u);
+    EXPECT_EQ(l8.imageSizeVale().width, 0);
+    // A known kind given later shows again.
+    l8.setFromId(20, "Bo", 0, 0, 0, false, false, 6, "c", "x");
+    EXPECT_EQ(l8.showMessageContent(), "房间喇叭：x");
     LRLoudSpeakMessageItem l4;
     l4.setFromId(20, "Bo", 0, 0, 0, false, false, 4, "c", "x");
     EXPECT_EQ(l4.control.get(), "3:,,,;6:,,,0000FF;3:,,,;3:,,,0000FF;1:,,,;c");
