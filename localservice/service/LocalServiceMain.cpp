@@ -168,9 +168,8 @@ int main(int argc, char** argv) {
             "media server: no streams in %s (build the media_fixtures target); joins are "
             "answered, nothing is streamed\n",
             fixtureDir.c_str());
-    mediaScript.onRecvState([&streamer](const ls::RecvStateSeen& s) {
-        streamer.setSending(int(s.mic), int(s.mediaType), s.state != 0);
-    });
+    // Each client's stop and resume choices hold for its own membership.
+    streamer.followClients(mediaScript);
     std::printf("media server listening on udp 127.0.0.1:%u\n", media->port());
 
     ls::web::OpenPlatformConfig openConfig;

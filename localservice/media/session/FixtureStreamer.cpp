@@ -116,6 +116,24 @@ void FixtureStreamer::setSending(int mic, int mediaType, bool on) {
         if (m.mic == mic) (mediaType == 1 ? m.audio : m.video).on = on;
 }
 
+bool FixtureStreamer::sending(int mic, int mediaType) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& m : mics_)
+        if (m.mic == mic) return (mediaType == 1 ? m.audio : m.video).on;
+    return false;
+}
+
+void FixtureStreamer::resetSending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& m : mics_) m.audio.on = m.video.on = true;
+}
+
+void FixtureStreamer::followClients(MediaSessionScript& script) {
+    script.onAcceptedJoin([this](const JoinSeen&) { resetSending(); });
+    script.onRecvState(
+        [this](const RecvStateSeen& s) { setSending(int(s.mic), int(s.mediaType), s.state != 0); });
+}
+
 StreamCounts FixtureStreamer::counts(int mic) {
     std::lock_guard<std::mutex> lock(mutex_);
     StreamCounts c;

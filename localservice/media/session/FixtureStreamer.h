@@ -25,6 +25,7 @@
 
 #include "localservice/media/LossSchedule.h"
 #include "localservice/media/MediaService.h"
+#include "localservice/media/session/MediaSessionScript.h"
 #include "platform/foundation/Clock.h"
 
 namespace ls {
@@ -61,6 +62,15 @@ class FixtureStreamer {
     void stop();
     // mediaType 1 audio, 2 video (the receive-state change's numbering).
     void setSending(int mic, int mediaType, bool on);
+    bool sending(int mic, int mediaType);
+    // Every stream on again.
+    void resetSending();
+    // Follows the receive choices of the client that joined last: each
+    // accepted join starts them afresh (every stream on, as for a new
+    // member), and that client's receive-state changes stop and resume
+    // streams. One client's choices never outlive its membership. The script
+    // must stop (its destructor does) before the streamer goes.
+    void followClients(MediaSessionScript& script);
     StreamCounts counts(int mic);
     // Send time (clock ms) of a frame by channel and timestamp, for latency.
     int64_t sentAtMs(uint32_t channel, uint32_t timestamp);

@@ -94,6 +94,11 @@ void MediaSessionScript::onRecvState(std::function<void(const RecvStateSeen&)> f
     recvStateListener_ = std::move(fn);
 }
 
+void MediaSessionScript::onAcceptedJoin(std::function<void(const JoinSeen&)> fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    joinListener_ = std::move(fn);
+}
+
 void MediaSessionScript::onJoin(const ControlRecord& r) {
     JoinSeen j;
     Reader in(r.payload);
@@ -110,12 +115,14 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
     JoinPolicy policy;
     uint16_t code;
     uint32_t other;
+    std::function<void(const JoinSeen&)> joined;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         joins_.push_back(j);
         policy = policy_;
         code = refuseCode_;
         other = otherToken_;
+        joined = joinListener_;
         // A string-token join is a preview from outside the room: it carries
         // the device's identifier instead of the room's token.
         const bool preview = j.packType == 103 && !j.strToken.empty();
@@ -124,6 +131,7 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
     }
     // The answer, and what follows, goes to the client that asked.
     if (policy != JoinPolicy::Silence) service_.setClient(j.address, j.port);
+    if (joined && (policy == JoinPolicy::Accept || policy == JoinPolicy::OtherToken)) joined(j);
     switch (policy) {
         case JoinPolicy::Accept: {
             answer(j, 1, j.token);

@@ -4,7 +4,8 @@
 // - joins (pack 11, or 103 with the string token): accept, refuse with a
 //   code, grant another token, or stay silent; the answer form is chosen too;
 // - keep-alives (pack 1) answered with pack 70 unless silent;
-// - an accepted join followed by the token answer (pack 71);
+// - an accepted join followed by the token answer (pack 71), and handed to a
+//   listener (the streamer starts that client's receive choices afresh);
 // - leaves (pack 30) recorded, and media no longer sent to a client that left;
 // - mic-notice acknowledgements (pack 104) recorded;
 // - receive-state changes (pack 100) answered with pack 101 echoing the ack
@@ -75,6 +76,9 @@ class MediaSessionScript {
     void requireToken(uint32_t token, uint16_t refuseCode = 5);
     // Called for every receive-state change taken (first copy only).
     void onRecvState(std::function<void(const RecvStateSeen&)> fn);
+    // Called for every accepted join, before its answer goes out: a new
+    // membership of the client that asked.
+    void onAcceptedJoin(std::function<void(const JoinSeen&)> fn);
 
     // A mic notice with this RTP sequence number.
     void sendMicNotice(uint16_t sequence, const std::vector<MicNoticeEntry>& mics);
@@ -101,6 +105,7 @@ class MediaSessionScript {
     bool tokenAnswer_ = true;
     uint16_t nextSequence_ = 1000;
     std::function<void(const RecvStateSeen&)> recvStateListener_;
+    std::function<void(const JoinSeen&)> joinListener_;
     std::vector<JoinSeen> joins_;
     std::vector<uint16_t> alives_;
     size_t leaves_ = 0;
