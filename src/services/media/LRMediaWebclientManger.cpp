@@ -246,6 +246,11 @@ void LRMediaWebclientManger::closeAvsMedia() {
     }
     needQueryAvsSuc = false;
     isQueryAvsSuc = false;
+    {
+        // Closing the engine deletes every slot.
+        CAutoLock lock(&micLock_);
+        for (bool& created : micCreated_) created = false;
+    }
     if (isOpenAvsSuc.exchange(false)) engine_.CloseAvsMedia();
 }
 
@@ -351,6 +356,7 @@ void LRMediaWebclientManger::openAvsMicWithIndex(int n) {
         platform::logf(LogLevel::Warn, "发言人列表还没返回");
         return;
     }
+    micCreated_[n] = true;
     if (currentRoomID > 0) updateAvsMicCifgWithIndex(n);
     updateAvsMicInfoWithIndex(n);
     void* context = &contexts_[n];
@@ -369,9 +375,15 @@ void LRMediaWebclientManger::openAvsMicWithIndex(int n) {
 
 void LRMediaWebclientManger::closeAvsMicWithIndex(int n) {
     CAutoLock lock(&micLock_);
-    if (!isQueryAvsSuc) return;
-    engine_.DeleteAvsMic(static_cast<uint32_t>(n));
+    if (!isQueryAvsSuc || n < 0 || n > 3) return;
+    // Only a slot this bridge made exists in the engine, and a slot is
+    // closed while it still exists: closing after deleting it always failed
+    // (a warning per mic at every opening, and the engine's count of open
+    // mics never went down).
+    if (!micCreated_[n]) return;
+    micCreated_[n] = false;
     engine_.CloseAvsMic(static_cast<uint32_t>(n));
+    engine_.DeleteAvsMic(static_cast<uint32_t>(n));
 }
 
 void LRMediaWebclientManger::updateAvsMicInfoWithIndex(int n) {

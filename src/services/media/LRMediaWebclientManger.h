@@ -243,6 +243,8 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
 
     mutable CMutex micLock_;
     LRCurrentRoomItem::AVSList avsInfoList_ GUARDED_BY(micLock_);
+    // The engine slots this bridge created, by mic number.
+    bool micCreated_[4] GUARDED_BY(micLock_) = {};
 
     mutable platform::Mutex delegateLock_;
     std::weak_ptr<LRMediaWebclientMangerDelegate> delegate_ GUARDED_BY(delegateLock_);

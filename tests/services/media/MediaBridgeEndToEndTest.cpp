@@ -15,6 +15,7 @@
 #include "localservice/media/MediaService.h"
 #include "localservice/media/session/FixtureStreamer.h"
 #include "localservice/media/session/MediaSessionScript.h"
+#include "platform/foundation/Log.h"
 #include "services/media/ColorTables.h"
 #include "services/media/LRMediaWebclientManger.h"
 #include "tests/model/current/CurrentRoomTestEnvironment.h"
@@ -197,10 +198,14 @@ TEST_F(BridgeEndToEnd, JoinOpensThreeMicsFramesAsRgbAndPcmRenderedByOpenAL) {
     auto s = std::make_shared<LRAVSInfoItem>();
     s->initWithNameIpString(std::nullopt, "127.0.0.1", server.port());
     bridge->setAvsInfoList({s});
+    platform::LogCapture log;
     bridge->createAvsMeaia();
     ASSERT_TRUE(pump([&] { return !sink->results.empty(); }));
     ASSERT_EQ(sink->results.front(), 1);
     env->loop.runUntilIdle();  // the queued mic openings
+    // Opening the three mics closes no slot that does not exist.
+    EXPECT_EQ(log.count("CloseMic"), 0u);
+    EXPECT_EQ(log.count("DeleteMic"), 0u);
     streamer.start();
     ASSERT_TRUE(pump(
         [&] {

@@ -187,16 +187,13 @@ TEST_F(MediaBridge, JoinOpensEveryRealSpeakersMic) {
     fakeEngine().take();
     joinWith(1);
     EXPECT_EQ(recorder->results, std::vector<int>{1});
+    // A mic opened the first time has no slot yet to close.
     const std::vector<std::string> want = {
-        "DeleteAvsMic 1",
-        "CloseAvsMic 1",
         "CreateAvsMic 1",
         "SetAvsMicAudioInfo 1 22050 1 16 ch101",
         "SetAvsMicVideoInfo 1 176x144 ch201",
         "OpenAvsMic 1 1 same",
         "SwitchAvsRecvVideo 1 1 0",
-        "DeleteAvsMic 3",
-        "CloseAvsMic 3",
         "CreateAvsMic 3",
         "SetAvsMicAudioInfo 3 22050 1 16 ch103",
         "SetAvsMicVideoInfo 3 176x144 ch203",
@@ -204,6 +201,42 @@ TEST_F(MediaBridge, JoinOpensEveryRealSpeakersMic) {
         "SwitchAvsRecvVideo 3 1 0",
     };
     EXPECT_EQ(fakeEngine().take(), want);
+}
+
+// Reopening a mic closes its slot while it still exists, then deletes it; a
+// mic never created, or one the closed engine deleted, is not closed.
+TEST_F(MediaBridge, OnlyCreatedSlotsAreClosedAndBeforeTheyAreDeleted) {
+    micsWithSpeakers({1});
+    connect();
+    joinWith(1);
+    fakeEngine().take();
+    bridge->openAvsMicWithIndex(1);
+    auto calls = fakeEngine().take();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+              (std::vector<std::string>{"CloseAvsMic 1", "DeleteAvsMic 1", "CreateAvsMic 1"}));
+    bridge->closeAvsMicWithIndex(2);  // never made
+    bridge->closeAvsMicWithIndex(1);
+    bridge->closeAvsMicWithIndex(1);  // already closed
+    EXPECT_EQ(fakeEngine().take(), (std::vector<std::string>{"CloseAvsMic 1", "DeleteAvsMic 1"}));
+    {
+        platform::MutexLock l(fakeEngine().mutex);
+        fakeEngine().createMicResult = 0;
+    }
+    bridge->openAvsMicWithIndex(3);  // the engine made no slot
+    bridge->closeAvsMicWithIndex(3);
+    EXPECT_EQ(fakeEngine().take(), std::vector<std::string>{"CreateAvsMic 3"});
+    {
+        platform::MutexLock l(fakeEngine().mutex);
+        fakeEngine().createMicResult = 1;
+    }
+    bridge->openAvsMicWithIndex(1);
+    bridge->closeAvsMedia();  // deletes every slot in the engine
+    connect();
+    joinWith(1);
+    calls = fakeEngine().take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseAvsMic 1"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateAvsMic 1"), 2);
 }
 
 TEST_F(MediaBridge, FailedJoinPassesTheResultAndOpensNothing) {
