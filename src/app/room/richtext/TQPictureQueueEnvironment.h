@@ -1,0 +1,26 @@
+// The rich text's environment in the application: downloads go to the HTTP
+// hub's picture queue, which saves them in the Documents folder and posts
+// the URL's notice on the centre given.
+//
+// Thread: as TQTextStyleEnvironment; the queue takes requests from any thread.
+#pragma once
+
+#include "app/room/richtext/TQTextStyleEnvironment.h"
+
+namespace services::pictures {
+class LRDownImageQueue;
+}
+
+class TQPictureQueueEnvironment : public TQTextStyleEnvironment {
+  public:
+    // Both must outlive the environment (the process's queue and centre).
+    TQPictureQueueEnvironment(services::pictures::LRDownImageQueue& queue,
+                              platform::NotificationCenter& center);
+
+    void addDownImageWithImageUrl(const std::string& url, int32_t saveType) override;
+    platform::NotificationCenter& notifications() override { return center_; }
+
+  private:
+    services::pictures::LRDownImageQueue& queue_;
+    platform::NotificationCenter& center_;
+};

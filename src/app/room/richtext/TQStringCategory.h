@@ -1,0 +1,42 @@
+// The rich text's small text helpers: measuring a text into a width, the
+// parts of a picture file name, the code-point boundaries a line is cut at,
+// and fonts by name.
+//
+// Thread: any, except sizeWithWidth (the measurer's thread).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/room/richtext/TQTextMeasurer.h"
+#include "platform/gfx/Font.h"
+
+namespace richtext {
+
+// The text's size in the font, wrapped in width ((0, 0) for an empty text).
+inline gfx::Size sizeWithWidth(TQTextMeasurer& m, std::string_view text, double width,
+                               const gfx::Font& font) {
+    return m.measure(text, font, width);
+}
+
+// "a.b.c": getImageName "a", getImageType "b.c"; without a "." both are "".
+std::string getImageName(std::string_view fileName);
+std::string getImageType(std::string_view fileName);
+// getImageName, ".", type.
+std::string replaceImageType(std::string_view fileName, std::string_view type);
+
+// Byte offsets of the code-point boundaries of a UTF-8 text: 0, after the
+// first code point, ..., text.size(). A line is only ever cut at one of them,
+// so a character outside the basic plane (two UTF-16 units) stays whole.
+std::vector<size_t> codePointBoundaries(std::string_view text);
+
+// The name of the system font (the pinned family; "<family> Bold" for bold).
+std::string fontName(const gfx::Font& font);
+// The font of that name at that size; nullopt for a name this platform does
+// not have.
+std::optional<gfx::Font> fontWithName(std::string_view name, double size);
+
+}  // namespace richtext

@@ -1,0 +1,76 @@
+#include "app/room/richtext/TQTextMeasurer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/foundation/TextCodec.h"
+#include "platform/gfx/TextEngine.h"
+
+gfx::Size TQPangoMeasurer::measure(std::string_view text, const gfx::Font& font, double width) {
+    RC_CHECK_THREAD(thread_);
+    if (text.empty()) return {0, 0};
+    const double w = width > 0 ? width : 0;
+    auto measureNow = [&] {
+        return gfx::TextEngine::shared().measure(std::string(text), font, w, 0,
+                                                 gfx::LineBreakMode::Clip);
+    };
+    if (!memoEnabled_) {
+        ++misses_;
+        return measureNow();
+    }
+    key_.assign(text);
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "|%.4f|%d|%.4f", font.pointSize, font.bold ? 1 : 0, w);
+    key_.push_back('\0');
+    key_.append(tail);
+    if (auto it = memo_.find(key_); it != memo_.end()) {
+        ++hits_;
+        return it->second;
+    }
+    ++misses_;
+    const gfx::Size size = measureNow();
+    // A full memo starts again: rows measure the same few texts in bursts.
+    if (memo_.size() >= kMemoCapacity) memo_.clear();
+    memo_.emplace(key_, size);
+    return size;
+}
+
+double TQPangoMeasurer::ttLineHeight(const gfx::Font& font) {
+    // The engine's line height is the font's ascent plus descent.
+    return gfx::TextEngine::shared().lineHeight(font) + 1;
+}
+
+void TQPangoMeasurer::setMemoEnabled(bool on) {
+    memoEnabled_ = on;
+    if (!on) memo_.clear();
+}
+
+gfx::Size TQFixedMeasurer::measure(std::string_view text, const gfx::Font& font, double width) {
+    ++calls_;
+    if (text.empty()) return {0, 0};
+    const double pitch = linePitch(font);
+    double widest = 0, line = 0;
+    int lines = 1;
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t cp = platform::nextCodePoint(text, &pos);
+        if (cp == U'\n') {
+            widest = std::max(widest, line);
+            line = 0;
+            ++lines;
+            continue;
+        }
+        const double a = advance(cp, font);
+        if (width > 0 && line > 0 && line + a > width) {
+            widest = std::max(widest, line);
+            line = 0;
+            ++lines;
+        }
+        line += a;
+    }
+    widest = std::max(widest, line);
+    return {widest, lines * pitch};
+}
+
+double TQFixedMeasurer::ttLineHeight(const gfx::Font& font) {
+    return linePitch(font) + 1;
+}
