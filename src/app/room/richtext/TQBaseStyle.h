@@ -34,7 +34,8 @@ class TQBaseStyle {
 
     // Lays the piece out after its parent in a layout of frame.width().
     virtual void setFrameValue(const gfx::Rect& frame, TQTextStyleEnvironment& env);
-    virtual void drawInRect(gfx::Context& ctx, const gfx::Rect& rect, TQTextStyleEnvironment& env) {}
+    virtual void drawInRect(gfx::Context& ctx, const gfx::Rect& rect, TQTextStyleEnvironment& env) {
+    }
     virtual bool isTouch(gfx::Point p) const { return false; }
     // Gives p's line height to this piece and every earlier one while they
     // end on p's line.

@@ -28,7 +28,8 @@ void TQImageStyle::setFrameValue(const gfx::Rect& frame, TQTextStyleEnvironment&
     if (size.width == 0) {
         // The picture's own size, from the bundle picture of that base name.
         gfx::ImagePtr own;
-        if (imagePath) own = env.bundleImage(richtext::getImageName(*imagePath), imageType.value_or(""));
+        if (imagePath)
+            own = env.bundleImage(richtext::getImageName(*imagePath), imageType.value_or(""));
         size = own ? own->size() : gfx::Size{0, 0};
     }
     if (W < x + size.width && x != 0) {

@@ -6,7 +6,6 @@ TQPictureQueueEnvironment::TQPictureQueueEnvironment(services::pictures::LRDownI
                                                      platform::NotificationCenter& center)
     : queue_(queue), center_(center) {}
 
-void TQPictureQueueEnvironment::addDownImageWithImageUrl(const std::string& url,
-                                                         int32_t saveType) {
+void TQPictureQueueEnvironment::addDownImageWithImageUrl(const std::string& url, int32_t saveType) {
     queue_.addDownImageWithImageUrl(url, saveType);
 }

@@ -42,8 +42,8 @@ std::string fontName(const gfx::Font& font) {
 std::optional<gfx::Font> fontWithName(std::string_view name, double size) {
     const std::string_view family = gfx::kFontFamily;
     if (name == family) return gfx::Font::systemFont(size);
-    if (name.size() == family.size() + kBoldSuffix.size() && name.substr(0, family.size()) == family &&
-        name.substr(family.size()) == kBoldSuffix)
+    if (name.size() == family.size() + kBoldSuffix.size() &&
+        name.substr(0, family.size()) == family && name.substr(family.size()) == kBoldSuffix)
         return gfx::Font::boldSystemFont(size);
     return std::nullopt;
 }

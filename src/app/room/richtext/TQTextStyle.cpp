@@ -120,8 +120,8 @@ void TQTextStyle::setFrameValue(const gfx::Rect& frame, TQTextStyleEnvironment& 
         });
         if (k > 0) {
             const std::string_view prefix = all.substr(0, cuts[k]);
-            firstText = Segment{std::string(prefix), {{x, y}, m.measure(prefix, f, firstWidth)},
-                                firstWidth};
+            firstText = Segment{
+                std::string(prefix), {{x, y}, m.measure(prefix, f, firstWidth)}, firstWidth};
         }
         std::string_view rest = all.substr(cuts[k]);
         x = 0;
@@ -199,8 +199,8 @@ void TQBoxTextStyle::drawInRect(gfx::Context& ctx, const gfx::Rect& rect,
     const gfx::Color line = textColor.value_or(gfx::Color::blackColor());
     // The pitch of the middle block's underlines: one line of the first
     // segment; without one, one line of the font.
-    const double pitch = firstText ? firstText->rect.height()
-                                   : env.measurer().ttLineHeight(effectiveFont()) - 1;
+    const double pitch =
+        firstText ? firstText->rect.height() : env.measurer().ttLineHeight(effectiveFont()) - 1;
     ctx.setLineWidth(kUnderlineWidth);
     for (const auto* s : {&firstText, &middleText, &endText}) {
         if (!*s) continue;

@@ -75,8 +75,9 @@ std::string TQTextStyleEnvironment::emotionsHost() {
 void TQTextStyleEnvironment::addDownImageWithImageUrl(const std::string& url, int32_t saveType) {
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
-        RC_LOGW("TQTextStyleEnvironment: no download service installed; pictures to download "
-                "keep their default picture");
+        RC_LOGW(
+            "TQTextStyleEnvironment: no download service installed; pictures to download "
+            "keep their default picture");
 }
 
 platform::NotificationCenter& TQTextStyleEnvironment::notifications() {

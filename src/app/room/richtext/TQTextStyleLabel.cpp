@@ -96,8 +96,8 @@ void TQTextStyleLabel::setAttributionImage(std::optional<std::string> path,
                                            std::optional<std::string> imageDownPath,
                                            std::optional<std::string> imageDefaultPath,
                                            uint32_t location, gfx::Size size) {
-    auto a = std::make_shared<TQAttributionImage>(std::move(path), std::move(imageType), location,
-                                                  size);
+    auto a =
+        std::make_shared<TQAttributionImage>(std::move(path), std::move(imageType), location, size);
     a->imageDownPath = std::move(imageDownPath);
     a->defaultImagePath = std::move(imageDefaultPath);
     addAttribute(a);
@@ -140,7 +140,8 @@ void TQTextStyleLabel::addAttribute(const TQAttributionPtr& a) {
                 if (oldEnd > p + 1) {
                     // The rest keeps the run's look but is no box.
                     auto rest = std::make_shared<TQAttributionText>(
-                        run->font, run->textColor, TQRange{uint32_t(p + 1), uint32_t(oldEnd - p - 1)});
+                        run->font, run->textColor,
+                        TQRange{uint32_t(p + 1), uint32_t(oldEnd - p - 1)});
                     list.insert(list.begin() + i + 2, rest);
                 }
             }
@@ -223,13 +224,13 @@ void TQTextStyleLabel::parseDefault() {
         } else if (previous->range.end() < r.location) {
             plain(previous->range.end(), r.location);
         }
-        const std::string sub = picture ? std::string() : platform::utf16Substring(t, r.location, r.length);
+        const std::string sub =
+            picture ? std::string() : platform::utf16Substring(t, r.location, r.length);
         if (j->attributionType == kTQAttributionBox) {
             auto& box = static_cast<TQAttributionBoxText&>(*j);
             if (!sub.empty()) {
-                auto piece = std::make_shared<TQBoxTextStyle>(sub, box.font, box.textColor,
-                                                              box.backgroundColor,
-                                                              box.highLightColor, box.tag);
+                auto piece = std::make_shared<TQBoxTextStyle>(
+                    sub, box.font, box.textColor, box.backgroundColor, box.highLightColor, box.tag);
                 piece->hyperLink = box.hyperLink;
                 piece->setFont(labelFont, labelColor);
                 link(piece);
@@ -262,7 +263,8 @@ void TQTextStyleLabel::calculateFrame() {
         contentHeight_ = last->endPoint.y + last->lastLineHeight;
         contentWdith_ = last->lastLineWidht;
     } else if (text) {
-        const gfx::Size size = richtext::sizeWithWidth(env_->measurer(), *text, f.width(), effectiveFont());
+        const gfx::Size size =
+            richtext::sizeWithWidth(env_->measurer(), *text, f.width(), effectiveFont());
         contentHeight_ = size.height;
         contentWdith_ = size.width;
     } else {
@@ -421,6 +423,7 @@ void TQTextStyleLabel::describe(std::string& out) const {
 
 std::string TQTextStyleLabel::describeStyles() const {
     std::string out;
-    for (TQBaseStyle* s = rootStyle_.get(); s; s = s->nextStyle().get()) out += s->describe() + "\n";
+    for (TQBaseStyle* s = rootStyle_.get(); s; s = s->nextStyle().get())
+        out += s->describe() + "\n";
     return out;
 }

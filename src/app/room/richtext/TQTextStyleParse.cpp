@@ -156,7 +156,8 @@ void TQTextStyleParse::parseImagePart(std::string_view part) {
     TQTextStyleLabel& label = textStyleLabel;
     currentImageAtt = std::make_shared<TQAttributionImage>();
     const size_t colon = part.find(':');
-    const std::string_view posField = colon == std::string_view::npos ? part : part.substr(0, colon);
+    const std::string_view posField =
+        colon == std::string_view::npos ? part : part.substr(0, colon);
     std::string_view name;
     if (colon != std::string_view::npos) {
         name = part.substr(colon + 1);
