@@ -3,6 +3,13 @@
 // the display text (placeholders written \x02), the parties shown, the
 // control string, the icon indexes (UTF-16) and the name and content ranges.
 // A line that does not read is reported on stderr and skipped.
+//
+// With --png OUT.png the lines are also drawn by the rich-text label, one row
+// under the other as the public chat shows them (chat lines of kind 0 and
+// flowers with their badges, names and faces; other kinds as their text);
+// each --tap X,Y then taps that point of the picture and prints the tag of
+// the name under it. Badges come from "fromSeller", "fromPeer", "fromVip",
+// "fromPower" (and the same for "to").
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,6 +26,7 @@
 #include "model/messages/LRMessageItem.h"
 #include "model/messages/LRNoticeMessageItems.h"
 #include "platform/foundation/TextCodec.h"
+#include "tools/driver/RenderMessagePicture.h"
 #include "tools/driver/UtilCommand.h"
 
 namespace driver {
@@ -98,6 +106,7 @@ struct Rendered {
     int chatType = 0;
     model::OptionalText text, from, to, control;
     std::string icons, ranges = "-";
+    MessageRow row;  // what --png draws
 };
 
 int64_t num(const json& j, const char* key, int64_t def = 0) {
@@ -116,6 +125,39 @@ model::OptionalText text(const json& j, const char* key) {
 
 std::string range(const char* name, LRPublicNoticeMessageItem::Range r) {
     return std::string(name) + "=" + std::to_string(r.location) + "+" + std::to_string(r.length);
+}
+
+// One party of a row: badges from the line's "<side>Seller", "<side>Peer",
+// "<side>Vip" and "<side>Power".
+MessageParty party(const json& j, const std::string& side, int64_t id,
+                   const model::OptionalText& name, uint32_t at) {
+    MessageParty p;
+    p.id = id;
+    p.nameAt = at;
+    p.nameLength = static_cast<uint32_t>(platform::utf16Length(name.value_or("")));
+    if (j.value(side + "Seller", false)) p.badges[0] = std::string("Icon_user_seller.png");
+    p.badges[1] = levelBadge(static_cast<int>(num(j, (side + "Peer").c_str())),
+                             static_cast<int>(num(j, (side + "Vip").c_str())));
+    if (int power = static_cast<int>(num(j, (side + "Power").c_str())); power >= 1)
+        p.badges[2] = "Icon_user_power" + std::to_string(power) + ".png";
+    return p;
+}
+
+// The public chat's head, names and joints: sender badges at 0, name at 3,
+// joint after it; the receiver's three after that when there is one.
+void publicParties(MessageRow& row, const json& j, int64_t from,
+                   const model::OptionalText& fromName, int64_t to,
+                   const model::OptionalText& toName) {
+    constexpr uint32_t kSlots = 3, kJoint = 3;
+    const MessageParty sender = party(j, "from", from, fromName, kSlots);
+    row.parties.push_back(sender);
+    row.joints.push_back(kSlots + sender.nameLength);
+    if (to != 0) {
+        const uint32_t at = kSlots + sender.nameLength + kJoint + kSlots;
+        const MessageParty receiver = party(j, "to", to, toName, at);
+        row.parties.push_back(receiver);
+        row.joints.push_back(at + receiver.nameLength);
+    }
 }
 
 Rendered render(const json& j) {
@@ -146,6 +188,14 @@ Rendered render(const json& j) {
         if (toShown && type != 5 && type != 7) out.to = m.toName.get();
         out.chatType = type;
         out.control = m.control.get();
+        if (type == model::kChatPublic) {
+            const std::string head = m.showHeadContent().value_or("");
+            out.row.text = head + m.showMessageContent().value_or("");
+            if (out.control)
+                out.row.control = model::backwardControlImageLocation(
+                    *out.control, static_cast<int>(platform::utf16Length(head)), true);
+            publicParties(out.row, j, from, m.fromName.get(), m.toID.get(), m.toName.get());
+        }
     } else if (kind == "flower") {
         LRFlowerMessageItem f;
         f.initWithFromID(from, to, static_cast<int>(num(j, "index")));
@@ -154,6 +204,8 @@ Rendered render(const json& j) {
         if (toShown) out.to = f.toName.get();
         out.chatType = f.chatType.get();
         out.ranges = "flower=" + std::to_string(f.flowerPicLocation()) + " " + f.flowerPath();
+        out.row.text = out.text.value_or("");
+        publicParties(out.row, j, from, f.fromName.get(), to, f.toName.get());
     } else if (kind == "gift") {
         auto gift = std::make_shared<LRGiftItem>();
         if (auto g = j.find("gift"); g != j.end() && g->is_object()) gift->initWithDic(*g);
@@ -211,10 +263,11 @@ Rendered render(const json& j) {
                                     " (chat, flower, gift, fireworks, loudspeak, notice)");
     }
     out.icons = iconIndexes(out.text.value_or(""));
+    if (out.row.text.empty()) out.row.text = out.text.value_or("");
     return out;
 }
 
-void renderLine(const std::string& line, int number) {
+void renderLine(const std::string& line, int number, std::vector<MessageRow>* rows) {
     auto j = json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         std::fprintf(stderr, "driver util render-message: line %d: not a JSON object, skipped\n",
@@ -238,42 +291,67 @@ void renderLine(const std::string& line, int number) {
                     r.kind.c_str(), r.chatType, textOf(r.text).c_str(), textOf(r.from).c_str(),
                     textOf(r.to).c_str(), textOf(r.control).c_str(), r.icons.c_str(),
                     pictures(r.control).c_str(), r.ranges.c_str());
+        if (rows) rows->push_back(r.row);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "driver util render-message: line %d: %s, skipped\n", number,
                      e.what());
     }
 }
 
+int usage() {
+    std::fprintf(stderr,
+                 "usage: driver util render-message [--png OUT.png [--tap X,Y]...] [FILE]\n");
+    return 2;
+}
+
 int runRenderMessage(const std::vector<std::string>& args) {
-    if (args.size() > 1) {
-        std::fprintf(stderr, "usage: driver util render-message [FILE]\n");
-        return 2;
+    std::string file, png;
+    std::vector<gfx::Point> taps;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--png" && i + 1 < args.size()) {
+            png = args[++i];
+        } else if (args[i] == "--tap" && i + 1 < args.size()) {
+            double x = 0, y = 0;
+            if (std::sscanf(args[++i].c_str(), "%lf,%lf", &x, &y) != 2) return usage();
+            taps.push_back({x, y});
+        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
+            file = args[i];
+        } else {
+            return usage();
+        }
     }
-    std::ifstream file;
-    if (!args.empty()) {
-        file.open(args[0], std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "driver util render-message: cannot read %s\n", args[0].c_str());
+    if (!taps.empty() && png.empty()) return usage();
+    std::ifstream in;
+    if (!file.empty()) {
+        in.open(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "driver util render-message: cannot read %s\n", file.c_str());
             return 1;
         }
     }
-    std::istream& in = args.empty() ? std::cin : file;
+    std::istream& source = file.empty() ? std::cin : in;
+    std::vector<MessageRow> rows;
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    while (std::getline(source, line)) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        renderLine(line, number);
+        renderLine(line, number, png.empty() ? nullptr : &rows);
     }
     std::fflush(stdout);
-    return 0;
+    if (png.empty()) return 0;
+    const int rc = writeMessageRows(rows, png, taps);
+    std::fflush(stdout);
+    return rc;
 }
 
 UtilCommandRegistration reg(
-    {"render-message", "[FILE]",
+    {"render-message", "[--png OUT.png [--tap X,Y]...] [FILE]",
      "Reads message descriptions, one JSON object a line (kind: chat, flower, gift, fireworks, "
      "loudspeak, notice; from, to, users, me, ...), and prints each message's display text, "
-     "the parties shown, its control string, icon indexes and ranges.",
+     "the parties shown, its control string, icon indexes and ranges; --png draws the lines "
+     "with the rich-text label (badges, names, faces) and --tap prints the tag of the name at "
+     "a point.",
      runRenderMessage});
 
 }  // namespace

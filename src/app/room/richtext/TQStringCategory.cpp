@@ -6,7 +6,21 @@ namespace richtext {
 
 namespace {
 constexpr std::string_view kBoldSuffix = " Bold";
+constexpr char kPlaceholder = '\x02';
+constexpr std::string_view kWordJoiner = "\u2060";
 }  // namespace
+
+std::string hidePlaceholders(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == kPlaceholder)
+            out += kWordJoiner;
+        else
+            out += c;
+    }
+    return out;
+}
 
 std::string getImageName(std::string_view fileName) {
     const size_t dot = fileName.find('.');

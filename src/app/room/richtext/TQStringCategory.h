@@ -33,6 +33,13 @@ std::string replaceImageType(std::string_view fileName, std::string_view type);
 // so a character outside the basic plane (two UTF-16 units) stays whole.
 std::vector<size_t> codePointBoundaries(std::string_view text);
 
+// The picture placeholder U+0002 stands where a picture is drawn; where no
+// picture covers it (a badge slot without a badge) it shows nothing. The
+// text engine would draw it as a box: this copy holds U+2060 (word joiner,
+// invisible, no advance, no line break) in its place for measuring and
+// drawing. Positions in UTF-16 units stay the same.
+std::string hidePlaceholders(std::string_view text);
+
 // The name of the system font (the pinned family; "<family> Bold" for bold).
 std::string fontName(const gfx::Font& font);
 // The font of that name at that size; nullopt for a name this platform does

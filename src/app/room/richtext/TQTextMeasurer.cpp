@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/room/richtext/TQStringCategory.h"
 #include "platform/foundation/TextCodec.h"
 #include "platform/gfx/TextEngine.h"
 
@@ -11,7 +12,7 @@ gfx::Size TQPangoMeasurer::measure(std::string_view text, const gfx::Font& font,
     if (text.empty()) return {0, 0};
     const double w = width > 0 ? width : 0;
     auto measureNow = [&] {
-        return gfx::TextEngine::shared().measure(std::string(text), font, w, 0,
+        return gfx::TextEngine::shared().measure(richtext::hidePlaceholders(text), font, w, 0,
                                                  gfx::LineBreakMode::Clip);
     };
     if (!memoEnabled_) {
@@ -59,6 +60,7 @@ gfx::Size TQFixedMeasurer::measure(std::string_view text, const gfx::Font& font,
             ++lines;
             continue;
         }
+        if (cp == kPlaceholderCodePoint) continue;  // shows nothing
         const double a = advance(cp, font);
         if (width > 0 && line > 0 && line + a > width) {
             widest = std::max(widest, line);

@@ -53,12 +53,13 @@ class TQPangoMeasurer : public TQTextMeasurer {
 
 // Fixed widths: a code point below U+0080 is half the font size wide, every
 // other one the font size; lines break between code points (a line holds at
-// least one) and at "\n"; a line is (size + kLinePitchExtra) high and
-// ttLineHeight is one more. "我" in a 14-point font is 14 wide, a line 17
-// high, ttLineHeight 18.
+// least one) and at "\n"; the placeholder U+0002 takes no room; a line is
+// (size + kLinePitchExtra) high and ttLineHeight is one more. "我" in a 14-point font is 14 wide, a
+// line 17 high, ttLineHeight 18.
 class TQFixedMeasurer : public TQTextMeasurer {
   public:
     static constexpr double kLinePitchExtra = 3;
+    static constexpr char32_t kPlaceholderCodePoint = 0x02;
 
     gfx::Size measure(std::string_view text, const gfx::Font& font, double width) override;
     double ttLineHeight(const gfx::Font& font) override;

@@ -168,7 +168,7 @@ void TQTextStyle::drawSegments(gfx::Context& ctx) {
         if (!*s) continue;
         const gfx::Rect& r = (*s)->rect;
         const double w = (*s)->wrapWidth > 0 ? (*s)->wrapWidth : r.width();
-        ctx.drawText((*s)->text, f, {r.x(), r.y(), w, r.height()});
+        ctx.drawText(richtext::hidePlaceholders((*s)->text), f, {r.x(), r.y(), w, r.height()});
     }
 }
 

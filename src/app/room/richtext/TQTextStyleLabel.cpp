@@ -287,7 +287,7 @@ void TQTextStyleLabel::drawRect(gfx::Context& ctx, const ui::Rect& rect) {
     if (!rootStyle_) {
         if (!text || text->empty()) return;
         ctx.setFillColor(textColor.value_or(gfx::Color::blackColor()));
-        ctx.drawText(*text, effectiveFont(), rect);
+        ctx.drawText(richtext::hidePlaceholders(*text), effectiveFont(), rect);
         return;
     }
     rootStyle_->startPoint = rect.origin;

@@ -175,6 +175,18 @@ TEST(Label, APictureBeyondTheTextDoesNotHideIt) {
     EXPECT_EQ(ctx.callsNamed("drawText")[0].text, "hello");
 }
 
+TEST(Label, APlaceholderWithoutAPictureIsDrawnAsNothing) {
+    auto env = std::make_shared<rttest::FakeEnvironment>();
+    auto label = makeLabel(env, std::string(P) + P + "Bob");
+    label->setAttributionImage("Icon_peer2.png", "png", {}, {}, 0, {20, 20});
+    label->endAddAttribution();
+    EXPECT_EQ(label->contentWdith(), 20 + 21);
+    gfx::RecordingContext ctx;
+    label->drawLayerInto(ctx);
+    ASSERT_EQ(ctx.callsNamed("drawText").size(), 1u);
+    EXPECT_EQ(ctx.callsNamed("drawText")[0].text, "\u2060Bob");
+}
+
 TEST(Label, ContentSizeOfAChain) {
     auto env = std::make_shared<rttest::FakeEnvironment>();
     // A 20-high badge, then a name and 20 wide characters at width 300:

@@ -52,6 +52,29 @@ TEST(PangoLayout, TtLineHeightIsTheEnginesLineHeightPlusOne) {
     EXPECT_EQ(m.measure("", k15, 300), gfx::Size(0, 0));
 }
 
+// A badge slot without a badge keeps its placeholder, which shows nothing.
+TEST(PangoLayout, APlaceholderTakesNoRoom) {
+    TQPangoMeasurer m;
+    // (A glyph's shaping context may move it by a fraction; a box would be
+    // some ten points wide.)
+    const gfx::Size with = m.measure("\x02\x02\x02Bob 说：", k15, 300);
+    const gfx::Size without = m.measure("Bob 说：", k15, 300);
+    EXPECT_NEAR(with.width, without.width, 1.5);
+    EXPECT_EQ(with.height, without.height);
+}
+
+// Fallback fonts (colour emoji, Extension B) must not make one line read as
+// two: the layout tells a wrap by the measured height.
+TEST(PangoLayout, EmojiAndRareCharactersFitOnOneLine) {
+    PangoEnvironment env;
+    for (const char* t : {"Emoji 😀👍🎉 and rare 𠀀𠀁𠀂", "😀", "𠀀", "我😀𠀀a"}) {
+        auto piece = layOut(env, t, 715, 0);
+        EXPECT_FALSE(piece->endText) << t << ": " << piece->describe();
+        EXPECT_EQ(piece->firstText->text, t);
+        EXPECT_EQ(piece->lineTag, 1);
+    }
+}
+
 TEST(PangoLayout, CutsAreWholeCodePointsAndGiveTheTextBack) {
     PangoEnvironment env;
     for (const char* line : kLines) {
