@@ -1,7 +1,6 @@
 #include "app/room/richtext/TQTextMeasurer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/room/richtext/TQStringCategory.h"
 #include "platform/foundation/TextCodec.h"
@@ -19,11 +18,12 @@ gfx::Size TQPangoMeasurer::measure(std::string_view text, const gfx::Font& font,
         ++misses_;
         return measureNow();
     }
+    // The text, then the font and width as raw bytes (no formatting).
     key_.assign(text);
-    char tail[64];
-    std::snprintf(tail, sizeof tail, "|%.4f|%d|%.4f", font.pointSize, font.bold ? 1 : 0, w);
     key_.push_back('\0');
-    key_.append(tail);
+    key_.append(reinterpret_cast<const char*>(&font.pointSize), sizeof font.pointSize);
+    key_.push_back(font.bold ? 'b' : 'r');
+    key_.append(reinterpret_cast<const char*>(&w), sizeof w);
     if (auto it = memo_.find(key_); it != memo_.end()) {
         ++hits_;
         return it->second;

@@ -1,7 +1,8 @@
 #include "app/room/richtext/TQTextStyleEnvironment.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
-#include <system_error>
 
 #include "app/widgets/LRImageCategory.h"
 #include "model/items/ItemEnvironment.h"
@@ -25,23 +26,21 @@ TQTextMeasurer& TQTextStyleEnvironment::measurer() {
     return measurer_;
 }
 
-gfx::ImagePtr TQTextStyleEnvironment::cachedImage(const std::string& path,
-                                                  const std::string& name) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) {
-        images_.erase(path);
-        return nullptr;
-    }
-    const auto time = std::filesystem::last_write_time(path, ec);
-    const uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
-    if (auto it = images_.find(path);
-        it != images_.end() && it->second.time == time && it->second.size == size)
+gfx::ImagePtr TQTextStyleEnvironment::cachedImage(const std::string& path, const std::string& name,
+                                                  bool fixed) {
+    auto it = images_.find(path);
+    if (fixed && it != images_.end()) return it->second.image;
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const int64_t size = exists ? int64_t(st.st_size) : -1;
+    const int64_t timeNs =
+        exists ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
+    if (it != images_.end() && it->second.size == size && it->second.timeNs == timeNs)
         return it->second.image;
-    gfx::ImagePtr image = gfx::Image::fromFile(path);
+    gfx::ImagePtr image = exists ? gfx::Image::fromFile(path) : nullptr;
     if (image) image = image->named(name);
     if (images_.size() >= kImageCacheCapacity) images_.clear();
-    images_[path] = {time, size, image};
+    images_[path] = {timeNs, size, image};
     return image;
 }
 
@@ -49,7 +48,7 @@ gfx::ImagePtr TQTextStyleEnvironment::bundleImage(const std::string& name,
                                                   const std::string& type) {
     if (name.empty() || type.empty()) return nullptr;
     if (!LRImageCategory::isSafeName(name) || !LRImageCategory::isSafeName(type)) return nullptr;
-    return cachedImage(LRImageCategory::bundlePath() + "/" + name + "." + type, name);
+    return cachedImage(LRImageCategory::bundlePath() + "/" + name + "." + type, name, true);
 }
 
 std::optional<std::string> TQTextStyleEnvironment::pathAtDocument(const std::string& name) {
@@ -58,7 +57,7 @@ std::optional<std::string> TQTextStyleEnvironment::pathAtDocument(const std::str
 
 gfx::ImagePtr TQTextStyleEnvironment::imageAtPath(const std::string& path) {
     const size_t slash = path.find_last_of('/');
-    return cachedImage(path, slash == std::string::npos ? path : path.substr(slash + 1));
+    return cachedImage(path, slash == std::string::npos ? path : path.substr(slash + 1), false);
 }
 
 const model::ChatFaceList& TQTextStyleEnvironment::chatFaceList() {

@@ -9,14 +9,15 @@
 // application installs one (TQPictureQueueEnvironment). Tests install their
 // own.
 //
-// Decoded pictures are kept by path while the file's size and time stay the
-// same, so a row's badges are not decoded again on every draw.
+// Decoded pictures are kept, so a row's badges are not read again on every
+// draw: bundle pictures (and their absence) for good, as the bundle does not
+// change while the process runs; Documents files while their size and time
+// stay the same.
 //
 // Thread: the main thread, except addDownImageWithImageUrl (any thread).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,13 +65,14 @@ class TQTextStyleEnvironment {
     static void setShared(std::shared_ptr<TQTextStyleEnvironment> env);
 
   protected:
-    // The picture of a file, named for dumps and recordings.
-    gfx::ImagePtr cachedImage(const std::string& path, const std::string& name);
+    // The picture of a file, named for dumps and recordings; checked
+    // against the file's size and time at each call unless fixed.
+    gfx::ImagePtr cachedImage(const std::string& path, const std::string& name, bool fixed);
 
   private:
     struct CachedImage {
-        std::filesystem::file_time_type time;
-        uintmax_t size = 0;
+        int64_t timeNs = 0;
+        int64_t size = -1;
         gfx::ImagePtr image;
     };
     static constexpr size_t kImageCacheCapacity = 512;
