@@ -92,8 +92,9 @@ class LabelDownloadE2E : public ::testing::Test {
         label->textParseType = TQTextStyleLabel::kParseControl;
         label->control = "ff:,B,0,0|2:wave.gif";
         label->endAddAttribution();
-        app.show(label);
     }
+    // Shown (and so drawn) only once the stand-in has its answer.
+    void show() { app.show(label); }
     void TearDown() override {
         if (label) label->removeFromSuperview();
         label.reset();
@@ -127,6 +128,7 @@ class LabelDownloadE2E : public ::testing::Test {
 
 TEST_F(LabelDownloadE2E, DownloadedOnceThenDrawnAfterItsNotice) {
     standin.script(kPath, redPicture());
+    show();
     app.render();
     EXPECT_NE(pictureCentre().hex(), gfx::Color::redColor().hex());
     app.render();  // drawn again while on its way: asked for once
@@ -146,6 +148,7 @@ TEST_F(LabelDownloadE2E, AFailedDownloadIsAskedForAgainOnlyAfterTheRetryTime) {
     ls::web::Answer missing;
     missing.status = 404;
     standin.script(kPath, missing);
+    show();
     app.render();
     settle();
     EXPECT_EQ(standin.requestCount(kPath), 1u);
