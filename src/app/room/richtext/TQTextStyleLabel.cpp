@@ -81,6 +81,7 @@ void TQTextStyleLabel::dropChain() {
 }
 
 void TQTextStyleLabel::startAddAttribution() {
+    RC_CHECK_THREAD(thread_);
     if (attributionList_) attributionList_->clear();
     dropChain();
     forgetIdleDownloads();
@@ -159,6 +160,7 @@ void TQTextStyleLabel::addAttribute(const TQAttributionPtr& a) {
 }
 
 void TQTextStyleLabel::endAddAttribution() {
+    RC_CHECK_THREAD(thread_);
     parse();
     parseDefault();
     calculateFrame();
@@ -282,6 +284,7 @@ void TQTextStyleLabel::calculateFrame() {
 // ---- Drawing
 
 void TQTextStyleLabel::drawRect(gfx::Context& ctx, const ui::Rect& rect) {
+    RC_CHECK_THREAD(thread_);
     ctx.setFillColor(gfx::Color::white(1, 0));
     ctx.fillRect(bounds());
     if (!rootStyle_) {
@@ -322,6 +325,7 @@ void TQTextStyleLabel::observe(const std::string& url, Download& d) {
 }
 
 void TQTextStyleLabel::downloadImage(const std::string& url) {
+    RC_CHECK_THREAD(thread_);
     Download& d = downloads_[url];
     observe(url, d);
     const int64_t now = env_->mainLoop().clock().nowMs();
@@ -332,6 +336,7 @@ void TQTextStyleLabel::downloadImage(const std::string& url) {
 }
 
 void TQTextStyleLabel::OnDownLoadImageSuc(const std::string& url) {
+    RC_CHECK_THREAD(thread_);
     if (auto it = downloads_.find(url); it != downloads_.end()) it->second.inFlight = false;
     redraw();
 }

@@ -38,6 +38,7 @@
 #include "app/room/richtext/TQBaseStyle.h"
 #include "app/room/richtext/TQTextStyleEnvironment.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadChecker.h"
 #include "platform/ui/View.h"
 
 class TQImageStyle;
@@ -162,6 +163,7 @@ class TQTextStyleLabel : public ui::View {
     void observe(const std::string& url, Download& d);
     void forgetIdleDownloads();
 
+    platform::ThreadChecker thread_;
     std::shared_ptr<TQTextStyleEnvironment> env_;
     std::optional<std::vector<TQAttributionPtr>> attributionList_;
     TQStylePtr rootStyle_;
