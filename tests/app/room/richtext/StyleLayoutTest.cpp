@@ -242,8 +242,11 @@ TEST(BoxDrawing, ThreeLineBoxFillsThreeRectanglesAndUnderlinesEveryLine) {
     // Under the first line, under each of the middle block's two lines
     // (pitch 17), under the last line.
     EXPECT_EQ(lineYs, (std::vector<double>{17, 35, 52, 69}));
-    for (const auto& c : ctx.calls())
-        if (c.op == "setFillColor") EXPECT_NE(c.text, gfx::Color::grayColor().hex());
+    for (const auto& c : ctx.calls()) {
+        if (c.op == "setFillColor") {
+            EXPECT_NE(c.text, gfx::Color::grayColor().hex());
+        }
+    }
     box->shouldHighLight = true;
     gfx::RecordingContext pressed;
     box->drawInRect(pressed, {}, env);
