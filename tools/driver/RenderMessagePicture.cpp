@@ -1,12 +1,10 @@
 #include "tools/driver/RenderMessagePicture.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 #include "app/room/richtext/TQTextStyleLabel.h"
 #include "platform/testkit/HeadlessApp.h"
-#include "tools/artwork/Manifest.h"
 
 namespace driver {
 namespace {
@@ -20,39 +18,6 @@ constexpr double kFontSize = 15;
 constexpr double kFaceSide = 20;
 const gfx::Color kLineYellow = gfx::Color::rgba(242 / 255.0, 242 / 255.0, 121 / 255.0);
 const gfx::Color kRoomBackground = gfx::Color::rgba(38 / 255.0, 38 / 255.0, 46 / 255.0);
-
-// The bundle, with stand-ins drawn for chat faces the artwork does not have
-// yet (labelled with the face's code), so the faces' places can be seen.
-class PictureEnvironment : public TQTextStyleEnvironment {
-  public:
-    gfx::ImagePtr bundleImage(const std::string& name, const std::string& type) override {
-        if (gfx::ImagePtr real = TQTextStyleEnvironment::bundleImage(name, type)) return real;
-        if (auto it = standIns_.find(name); it != standIns_.end()) return it->second;
-        std::string label;
-        for (auto& [face, code] : chatFaceList())
-            if (face == name) label = code.substr(code.find('/') == 0 ? 1 : 0);
-        if (label.empty() && name != "IM_default_chatFace") return nullptr;
-        artwork::Entry e{name,
-                         int(kFaceSide),
-                         int(kFaceSide),
-                         artwork::Kind::Glyph,
-                         gfx::Color::fromHex("#f5c518"),
-                         0,
-                         0,
-                         false,
-                         label.empty() ? "?" : label};
-        gfx::ImagePtr drawn = artwork::drawEntry(e)->named(name);
-        standIns_[name] = drawn;
-        std::fprintf(stderr,
-                     "driver util render-message: %s.%s is not in the artwork yet; a "
-                     "stand-in is drawn\n",
-                     name.c_str(), type.c_str());
-        return drawn;
-    }
-
-  private:
-    std::map<std::string, gfx::ImagePtr> standIns_;
-};
 
 class TapRecorder : public TQTextStyleLabelDelegate {
   public:
@@ -90,6 +55,8 @@ std::shared_ptr<TQTextStyleLabel> rowLabel(const MessageRow& row,
         if (i < row.joints.size())
             label->setAttributionText(font, gfx::Color::whiteColor(), {row.joints[i], 3});
     }
+    for (const MessagePicture& p : row.pictures)
+        label->setAttributionImage(p.file, {}, {}, {}, p.at, p.size);
     label->endAddAttribution();
     return label;
 }
@@ -108,7 +75,7 @@ std::optional<std::string> levelBadge(int peerLevel, int vipLevel) {
 
 int writeMessageRows(const std::vector<MessageRow>& rows, const std::string& path,
                      const std::vector<gfx::Point>& taps) {
-    auto env = std::make_shared<PictureEnvironment>();
+    auto env = TQTextStyleEnvironment::shared();
     std::vector<std::shared_ptr<TQTextStyleLabel>> labels;
     std::vector<std::shared_ptr<TapRecorder>> recorders;
     std::vector<ui::ViewPtr> rowViews;

@@ -23,11 +23,18 @@ struct MessageParty {
     std::array<std::optional<std::string>, 3> badges;
 };
 
+struct MessagePicture {
+    std::string file;  // a bundle picture ("flower2.png")
+    uint32_t at = 0;
+    gfx::Size size;
+};
+
 struct MessageRow {
     std::string text;
     std::optional<std::string> control;  // picture positions count from the text's start
     std::vector<MessageParty> parties;
     std::vector<uint32_t> joints;  // white three-character runs, one after each party's name
+    std::vector<MessagePicture> pictures;  // the line's own (flower)
 };
 
 // The level badge of a user ("Icon_peer%d", "Icon_vip%d", "Purple_show_star%d").

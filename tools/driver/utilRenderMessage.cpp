@@ -206,6 +206,10 @@ Rendered render(const json& j) {
         out.ranges = "flower=" + std::to_string(f.flowerPicLocation()) + " " + f.flowerPath();
         out.row.text = out.text.value_or("");
         publicParties(out.row, j, from, f.fromName.get(), to, f.toName.get());
+        constexpr double kFlowerWidth = 288.5, kFlowerHeight = 20;
+        out.row.pictures.push_back({f.flowerPath(),
+                                    static_cast<uint32_t>(f.flowerPicLocation()),
+                                    {kFlowerWidth, kFlowerHeight}});
     } else if (kind == "gift") {
         auto gift = std::make_shared<LRGiftItem>();
         if (auto g = j.find("gift"); g != j.end() && g->is_object()) gift->initWithDic(*g);

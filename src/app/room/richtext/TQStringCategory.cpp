@@ -48,7 +48,7 @@ std::vector<size_t> codePointBoundaries(std::string_view text) {
 }
 
 std::string fontName(const gfx::Font& font) {
-    std::string name = gfx::kFontFamily;
+    std::string name = font.familyName();
     if (font.bold) name += kBoldSuffix;
     return name;
 }
@@ -59,7 +59,7 @@ std::optional<gfx::Font> fontWithName(std::string_view name, double size) {
     if (name.size() == family.size() + kBoldSuffix.size() &&
         name.substr(0, family.size()) == family && name.substr(family.size()) == kBoldSuffix)
         return gfx::Font::boldSystemFont(size);
-    return std::nullopt;
+    return gfx::Font::named(std::string(name), size);
 }
 
 }  // namespace richtext

@@ -40,10 +40,11 @@ std::vector<size_t> codePointBoundaries(std::string_view text);
 // drawing. Positions in UTF-16 units stay the same.
 std::string hidePlaceholders(std::string_view text);
 
-// The name of the system font (the pinned family; "<family> Bold" for bold).
+// The name of a font: its family ("<family> Bold" for bold).
 std::string fontName(const gfx::Font& font);
-// The font of that name at that size; nullopt for a name this platform does
-// not have.
+// The font of that name at that size: the system font by its own name, else
+// what the platform's named fonts stand in with; nullopt for a name nothing
+// stands in for.
 std::optional<gfx::Font> fontWithName(std::string_view name, double size);
 
 }  // namespace richtext

@@ -24,6 +24,7 @@ gfx::Size TQPangoMeasurer::measure(std::string_view text, const gfx::Font& font,
     key_.append(reinterpret_cast<const char*>(&font.pointSize), sizeof font.pointSize);
     key_.push_back(font.bold ? 'b' : 'r');
     key_.append(reinterpret_cast<const char*>(&w), sizeof w);
+    key_.append(font.family);
     if (auto it = memo_.find(key_); it != memo_.end()) {
         ++hits_;
         return it->second;

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                   17.8},
         ParseCase{"UnknownFontNameGivesNoFont",
                   chars(12),
-                  "2:Helvetica,,,",
+                  "2:NoSuchFontAnywhere,,,",
                   true,
                   {"text 0+2 #000000ff"}},
         // Cut at the text's end; one starting past it adds nothing and the

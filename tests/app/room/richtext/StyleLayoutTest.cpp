@@ -294,7 +294,8 @@ TEST(Fonts, TheSystemFontIsKnownByNameAndOthersAreNot) {
               gfx::Font::systemFont(14));
     EXPECT_EQ(richtext::fontWithName(richtext::fontName(gfx::Font::boldSystemFont(12)), 9),
               gfx::Font::boldSystemFont(9));
-    EXPECT_FALSE(richtext::fontWithName("Helvetica", 14));
+    EXPECT_EQ(richtext::fontWithName("Helvetica", 14), gfx::Font::named("Helvetica", 14));
+    EXPECT_FALSE(richtext::fontWithName("NoSuchFontAnywhere", 14));
     EXPECT_FALSE(richtext::fontWithName("", 14));
 }
 
