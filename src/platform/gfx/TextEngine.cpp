@@ -400,7 +400,8 @@ Size measureText(const std::string& text, const Font& font, double maxWidth, int
 }  // namespace gfx
 
 // Fontconfig and Pango keep process-lifetime caches that the leak checker
-// would report at exit; they are not leaks of ours.
+// would report at exit; they are not leaks of ours. Nor are the browser
+// engine's (the web view's process-wide singletons).
 #if defined(__SANITIZE_ADDRESS__)
 #define RC_GFX_LSAN 1
 #elif defined(__has_feature)
@@ -412,7 +413,8 @@ Size measureText(const std::string& text, const Font& font, double maxWidth, int
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n"
            "leak:libpangocairo-1.0.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
-           "leak:libharfbuzz.so\nleak:libfreetype.so\n";
+           "leak:libharfbuzz.so\nleak:libfreetype.so\nleak:libWPEWebKit-1.1.so\n"
+           "leak:libgio-2.0.so\nleak:libsoup-3.0.so\nleak:libwpe-1.0.so\n";
 }
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";

@@ -42,7 +42,7 @@ void HeadlessWebView::stopLoading() {
 
 void HeadlessWebView::fetch(const std::string& url, int redirects) {
     auto self = shared_from_this();
-    if (auto d = delegate(); d && !d->shouldStartLoadWithRequest(*this, url)) return;
+    if (auto d = delegate(); d && !d->shouldStartLoadWithRequest(*this, url, platform::WebNavigationType::Other)) return;
     if (redirects == 0)
         if (auto d = delegate()) d->webViewDidStartLoad(*this);
     services::web::HttpRequest request;
@@ -56,16 +56,25 @@ void HeadlessWebView::fetch(const std::string& url, int redirects) {
         if (!view || view->generation_ != generation) return;
         view->transfer_ = 0;
         if (!response.ok()) {
-            if (auto d = view->delegate())
-                d->didFailLoadWithError(*view, response.errorText.empty()
-                                                   ? services::web::errorName(response.error)
-                                                   : response.errorText);
+            if (auto d = view->delegate()) {
+                platform::WebError error;
+                error.url = url;
+                error.description = response.errorText.empty()
+                                        ? services::web::errorName(response.error)
+                                        : response.errorText;
+                d->didFailLoadWithError(*view, error);
+            }
             return;
         }
         const auto location = response.header("Location");
         if (response.status >= 300 && response.status < 400 && location) {
             if (redirects >= kMaxRedirects) {
-                if (auto d = view->delegate()) d->didFailLoadWithError(*view, "too many redirects");
+                if (auto d = view->delegate()) {
+                    platform::WebError error;
+                    error.url = url;
+                    error.description = "too many redirects";
+                    d->didFailLoadWithError(*view, error);
+                }
                 return;
             }
             view->fetch(resolve(url, *location), redirects + 1);

@@ -65,7 +65,8 @@ bool KarvoTolviAuthorizeView::isRedirect(const std::string& url) const {
 }
 
 bool KarvoTolviAuthorizeView::shouldStartLoadWithRequest(platform::WebView&,
-                                                         const std::string& url) {
+                                                         const std::string& url,
+                                                         platform::WebNavigationType) {
     if (!shown_) return false;  // hidden: nothing more is loaded or reported
     if (!isRedirect(url)) return true;
     auto keep = shared_from_this();
@@ -91,8 +92,10 @@ void KarvoTolviAuthorizeView::webViewDidFinishLoad(platform::WebView&) {
     indicatorSpinning_ = false;
 }
 
-void KarvoTolviAuthorizeView::didFailLoadWithError(platform::WebView&, const std::string& error) {
-    RC_LOGI("KarvoTolviAuthorizeView: the page did not load: %s", error.c_str());
+void KarvoTolviAuthorizeView::didFailLoadWithError(platform::WebView&,
+                                                   const platform::WebError& error) {
+    RC_LOGI("KarvoTolviAuthorizeView: the page did not load (%d): %s", error.code,
+            error.description.c_str());
     indicatorSpinning_ = false;
 }
 

@@ -79,10 +79,11 @@ class KarvoTolviAuthorizeView : public platform::WebViewDelegate,
     bool isIndicatorSpinning() const { return indicatorSpinning_; }
 
     // The web view's delegate.
-    bool shouldStartLoadWithRequest(platform::WebView& view, const std::string& url) override;
+    bool shouldStartLoadWithRequest(platform::WebView& view, const std::string& url,
+                                    platform::WebNavigationType type) override;
     void webViewDidStartLoad(platform::WebView& view) override;
     void webViewDidFinishLoad(platform::WebView& view) override;
-    void didFailLoadWithError(platform::WebView& view, const std::string& error) override;
+    void didFailLoadWithError(platform::WebView& view, const platform::WebError& error) override;
 
   private:
     bool isRedirect(const std::string& url) const;

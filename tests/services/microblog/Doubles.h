@@ -30,7 +30,8 @@ class ScriptedWebView final : public platform::WebView {
     // A navigation (the first load or a redirect): true when it went ahead.
     bool navigate(const std::string& url) {
         auto d = delegate();
-        if (d && !d->shouldStartLoadWithRequest(*this, url)) return false;
+        if (d && !d->shouldStartLoadWithRequest(*this, url, platform::WebNavigationType::Other))
+            return false;
         if (!loading && d) d->webViewDidStartLoad(*this);
         loading = true;
         return true;
@@ -41,7 +42,9 @@ class ScriptedWebView final : public platform::WebView {
     }
     void fail(const std::string& error) {
         loading = false;
-        if (auto d = delegate()) d->didFailLoadWithError(*this, error);
+        platform::WebError e;
+        e.description = error;
+        if (auto d = delegate()) d->didFailLoadWithError(*this, e);
     }
 
     std::vector<std::string> loads;
