@@ -118,6 +118,10 @@ class WebView {
     // webViewDidStartLoad) or, when none is under way, to the next one. The
     // next load that starts begins without it.
     virtual void setScriptBridge(const ScriptBridge& bridge) {}
+    // A later answer to a bridge call (one the delegate did not answer at
+    // once): it goes to the callback the page passed, if the page that made
+    // the call is still shown.
+    virtual void answerScriptCall(const ScriptCall& call, const std::string& answer) {}
 
     // The cookies of the view's pages; null when the view keeps none.
     virtual CookieStore* cookieStore() { return nullptr; }

@@ -394,7 +394,7 @@ void EngineWebView::scriptMessage(void* resultPtr) {
 }
 
 void EngineWebView::answerScriptCall(const ScriptCall& call, const std::string& answer) {
-    if (!bridge_) return;
+    if (!bridge_ || !call.expectsAnswer || call.id == 0) return;
     evaluateScript(bridgeAnswerScript(bridge_->object, call.id, answer), nullptr);
 }
 

@@ -44,6 +44,7 @@ class EngineWebView final : public ui::View, public platform::WebView {
     std::string currentURL() const override;
     void evaluateScript(const std::string& script, ScriptDone done) override;
     void setScriptBridge(const ScriptBridge& bridge) override;
+    void answerScriptCall(const ScriptCall& call, const std::string& answer) override;
     CookieStore* cookieStore() override;
     std::shared_ptr<ui::View> view() override { return shared_from_this(); }
 
@@ -83,7 +84,6 @@ class EngineWebView final : public ui::View, public platform::WebView {
     void resizePage();
     void pointer(ui::Point at, bool motion, bool pressed);
     void frameArrived(gfx::ImagePtr frame);
-    void answerScriptCall(const ScriptCall& call, const std::string& answer);
     void clearBridge();
 
     // Engine signals.

@@ -54,6 +54,9 @@ class ScriptedWebView final : public ui::View, public platform::WebView {
     std::string currentURL() const override { return url_; }
     void evaluateScript(const std::string& script, ScriptDone done) override;
     void setScriptBridge(const ScriptBridge& bridge) override;
+    void answerScriptCall(const ScriptCall& call, const std::string& answer) override {
+        lateAnswers_.emplace_back(call.id, answer);
+    }
     CookieStore* cookieStore() override { return &cookies_; }
     std::shared_ptr<ui::View> view() override { return shared_from_this(); }
 
@@ -75,6 +78,10 @@ class ScriptedWebView final : public ui::View, public platform::WebView {
                                           std::vector<std::string> arguments = {},
                                           bool withCallback = false);
     const std::optional<std::string>& lastAnswer() const { return lastAnswer_; }
+    // Answers given later through answerScriptCall: call id, text.
+    const std::vector<std::pair<uint64_t, std::string>>& lateAnswers() const {
+        return lateAnswers_;
+    }
 
     // What evaluateScript answers: by the script's exact text, else the
     // handler's answer, else nullopt.
@@ -102,6 +109,7 @@ class ScriptedWebView final : public ui::View, public platform::WebView {
     int reloads_ = 0;
     std::optional<ScriptBridge> bridge_;
     std::optional<std::string> lastAnswer_;
+    std::vector<std::pair<uint64_t, std::string>> lateAnswers_;
     uint64_t nextCall_ = 1;
     std::map<std::string, std::optional<std::string>> scriptAnswers_;
     std::function<std::optional<std::string>(const std::string&)> scriptHandler_;
