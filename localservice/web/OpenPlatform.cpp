@@ -12,6 +12,23 @@ std::string queryValue(const LoggedRequest& request, const std::string& key) {
     return {};
 }
 
+std::string htmlText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
 std::string jsonText(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
@@ -26,6 +43,11 @@ std::string jsonText(const std::string& text) {
 void OpenPlatform::install(WebStandin& standin) {
     standin.respond(kAuthorizePath, [this](const LoggedRequest& r) { return authorize(r); });
     standin.respond(kTokenPath, [this](const LoggedRequest& r) { return accessToken(r); });
+}
+
+void OpenPlatform::setSignInPage(bool page) {
+    platform::MutexLock lock(mutex_);
+    config_.signInPage = page;
 }
 
 void OpenPlatform::setConsent(bool consent) {
@@ -63,12 +85,15 @@ Answer OpenPlatform::authorize(const LoggedRequest& r) {
         return error(400, "unsupported_response_type", 21329, r.path);
     if (queryValue(r, "redirect_uri") != config_.redirectURI)
         return error(400, "redirect_uri_mismatch", 21322, r.path);
+    const std::string action = queryValue(r, "action");
+    if (config_.signInPage && action.empty()) return signInPage(r);
+    const bool consent = config_.consent && action != "cancel";
     const std::string& uri = config_.redirectURI;
     const char separator = uri.find('?') == std::string::npos ? '?' : '&';
     Answer a;
     a.status = 302;
     a.body = "redirecting";
-    if (!config_.consent) {
+    if (!consent) {
         a.headers.emplace_back("Location", uri + separator +
                                                "error_uri=%2F2%2Foauth2%2Fauthorize&error=access_"
                                                "denied&error_description=user%20denied%20the%"
@@ -79,6 +104,37 @@ Answer OpenPlatform::authorize(const LoggedRequest& r) {
     std::snprintf(code, sizeof code, "c0de%012llx", static_cast<unsigned long long>(nextCode_++));
     codes_.insert(code);
     a.headers.emplace_back("Location", uri + separator + "code=" + code);
+    return a;
+}
+
+Answer OpenPlatform::signInPage(const LoggedRequest& r) {
+    std::string hidden;
+    for (const char* key : {"client_id", "response_type", "redirect_uri", "display"})
+        hidden += "<input type=\"hidden\" name=\"" + std::string(key) + "\" value=\"" +
+                  htmlText(queryValue(r, key)) + "\">";
+    Answer a;
+    a.contentType = "text/html; charset=utf-8";
+    a.body =
+        "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width\"><title>授权登录</title><style>"
+        "body{margin:0;font-family:\"WenQuanYi Micro Hei\",sans-serif;background:#fff;color:#333}"
+        "header{background:#f6f6f6;border-bottom:1px solid #ddd;padding:12px 16px;font-size:17px}"
+        "main{padding:16px}label{display:block;margin:10px 0}"
+        "input[type=text],input[type=password]{width:70%;font-size:15px;padding:6px;"
+        "border:1px solid #ccc;border-radius:4px}"
+        "button{font-size:16px;padding:8px 22px;border:0;border-radius:4px;margin-right:12px}"
+        "#authorize{background:#e6162d;color:#fff}#cancel{background:#eee;color:#333}"
+        "p.note{color:#888;font-size:13px}</style></head><body>"
+        "<header>KarvoTolvi · 授权登录</header><main>"
+        "<p>应用 <b>Lumora</b> 将获得以下权限：获得你的个人信息、好友关系，分享内容到你的主页。</p>"
+        "<form id=\"signin\" action=\"" +
+        std::string(kAuthorizePath) + "\" method=\"get\">" + hidden +
+        "<label>账号 <input type=\"text\" name=\"userid\" value=\"test@example.com\"></label>"
+        "<label>密码 <input type=\"password\" name=\"passwd\" value=\"password\"></label>"
+        "<button id=\"authorize\" type=\"submit\" name=\"action\" value=\"authorize\">"
+        "登录并授权</button><button id=\"cancel\" type=\"submit\" name=\"action\" "
+        "value=\"cancel\">取消</button></form>"
+        "<p class=\"note\">授权后表明你已同意服务使用协议。</p></main></body></html>";
     return a;
 }
 

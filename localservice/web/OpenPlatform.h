@@ -1,6 +1,7 @@
 // The micro-blog service's open-platform paths on the web stand-in: the
 // OAuth 2 authorize page, which signs a test user in at once and redirects to
-// the app's redirect URI with a one-use code (or with the user's refusal),
+// the app's redirect URI with a one-use code (or with the user's refusal) or,
+// with signInPage set, first shows a sign-in page whose form does that,
 // and the token endpoint, which exchanges such a code for the test user's
 // token. It reads the requests with the stand-in's own readers.
 //
@@ -29,6 +30,10 @@ struct OpenPlatformConfig {
     int64_t remindIn = 157679999;
     // False: the user refuses on the authorize page (error_code 21330).
     bool consent = true;
+    // True: the authorize page is a page with a sign-in form (account and
+    // password filled in, "登录并授权" and "取消"); its submission redirects
+    // (cancel as a refusal).
+    bool signInPage = false;
 };
 
 class OpenPlatform {
@@ -41,6 +46,7 @@ class OpenPlatform {
     void install(WebStandin& standin);
 
     void setConsent(bool consent);
+    void setSignInPage(bool page);
     // Codes handed out and not yet exchanged; tokens handed out.
     size_t openCodes() const;
     size_t tokensIssued() const;
@@ -49,6 +55,7 @@ class OpenPlatform {
     Answer accessToken(const LoggedRequest& request);
 
   private:
+    static Answer signInPage(const LoggedRequest& request);
     static Answer error(int status, const std::string& error, int code, const std::string& path);
 
     mutable platform::Mutex mutex_;

@@ -37,7 +37,7 @@ void KarvoTolviAuthorizeView::hide() {
     if (!shown_) return;
     shown_ = false;
     if (auto& web = environment_.webView) web->stopLoading();
-    indicatorSpinning_ = false;
+    setIndicatorSpinning(false);
     auto self = self_;
     auto takeOff = [self] {
         self->onScreen_ = false;
@@ -85,18 +85,24 @@ bool KarvoTolviAuthorizeView::shouldStartLoadWithRequest(platform::WebView&,
 }
 
 void KarvoTolviAuthorizeView::webViewDidStartLoad(platform::WebView&) {
-    if (shown_) indicatorSpinning_ = true;
+    if (shown_) setIndicatorSpinning(true);
 }
 
 void KarvoTolviAuthorizeView::webViewDidFinishLoad(platform::WebView&) {
-    indicatorSpinning_ = false;
+    setIndicatorSpinning(false);
 }
 
 void KarvoTolviAuthorizeView::didFailLoadWithError(platform::WebView&,
                                                    const platform::WebError& error) {
     RC_LOGI("KarvoTolviAuthorizeView: the page did not load (%d): %s", error.code,
             error.description.c_str());
-    indicatorSpinning_ = false;
+    setIndicatorSpinning(false);
+}
+
+void KarvoTolviAuthorizeView::setIndicatorSpinning(bool spinning) {
+    if (indicatorSpinning_ == spinning) return;
+    indicatorSpinning_ = spinning;
+    if (indicatorObserver_) indicatorObserver_(spinning);
 }
 
 }  // namespace services::microblog

@@ -3,8 +3,8 @@
 // web view, every load watched for the redirect to the app's redirect URI,
 // whose code, error or the user's cancel go to the delegate (the client).
 //
-// This is the sheet's flow without its view: the web view is given, and the
-// modal layer that shows it is a hook (the window's layer with the UI layer).
+// This is the sheet's flow: the web view is given, and the
+// modal layer that shows it is a hook (KarvoTolviAuthorizeSheet draws it).
 // Between show() and the loop turn after hide() the sheet keeps itself alive,
 // as the modal layer that owns it would. Main thread.
 #pragma once
@@ -77,6 +77,10 @@ class KarvoTolviAuthorizeView : public platform::WebViewDelegate,
     bool isShown() const { return shown_; }        // between show() and hide()
     bool isOnScreen() const { return onScreen_; }  // until taken off the window
     bool isIndicatorSpinning() const { return indicatorSpinning_; }
+    // Told when the indicator starts or stops (the sheet's view).
+    void setIndicatorObserver(std::function<void(bool spinning)> observer) {
+        indicatorObserver_ = std::move(observer);
+    }
 
     // The web view's delegate.
     bool shouldStartLoadWithRequest(platform::WebView& view, const std::string& url,
@@ -87,6 +91,7 @@ class KarvoTolviAuthorizeView : public platform::WebViewDelegate,
 
   private:
     bool isRedirect(const std::string& url) const;
+    void setIndicatorSpinning(bool spinning);
 
     KarvoTolviAuthorizeViewEnvironment environment_;
     std::weak_ptr<KarvoTolviAuthorizeViewDelegate> delegate_;
@@ -96,6 +101,7 @@ class KarvoTolviAuthorizeView : public platform::WebViewDelegate,
     bool shown_ = false;
     bool onScreen_ = false;
     bool indicatorSpinning_ = false;
+    std::function<void(bool)> indicatorObserver_;
 };
 
 }  // namespace services::microblog
