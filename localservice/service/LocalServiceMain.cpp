@@ -39,6 +39,7 @@
 #include "localservice/web/OtherWebServices.h"
 #include "localservice/web/PayService.h"
 #include "localservice/web/SmallWebService.h"
+#include "localservice/web/WebPages.h"
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/TextCodec.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     openConfig.appSecret = settings.getString("/microblog/appSecret", openConfig.appSecret);
     openConfig.redirectURI =
         settings.getString("/microblog/appRedirectURI", openConfig.redirectURI);
+    openConfig.signInPage = true;  // a person signs in on a page
     ls::web::OpenPlatform openPlatform(openConfig);
     ls::web::PayServiceConfig payConfig;
     payConfig.productName = settings.getString("/purchase/productName", "LumoraIpad");
@@ -211,6 +213,7 @@ int main(int argc, char** argv) {
         otherConfig.userPassword.clear();  // any password the test key decrypts
         ls::web::installOtherServices(web, otherConfig);
         openPlatform.install(web);
+        ls::web::WebPages::install(web);
         pay.install(web);
         // A client's end-to-end run has alice say a line to it here
         // (?to=USER&text=UTF-8), ...

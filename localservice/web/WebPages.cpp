@@ -115,18 +115,17 @@ std::string WebPages::activityPage(int id, const WebPagesConfig& config) {
 }
 
 std::string WebPages::rulesPage() {
-    return page(
-        "砸金蛋游戏规则",
-        "<header>砸金蛋游戏规则</header><main>"
-        "<ol><li>每次砸蛋消耗一把锤子，锤子可在商城购买。</li>"
-        "<li>金蛋分为银蛋、金蛋和彩蛋三种，奖品各不相同。</li>"
-        "<li>砸中的礼物自动放入背包，可以赠送给房间里的朋友。</li>"
-        "<li>每日零点刷新次数，当日未用完的次数不累计。</li></ol>"
-        "<table><tr><th>蛋</th><th>奖品</th><th>概率</th></tr>"
-        "<tr><td>银蛋</td><td>鲜花 ×3</td><td>60%</td></tr>"
-        "<tr><td>金蛋</td><td>香槟 ×1</td><td>30%</td></tr>"
-        "<tr><td>彩蛋</td><td>跑车 ×1</td><td>10%</td></tr></table>"
-        "<p>最终解释权归本平台所有。</p></main>");
+    return page("砸金蛋游戏规则",
+                "<header>砸金蛋游戏规则</header><main>"
+                "<ol><li>每次砸蛋消耗一把锤子，锤子可在商城购买。</li>"
+                "<li>金蛋分为银蛋、金蛋和彩蛋三种，奖品各不相同。</li>"
+                "<li>砸中的礼物自动放入背包，可以赠送给房间里的朋友。</li>"
+                "<li>每日零点刷新次数，当日未用完的次数不累计。</li></ol>"
+                "<table><tr><th>蛋</th><th>奖品</th><th>概率</th></tr>"
+                "<tr><td>银蛋</td><td>鲜花 ×3</td><td>60%</td></tr>"
+                "<tr><td>金蛋</td><td>香槟 ×1</td><td>30%</td></tr>"
+                "<tr><td>彩蛋</td><td>跑车 ×1</td><td>10%</td></tr></table>"
+                "<p>最终解释权归本平台所有。</p></main>");
 }
 
 std::string WebPages::termsPage() {
@@ -135,7 +134,8 @@ std::string WebPages::termsPage() {
         "<p>欢迎使用本服务。注册前请仔细阅读以下条款；注册即表示您已阅读并同意全部内容。</p>";
     const char* sections[][2] = {
         {"一、账号", "用户应妥善保管账号与密码，因保管不善造成的损失由用户自行承担。"},
-        {"二、行为规范", "用户不得发布违法、侵权或骚扰他人的内容，不得利用本服务从事任何违法活动。"},
+        {"二、行为规范",
+         "用户不得发布违法、侵权或骚扰他人的内容，不得利用本服务从事任何违法活动。"},
         {"三、虚拟物品", "礼物与金币仅限在本服务内使用，不可兑换现金，不可转让至其他账号。"},
         {"四、隐私", "我们只在提供服务所需的范围内收集和使用您的信息，并采取措施保护其安全。"},
         {"五、条款变更", "条款如有变更，将在本页面公布；变更后继续使用即视为接受新的条款。"}};
@@ -186,13 +186,11 @@ std::string WebPages::joinedPage(const std::string& nick) {
 
 void WebPages::install(WebStandin& standin, const WebPagesConfig& config) {
     for (int id : kActivityPages)
-        standin.respond("/event/" + std::to_string(id) + ".html",
-                        [id, config](const LoggedRequest&) {
-                            return html(activityPage(id, config));
-                        });
-    standin.respond(kJoinPath, [](const LoggedRequest& r) {
-        return html(joinedPage(queryValue(r, "nick")));
-    });
+        standin.respond(
+            "/event/" + std::to_string(id) + ".html",
+            [id, config](const LoggedRequest&) { return html(activityPage(id, config)); });
+    standin.respond(kJoinPath,
+                    [](const LoggedRequest& r) { return html(joinedPage(queryValue(r, "nick"))); });
     standin.respond(kRulesPath, [](const LoggedRequest&) { return html(rulesPage()); });
     standin.respond(kTermsPath, [](const LoggedRequest&) {
         static std::atomic<unsigned> session{1};
@@ -205,8 +203,9 @@ void WebPages::install(WebStandin& standin, const WebPagesConfig& config) {
     });
     standin.respond(kBackpackPath, [](const LoggedRequest& r) {
         if (queryValue(r, "action") == "give")
-            return html(page("赠送成功", "<header>赠送成功</header><main><p id=\"given\">礼物已送出。"
-                                         "</p></main>"));
+            return html(page("赠送成功",
+                             "<header>赠送成功</header><main><p id=\"given\">礼物已送出。"
+                             "</p></main>"));
         return html(backpackPage());
     });
 }

@@ -49,7 +49,8 @@ struct Pending {
 
 std::vector<HttpCookie> takeCookies(GList* list) {
     std::vector<HttpCookie> out;
-    for (GList* l = list; l; l = l->next) out.push_back(fromSoup(static_cast<SoupCookie*>(l->data)));
+    for (GList* l = list; l; l = l->next)
+        out.push_back(fromSoup(static_cast<SoupCookie*>(l->data)));
     g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
     return out;
 }
@@ -144,7 +145,8 @@ void EngineCookieStore::allCookies(CookiesDone done) {
                                 seen[{c.name, c.domain, c.path}] = true;
                                 all.push_back(std::move(c));
                             }
-                    if (f->done) f->done(f->alive.lock() ? std::move(all) : std::vector<HttpCookie>{});
+                    if (f->done)
+                        f->done(f->alive.lock() ? std::move(all) : std::vector<HttpCookie>{});
                 });
         },
         fetch);

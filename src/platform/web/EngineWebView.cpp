@@ -121,7 +121,7 @@ struct EngineWebView::Exporter {
             wl_shm_buffer_end_access(shm);
         }
         wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(self->exportable,
-                                                                          buffer);
+                                                                             buffer);
         wpe_view_backend_exportable_fdo_dispatch_frame_complete(self->exportable);
         if (self->owner && frame) self->owner->frameArrived(std::move(frame));
     }
@@ -156,9 +156,10 @@ EngineWebView::EngineWebView(std::shared_ptr<WebEngine> engine, const ui::Rect& 
     pageHeight_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(frame.size.height)));
     exporter_ = new Exporter;
     exporter_->owner = this;
-    exporter_->exportable =
-        wpe_view_backend_exportable_fdo_create(&Exporter::client, exporter_, pageWidth_, pageHeight_);
-    wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(exporter_->exportable);
+    exporter_->exportable = wpe_view_backend_exportable_fdo_create(&Exporter::client, exporter_,
+                                                                   pageWidth_, pageHeight_);
+    wpe_view_backend* backend =
+        wpe_view_backend_exportable_fdo_get_view_backend(exporter_->exportable);
     WebKitWebViewBackend* viewBackend =
         webkit_web_view_backend_new(backend, &Exporter::destroy, exporter_);
     content_ = webkit_user_content_manager_new();
@@ -192,12 +193,12 @@ EngineWebView::EngineWebView(std::shared_ptr<WebEngine> engine, const ui::Rect& 
                      }),
                      this);
     const std::string signal = std::string("script-message-received::") + kBridgeHandler;
-    g_signal_connect(content_, signal.c_str(),
-                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                    gpointer self) {
-                         static_cast<EngineWebView*>(self)->scriptMessage(result);
-                     }),
-                     this);
+    g_signal_connect(
+        content_, signal.c_str(),
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+            static_cast<EngineWebView*>(self)->scriptMessage(result);
+        }),
+        this);
     engine_->pump().nudge();
 }
 
@@ -272,9 +273,9 @@ void EngineWebView::evaluateScript(const std::string& script, ScriptDone done) {
 void EngineWebView::setScriptBridge(const ScriptBridge& bridge) {
     clearBridge();
     bridge_ = bridge;
-    WebKitUserScript* script = webkit_user_script_new(
-        bridgeScript(bridge).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(bridgeScript(bridge).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
     bridgeInstalled_ = true;
@@ -294,7 +295,8 @@ bool EngineWebView::decidePolicy(void* decisionPtr, int typeValue) {
         return false;  // responses: the engine's own choice
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const std::string url = text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    const std::string url =
+        text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
     const WebNavigationType navigation =
         navigationType(webkit_navigation_action_get_navigation_type(action));
     auto keep = std::static_pointer_cast<EngineWebView>(shared_from_this());
@@ -423,8 +425,10 @@ void EngineWebView::setBounds(const ui::Rect& bounds) {
 
 void EngineWebView::resizePage() {
     if (!exporter_) return;  // still being built
-    const auto w = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(this->bounds().size.width)));
-    const auto h = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(this->bounds().size.height)));
+    const auto w =
+        std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(this->bounds().size.width)));
+    const auto h =
+        std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(this->bounds().size.height)));
     if (w == pageWidth_ && h == pageHeight_) return;
     pageWidth_ = w;
     pageHeight_ = h;

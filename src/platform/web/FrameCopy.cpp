@@ -32,8 +32,11 @@ gfx::ImagePtr copyFrame(const uint8_t* pixels, size_t length, int width, int hei
     for (int y = 0; y < height; ++y) {
         uint8_t* dst = out + static_cast<size_t>(y) * outStride;
         std::memcpy(dst, pixels + static_cast<size_t>(y) * stride, row);
-        if (opaque)
-            for (size_t x = 3; x < row; x += 4) dst[x] = 0xff;
+        if (opaque) {
+            // Cairo's rows are 4-byte aligned: set the alpha byte a pixel at a time.
+            auto* px = reinterpret_cast<uint32_t*>(dst);
+            for (int x = 0; x < width; ++x) px[x] |= 0xff000000u;
+        }
     }
     cairo_surface_mark_dirty(surface);
     return image;

@@ -7,7 +7,9 @@
 namespace platform::web {
 
 GlibPump::GlibPump(RunLoop& loop)
-    : loop_(loop), context_(g_main_context_default()), alive_(std::make_shared<bool>(true)),
+    : loop_(loop),
+      context_(g_main_context_default()),
+      alive_(std::make_shared<bool>(true)),
       aliveWeak_(alive_) {
     thread_.bindToCurrent();
     acquired_ = g_main_context_acquire(context_);
@@ -45,6 +47,11 @@ std::shared_ptr<GlibPump> GlibPump::forLoop(RunLoop& loop) {
     auto pump = std::make_shared<GlibPump>(loop);
     current = pump;
     return pump;
+}
+
+bool GlibPump::isWaiting() const {
+    MutexLock lock(mutex_);
+    return armed_;
 }
 
 void GlibPump::nudge() {

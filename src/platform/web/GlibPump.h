@@ -36,8 +36,9 @@ class GlibPump {
     // False when another thread owns the context (nothing is pumped then).
     bool isRunning() const { return acquired_; }
     RunLoop& loop() const { return loop_; }
-    // How many dispatch rounds ran (tests).
+    // How many dispatch rounds ran, and whether the watcher waits now (tests).
     uint64_t rounds() const { return rounds_; }
+    bool isWaiting() const;
     // Call after adding engine work from the loop thread outside a dispatch
     // (a load, a script): the context's own wake-up only fires for other
     // threads, so the watcher is told to look again.
@@ -70,7 +71,7 @@ class GlibPump {
     std::shared_ptr<bool> alive_;
     const std::weak_ptr<bool> aliveWeak_;  // read by the watcher; never written after start
 
-    Mutex mutex_;
+    mutable Mutex mutex_;
     CondVar changed_;
     std::vector<GPollFD> watched_ GUARDED_BY(mutex_);
     int watchTimeoutMs_ GUARDED_BY(mutex_) = -1;

@@ -30,9 +30,9 @@ bool MemoryCookieStore::matches(const HttpCookie& cookie, const std::string& url
     bool hostOk;
     if (!domain.empty() && domain.front() == '.') {
         const std::string bare = domain.substr(1);
-        hostOk = host == bare || (host.size() > domain.size() &&
-                                  host.compare(host.size() - domain.size(), domain.size(),
-                                               domain) == 0);
+        hostOk =
+            host == bare || (host.size() > domain.size() &&
+                             host.compare(host.size() - domain.size(), domain.size(), domain) == 0);
     } else {
         hostOk = host == domain;
     }

@@ -65,8 +65,7 @@ class ScriptedWebView final : public ui::View, public platform::WebView {
 
     // A navigation of the given type; true when the delegate let it start.
     // A load under way is then replaced: it fails with WebError::kCancelled.
-    bool navigate(const std::string& url,
-                  WebNavigationType type = WebNavigationType::LinkClicked);
+    bool navigate(const std::string& url, WebNavigationType type = WebNavigationType::LinkClicked);
     // The load under way ends.
     void finish();
     void fail(int code, const std::string& description = "failed");

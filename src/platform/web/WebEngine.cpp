@@ -73,14 +73,14 @@ bool WebEngine::sandboxAvailable() {
         gchar* bwrap = g_find_program_in_path("bwrap");
         if (!bwrap) return false;
         // The engine's sandbox needs new namespaces; a container may refuse them.
-        const gchar* argv[] = {bwrap, "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent",
-                               "true", nullptr};
+        const gchar* argv[] = {bwrap,           "--ro-bind",         "/",    "/",
+                               "--unshare-all", "--die-with-parent", "true", nullptr};
         gint status = -1;
         GError* error = nullptr;
-        const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                                      static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                               G_SPAWN_STDERR_TO_DEV_NULL),
-                                      nullptr, nullptr, nullptr, nullptr, &status, &error);
+        const bool ran = g_spawn_sync(
+            nullptr, const_cast<gchar**>(argv), nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+            nullptr, nullptr, nullptr, nullptr, &status, &error);
         if (error) g_error_free(error);
         g_free(bwrap);
         return ran && g_spawn_check_wait_status(status, nullptr);
@@ -125,8 +125,9 @@ WebEngine::WebEngine(RunLoop& loop, WebEngineOptions options)
         case WebEngineOptions::Sandbox::Auto:
             sandboxed_ = sandboxAvailable();
             if (!sandboxed_)
-                RC_LOGW("WebEngine: bubblewrap cannot make a sandbox here; the web process runs "
-                        "without one");
+                RC_LOGW(
+                    "WebEngine: bubblewrap cannot make a sandbox here; the web process runs "
+                    "without one");
             break;
     }
     webkit_web_context_set_sandbox_enabled(context_, sandboxed_);

@@ -42,7 +42,9 @@ void HeadlessWebView::stopLoading() {
 
 void HeadlessWebView::fetch(const std::string& url, int redirects) {
     auto self = shared_from_this();
-    if (auto d = delegate(); d && !d->shouldStartLoadWithRequest(*this, url, platform::WebNavigationType::Other)) return;
+    if (auto d = delegate();
+        d && !d->shouldStartLoadWithRequest(*this, url, platform::WebNavigationType::Other))
+        return;
     if (redirects == 0)
         if (auto d = delegate()) d->webViewDidStartLoad(*this);
     services::web::HttpRequest request;

@@ -130,7 +130,8 @@ void KarvoTolviAuthorizeSheet::present(const std::shared_ptr<KarvoTolviAuthorize
         ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleBottomMargin);
     indicator_->sizeToFit();
     const ui::Rect page = rect(webViewFrame(w, h));
-    indicator_->setCenter({page.origin.x + page.size.width / 2, page.origin.y + page.size.height / 2});
+    indicator_->setCenter(
+        {page.origin.x + page.size.width / 2, page.origin.y + page.size.height / 2});
     panel_->addSubview(indicator_);
     std::weak_ptr<ui::ActivityIndicatorView> weakIndicator = indicator_;
     auto spin = [weakIndicator](bool spinning) {
@@ -158,7 +159,8 @@ void KarvoTolviAuthorizeSheet::bounce(size_t step) {
     ui::Animator::animateWithDuration(
         kBounce[step].durationMs / 1000.0,
         [panel, scale] {
-            if (auto p = panel.lock()) p->setTransform(gfx::AffineTransform::makeScale(scale, scale));
+            if (auto p = panel.lock())
+                p->setTransform(gfx::AffineTransform::makeScale(scale, scale));
         },
         [weak, step](bool) {
             if (auto self = weak.lock()) self->bounce(step + 1);

@@ -64,8 +64,7 @@ bool KarvoTolviAuthorizeView::isRedirect(const std::string& url) const {
     return url.rfind(environment_.openPlatformBase + "/2/oauth2/" + appRedirectURI_, 0) == 0;
 }
 
-bool KarvoTolviAuthorizeView::shouldStartLoadWithRequest(platform::WebView&,
-                                                         const std::string& url,
+bool KarvoTolviAuthorizeView::shouldStartLoadWithRequest(platform::WebView&, const std::string& url,
                                                          platform::WebNavigationType) {
     if (!shown_) return false;  // hidden: nothing more is loaded or reported
     if (!isRedirect(url)) return true;

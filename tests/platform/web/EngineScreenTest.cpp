@@ -53,7 +53,9 @@ class EngineScreenTest : public ::testing::Test {
         engine.reset();
         standin.stop();
     }
-    bool waitFor(const std::function<bool()>& done) { return app.loop().runUntil(done, kScreenWaitMs); }
+    bool waitFor(const std::function<bool()>& done) {
+        return app.loop().runUntil(done, kScreenWaitMs);
+    }
     std::string eval(const std::string& script) {
         bool done = false;
         std::string result = "<none>";
@@ -87,10 +89,13 @@ TEST_F(EngineScreenTest, ActivityPageIsDrawnInTheScreen) {
     auto region = [&] {
         std::vector<uint32_t> px;
         auto f = web->lastFrame();
-        for (int y = int(answerLine.origin.y); y < int(answerLine.origin.y + answerLine.size.height); ++y)
-            for (int x = int(answerLine.origin.x); x < int(answerLine.origin.x + answerLine.size.width); ++x) {
+        for (int y = int(answerLine.origin.y);
+             y < int(answerLine.origin.y + answerLine.size.height); ++y)
+            for (int x = int(answerLine.origin.x);
+                 x < int(answerLine.origin.x + answerLine.size.width); ++x) {
                 const auto c = f->pixel(x, y);
-                px.push_back(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 | uint32_t(c.b * 255));
+                px.push_back(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 |
+                             uint32_t(c.b * 255));
             }
         return px;
     };
@@ -131,7 +136,8 @@ TEST_F(EngineScreenTest, TapInTheWindowFocusesTheFieldAndTypingFillsIt) {
     }));
     EXPECT_EQ(app.window()->firstResponder().get(), web.get());
     app.typeText("好的");
-    ASSERT_TRUE(waitFor([&] { return eval("document.getElementById('message').value") == "好的"; }));
+    ASSERT_TRUE(
+        waitFor([&] { return eval("document.getElementById('message').value") == "好的"; }));
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ class EngineWebViewTest : public ::testing::Test {
         const size_t failures = recorder->failures.size();
         web->loadRequest(address);
         return waitFor([&] {
-            return recorder->finishes > finishes || recorder->failures.size() > failures;
-        }) && recorder->finishes > finishes;
+                   return recorder->finishes > finishes || recorder->failures.size() > failures;
+               }) &&
+               recorder->finishes > finishes;
     }
     std::optional<std::string> eval(const std::string& script) {
         bool done = false;
@@ -148,10 +149,9 @@ TEST_F(EngineWebViewTest, RefusedLinkIsNeverFetched) {
     // A load after it ends; the refused one left no trace.
     ASSERT_TRUE(loadAndWait(url("/event/2.html")));
     EXPECT_EQ(standin.requestCount(ls::web::WebPages::kRulesPath), 0u);
-    EXPECT_EQ(recorder->events,
-              (std::vector<std::string>{"should:link:" + url(ls::web::WebPages::kRulesPath),
-                                        "should:other:" + url("/event/2.html"), "start",
-                                        "finish"}));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{
+                                    "should:link:" + url(ls::web::WebPages::kRulesPath),
+                                    "should:other:" + url("/event/2.html"), "start", "finish"}));
 }
 
 TEST_F(EngineWebViewTest, AppSchemeLinkIsAskedAndRefused) {
@@ -173,8 +173,7 @@ TEST_F(EngineWebViewTest, FormSubmissionIsAskedAsAForm) {
     eval("document.getElementById('submit').click()");
     ASSERT_TRUE(waitFor([&] { return recorder->finishes > finishes; }));
     ASSERT_FALSE(recorder->events.empty());
-    EXPECT_EQ(recorder->events[0].rfind("should:form:" + url(ls::web::WebPages::kJoinPath), 0),
-              0u)
+    EXPECT_EQ(recorder->events[0].rfind("should:form:" + url(ls::web::WebPages::kJoinPath), 0), 0u)
         << recorder->events[0];
     EXPECT_TRUE(evalBecomes("document.getElementById('joined').textContent",
                             "小明，您已报名成功，祝您玩得开心！"));
@@ -246,8 +245,7 @@ TEST_F(EngineWebViewTest, HostsOutsideTheAllowedOnesAreNotReached) {
 }
 
 TEST_F(EngineWebViewTest, FramesFollowTheViewsSize) {
-    web->loadHTMLString("<body style='margin:0;background:rgb(10,200,30)'></body>",
-                        url("/"));
+    web->loadHTMLString("<body style='margin:0;background:rgb(10,200,30)'></body>", url("/"));
     ASSERT_TRUE(waitFor([&] {
         auto f = web->lastFrame();
         return recorder->finishes == 1 && f && f->pixel(500, 300).r < 0.2;

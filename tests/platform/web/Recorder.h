@@ -39,8 +39,8 @@ class Recorder : public platform::WebViewDelegate {
         events.push_back("fail:" + std::to_string(error.code));
         failures.push_back(error);
     }
-    std::optional<std::string> webViewDidReceiveScriptCall(platform::WebView&,
-                                                           const platform::ScriptCall& call) override {
+    std::optional<std::string> webViewDidReceiveScriptCall(
+        platform::WebView&, const platform::ScriptCall& call) override {
         std::string args;
         for (const auto& a : call.arguments) args += (args.empty() ? "" : "|") + a;
         events.push_back("call:" + call.method + "(" + args + ")");

@@ -31,8 +31,8 @@ TEST_F(ScriptedWebViewTest, NavigationsAskWithTheirTypeAndANewerOneCancels) {
     web->finish();
     EXPECT_EQ(recorder->events,
               (std::vector<std::string>{"should:other:http://h/a", "start",
-                                        "should:link:enterChatRoom://1,x",
-                                        "should:form:http://h/b", "fail:-999", "start", "finish"}));
+                                        "should:link:enterChatRoom://1,x", "should:form:http://h/b",
+                                        "fail:-999", "start", "finish"}));
     EXPECT_EQ(web->currentURL(), "http://h/b");
     EXPECT_FALSE(web->isLoading());
 }

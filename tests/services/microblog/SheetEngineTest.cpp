@@ -73,7 +73,9 @@ class SheetEngine : public ::testing::Test {
         engine.reset();
         standin.stop();
     }
-    bool waitFor(const std::function<bool()>& done) { return app.loop().runUntil(done, kEngineWaitMs); }
+    bool waitFor(const std::function<bool()>& done) {
+        return app.loop().runUntil(done, kEngineWaitMs);
+    }
     std::string eval(const std::string& script) {
         bool done = false;
         std::string result = "<none>";
