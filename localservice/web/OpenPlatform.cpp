@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "localservice/web/WebPages.h"
+
 namespace ls::web {
 
 namespace {
@@ -10,23 +12,6 @@ std::string queryValue(const LoggedRequest& request, const std::string& key) {
     for (const auto& [k, v] : request.params)
         if (k == key) return v;
     return {};
-}
-
-std::string htmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out.push_back(c);
-    }
-    return out;
 }
 
 std::string jsonText(const std::string& text) {
@@ -111,7 +96,7 @@ Answer OpenPlatform::signInPage(const LoggedRequest& r) {
     std::string hidden;
     for (const char* key : {"client_id", "response_type", "redirect_uri", "display"})
         hidden += "<input type=\"hidden\" name=\"" + std::string(key) + "\" value=\"" +
-                  htmlText(queryValue(r, key)) + "\">";
+                  WebPages::escapeHTML(queryValue(r, key)) + "\">";
     Answer a;
     a.contentType = "text/html; charset=utf-8";
     a.body =
