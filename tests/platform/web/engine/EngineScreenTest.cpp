@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/web/EngineWebView.h"
 #include "platform/web/WebEngine.h"
+#include "tests/platform/web/EngineWait.h"
 #include "tests/platform/web/Recorder.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 using platform::web::EngineWebView;
 using platform::web::WebEngine;
 
-constexpr int64_t kScreenWaitMs = 60000;
 constexpr double kBarHeight = 64;
 
 class EngineScreenTest : public ::testing::Test {
@@ -53,18 +53,9 @@ class EngineScreenTest : public ::testing::Test {
         engine.reset();
         standin.stop();
     }
-    bool waitFor(const std::function<bool()>& done) {
-        return app.loop().runUntil(done, kScreenWaitMs);
-    }
+    bool waitFor(const std::function<bool()>& done) { return webtest::waitFor(app.loop(), done); }
     std::string eval(const std::string& script) {
-        bool done = false;
-        std::string result = "<none>";
-        web->evaluateScript(script, [&](std::optional<std::string> r) {
-            result = r.value_or("<error>");
-            done = true;
-        });
-        waitFor([&] { return done; });
-        return result;
+        return webtest::evaluate(app.loop(), *web, script);
     }
 
     testkit::HeadlessApp app;

@@ -13,6 +13,7 @@
 #include "platform/web/EngineCookieStore.h"
 #include "platform/web/EngineWebView.h"
 #include "platform/web/WebEngine.h"
+#include "tests/platform/web/EngineWait.h"
 #include "tests/platform/web/Recorder.h"
 
 namespace {
@@ -21,10 +22,6 @@ using platform::WebNavigationType;
 using platform::web::EngineWebView;
 using platform::web::WebEngine;
 using webtest::Recorder;
-
-// Bounds waits that have already failed; the engine answers in well under a
-// second when it works, its first start on a loaded sanitizer build in a few.
-constexpr int64_t kEngineWaitMs = 60000;
 
 // One stand-in and one engine for the whole suite: the engine's processes
 // start once, and the stand-in's kept-alive connections close once.
@@ -70,7 +67,7 @@ class EngineWebViewTest : public ::testing::Test {
     }
 
     std::string url(const std::string& path) const { return standin.base() + path; }
-    bool waitFor(const std::function<bool()>& done) { return loop.runUntil(done, kEngineWaitMs); }
+    bool waitFor(const std::function<bool()>& done) { return webtest::waitFor(loop, done); }
     bool loadAndWait(const std::string& address) {
         const int finishes = recorder->finishes;
         const size_t failures = recorder->failures.size();
@@ -80,16 +77,7 @@ class EngineWebViewTest : public ::testing::Test {
                }) &&
                recorder->finishes > finishes;
     }
-    std::optional<std::string> eval(const std::string& script) {
-        bool done = false;
-        std::optional<std::string> result;
-        web->evaluateScript(script, [&](std::optional<std::string> r) {
-            result = std::move(r);
-            done = true;
-        });
-        if (!waitFor([&] { return done; })) return std::string("<no answer>");
-        return result;
-    }
+    std::string eval(const std::string& script) { return webtest::evaluate(loop, *web, script); }
     // Waits until a script's result is `expected`, each try after the
     // engine's next turn.
     bool evalBecomes(const std::string& script, const std::string& expected) {

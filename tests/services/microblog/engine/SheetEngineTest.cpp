@@ -17,12 +17,11 @@
 #include "platform/web/WebEngine.h"
 #include "services/microblog/KarvoTolviAuthorizeSheet.h"
 #include "services/microblog/KarvoTolviAuthorizeView.h"
+#include "tests/platform/web/EngineWait.h"
 
 namespace {
 
 using namespace services::microblog;
-
-constexpr int64_t kEngineWaitMs = 60000;
 
 class CodeEvents final : public KarvoTolviAuthorizeViewDelegate {
   public:
@@ -73,18 +72,9 @@ class SheetEngine : public ::testing::Test {
         engine.reset();
         standin.stop();
     }
-    bool waitFor(const std::function<bool()>& done) {
-        return app.loop().runUntil(done, kEngineWaitMs);
-    }
+    bool waitFor(const std::function<bool()>& done) { return webtest::waitFor(app.loop(), done); }
     std::string eval(const std::string& script) {
-        bool done = false;
-        std::string result = "<none>";
-        web->evaluateScript(script, [&](std::optional<std::string> r) {
-            result = r.value_or("<error>");
-            done = true;
-        });
-        waitFor([&] { return done; });
-        return result;
+        return webtest::evaluate(app.loop(), *web, script);
     }
 
     testkit::HeadlessApp app;
