@@ -70,9 +70,12 @@ bool WebEngine::initializeProcess() {
 
 bool WebEngine::sandboxAvailable() {
     static bool available = [] {
+        // The engine does not start bubblewrap inside a Docker container
+        // (it finds /.dockerenv there), whatever the container allows.
+        if (g_file_test("/.dockerenv", G_FILE_TEST_EXISTS)) return false;
         gchar* bwrap = g_find_program_in_path("bwrap");
         if (!bwrap) return false;
-        // The engine's sandbox needs new namespaces; a container may refuse them.
+        // The sandbox needs new namespaces; a machine may refuse them.
         const gchar* argv[] = {bwrap,           "--ro-bind",         "/",    "/",
                                "--unshare-all", "--die-with-parent", "true", nullptr};
         gint status = -1;
@@ -126,8 +129,8 @@ WebEngine::WebEngine(RunLoop& loop, WebEngineOptions options)
             sandboxed_ = sandboxAvailable();
             if (!sandboxed_)
                 RC_LOGW(
-                    "WebEngine: bubblewrap cannot make a sandbox here; the web process runs "
-                    "without one");
+                    "WebEngine: no sandbox can be made here (a Docker container, no bubblewrap "
+                    "or no user namespaces); the web process runs without one");
             break;
     }
     webkit_web_context_set_sandbox_enabled(context_, sandboxed_);

@@ -5,7 +5,8 @@
 // and no graphics card are needed.
 //
 // The web process runs in the engine's sandbox (bubblewrap) whenever the
-// machine can give it one; without user namespaces or bubblewrap it runs
+// machine can give it one; inside a Docker container (where the engine
+// refuses bubblewrap), without bubblewrap or without user namespaces it runs
 // without, and says so in the log.
 //
 // Thread: the loop thread (made, used and destroyed there).
@@ -43,7 +44,7 @@ class WebEngine {
     // Once per process: the back end that exports frames in shared memory
     // and the web process's software rendering. False when it cannot load.
     static bool initializeProcess();
-    // Whether bubblewrap can make a sandbox on this machine (probed once).
+    // Whether the engine can sandbox its web process here (probed once).
     static bool sandboxAvailable();
 
     WebKitWebContext* context() const { return context_; }
