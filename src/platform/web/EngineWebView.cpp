@@ -285,6 +285,9 @@ void EngineWebView::setScriptBridge(const ScriptBridge& bridge) {
 void EngineWebView::clearBridge() {
     if (bridgeInstalled_) webkit_user_content_manager_remove_all_scripts(content_);
     bridgeInstalled_ = false;
+    // A page that was not given the bridge cannot reach the delegate by
+    // posting to the handler itself.
+    bridge_.reset();
 }
 
 bool EngineWebView::decidePolicy(void* decisionPtr, int typeValue) {

@@ -131,4 +131,22 @@ TEST_F(EngineScreenTest, TapInTheWindowFocusesTheFieldAndTypingFillsIt) {
         waitFor([&] { return eval("document.getElementById('message').value") == "好的"; }));
 }
 
+TEST_F(EngineScreenTest, RulesPageFitsTheGamePopover) {
+    // The game's popover: a 320 x 416 page under the title bar.
+    web->setFrame({0, kBarHeight, 320, 416});
+    web->loadRequest(standin.base() + ls::web::WebPages::kRulesPath);
+    ASSERT_TRUE(waitFor([&] { return recorder->finishes == 1; }));
+    ASSERT_EQ(eval("document.documentElement.scrollWidth <= 320 ? 'fits' : 'wider'"), "fits");
+    ASSERT_TRUE(waitFor([&] {
+        auto f = web->lastFrame();
+        if (!f || f->pixelWidth() != 320 || f->pixelHeight() != 416) return false;
+        const auto header = f->pixel(5, 8);
+        const auto body = f->pixel(315, 410);  // the page's beige, not the view's white
+        return header.r > 0.6 && header.g < 0.4 && body.r > 0.9 && body.b < 0.93;
+    }));
+    const auto dir = std::filesystem::path(RC_BINARY_DIR) / "web-snapshots";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(app.renderPng((dir / "rules-in-popover.png").string()));
+}
+
 }  // namespace

@@ -122,9 +122,16 @@ TEST_F(EngineWebViewTest, TheBridgeIsGivenToOneDocumentOnly) {
     recorder->bridge = platform::ScriptBridge{"external", {{"GetUserInfo", ","}}};
     ASSERT_TRUE(loadAndWait(url("/event/3.html")));
     EXPECT_EQ(eval("window.external.GetUserInfo()"), ",");
+    const size_t calls = recorder->calls.size();
     recorder->bridge.reset();
     ASSERT_TRUE(loadAndWait(url("/event/7.html")));
     EXPECT_EQ(eval("typeof (window.external || {}).GetUserInfo"), "undefined");
+    // Posting to the handler by hand does not reach the app either.
+    eval(
+        "window.webkit.messageHandlers.rcScriptBridge.postMessage("
+        "{id: 1, method: 'GetUserInfo', args: [], callback: false}); 'posted'");
+    EXPECT_EQ(eval("'after'"), "after");  // the message, if any, came before this answer
+    EXPECT_EQ(recorder->calls.size(), calls);
 }
 
 TEST_F(EngineWebViewTest, RefusedLinkIsNeverFetched) {
