@@ -1,0 +1,87 @@
+#include "app/router/LRScreenRegistry.h"
+
+#include <algorithm>
+
+#include "app/base/LRBaseViewController.h"
+#include "platform/foundation/Log.h"
+
+LRScreenRegistry& LRScreenRegistry::shared() {
+    static LRScreenRegistry* registry = new LRScreenRegistry();  // lives as long as the process
+    return *registry;
+}
+
+void LRScreenRegistry::registerFactory(LRScreenId id, LRScreenFactory factory) {
+    if (!factory) {
+        removeFactory(id);
+        return;
+    }
+    factories_[id] = std::move(factory);
+}
+
+void LRScreenRegistry::removeFactory(LRScreenId id) {
+    factories_.erase(id);
+}
+
+bool LRScreenRegistry::hasFactory(LRScreenId id) const {
+    return factories_.count(id) != 0;
+}
+
+std::shared_ptr<LRBaseViewController> LRScreenRegistry::make(LRScreenId id,
+                                                             const LRScreenRequest& request) {
+    auto it = factories_.find(id);
+    if (it == factories_.end()) {
+        RC_LOGW("LRScreenRegistry: no screen is registered as %s", name(id));
+        return nullptr;
+    }
+    // A copy: the factory may register another one while it runs.
+    const LRScreenFactory factory = it->second;
+    std::shared_ptr<LRBaseViewController> screen = factory(request);
+    if (!screen) {
+        RC_LOGW("LRScreenRegistry: the factory of %s made nothing", name(id));
+        return nullptr;
+    }
+    prune();
+    made_.push_back({screen, id});
+    return screen;
+}
+
+void LRScreenRegistry::prune() const {
+    made_.erase(std::remove_if(made_.begin(), made_.end(),
+                               [](const Made& m) { return m.screen.expired(); }),
+                made_.end());
+}
+
+std::optional<LRScreenId> LRScreenRegistry::screenIdOf(const ui::ViewController* screen) const {
+    if (!screen) return std::nullopt;
+    prune();
+    for (const Made& m : made_)
+        if (m.screen.lock().get() == screen) return m.id;
+    return std::nullopt;
+}
+
+bool LRScreenRegistry::isScreen(const ui::ViewController* screen, LRScreenId id) const {
+    auto made = screenIdOf(screen);
+    return made && *made == id;
+}
+
+const char* LRScreenRegistry::name(LRScreenId id) {
+    switch (id) {
+        case LRScreenId::Hall:
+            return "Hall";
+        case LRScreenId::Room:
+            return "Room";
+        case LRScreenId::LoginHome:
+            return "LoginHome";
+        case LRScreenId::Login:
+            return "Login";
+        case LRScreenId::Register:
+            return "Register";
+        case LRScreenId::Recharge:
+            return "Recharge";
+        case LRScreenId::WebPage:
+            return "WebPage";
+        case LRScreenId::MyPage:
+            return "MyPage";
+    }
+    return "?";
+}

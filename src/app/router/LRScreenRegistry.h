@@ -1,0 +1,99 @@
+// The screens the router opens, by id, and the registry of the factories
+// that make them. The router and every screen open other screens through
+// here, so the hall opens the room and the room opens hall pages without
+// either including the other: the application shell registers one factory
+// per id at start (the stubs of LRStubScreens until a screen's own factory
+// replaces them; a later registration replaces an earlier one).
+//
+//   auto& r = LRScreenRegistry::shared();
+//   r.registerFactory(LRScreenId::Room, [](const LRScreenRequest& q) {
+//       auto room = std::make_shared<LRRoomViewController>();
+//       room->setCurrentMicIndex(q.currentMicIndex);
+//       return room;
+//   });
+//   auto screen = r.make(LRScreenId::Room, {.currentMicIndex = 0});
+//
+// A factory only makes the screen and applies what the request carries; the
+// router decides how it is shown (pushed, modal, popover).
+//
+// Thread: the main thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Types.h"
+
+class LRBaseViewController;
+
+namespace ui {
+class ViewController;
+}
+
+// One id per screen the router or another screen opens by name.
+enum class LRScreenId {
+    Hall,       // the hall, root of the main navigation stack
+    Room,       // the room screen
+    LoginHome,  // the login home page (previews and the ways in)
+    Login,      // the login page
+    Register,   // the registration page
+    Recharge,   // the recharge page (shown in the recharge popover)
+    WebPage,    // the in-app web page
+    MyPage,     // the user's own page
+};
+
+// What the opener hands the factory. Each screen reads the fields it names.
+struct LRScreenRequest {
+    // WebPage: initWithURLString:title:frame:, and whether the page shows its
+    // navigation bar with a back button whenever it comes on screen
+    // (setIsShowNavANDBack:).
+    std::string urlString;
+    std::string title;
+    ui::Rect frame;
+    bool isShowNavANDBack = false;
+    // Login: whether it offers a back button (setShowBackButton:).
+    bool showBackButton = true;
+    // Room: the mic slot shown first (setCurrentMicIndex:) and the
+    // wants-full-screen-layout flag.
+    int currentMicIndex = 0;
+    bool wantsFullScreenLayout = false;
+};
+
+using LRScreenFactory =
+    std::function<std::shared_ptr<LRBaseViewController>(const LRScreenRequest& request)>;
+
+class LRScreenRegistry {
+  public:
+    // The process's registry, made on first use.
+    static LRScreenRegistry& shared();
+
+    // Installs the factory of id, replacing the one before.
+    void registerFactory(LRScreenId id, LRScreenFactory factory);
+    void removeFactory(LRScreenId id);
+    bool hasFactory(LRScreenId id) const;
+
+    // A new screen of that id; null (with a log line) when no factory is
+    // registered or the factory made nothing.
+    std::shared_ptr<LRBaseViewController> make(LRScreenId id, const LRScreenRequest& request = {});
+
+    // The id a screen was made under here, while it lives; nullopt for a
+    // screen made elsewhere.
+    std::optional<LRScreenId> screenIdOf(const ui::ViewController* screen) const;
+    bool isScreen(const ui::ViewController* screen, LRScreenId id) const;
+
+    static const char* name(LRScreenId id);
+
+  private:
+    struct Made {
+        std::weak_ptr<ui::ViewController> screen;
+        LRScreenId id;
+    };
+    void prune() const;
+
+    std::map<LRScreenId, LRScreenFactory> factories_;
+    mutable std::vector<Made> made_;
+};
