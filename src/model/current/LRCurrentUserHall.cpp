@@ -298,6 +298,20 @@ LRCurrentUserItem::RoomList LRCurrentUserItem::recommentRoomList() const {
     return recommentRoomList_.value_or(RoomList{});
 }
 
+void LRCurrentUserItem::carryRoomListsFrom(const LRCurrentUserItem& previous) {
+    if (&previous == this) return;
+    std::optional<RoomList> recommended;
+    std::optional<RoomEntryList> recent;
+    {
+        platform::MutexLock lock(previous.listsMutex_);
+        recommended = previous.recommentRoomList_;
+        recent = previous.recentEnterRoomList_;
+    }
+    platform::MutexLock lock(listsMutex_);
+    recommentRoomList_ = std::move(recommended);
+    if (recent) recentEnterRoomList_ = std::move(recent);
+}
+
 // ---- Stored rooms ----
 
 bool LRCurrentUserItem::isSaveRoomWithRoomID(int64_t id) const {

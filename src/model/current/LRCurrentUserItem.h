@@ -170,6 +170,9 @@ class LRCurrentUserItem : public LRUserItem {
     void setRecommentRoomListWithList(const nlohmann::json& list);
     void sortRecommentRoomList();
     RoomList recommentRoomList() const;
+    // Takes over the other item's recommended and recent rooms as they are
+    // (a list it never had stays unloaded here too): a new login keeps them.
+    void carryRoomListsFrom(const LRCurrentUserItem& previous);
 
     // ---- Stored rooms ----
     bool isSaveRoomWithRoomID(int64_t id) const;

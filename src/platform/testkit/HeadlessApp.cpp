@@ -14,25 +14,50 @@ namespace testkit {
 HeadlessApp::HeadlessApp() : HeadlessApp(nullptr) {}
 
 HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window)
-    : loop_(clock_), lifecycle_(center_), window_(std::move(window)) {
-    ui::setMainLoop(&loop_);
+    : ownLoop_(std::make_unique<platform::RunLoop>(clock_)),
+      ownCenter_(std::make_unique<platform::NotificationCenter>()),
+      loop_(ownLoop_.get()),
+      center_(ownCenter_.get()),
+      lifecycle_(std::make_unique<ui::Lifecycle>(*center_)),
+      window_(std::move(window)) {
+    ui::setMainLoop(loop_);
     if (!window_) window_ = std::make_shared<ui::Window>();
     window_->makeKeyAndVisible();
     ui::Application::shared().reset();
     ui::Application::shared().setKeyWindow(window_);
-    ui::Application::shared().attach(center_);
-    ui::AudioSession::shared().attach(center_);
+    ui::Application::shared().attach(*center_);
+    ui::AudioSession::shared().attach(*center_);
     ui::AlertView::resetStack();
+}
+
+HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
+                         platform::NotificationCenter& center)
+    : loop_(&loop),
+      center_(&center),
+      lifecycle_(std::make_unique<ui::Lifecycle>(center)),
+      window_(std::move(window)) {
+    ui::setMainLoop(loop_);
+    if (!window_) window_ = std::make_shared<ui::Window>();
+    window_->makeKeyAndVisible();
+    ui::Application::shared().setKeyWindow(window_);
+    ui::Application::shared().attach(*center_);
+    ui::AudioSession::shared().attach(*center_);
 }
 
 HeadlessApp::~HeadlessApp() {
     if (window_->isTouchDown()) window_->sendTouch(ui::TouchPhase::Cancelled, {});
     ui::AlertView::resetStack();
     ui::AudioSession::shared().detach();
+    if (isLive()) {
+        ui::Application::shared().detach();
+        window_.reset();
+        ui::setMainLoop(nullptr);
+        return;
+    }
     ui::Application::shared().reset();
     if (auto root = window_->rootViewController()) window_->setRootViewControllerPtr(nullptr);
     window_.reset();
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
     ui::setMainLoop(nullptr);
 }
 
@@ -47,34 +72,40 @@ void HeadlessApp::show(const ui::ViewPtr& view) {
 }
 
 void HeadlessApp::advance(double seconds) {
-    loop_.runUntilIdle();
-    loop_.advance(int64_t(std::llround(seconds * 1000)));
-    loop_.runUntilIdle();
+    const int64_t ms = int64_t(std::llround(seconds * 1000));
+    if (isLive()) {
+        // Real time: the loop runs what comes for that long.
+        loop_->runUntil([] { return false; }, ms);
+        return;
+    }
+    loop_->runUntilIdle();
+    loop_->advance(ms);
+    loop_->runUntilIdle();
 }
 
 size_t HeadlessApp::runUntilIdle() {
-    return loop_.runUntilIdle();
+    return loop_->runUntilIdle();
 }
 
 void HeadlessApp::touchDown(ui::Point p) {
     window_->runPasses();
     window_->sendTouch(ui::TouchPhase::Began, p);
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
 }
 
 void HeadlessApp::touchMove(ui::Point p) {
     window_->sendTouch(ui::TouchPhase::Moved, p);
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
 }
 
 void HeadlessApp::touchUp(ui::Point p) {
     window_->sendTouch(ui::TouchPhase::Ended, p);
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
 }
 
 void HeadlessApp::touchCancel() {
     window_->sendTouch(ui::TouchPhase::Cancelled, {});
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
 }
 
 void HeadlessApp::tap(ui::Point p, double hold) {
@@ -96,7 +127,7 @@ void HeadlessApp::drag(ui::Point from, ui::Point to, double duration, int steps)
 
 void HeadlessApp::typeText(const std::string& text) {
     window_->insertText(text);
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
 }
 
 std::string HeadlessApp::dumpTree(const ui::View* root) const {

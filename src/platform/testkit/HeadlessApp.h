@@ -3,6 +3,11 @@
 // probes. Time moves only through advance(); input helpers run the loop
 // between steps so timers due "now" have run.
 //
+// Live, it drives an application that runs on a loop of its own (the real
+// clock, the process's notification centre): the same window, input and
+// probes, with advance() running that loop for the time asked; the
+// application object keeps the delegate it has.
+//
 // Thread: the test's thread (the loop thread).
 #pragma once
 
@@ -23,14 +28,19 @@ class HeadlessApp {
     HeadlessApp();
     // Drives a window made elsewhere (a tool's screen).
     explicit HeadlessApp(std::shared_ptr<ui::Window> window);
+    // Live: on that loop and centre (both outlive this object).
+    HeadlessApp(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
+                platform::NotificationCenter& center);
     ~HeadlessApp();
     HeadlessApp(const HeadlessApp&) = delete;
     HeadlessApp& operator=(const HeadlessApp&) = delete;
 
+    // The manual clock (unused when live).
     platform::ManualClock& clock() { return clock_; }
-    platform::RunLoop& loop() { return loop_; }
-    platform::NotificationCenter& notifications() { return center_; }
-    ui::Lifecycle& lifecycle() { return lifecycle_; }
+    platform::RunLoop& loop() { return *loop_; }
+    platform::NotificationCenter& notifications() { return *center_; }
+    ui::Lifecycle& lifecycle() { return *lifecycle_; }
+    bool isLive() const { return ownLoop_ == nullptr; }
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     // Adds a view to the window.
     void show(const ui::ViewPtr& view);
@@ -54,10 +64,10 @@ class HeadlessApp {
     void typeText(const std::string& text);
 
     // Life-cycle.
-    void enterBackground() { lifecycle_.enterBackground(); }
-    void enterForeground() { lifecycle_.enterForeground(); }
-    void interruptAudio(bool began = true) { lifecycle_.interruptAudio(began); }
-    void memoryWarning() { lifecycle_.memoryWarning(); }
+    void enterBackground() { lifecycle_->enterBackground(); }
+    void enterForeground() { lifecycle_->enterForeground(); }
+    void interruptAudio(bool began = true) { lifecycle_->interruptAudio(began); }
+    void memoryWarning() { lifecycle_->memoryWarning(); }
 
     // Probes.
     std::string dumpTree(const ui::View* root = nullptr) const;
@@ -69,9 +79,11 @@ class HeadlessApp {
 
   private:
     platform::ManualClock clock_;
-    platform::RunLoop loop_;
-    platform::NotificationCenter center_;
-    ui::Lifecycle lifecycle_;
+    std::unique_ptr<platform::RunLoop> ownLoop_;
+    std::unique_ptr<platform::NotificationCenter> ownCenter_;
+    platform::RunLoop* loop_;
+    platform::NotificationCenter* center_;
+    std::unique_ptr<ui::Lifecycle> lifecycle_;
     std::shared_ptr<ui::Window> window_;
 };
 

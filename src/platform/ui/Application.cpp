@@ -1,8 +1,10 @@
 #include "platform/ui/Application.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/Window.h"
 
@@ -93,12 +95,28 @@ void Application::receiveRemoteNotification(const platform::ValueDict& payload) 
     if (delegate_) delegate_->didReceiveRemoteNotification(*this, payload);
 }
 
+bool Application::openURLFromApplication(const std::string& url,
+                                         const std::string& sourceApplication) {
+    return delegate_ && delegate_->openURL(*this, url, sourceApplication);
+}
+
+bool Application::handleOpenURL(const std::string& url) {
+    return delegate_ && delegate_->handleOpenURL(*this, url);
+}
+
 void Application::exitProcess(int status) {
     if (exitHandler_) {
         exitHandler_(status);
         return;
     }
-    std::exit(status);
+    // No orderly path installed. Running the static destructors here, in the
+    // middle of a callback and with the kernels' and the engine's threads
+    // still using their objects, is not safe: the user defaults are written
+    // and the process ends at once.
+    RC_LOGW("ui: the process ends (status %d) without its termination steps", status);
+    platform::UserDefaults::standardUserDefaults().synchronize();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void Application::reset() {

@@ -41,6 +41,14 @@ class ApplicationDelegate {
     virtual void didRegisterForRemoteNotifications(Application&, const std::string& token) {}
     virtual void didFailToRegisterForRemoteNotifications(Application&, const std::string& error) {}
     virtual void didReceiveRemoteNotification(Application&, const platform::ValueDict&) {}
+    // Another application opened a URL of ours: with the name of that
+    // application (openURL), or without it (handleOpenURL, older systems).
+    // True when some part of the application took it.
+    virtual bool openURL(Application&, const std::string& url,
+                         const std::string& sourceApplication) {
+        return false;
+    }
+    virtual bool handleOpenURL(Application&, const std::string& url) { return false; }
 };
 
 // Asks the push service for a device token; the answer comes later.
@@ -98,8 +106,17 @@ class Application {
     unsigned enabledRemoteNotificationTypes() const { return enabledTypes_; }
     // A push arriving (hosts and tests).
     void receiveRemoteNotification(const platform::ValueDict& payload);
+    // A URL another application opens in this one (hosts and tests); the
+    // delegate's answer.
+    bool openURLFromApplication(const std::string& url, const std::string& sourceApplication);
+    bool handleOpenURL(const std::string& url);
 
-    // Ends the process; tests put a recorder here.
+    // Ends the process. The application installs its orderly end here (the
+    // termination steps, then the kernels and the engine stopped, then the
+    // exit, all after the callback that asked has returned); tests put a
+    // recorder. Without a handler the user defaults are written and the
+    // process ends at once (std::_Exit: no static destructors run while
+    // other threads still work).
     void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
     void exitProcess(int status);
 

@@ -55,6 +55,14 @@ std::shared_ptr<LROMGWebClientManager> LROMGWebClientManager::defaultWebClient()
     return instance;
 }
 
+void LROMGWebClientManager::setDefaultWebClient(std::shared_ptr<LROMGWebClientManager> bridge) {
+    std::shared_ptr<LROMGWebClientManager> gone;
+    {
+        platform::MutexLock lock(singletonMutex());
+        gone = std::exchange(singleton(), std::move(bridge));
+    }
+}
+
 void LROMGWebClientManager::deleteWebClient() {
     std::shared_ptr<LROMGWebClientManager> gone;
     {
@@ -314,6 +322,7 @@ void LROMGWebClientManager::OnLoginRetWithResult(int32_t result, int64_t userId,
             item->roomListLoaded.set(previous->roomListLoaded.get());
             item->isHasHidden.set(previous->isHasHidden.get());
             item->isRefreshAnyamicInfo.set(previous->isRefreshAnyamicInfo.get());
+            item->carryRoomListsFrom(*previous);
         }
         env_.hub->setCurrentUserItem(item);
 

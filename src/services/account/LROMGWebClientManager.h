@@ -159,6 +159,9 @@ class LROMGWebClientManager : public std::enable_shared_from_this<LROMGWebClient
 
     // The process's bridge on the process environment, made on first use.
     static std::shared_ptr<LROMGWebClientManager> defaultWebClient();
+    // Makes bridge the process's bridge (the application's, connected to the
+    // managers around it); null forgets it, as deleteWebClient does.
+    static void setDefaultWebClient(std::shared_ptr<LROMGWebClientManager> bridge);
     static void deleteWebClient();
 
     // ---- state -------------------------------------------------------------

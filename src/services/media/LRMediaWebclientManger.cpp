@@ -9,6 +9,7 @@
 #include "model/text/TextServices.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
@@ -65,9 +66,23 @@ MediaBridgeHooks LRMediaWebclientManger::defaultHooks() {
     return services::media::defaultHooks();
 }
 
+namespace {
+platform::InstalledDefault<std::shared_ptr<LRMediaWebclientManger>>& installedBridge() {
+    static auto* slot =
+        new platform::InstalledDefault<std::shared_ptr<LRMediaWebclientManger>>();  // never freed
+    return *slot;
+}
+}  // namespace
+
+bool LRMediaWebclientManger::setDefaultWebClient(std::shared_ptr<LRMediaWebclientManger> bridge) {
+    return installedBridge().install(std::move(bridge), "LRMediaWebclientManger");
+}
+
 std::shared_ptr<LRMediaWebclientManger> LRMediaWebclientManger::defaultWebClient() {
-    static const std::shared_ptr<LRMediaWebclientManger> bridge =
-        create(realAvsEngine(), platform::RunLoop::main(), defaultHooks());
+    static const std::shared_ptr<LRMediaWebclientManger> bridge = [] {
+        if (auto installed = installedBridge().take(); installed && *installed) return *installed;
+        return create(realAvsEngine(), platform::RunLoop::main(), defaultHooks());
+    }();
     return bridge;
 }
 

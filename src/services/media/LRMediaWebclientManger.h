@@ -85,6 +85,9 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     static std::shared_ptr<LRMediaWebclientManger> defaultWebClient();
     // The hooks that bridge is made with: the hub and the utility singleton.
     static MediaBridgeHooks defaultHooks();
+    // Makes bridge the process's bridge, ahead of the first
+    // defaultWebClient(); false (logged) once the process had its bridge.
+    static bool setDefaultWebClient(std::shared_ptr<LRMediaWebclientManger> bridge);
     static std::shared_ptr<LRMediaWebclientManger> create(const AvsEngineTable& engine,
                                                           platform::RunLoop& main,
                                                           MediaBridgeHooks hooks);

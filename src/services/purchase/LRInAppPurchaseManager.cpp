@@ -7,6 +7,7 @@
 
 #include "model/current/LRCurrentUserItem.h"
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -173,8 +174,21 @@ std::shared_ptr<LRInAppPurchaseManager> LRInAppPurchaseManager::create(
     return m;
 }
 
+namespace {
+platform::InstalledDefault<std::shared_ptr<LRInAppPurchaseManager>>& installedManager() {
+    static auto* slot =
+        new platform::InstalledDefault<std::shared_ptr<LRInAppPurchaseManager>>();  // never freed
+    return *slot;
+}
+}  // namespace
+
+bool LRInAppPurchaseManager::setDefaultManager(std::shared_ptr<LRInAppPurchaseManager> manager) {
+    return installedManager().install(std::move(manager), "LRInAppPurchaseManager");
+}
+
 LRInAppPurchaseManager& LRInAppPurchaseManager::defaultManager() {
     static std::shared_ptr<LRInAppPurchaseManager> manager = [] {
+        if (auto installed = installedManager().take(); installed && *installed) return *installed;
         auto& hub = services::web::LRWebClientManager::defaultWebClient();
         LRInAppPurchaseEnvironment env;
         env.loop = &platform::RunLoop::main();

@@ -117,6 +117,9 @@ class LRInAppPurchaseManager : public platform::store::PaymentTransactionObserve
     // The process's manager over the main loop, the hub, the shared store and
     // the utility object; made on first use, never released.
     static LRInAppPurchaseManager& defaultManager();
+    // Makes manager the process's, ahead of the first defaultManager();
+    // false (logged) once the process had its own.
+    static bool setDefaultManager(std::shared_ptr<LRInAppPurchaseManager> manager);
     // The hub's launch hook (addTransactionObserver) pointed at defaultManager().
     static void installHubHooks(services::web::LRWebClientCollaborators& hooks);
 

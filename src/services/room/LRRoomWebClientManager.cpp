@@ -8,6 +8,7 @@
 #include "model/current/LRCurrentUserServices.h"
 #include "model/text/TextServices.h"
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
@@ -86,8 +87,21 @@ void LRRoomWebClientManager::setDefaultServices(LRRoomBridgeServices services) {
     defaultServices() = std::move(services);
 }
 
+namespace {
+platform::InstalledDefault<std::shared_ptr<LRRoomWebClientManager>>& installedBridge() {
+    static auto* slot =
+        new platform::InstalledDefault<std::shared_ptr<LRRoomWebClientManager>>();  // never freed
+    return *slot;
+}
+}  // namespace
+
+bool LRRoomWebClientManager::setDefaultWebClient(std::shared_ptr<LRRoomWebClientManager> bridge) {
+    return installedBridge().install(std::move(bridge), "LRRoomWebClientManager");
+}
+
 LRRoomWebClientManager& LRRoomWebClientManager::defaultWebClient() {
     static std::shared_ptr<LRRoomWebClientManager> bridge = [] {
+        if (auto installed = installedBridge().take(); installed && *installed) return *installed;
         platform::MutexLock lock(defaultMutex());
         LRRoomBridgeServices s = defaultServices();
         s.readSettings(platform::Settings::instance());

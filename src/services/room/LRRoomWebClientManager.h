@@ -163,6 +163,9 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     // installation identifier; the push host comes from the settings.
     static LRRoomWebClientManager& defaultWebClient();
     static void setDefaultServices(LRRoomBridgeServices services);
+    // Makes bridge the process's bridge, ahead of the first
+    // defaultWebClient(); false (logged) once the process had its bridge.
+    static bool setDefaultWebClient(std::shared_ptr<LRRoomWebClientManager> bridge);
 
     // ---- commands (main loop)
     void createRoomObject();

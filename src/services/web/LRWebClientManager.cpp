@@ -8,6 +8,7 @@
 #include "model/text/CharacterLists.h"
 #include "model/text/TextSettingKeys.h"
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -87,8 +88,20 @@ LRWebClientManager::~LRWebClientManager() {
     http_.reset();
 }
 
+namespace {
+platform::InstalledDefault<LRWebClientManager*>& installedHub() {
+    static auto* slot = new platform::InstalledDefault<LRWebClientManager*>();  // never freed
+    return *slot;
+}
+}  // namespace
+
+bool LRWebClientManager::setDefaultWebClient(LRWebClientManager* hub) {
+    return installedHub().install(hub, "LRWebClientManager");
+}
+
 LRWebClientManager& LRWebClientManager::defaultWebClient() {
-    static LRWebClientManager* hub = [] {
+    static LRWebClientManager* hub = []() -> LRWebClientManager* {
+        if (auto installed = installedHub().take(); installed && *installed) return *installed;
         LRWebClientCollaborators hooks;
         installUtilityHooks(hooks, LRUitily::defaultUitily());
         installPlatformHooks(hooks);

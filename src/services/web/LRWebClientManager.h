@@ -123,6 +123,10 @@ class LRWebClientManager {
     // defaults and notification centre, and the utility object's hooks; made on
     // first use. The other managers add their hooks at launch.
     static LRWebClientManager& defaultWebClient();
+    // Makes hub the process's hub, ahead of the first defaultWebClient(); it
+    // must then live as long as the process. False (logged) once the process
+    // had its hub.
+    static bool setDefaultWebClient(LRWebClientManager* hub);
 
     // ---- the request pattern ---------------------------------------------
     // GET without form values, POST with them (also with none at all).

@@ -7,6 +7,7 @@
 #include "model/items/ItemEnvironment.h"
 #include "model/text/StringCategory.h"
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -41,8 +42,21 @@ LROtherWebClientManager::LROtherWebClientManager(OtherWebEnvironment env) : env_
     if (!env_.gameKey.empty()) platform::registerSecret(env_.gameKey);
 }
 
+namespace {
+platform::InstalledDefault<std::shared_ptr<LROtherWebClientManager>>& installedManager() {
+    static auto* slot =
+        new platform::InstalledDefault<std::shared_ptr<LROtherWebClientManager>>();  // never freed
+    return *slot;
+}
+}  // namespace
+
+bool LROtherWebClientManager::setDefaultWebClient(std::shared_ptr<LROtherWebClientManager> manager) {
+    return installedManager().install(std::move(manager), "LROtherWebClientManager");
+}
+
 std::shared_ptr<LROtherWebClientManager> LROtherWebClientManager::defaultWebClient() {
     static const std::shared_ptr<LROtherWebClientManager> manager = [] {
+        if (auto installed = installedManager().take(); installed && *installed) return *installed;
         OtherWebEnvironment env;
         env.hub = &services::web::LRWebClientManager::defaultWebClient();
         env.clock = &platform::steadyClock();

@@ -58,6 +58,9 @@ class LROtherWebClientManager : public services::web::LRWebClientHTTPDelegate,
 
     explicit LROtherWebClientManager(OtherWebEnvironment env);
     static std::shared_ptr<LROtherWebClientManager> defaultWebClient();
+    // Makes manager the process's, ahead of the first defaultWebClient();
+    // false (logged) once the process had its own.
+    static bool setDefaultWebClient(std::shared_ptr<LROtherWebClientManager> manager);
 
     std::shared_ptr<LROtherWebClientDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<LROtherWebClientDelegate>& d) { delegate_ = d; }

@@ -1,7 +1,6 @@
-// The micro-blog client's delegate in `driver client`: what it reports goes
-// to the account bridge (the login with its token, the log-out, a cancel or a
-// failure), and its token is kept in the credential store through the
-// bridge. Main loop.
+// The micro-blog client's delegate: what it reports goes to the account
+// bridge (the login with its token, the log-out, a cancel or a failure), and
+// its token is kept in the credential store through the bridge. Main loop.
 #pragma once
 
 #include <memory>
@@ -9,13 +8,10 @@
 #include "services/account/LROMGWebClientManager.h"
 #include "services/microblog/KarvoTolvi.h"
 
-namespace driver {
+class LRMicroblogLink : public services::microblog::KarvoTolviDelegate {
+    using KarvoTolvi = services::microblog::KarvoTolvi;
+    using KarvoTolviError = services::microblog::KarvoTolviError;
 
-using services::microblog::KarvoTolvi;
-using services::microblog::KarvoTolviDelegate;
-using services::microblog::KarvoTolviError;
-
-class ClientMicroblogLink : public KarvoTolviDelegate {
   public:
     // The bridge is made after the micro-blog client (it holds the client's
     // steps), so it is handed over afterwards.
@@ -47,4 +43,3 @@ class ClientMicroblogLink : public KarvoTolviDelegate {
     std::weak_ptr<LROMGWebClientManager> account_;
 };
 
-}  // namespace driver

@@ -1,0 +1,140 @@
+#include "app/shell/LRAppMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRAppComposition.h"
+#include "app/shell/LRAppDelegate.h"
+#include "app/shell/LRApplicationShell.h"
+#include "app/shell/LRHeadlessRun.h"
+#include "app/shell/LRStopSignals.h"
+#include "app/shell/ShellSettingKeys.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
+#include "platform/host_sdl/SdlHost.h"
+#include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Lifecycle.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+int usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: roomclient [--config FILE] [--headless --out DIR [--no-tour] "
+                 "[--seconds N]]\n"
+                 "  With a display: the application's window. --headless: the same application\n"
+                 "  without a window, one PNG per screen it shows in DIR; the tour walks the\n"
+                 "  router's roads against the service and ends the application through its\n"
+                 "  exit path; --no-tour runs it for N seconds (default 3) instead.\n");
+    return to == stdout ? 0 : 2;
+}
+
+struct Arguments {
+    bool headless = false;
+    bool tour = true;
+    std::string out;
+    int64_t seconds = 3;
+};
+
+bool parse(int argc, char** argv, Arguments* a) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--headless") == 0) {
+            a->headless = true;
+        } else if (std::strcmp(arg, "--no-tour") == 0) {
+            a->tour = false;
+        } else if (std::strcmp(arg, "--out") == 0 && i + 1 < argc) {
+            a->out = argv[++i];
+        } else if (std::strcmp(arg, "--seconds") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long long n = std::strtoll(argv[++i], &end, 10);
+            if (!end || *end != '\0' || n <= 0 || n > 86400) return false;
+            a->seconds = n;
+        } else {
+            return false;
+        }
+    }
+    return !a->headless || !a->out.empty();
+}
+
+}  // namespace
+
+int roomclientMain(int argc, char** argv) {
+    auto& settings = platform::Settings::instance();
+    std::string error;
+    if (!settings.loadFromArgs(argc, argv, &error)) {
+        std::fprintf(stderr, "roomclient: %s\n", error.c_str());
+        return 2;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) return usage(stdout);
+    Arguments args;
+    if (!parse(argc, argv, &args)) return usage(stderr);
+
+    // Before any thread starts: the signals of the entry point.
+    const bool ignoreSignals = settings.getBool(shell::keys::kIgnoreProcessSignals,
+                                                shell::keys::kIgnoreProcessSignalsDefault);
+    if (ignoreSignals)
+        IgnoreProcessSignals();
+    else
+        LRStopSignals::block();
+
+    LRAppCompositionOptions options;
+    options.showAlert = [](const std::string& title, const std::string& message,
+                           const std::string& button) {
+        LRViewUitily::defaultUitily().showAlerTitle(title, nullptr, message, button, {});
+    };
+    LRAppComposition& composition = LRAppComposition::makeProcessComposition(std::move(options));
+    LRApplicationShellOptions shellOptions;
+    shellOptions.delegate = LRAppDelegateConfig::fromSettings(settings);
+    LRApplicationShell shell(composition, shellOptions);
+
+    ui::Application& app = ui::Application::shared();
+    app.attach(composition.center());
+    ui::AudioSession::shared().attach(composition.center());
+    // The only push service here answers with a token of its own.
+    app.setRegistrar(std::make_shared<ui::ScriptedRemoteNotificationRegistrar>());
+    std::unique_ptr<LRStopSignals> stops;
+    if (!ignoreSignals)
+        stops = std::make_unique<LRStopSignals>(composition.loop(),
+                                                [&shell](int) { shell.requestExit(0); });
+    shell.launch(app);
+
+    int status = 0;
+    if (args.headless) {
+        testkit::HeadlessApp live(shell.delegate()->window(), composition.loop(),
+                                  composition.center());
+        LRHeadlessOptions headless;
+        headless.outDir = args.out;
+        headless.tour = args.tour;
+        headless.runMs = args.seconds * 1000;
+        status = runHeadless(shell, live, headless);
+        const int asked = shell.terminate(live.lifecycle());
+        if (status == 0) status = asked;
+    } else {
+        ui::Lifecycle lifecycle(composition.center());
+        host::SdlHost::Options hostOptions;
+        hostOptions.title = "roomclient";
+        host::SdlHost host(shell.delegate()->window(), composition.loop(), lifecycle, hostOptions);
+        if (!host.open()) {
+            std::fprintf(stderr,
+                         "roomclient: no window could open (no display?); "
+                         "try --headless --out DIR\n");
+            shell.terminate(lifecycle);
+            return 1;
+        }
+        shell.onExitRequest([&host](int) { host.requestQuit(); });
+        host.run();
+        status = shell.terminate(lifecycle);
+    }
+    composition.loop().runUntilIdle();
+    stops.reset();
+    app.detach();
+    return status;
+}

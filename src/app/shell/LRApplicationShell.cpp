@@ -1,0 +1,61 @@
+#include "app/shell/LRApplicationShell.h"
+
+#include "app/router/LRScreenRegistry.h"
+#include "app/router/LRStubScreens.h"
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRAppComposition.h"
+#include "app/shell/LRCompositionAppServices.h"
+#include "app/shell/LRShellEnvironments.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Lifecycle.h"
+
+LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
+                                       LRApplicationShellOptions options)
+    : composition_(composition), options_(std::move(options)) {
+    services_ = std::make_shared<LRCompositionAppServices>(composition_);
+    registry_ = options_.registry ? options_.registry : &LRScreenRegistry::shared();
+    delegate_ = std::make_shared<LRAppDelegate>(services_, options_.delegate, *registry_);
+    auto routerEnvironment = std::make_shared<LRShellRouterEnvironment>(composition_, delegate_);
+    if (options_.registry) {
+        router_ = LRViewUitily::create(routerEnvironment, *registry_, composition_.center());
+    } else {
+        router_ = LRViewUitily::defaultUitily().shared_from_this();
+        router_->setEnvironment(routerEnvironment);
+    }
+    if (options_.registerStubs) registerStubScreens(*registry_, router_);
+    baseEnvironment_ = std::make_shared<LRShellBaseEnvironment>(composition_, router_);
+    LRBaseEnvironment::setShared(baseEnvironment_);
+}
+
+LRApplicationShell::~LRApplicationShell() {
+    if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
+    if (app_) app_->setExitHandler({});
+    // The process's router outlives the shell: it goes back to an
+    // environment with nothing behind it.
+    if (!options_.registry) router_->setEnvironment(nullptr);
+}
+
+bool LRApplicationShell::launch(ui::Application& app) {
+    app_ = &app;
+    app.setExitHandler([this](int status) { requestExit(status); });
+    return app.run(delegate_);
+}
+
+void LRApplicationShell::requestExit(int status) {
+    if (exitRequested_) return;
+    exitRequested_ = true;
+    exitStatus_ = status;
+    RC_LOGI("LRApplicationShell: the application ends (status %d)", status);
+    if (stop_) stop_(status);
+}
+
+int LRApplicationShell::terminate(ui::Lifecycle& lifecycle) {
+    if (!terminated_) {
+        terminated_ = true;
+        // The delegate's termination steps, as the platform sends them.
+        lifecycle.terminate();
+        composition_.shutdown();
+    }
+    return exitStatus_;
+}

@@ -1,0 +1,203 @@
+#include "app/shell/LRHeadlessRun.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "app/base/LRBaseViewController.h"
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRAppComposition.h"
+#include "app/shell/LRApplicationShell.h"
+#include "model/current/LRCurrentRoomItem.h"
+#include "model/current/LRCurrentUserItem.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "services/account/LROMGWebClientManager.h"
+#include "services/web/LRWebClientManager.h"
+
+namespace {
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// The screen in front of a controller: its modal chain, and a navigation
+// stack's top screen (which may present one itself).
+const ui::ViewController* frontOf(const ui::ViewController* vc) {
+    if (!vc) return nullptr;
+    if (auto presented = vc->presentedViewController()) return frontOf(presented.get());
+    if (auto* nav = dynamic_cast<const ui::NavigationController*>(vc))
+        if (auto top = nav->topViewController()) return frontOf(top.get());
+    return vc;
+}
+
+}  // namespace
+
+LRScreenShots::LRScreenShots(std::shared_ptr<ui::Window> window, std::string folder)
+    : window_(std::move(window)), folder_(std::move(folder)) {}
+
+std::string LRScreenShots::frontSignature() const {
+    std::string s;
+    if (const ui::ViewController* front = frontOf(window_->rootViewController().get())) {
+        char address[32];
+        std::snprintf(address, sizeof address, "@%p", static_cast<const void*>(front));
+        s += front->className();
+        s += address;
+    }
+    // Alerts and popovers lie on the window over the root's view.
+    for (const ui::ViewPtr& v : window_->subviews()) s += std::string("|") + v->className();
+    return s;
+}
+
+bool LRScreenShots::shoot(const std::string& label) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02zu", written_.size() + 1);
+    const std::string name = std::string(number) + "-" + label + ".png";
+    lastSignature_ = frontSignature();
+    if (!window_->renderPng(folder_ + "/" + name)) {
+        say("screen not written: " + name);
+        return false;
+    }
+    written_.push_back(name);
+    say("screen " + folder_ + "/" + name);
+    return true;
+}
+
+bool LRScreenShots::shootIfChanged(const std::string& label) {
+    if (frontSignature() == lastSignature_) return true;
+    return shoot(label);
+}
+
+namespace {
+
+class Tour {
+  public:
+    Tour(LRApplicationShell& shell, testkit::HeadlessApp& app, const LRHeadlessOptions& options,
+         LRScreenShots& shots)
+        : shell_(shell), app_(app), options_(options), shots_(shots) {}
+
+    int run();
+
+  private:
+    LRViewUitily& router() { return shell_.router(); }
+    void settle() { app_.advance(double(options_.settleMs) / 1000.0); }
+    bool step(const std::string& what, const std::function<bool()>& done) {
+        const bool held = app_.loop().runUntil(done, options_.stepTimeoutMs);
+        say(std::string(held ? "step held: " : "step failed: ") + what);
+        if (!held) broken_ = true;
+        return held;
+    }
+    // The alert on top answers with that button, as a tap on it does.
+    bool answerTopAlert(int buttonIndex) {
+        auto shown = ui::AlertView::visibleStack();
+        if (shown.empty()) return false;
+        shown.back()->dismissWithClickedButtonIndex(buttonIndex, true);
+        app_.runUntilIdle();
+        return true;
+    }
+    void dismissModal(const std::shared_ptr<LRBaseViewController>& presenter) {
+        if (presenter && presenter->presentedViewController())
+            presenter->dismissViewController(false);
+        settle();
+    }
+
+    LRApplicationShell& shell_;
+    testkit::HeadlessApp& app_;
+    const LRHeadlessOptions& options_;
+    LRScreenShots& shots_;
+    bool broken_ = false;
+};
+
+int Tour::run() {
+    LRAppComposition& c = shell_.composition();
+    settle();
+    shots_.shoot("hall");
+
+    // The hall's start-up: the saved user, else a guest.
+    say(std::string("router loginWithSaveUser -> ") +
+        (router().loginWithSaveUser() ? "YES" : "NO"));
+    if (!step("automatic login", [&] { return c.account().isLogin && c.hub().currentUserItem(); }))
+        return 1;
+
+    // Into the local room from the hall.
+    auto hall = router().mainHallViewController();
+    const bool started = router().loginRoomWithRoomItem(options_.roomId, "local room", hall, 1);
+    say(std::string("router loginRoomWithRoomItem -> ") + (started ? "YES" : "NO"));
+    shots_.shoot("hall-entering-room");
+    if (started && step("room entry", [&] { return router().mainRoomViewController() != nullptr; })) {
+        settle();
+        auto user = c.hub().currentUserItem();
+        auto current = user ? user->currentRoomItem.get() : nullptr;
+        say("room " + std::to_string(options_.roomId) +
+            " users=" + std::to_string(current ? current->userList().size() : 0));
+        shots_.shoot("room");
+
+        auto room = router().mainRoomViewController();
+        router().balanceNoEnoughAlert();
+        settle();
+        shots_.shoot("room-balance-alert");
+        answerTopAlert(1);  // "去充值"
+        settle();
+        shots_.shoot("room-recharge-popover");
+        if (auto popover = router().recharegPopoverController()) popover->dismissPopoverAnimated(false);
+        settle();
+
+        router().tipUserResgisterAlert();
+        settle();
+        shots_.shoot("room-register-alert");
+        answerTopAlert(1);  // "注册"
+        settle();
+        shots_.shoot("register");
+        dismissModal(room);
+
+        router().enterWebView(room, LRViewUitily::kShowPushed,
+                              c.hub().hosts().base(services::web::WebRole::Content) + "/",
+                              "活动中心");
+        settle();
+        shots_.shoot("web-page");
+        if (auto nav = room->navigationController()) nav->popViewControllerAnimated(false);
+        settle();
+
+        router().popToHallViewController(true);
+        settle();
+        shots_.shootIfChanged("hall-again");
+    }
+
+    hall = router().mainHallViewController();
+    router().enterLoginView(hall, LRViewUitily::kShowModal, true);
+    settle();
+    shots_.shoot("login");
+    dismissModal(hall);
+
+    // The guest time-out alert's "退出" ends the application in order.
+    router().guestLoginOutTimeAlertView();
+    settle();
+    shots_.shoot("guest-timeout-alert");
+    answerTopAlert(0);
+    step("exit asked", [&] { return shell_.exitRequested(); });
+    say(broken_ ? "tour broken" : "tour held");
+    return broken_ ? 1 : shell_.exitStatus();
+}
+
+}  // namespace
+
+int runHeadless(LRApplicationShell& shell, testkit::HeadlessApp& app,
+                const LRHeadlessOptions& options) {
+    if (!platform::ensureDirectory(options.outDir)) {
+        std::fprintf(stderr, "roomclient: cannot make %s\n", options.outDir.c_str());
+        return 2;
+    }
+    LRScreenShots shots(app.window(), options.outDir);
+    if (options.tour) return Tour(shell, app, options, shots).run();
+    // Without the tour: each screen the application shows, until the time is
+    // up or it asks to end.
+    const int64_t stepMs = 100;
+    for (int64_t ran = 0; ran < options.runMs && !shell.exitRequested(); ran += stepMs) {
+        app.advance(double(stepMs) / 1000.0);
+        shots.shootIfChanged("screen");
+    }
+    return shell.exitStatus();
+}

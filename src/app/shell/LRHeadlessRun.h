@@ -1,0 +1,68 @@
+// The application without a window for a person: the same application on
+// the test kit, with a picture (PNG) of each screen it shows written into a
+// folder. With the tour, it walks the router's roads against the service:
+// the automatic login, the local room entered from the hall (the load view,
+// then the room screen), the recharge popover and the registration screen
+// from the room's alerts, an in-app web page, back to the hall, the login
+// screen, the guest time-out alert, and the end through its "退出" (the
+// application's exit path). One line per picture and per step, and a last
+// line saying whether the tour held.
+//
+// Thread: the main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LRApplicationShell;
+
+namespace testkit {
+class HeadlessApp;
+}
+
+namespace ui {
+class Window;
+}
+
+// Writes "NN-<label>.png" of the window into a folder, NN counting from 01.
+// A picture is taken when asked, or when what is in front changed (another
+// top screen, a modal screen, an alert or a popover).
+class LRScreenShots {
+  public:
+    LRScreenShots(std::shared_ptr<ui::Window> window, std::string folder);
+
+    // A picture now; false when it could not be written.
+    bool shoot(const std::string& label);
+    // A picture when the front changed since the last one.
+    bool shootIfChanged(const std::string& label);
+    // What is in front: the top screen's class and address, the modal
+    // chain, the alerts and popovers on screen.
+    std::string frontSignature() const;
+    const std::vector<std::string>& written() const { return written_; }
+
+  private:
+    std::shared_ptr<ui::Window> window_;
+    std::string folder_;
+    std::string lastSignature_;
+    std::vector<std::string> written_;
+};
+
+struct LRHeadlessOptions {
+    std::string outDir;
+    bool tour = true;
+    // The local room of the service.
+    int64_t roomId = 10001;
+    // How long a step may take (real time), and how long the screen is left
+    // to settle (animations, load views) before its picture.
+    int64_t stepTimeoutMs = 20000;
+    int64_t settleMs = 700;
+    // Without the tour: how long the application runs.
+    int64_t runMs = 3000;
+};
+
+// Runs the application headless until the tour's end or runMs; returns the
+// process's exit status.
+int runHeadless(LRApplicationShell& shell, testkit::HeadlessApp& app,
+                const LRHeadlessOptions& options);

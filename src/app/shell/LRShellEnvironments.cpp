@@ -1,0 +1,137 @@
+#include "app/shell/LRShellEnvironments.h"
+
+#include "app/base/LRBaseViewController.h"
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRAppComposition.h"
+#include "app/shell/LRAppDelegate.h"
+#include "model/current/LRCurrentRoomItem.h"
+#include "model/current/LRCurrentUserItem.h"
+#include "model/utility/LRUitily.h"
+#include "platform/ui/Window.h"
+#include "services/account/LROMGWebClientManager.h"
+#include "services/room/LRRoomWebClientManager.h"
+#include "services/web/LRWebClientManager.h"
+
+namespace {
+std::shared_ptr<LRCurrentRoomItem> currentRoomOf(LRAppComposition& c) {
+    auto user = c.hub().currentUserItem();
+    return user ? user->currentRoomItem.get() : nullptr;
+}
+}  // namespace
+
+// ---- the base screens -------------------------------------------------------------------
+
+LRShellBaseEnvironment::LRShellBaseEnvironment(LRAppComposition& composition,
+                                               std::weak_ptr<LRViewUitily> router)
+    : c_(composition), router_(std::move(router)) {}
+
+void LRShellBaseEnvironment::takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& screen) {
+    c_.hub().setDelegate(screen);
+    c_.account().setDelegate(screen);
+}
+
+bool LRShellBaseEnvironment::isLogin() const {
+    return c_.account().isLogin;
+}
+
+bool LRShellBaseEnvironment::getUserIsLogOut() const {
+    return c_.hub().getUserIsLogOut();
+}
+
+std::optional<std::string> LRShellBaseEnvironment::updateContent() const {
+    return c_.hub().updateContent;
+}
+
+std::optional<int64_t> LRShellBaseEnvironment::currentUserId() const {
+    if (auto user = c_.hub().currentUserItem()) return user->ID.get();
+    return std::nullopt;
+}
+
+int LRShellBaseEnvironment::examineNetWorkStatus() const {
+    return c_.utility().examineNetWorkStatus();
+}
+
+bool LRShellBaseEnvironment::isAdvanceVersion() const {
+    return c_.utility().isAdvanceVersion();
+}
+
+void LRShellBaseEnvironment::upgradeApplication() {
+    c_.utility().upgradeApplication();
+}
+
+void LRShellBaseEnvironment::setCurrentRoomPassword(const std::string& password) {
+    if (auto room = currentRoomOf(c_)) room->password.set(password);
+}
+
+std::string LRShellBaseEnvironment::currentRoomPassword() const {
+    auto room = currentRoomOf(c_);
+    return room ? room->password.get() : std::string();
+}
+
+void LRShellBaseEnvironment::enterRoomWithPassword(const std::string& password) {
+    c_.room().enterRoomWithPassword(password);
+}
+
+void LRShellBaseEnvironment::loginWithSaveUser() {
+    if (auto r = router_.lock()) r->loginWithSaveUser();
+}
+
+platform::UserDefaults& LRShellBaseEnvironment::defaults() {
+    return *c_.utility().environment().defaults;
+}
+
+platform::NotificationCenter& LRShellBaseEnvironment::notifications() {
+    return c_.center();
+}
+
+// ---- the router ----------------------------------------------------------------------------
+
+LRShellRouterEnvironment::LRShellRouterEnvironment(LRAppComposition& composition,
+                                                   std::weak_ptr<LRAppDelegate> delegate)
+    : c_(composition),
+      delegate_(std::move(delegate)),
+      hosts_(model::ItemHosts::fromSettings(composition.settings())) {}
+
+std::shared_ptr<ui::ViewController> LRShellRouterEnvironment::hallViewController() {
+    auto d = delegate_.lock();
+    return d ? d->viewController() : nullptr;
+}
+
+std::shared_ptr<ui::Window> LRShellRouterEnvironment::window() {
+    auto d = delegate_.lock();
+    return d ? d->window() : nullptr;
+}
+
+bool LRShellRouterEnvironment::isLogin() {
+    return c_.account().isLogin;
+}
+
+bool LRShellRouterEnvironment::loginRoom(const std::shared_ptr<LRRoomItem>& room) {
+    return c_.room().loginRoom(room);
+}
+
+void LRShellRouterEnvironment::setCurrentRoomMicIndex(int micIndex) {
+    if (micIndex < 0) return;
+    if (auto room = currentRoomOf(c_)) room->currentMicIndex.set(unsigned(micIndex));
+}
+
+void LRShellRouterEnvironment::setRoomDelegate(const std::shared_ptr<ui::ViewController>& screen) {
+    // A screen that follows no room event is no delegate: the role stays empty.
+    c_.room().setDelegate(std::dynamic_pointer_cast<services::room::LRRoomWebClientDelegate>(screen));
+}
+
+int LRShellRouterEnvironment::loginWithSaveUser() {
+    return c_.account().loginWithSaveUser();
+}
+
+bool LRShellRouterEnvironment::isEnterBackground() {
+    return c_.hub().isEnterBackground;
+}
+
+void LRShellRouterEnvironment::logOutLumora() {
+    c_.hub().logOutLumora();
+}
+
+LRUitily& LRShellRouterEnvironment::utility() {
+    return c_.utility();
+}

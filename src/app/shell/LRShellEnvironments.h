@@ -1,0 +1,70 @@
+// The screens' and the router's environments answered by the application:
+// the composition root's managers and the application delegate's hall and
+// window.
+//
+// Thread: the main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/base/LRBaseEnvironment.h"
+#include "app/router/LRRouterEnvironment.h"
+#include "model/items/ItemEnvironment.h"
+
+class LRAppComposition;
+class LRAppDelegate;
+class LRViewUitily;
+
+// The base screens: delegate roles of the hub and the account manager, the
+// login state, the hub's texts, the current room's password, the room
+// manager's password entry and the router's automatic login.
+class LRShellBaseEnvironment : public LRBaseEnvironment {
+  public:
+    // The composition outlives this object; the router is held weakly.
+    LRShellBaseEnvironment(LRAppComposition& composition, std::weak_ptr<LRViewUitily> router);
+
+    void takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& screen) override;
+    bool isLogin() const override;
+    bool getUserIsLogOut() const override;
+    std::optional<std::string> updateContent() const override;
+    std::optional<int64_t> currentUserId() const override;
+    int examineNetWorkStatus() const override;
+    bool isAdvanceVersion() const override;
+    void upgradeApplication() override;
+    void setCurrentRoomPassword(const std::string& password) override;
+    std::string currentRoomPassword() const override;
+    void enterRoomWithPassword(const std::string& password) override;
+    void loginWithSaveUser() override;
+    platform::UserDefaults& defaults() override;
+    platform::NotificationCenter& notifications() override;
+
+  private:
+    LRAppComposition& c_;
+    std::weak_ptr<LRViewUitily> router_;
+};
+
+// The router: the delegate's hall and window, the account, room and hub
+// calls, the picture hosts of the settings.
+class LRShellRouterEnvironment : public LRRouterEnvironment {
+  public:
+    // The composition outlives this object; the delegate is held weakly.
+    LRShellRouterEnvironment(LRAppComposition& composition, std::weak_ptr<LRAppDelegate> delegate);
+
+    std::shared_ptr<ui::ViewController> hallViewController() override;
+    std::shared_ptr<ui::Window> window() override;
+    bool isLogin() override;
+    bool loginRoom(const std::shared_ptr<LRRoomItem>& room) override;
+    void setCurrentRoomMicIndex(int micIndex) override;
+    void setRoomDelegate(const std::shared_ptr<ui::ViewController>& screen) override;
+    int loginWithSaveUser() override;
+    bool isEnterBackground() override;
+    void logOutLumora() override;
+    const model::ItemHosts& pictureHosts() override { return hosts_; }
+    LRUitily& utility() override;
+
+  private:
+    LRAppComposition& c_;
+    std::weak_ptr<LRAppDelegate> delegate_;
+    model::ItemHosts hosts_;
+};
