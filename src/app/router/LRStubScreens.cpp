@@ -1,5 +1,7 @@
 #include "app/router/LRStubScreens.h"
 
+#include <algorithm>
+
 #include "app/router/LRViewUitily.h"
 #include "platform/ui/Label.h"
 
@@ -64,17 +66,32 @@ std::string LRStubScreen::detail() const {
 
 void LRStubScreen::viewDidLoad() {
     LRBaseViewController::viewDidLoad();
-    const ui::Rect b = view()->bounds();
     // Dark brown text on the base screen's light background.
     const gfx::Color ink = gfx::Color::rgba(101 / 255.0, 72 / 255.0, 46 / 255.0);
-    auto name = centredLabel({20, b.height() / 2 - 40, b.width() - 40, 40}, 30, true, ink);
+    auto name = centredLabel({}, 30, true, ink);
     name->setText(displayName());
     name->setTag(kNameTag);
     view()->addSubview(name);
-    auto more = centredLabel({20, b.height() / 2 + 10, b.width() - 40, 60}, 16, false, ink);
+    auto more = centredLabel({}, 16, false, ink);
     more->setText(detail());
     more->setTag(kDetailTag);
     view()->addSubview(more);
+    layoutTexts();
+}
+
+void LRStubScreen::viewWillAppear(bool animated) {
+    LRBaseViewController::viewWillAppear(animated);
+    layoutTexts();
+}
+
+void LRStubScreen::layoutTexts() {
+    constexpr double kMargin = 20;
+    const ui::Rect b = view()->bounds();
+    const double width = std::max(0.0, b.width() - 2 * kMargin);
+    if (auto name = view()->viewWithTag(kNameTag))
+        name->setFrame({kMargin, b.height() / 2 - 40, width, 40});
+    if (auto more = view()->viewWithTag(kDetailTag))
+        more->setFrame({kMargin, b.height() / 2 + 10, width, 60});
 }
 
 LRStubRoadScreen::LRStubRoadScreen(LRScreenId id, LRScreenRequest request,

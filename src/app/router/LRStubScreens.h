@@ -37,8 +37,13 @@ class LRStubScreen : public LRBaseViewController {
     std::string detail() const;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
   private:
+    // Centres the texts in the view's size of the moment (a popover or a
+    // modal stack sizes the view after it was loaded).
+    void layoutTexts();
+
     LRScreenId id_;
     LRScreenRequest request_;
 };

@@ -237,6 +237,10 @@ void LRViewUitily::enterRechargeView(const std::shared_ptr<ui::View>& view) {
     auto recharge = registry_.make(LRScreenId::Recharge);
     if (!recharge) return;
     DisableExtendedLayoutEdges(*recharge);
+    // The navigation stack lays its screen out at the screen's size; the
+    // popover then sizes the stack, and the screen follows it.
+    recharge->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
+                                          ui::AutoresizingFlexibleHeight);
     auto nav = LRNavigationController::initWithRootViewController(recharge);
     auto popover = std::make_shared<ui::PopoverController>(nav);
     popover->setDelegate(shared_from_this());

@@ -1,0 +1,62 @@
+// The registry of screens by id and its stubs.
+#include "tests/app/router/RouterFixture.h"
+
+namespace routertest {
+namespace {
+
+TEST(ScreenRegistry, MakesReplacesAndKnowsWhatItMade) {
+    LRScreenRegistry registry;
+    EXPECT_FALSE(registry.make(LRScreenId::MyPage));
+    int made = 0;
+    registry.registerFactory(LRScreenId::MyPage, [&](const LRScreenRequest&) {
+        ++made;
+        return std::make_shared<LRBaseViewController>();
+    });
+    EXPECT_TRUE(registry.hasFactory(LRScreenId::MyPage));
+    auto first = registry.make(LRScreenId::MyPage);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(registry.screenIdOf(first.get()), LRScreenId::MyPage);
+    EXPECT_TRUE(registry.isScreen(first.get(), LRScreenId::MyPage));
+    EXPECT_FALSE(registry.isScreen(first.get(), LRScreenId::Room));
+    LRBaseViewController elsewhere;
+    EXPECT_EQ(registry.screenIdOf(&elsewhere), std::nullopt);
+
+    // A later registration replaces the earlier.
+    registry.registerFactory(LRScreenId::MyPage, [](const LRScreenRequest& q) {
+        auto s = std::make_shared<LRStubScreen>(LRScreenId::MyPage, q);
+        return s;
+    });
+    auto second = registry.make(LRScreenId::MyPage, {.title = "我的"});
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<LRStubScreen>(second));
+    EXPECT_EQ(std::dynamic_pointer_cast<LRStubScreen>(second)->request().title, "我的");
+
+    // A screen that is gone is forgotten.
+    const ui::ViewController* gone = first.get();
+    first.reset();
+    EXPECT_EQ(registry.screenIdOf(gone), std::nullopt);
+
+    registry.registerFactory(LRScreenId::MyPage, [](const LRScreenRequest&) { return nullptr; });
+    EXPECT_FALSE(registry.make(LRScreenId::MyPage));
+    registry.removeFactory(LRScreenId::MyPage);
+    EXPECT_FALSE(registry.hasFactory(LRScreenId::MyPage));
+}
+
+TEST_F(RouterFixture, EveryIdHasAStubThatSaysWhatItStandsFor) {
+    const struct {
+        LRScreenId id;
+        const char* name;
+    } ids[] = {{LRScreenId::Hall, "大厅 Hall"},         {LRScreenId::Room, "房间 Room"},
+               {LRScreenId::LoginHome, "登录首页 LoginHome"}, {LRScreenId::Login, "登录 Login"},
+               {LRScreenId::Register, "注册 Register"},   {LRScreenId::Recharge, "充值 Recharge"},
+               {LRScreenId::WebPage, "网页 WebPage"},     {LRScreenId::MyPage, "我的 MyPage"}};
+    for (const auto& c : ids) {
+        auto screen = std::dynamic_pointer_cast<LRStubScreen>(registry.make(c.id));
+        ASSERT_TRUE(screen) << LRScreenRegistry::name(c.id);
+        EXPECT_EQ(screen->screenId(), c.id);
+        EXPECT_EQ(labelText(screen->view()->viewWithTag(LRStubScreen::kNameTag)), c.name);
+    }
+}
+
+}  // namespace
+}  // namespace routertest
