@@ -1,6 +1,7 @@
 // driver client: the whole client without screens, against the local
 // service. The managers run over the real account and room kernels and the
-// real media engine, wired as the application wires them at launch; a
+// real media engine, made and connected by the application's composition
+// root (app/shell) as the application is; a
 // recording stand-in for the screens prints every delegate call and
 // notification as one line. The run: first launch, automatic guest login,
 // the hall lists, entry to the local room, the three mics' pictures (PNG)
@@ -15,31 +16,23 @@
 #include <string>
 #include <vector>
 
-#include "RoomKernel/api/ISdkKernel.h"
+#include "app/shell/LRAppComposition.h"
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
-#include "model/current/LRCurrentUserServices.h"
-#include "model/current/LRFlowNumItem.h"
 #include "model/items/LRRoomItem.h"
 #include "model/items/LRRoomThemeItem.h"
 #include "model/utility/LRUitily.h"
-#include "omgSDK/RoomKernel/IOMGKernel.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/store/FakeStore.h"
 #include "services/account/LROMGWebClientManager.h"
-#include "services/media/AvsEngineTable.h"
 #include "services/media/LRMediaWebclientManger.h"
-#include "services/pictures/LRDownImageQueue.h"
 #include "services/purchase/LRInAppPurchaseManager.h"
-#include "services/room/LRRoomKernelReceiver.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
 #include "services/web/UrlText.h"
-#include "tools/driver/ClientItemEnvironment.h"
-#include "tools/driver/ClientMicroblogLink.h"
 #include "tools/driver/ClientResources.h"
 #include "tools/driver/ClientRoomGlue.h"
 #include "tools/driver/ClientScreens.h"
@@ -48,7 +41,6 @@
 namespace {
 
 using driver::clientLine;
-using services::microblog::KarvoTolvi;
 using services::room::LRRoomWebClientManager;
 using services::web::LRWebClientManager;
 
@@ -168,12 +160,11 @@ int RunClient(const std::vector<std::string>& args) {
             clientLine(std::string("notification ") + name);
         });
 
-    // ---- launch: the hub, the store, the managers, their hooks.
+    // ---- launch: the store of the run, then the application's managers and
+    // their hooks, made and connected by the application's composition root,
+    // with the printing glue between the room kernel and the room bridge.
     auto& utility = LRUitily::defaultUitily();
     const bool firstLaunch = !utility.getAppIsFirstLanuch();
-    LRWebClientManager& hub = LRWebClientManager::defaultWebClient();
-    hub.setDelegate(screens);
-    model::setItemEnvironment(std::make_shared<driver::ClientItemEnvironment>(hub, loop));
     auto store = std::make_shared<platform::store::FakeStore>(loop);
     {
         std::vector<platform::store::Product> products;
@@ -192,151 +183,29 @@ int RunClient(const std::vector<std::string>& args) {
         store->setNextTransactionNumber(1000000000000000000ull +
                                         static_cast<uint64_t>(loop.clock().wallMs()));
     }
-    platform::store::Store::setShared(store);
-
-    services::media::MediaBridgeHooks mediaHooks;
-    mediaHooks.currentUser = [&hub] { return hub.currentUserItem(); };
-    mediaHooks.networkTypeString = [&hub] { return hub.networkTypeString(); };
-    mediaHooks.isGetNetWorkType = [] { return true; };
-    mediaHooks.userSwitchAudio = [] { return true; };
-    mediaHooks.userSwitchVideo = [] { return true; };
-    mediaHooks.isWWAN = [] { return false; };
-    mediaHooks.stopVideoWhenWWAN = [] { return false; };
-    // The media bridge's measurements reach the screens through the room bridge.
-    mediaHooks.onCalcTRR = [](std::shared_ptr<LRAVSInfoItem> server) {
-        LRRoomWebClientManager::defaultWebClient().OnCalcTRR(std::move(server));
-    };
-    mediaHooks.onNetworkLostRate = [](int micIndex) {
-        LRRoomWebClientManager::defaultWebClient().OnNetworkLostRateWithMicIndex(micIndex);
-    };
-    auto media = services::media::LRMediaWebclientManger::create(services::media::realAvsEngine(),
-                                                                 loop, mediaHooks);
+    LRAppComposition* app = nullptr;
+    auto glue = std::make_shared<driver::ClientRoomGlue>(
+        [&app]() -> LRRoomWebClientManager& { return app->room(); });
+    {
+        LRAppCompositionOptions options;
+        options.loop = &loop;
+        options.center = &centre;
+        options.utility = &utility;
+        options.store = store;
+        options.roomHandler = glue.get();
+        app = &LRAppComposition::makeProcessComposition(std::move(options));
+    }
+    LRWebClientManager& hub = app->hub();
+    LRRoomWebClientManager& room = app->room();
+    auto media = app->media();
+    auto account = app->accountPtr();
+    auto& purchase = app->purchase();
+    hub.setDelegate(screens);
     media->setDelegate(
         std::static_pointer_cast<services::media::LRMediaWebclientMangerDelegate>(screens));
-
-    std::shared_ptr<LROMGWebClientManager> account;
-    auto microblogLink = std::make_shared<driver::ClientMicroblogLink>();
-    std::shared_ptr<KarvoTolvi> microblog;
-    {
-        LRCurrentUserServices s = LRCurrentUserServices::shared();
-        s.userLoginType = [&account] { return account ? account->userLoginType : 0; };
-        s.OnRefreshThemeList = [&hub] {
-            if (auto d = hub.delegate()) d->OnRefreshThemeList();
-        };
-        s.isWWANStatu = [] { return false; };
-        std::weak_ptr<services::media::LRMediaWebclientManger> weakMedia = media;
-        s.getFlowAudio = [weakMedia] {
-            auto m = weakMedia.lock();
-            return m ? int32_t(m->getFlowAudio()) : 0;
-        };
-        s.getFlowVideo = [weakMedia] {
-            auto m = weakMedia.lock();
-            return m ? int32_t(m->getFlowVideo()) : 0;
-        };
-        LRCurrentUserServices::setShared(s);
-    }
-    auto glue = std::make_shared<driver::ClientRoomGlue>(
-        []() -> LRRoomWebClientManager& { return LRRoomWebClientManager::defaultWebClient(); });
-    services::room::CRoomProcess roomReceiver(glue.get());
-    {
-        services::room::LRRoomBridgeServices rs;
-        rs.mainLoop = &loop;
-        rs.center = &centre;
-        rs.currentUserItem = [&hub] { return hub.currentUserItem(); };
-        rs.receiver = &roomReceiver;
-        rs.requestRoomAddress = [&hub](int64_t id) { return hub.loginRoomWithID(id); };
-        rs.setIsEnterRoom = [media](bool on) { media->setIsEnterRoom(on); };
-        rs.openAvsMedia = [media] { media->openAvsMedia(); };
-        rs.closeAvsMedia = [media] { media->closeAvsMedia(); };
-        rs.closeMedia = [media] { media->closeMedia(); };
-        rs.openAvsMic = [media](int n) { media->openAvsMicWithIndexNum(n); };
-        rs.closeAvsMic = [media](int n) { media->closeAvsMicWithIndexNum(n); };
-        rs.setMediaAvsList = [media](LRCurrentRoomItem::AVSList servers) {
-            media->setAvsInfoList(std::move(servers));
-        };
-        rs.createAvsMeaia = [media] { media->createAvsMeaia(); };
-        rs.onOMGUserBalance = [&account] {
-            if (auto d = account ? account->delegate() : nullptr) d->OnOMGUserBalance();
-        };
-        rs.giftHost = hub.hosts().base(services::web::WebRole::Gift);
-        // The push server's port: fixed in the service, a setting here so a
-        // test run can move it.
-        rs.pushPort = static_cast<unsigned short>(settings.getInt("/push/port", 5000));
-        rs.analyticsEvent = [](const std::string& event, const std::string& label) {
-            clientLine("analytics " + event + " label=" + label);
-        };
-        LRRoomWebClientManager::setDefaultServices(std::move(rs));
-    }
-    LRRoomWebClientManager& room = LRRoomWebClientManager::defaultWebClient();
-    {
-        auto& h = hub.serviceHooks();
-        h.enterRoom = [&room] { room.enterRoom(); };
-        h.onGetRoomLoginInfoFailed = [&room](const std::string& r) {
-            room.onGetRoomLoginInfoFailed(r);
-        };
-        h.OnCheckNetWorkType = [media](int isp) { media->OnCheckNetWorkType(isp); };
-    }
-
-    auto& purchase = services::purchase::LRInAppPurchaseManager::defaultManager();
     purchase.setDelegate(
         std::static_pointer_cast<services::purchase::LRInAppPurchaseWebClientDelegate>(screens));
-    {
-        LROMGEnvironment env = LROMGEnvironment::shared();
-        auto& h = env.hooks;
-        h.createRoomObject = [&room] { room.createRoomObject(); };
-        h.isSuc = [&room] { return room.isSuc(); };
-        h.reConnectionRoom1 = [&room](double s) { room.reConnectionRoom1(s); };
-        h.LogOutRoom = [&room] { room.LogOutRoom(); };
-        h.roomLogOut = [&room] { room.roomLogOut(); };
-        h.ConnectMps = [&room] { room.ConnectMps(); };
-        h.modifyUserInfoWithType = [&room](int type, const std::string& value) {
-            room.modifyUserInfoWithType(type, value);
-        };
-        h.setUserInfo = [&room] { room.setUserInfo(); };
-        h.restoreTransactionObserver = [&purchase] { purchase.restoreTransactionObserver(); };
-        // The micro-blog client, with the bridge behind its delegate.
-        services::microblog::KarvoTolviEnvironment blogEnv;
-        blogEnv.loop = &loop;
-        blogEnv.http = &hub.httpClient();
-        blogEnv.openPlatformBase = hub.hosts().base(services::web::WebRole::OpenPlatform);
-        const auto app = services::microblog::KarvoTolviAppConfig::fromSettings(settings);
-        microblog = KarvoTolvi::initWithAppKey(app.appKey, app.appSecret, app.appRedirectURI,
-                                               microblogLink, std::move(blogEnv));
-        std::weak_ptr<KarvoTolvi> weakBlog = microblog;
-        env.microblog.logIn = [weakBlog] {
-            if (auto b = weakBlog.lock()) b->logIn();
-        };
-        env.microblog.logOut = [weakBlog] {
-            if (auto b = weakBlog.lock()) b->logOut();
-        };
-        account = std::make_shared<LROMGWebClientManager>(std::move(env));
-        microblogLink->setAccount(account);
-        account->setDelegate(std::static_pointer_cast<LROMGWebClientDelegate>(screens));
-    }
-    auto flowNum = LRFlowNumItem::localOrNew(LRCurrentUserServices::shared());
-    hub.setFlowNumItem(flowNum);
-    services::pictures::LRDownImageQueue pictures(
-        services::pictures::LRDownImageQueue::environmentOf(
-            hub, utility, [flowNum](int64_t bytes) { flowNum->addFlowNumPic(bytes); }));
-    {
-        auto& c = hub.collaborators();
-        services::purchase::LRInAppPurchaseManager::installHubHooks(c);
-        services::pictures::installPictureHooks(c, pictures);
-        std::weak_ptr<LROMGWebClientManager> weakAccount = account;
-        // The push connection belongs to the logged-in user: it closes with
-        // the log-out, so no later push reaches a user who has left.
-        c.accountLogOut = [weakAccount, &room] {
-            if (auto a = weakAccount.lock()) a->logOut();
-            room.closeConnectMPS();
-        };
-        c.closePlayer = [media] { media->closePlayer(); };
-    }
-    // The account and room kernels are the process's: made at launch and
-    // kept as long as the process runs (the bridges bind them at each login).
-    ISdkKernel* roomKernel = nullptr;
-    CreateSdkKernel(&roomKernel);
-    IOMGKernel* accountKernel = nullptr;
-    CreateOMGKernel(&accountKernel);
+    account->setDelegate(std::static_pointer_cast<LROMGWebClientDelegate>(screens));
     hub.didFinishLaunching();
     clientLine(std::string("launch first=") + (firstLaunch ? "YES" : "NO"));
 
@@ -552,7 +421,7 @@ int RunClient(const std::vector<std::string>& args) {
     clientLine("resources threads " + driver::ClientResources::threadNames());
     clientLine("resources fds " + driver::ClientResources::descriptorTargets());
     centre.removeObserver(screens.get());
-    model::setItemEnvironment(nullptr);
+    app->shutdown();
     return run.finish();
 }
 
