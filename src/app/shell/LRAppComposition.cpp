@@ -96,6 +96,10 @@ LRAppComposition::LRAppComposition(LRAppCompositionOptions options) : options_(s
     if (!options_.createRoomKernel) options_.createRoomKernel = processRoomKernel;
     if (!options_.createAccountKernel) options_.createAccountKernel = processAccountKernel;
     if (!options_.engine) options_.engine = &services::media::realAvsEngine();
+    // The kernels are made now and kept while the application runs; the
+    // bridges bind them at each login.
+    roomKernel_ = options_.createRoomKernel();
+    accountKernel_ = options_.createAccountKernel();
 
     makeHub();
     makeStatsAndPictures();
@@ -221,11 +225,8 @@ void LRAppComposition::makeRoom() {
     s.mainLoop = loop_;
     s.center = center_;
     s.currentUserItem = [hub] { return hub->currentUserItem(); };
-    auto create = options_.createRoomKernel;
-    s.createKernel = [this, create] {
-        roomKernel_ = create();
-        return roomKernel_;
-    };
+    ISdkKernel* kernel = roomKernel_;
+    s.createKernel = [kernel] { return kernel; };
     if (options_.roomHandler) {
         roomReceiver_ = std::make_unique<services::room::CRoomProcess>(options_.roomHandler);
         s.receiver = roomReceiver_.get();
@@ -293,7 +294,8 @@ void LRAppComposition::makeAccount() {
     env.utility = utility_;
     env.notifications = center_;
     env.userServices = *userServices_;
-    env.createKernel = options_.createAccountKernel;
+    IOMGKernel* kernel = accountKernel_;
+    env.createKernel = [kernel] { return kernel; };
     // A receiver of this bridge's own: the kernel keeps it, so it lives as
     // long as the bridge's environment (the kernel's copy is shared).
     env.receiver = std::make_shared<OPOMGProcess>();

@@ -195,6 +195,7 @@ class LRAppComposition {
     std::shared_ptr<services::purchase::LRInAppPurchaseManager> purchase_;
     std::shared_ptr<services::webservices::LROtherWebClientManager> otherWeb_;
     std::shared_ptr<LRShellItemEnvironment> itemEnvironment_;
-    ISdkKernel* roomKernel_ = nullptr;  // the one the room bridge bound
+    ISdkKernel* roomKernel_ = nullptr;
+    IOMGKernel* accountKernel_ = nullptr;
     bool shutDown_ = false;
 };
