@@ -268,7 +268,10 @@ std::string LRAppDelegate::redirectNSLogToDocumentFolder(const std::string& docu
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     const std::string path = documentsDir + "/" + stamp + ".log";
-    if (!std::freopen(path.c_str(), "a+", stderr)) {
+    // Tried first: a failed reopen would close the stream it was given.
+    FILE* probe = std::fopen(path.c_str(), "a+");
+    if (probe) std::fclose(probe);
+    if (!probe || !std::freopen(path.c_str(), "a+", stderr)) {
         RC_LOGW("LRAppDelegate: cannot send the log to %s", path.c_str());
         return {};
     }

@@ -29,8 +29,14 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
 }
 
 LRApplicationShell::~LRApplicationShell() {
+    // The window and its screens may live on in the application object: they
+    // keep nothing of the composition's.
+    baseEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
-    if (app_) app_->setExitHandler({});
+    if (app_) {
+        app_->setExitHandler({});
+        if (app_->delegate() == delegate_) app_->setDelegate(nullptr);
+    }
     // The process's router outlives the shell: it goes back to an
     // environment with nothing behind it.
     if (!options_.registry) router_->setEnvironment(nullptr);

@@ -23,53 +23,56 @@ std::shared_ptr<LRCurrentRoomItem> currentRoomOf(LRAppComposition& c) {
 
 LRShellBaseEnvironment::LRShellBaseEnvironment(LRAppComposition& composition,
                                                std::weak_ptr<LRViewUitily> router)
-    : c_(composition), router_(std::move(router)) {}
+    : c_(&composition), router_(std::move(router)) {}
 
 void LRShellBaseEnvironment::takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& screen) {
-    c_.hub().setDelegate(screen);
-    c_.account().setDelegate(screen);
+    if (!c_) return;
+    c_->hub().setDelegate(screen);
+    c_->account().setDelegate(screen);
 }
 
 bool LRShellBaseEnvironment::isLogin() const {
-    return c_.account().isLogin;
+    return c_ && c_->account().isLogin;
 }
 
 bool LRShellBaseEnvironment::getUserIsLogOut() const {
-    return c_.hub().getUserIsLogOut();
+    return c_ && c_->hub().getUserIsLogOut();
 }
 
 std::optional<std::string> LRShellBaseEnvironment::updateContent() const {
-    return c_.hub().updateContent;
+    return c_ ? c_->hub().updateContent : std::nullopt;
 }
 
 std::optional<int64_t> LRShellBaseEnvironment::currentUserId() const {
-    if (auto user = c_.hub().currentUserItem()) return user->ID.get();
+    if (!c_) return std::nullopt;
+    if (auto user = c_->hub().currentUserItem()) return user->ID.get();
     return std::nullopt;
 }
 
 int LRShellBaseEnvironment::examineNetWorkStatus() const {
-    return c_.utility().examineNetWorkStatus();
+    return c_ ? c_->utility().examineNetWorkStatus() : LRBaseEnvironment::examineNetWorkStatus();
 }
 
 bool LRShellBaseEnvironment::isAdvanceVersion() const {
-    return c_.utility().isAdvanceVersion();
+    return c_ ? c_->utility().isAdvanceVersion() : LRBaseEnvironment::isAdvanceVersion();
 }
 
 void LRShellBaseEnvironment::upgradeApplication() {
-    c_.utility().upgradeApplication();
+    if (c_) c_->utility().upgradeApplication();
 }
 
 void LRShellBaseEnvironment::setCurrentRoomPassword(const std::string& password) {
-    if (auto room = currentRoomOf(c_)) room->password.set(password);
+    if (!c_) return;
+    if (auto room = currentRoomOf(*c_)) room->password.set(password);
 }
 
 std::string LRShellBaseEnvironment::currentRoomPassword() const {
-    auto room = currentRoomOf(c_);
+    auto room = c_ ? currentRoomOf(*c_) : nullptr;
     return room ? room->password.get() : std::string();
 }
 
 void LRShellBaseEnvironment::enterRoomWithPassword(const std::string& password) {
-    c_.room().enterRoomWithPassword(password);
+    if (c_) c_->room().enterRoomWithPassword(password);
 }
 
 void LRShellBaseEnvironment::loginWithSaveUser() {
@@ -77,11 +80,11 @@ void LRShellBaseEnvironment::loginWithSaveUser() {
 }
 
 platform::UserDefaults& LRShellBaseEnvironment::defaults() {
-    return *c_.utility().environment().defaults;
+    return c_ ? *c_->utility().environment().defaults : LRBaseEnvironment::defaults();
 }
 
 platform::NotificationCenter& LRShellBaseEnvironment::notifications() {
-    return c_.center();
+    return c_ ? c_->center() : LRBaseEnvironment::notifications();
 }
 
 // ---- the router ----------------------------------------------------------------------------

@@ -21,8 +21,11 @@ class LRViewUitily;
 // manager's password entry and the router's automatic login.
 class LRShellBaseEnvironment : public LRBaseEnvironment {
   public:
-    // The composition outlives this object; the router is held weakly.
+    // The router is held weakly; the screens may outlive the composition,
+    // which detach()es this object first: it then answers as with nothing
+    // behind it.
     LRShellBaseEnvironment(LRAppComposition& composition, std::weak_ptr<LRViewUitily> router);
+    void detach() { c_ = nullptr; }
 
     void takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& screen) override;
     bool isLogin() const override;
@@ -40,7 +43,7 @@ class LRShellBaseEnvironment : public LRBaseEnvironment {
     platform::NotificationCenter& notifications() override;
 
   private:
-    LRAppComposition& c_;
+    LRAppComposition* c_;
     std::weak_ptr<LRViewUitily> router_;
 };
 

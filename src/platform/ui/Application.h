@@ -82,6 +82,8 @@ class Application {
     void setKeyWindow(std::shared_ptr<Window> window) { keyWindow_ = std::move(window); }
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
+    // Replaces the delegate without a launch (null: none).
+    void setDelegate(std::shared_ptr<ApplicationDelegate> d) { delegate_ = std::move(d); }
     // Hears the life-cycle notifications of the centre and tells the delegate.
     void attach(platform::NotificationCenter& center);
     void detach();
