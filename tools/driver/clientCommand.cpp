@@ -1,13 +1,13 @@
 // driver client: the whole client without screens, against the local
 // service. The managers run over the real account and room kernels and the
 // real media engine, made and connected by the application's composition
-// root (app/shell) as the application is; a
-// recording stand-in for the screens prints every delegate call and
-// notification as one line. The run: first launch, automatic guest login,
-// the hall lists, entry to the local room, the three mics' pictures (PNG)
-// and sound (OpenAL Soft's wave back end into a file), a purchase with the
-// scriptable store, a lost room connection and the way back in, leaving and
-// logging out. The last line says whether the whole run held.
+// root (app/shell) as in the application; a recording stand-in for the
+// screens prints every delegate call and notification as one line. The run:
+// first launch, automatic guest login, the hall lists, entry to the local
+// room, the three mics' pictures (PNG) and sound (OpenAL Soft's wave back
+// end into a file), a purchase with the scriptable store, a lost room
+// connection and the way back in, leaving and logging out. The last line
+// says whether the whole run held.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

@@ -121,9 +121,9 @@ std::shared_ptr<LRBaseViewController> LRViewUitily::frontScreen() const {
 
 // ---- room entry -----------------------------------------------------------------------
 
-bool LRViewUitily::loginRoomWithRoomItem(int64_t roomId, const std::string& roomName,
-                                         const std::shared_ptr<LRBaseViewController>& viewController,
-                                         int currentMicIndex) {
+bool LRViewUitily::loginRoomWithRoomItem(
+    int64_t roomId, const std::string& roomName,
+    const std::shared_ptr<LRBaseViewController>& viewController, int currentMicIndex) {
     if (!env_->isLogin()) {
         // The hall, even when the room screen is on top.
         if (auto hall = mainHallViewController())
@@ -132,7 +132,9 @@ bool LRViewUitily::loginRoomWithRoomItem(int64_t roomId, const std::string& room
     }
     auto front = frontScreen();
     if (roomId <= 0) {
-        if (front) front->addTipView(text("TIP_NO_EXIT_ROOM", "手机端目前不存在此房间，请您尝试其它房间！"));
+        if (front)
+            front->addTipView(
+                text("TIP_NO_EXIT_ROOM", "手机端目前不存在此房间，请您尝试其它房间！"));
         return false;
     }
     auto room = std::make_shared<LRRoomItem>();
@@ -296,8 +298,8 @@ void LRViewUitily::tipUserResgisterAlert() {
 }
 
 void LRViewUitily::tipUserResgisterAlert2() {
-    makeAlert("ERROR_USER_IS_GEUST_LIMIT2",
-              "3秒快速注册，感受流畅视频体验，畅享与主播一对一私聊！", "ALERT_BUTTON_CAN", "取消",
+    makeAlert("ERROR_USER_IS_GEUST_LIMIT2", "3秒快速注册，感受流畅视频体验，畅享与主播一对一私聊！",
+              "ALERT_BUTTON_CAN", "取消",
               std::pair<std::string, std::string>{"USER_REGISTER_TEXT", "注册"}, kRegisterAlertTag)
         ->show();
 }
@@ -381,8 +383,8 @@ void LRViewUitily::showAlerTitle(const std::string& title,
                                  const std::optional<std::string>& canButtonTitle,
                                  const std::vector<std::string>& otherButtonS) {
     mainAlert_.reset();
-    mainAlert_ =
-        std::make_shared<ui::AlertView>(title, alertMessage, delegate, canButtonTitle, otherButtonS);
+    mainAlert_ = std::make_shared<ui::AlertView>(title, alertMessage, delegate, canButtonTitle,
+                                                 otherButtonS);
     mainAlert_->show();
 }
 
@@ -496,9 +498,9 @@ std::vector<std::string> LRViewUitily::chatFaceList() const {
 
 std::shared_ptr<MYShowBoxScrollView> LRViewUitily::createChatFaceView(
     const std::shared_ptr<MYShowBoxScrollViewDelegate>& delegate) const {
-    auto grid = std::make_shared<MYShowBoxScrollView>(
-        kChatFaceFrame, int32_t(chatFaceList().size()), kChatFaceRows, kChatFaceColumns,
-        kChatFaceBox, delegate);
+    auto grid = std::make_shared<MYShowBoxScrollView>(kChatFaceFrame,
+                                                      int32_t(chatFaceList().size()), kChatFaceRows,
+                                                      kChatFaceColumns, kChatFaceBox, delegate);
     grid->setShouldAddTapButton(false);
     grid->setBackgroundColor(ui::Color::rgba(244 / 255.0, 233 / 255.0, 203 / 255.0));
     grid->setOpaque(true);

@@ -1,7 +1,5 @@
 #include "app/shell/LRAppComposition.h"
 
-#include "RoomKernel/CKernel.h"
-#include "RoomKernel/api/ISdkKernel.h"
 #include "app/shell/LRMicroblogLink.h"
 #include "app/shell/LRShellItemEnvironment.h"
 #include "crypto/CryptoSettingKeys.h"
@@ -14,7 +12,6 @@
 #include "model/text/LocaleTexts.h"
 #include "model/text/StringCategory.h"
 #include "model/utility/LRUitily.h"
-#include "omgSDK/RoomKernel/IOMGKernel.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -50,18 +47,6 @@ using services::web::WebRole;
 constexpr const char* kPushPortKey = "/push/port";
 constexpr int64_t kPushPortDefault = 5000;
 
-ISdkKernel* processRoomKernel() {
-    ISdkKernel* kernel = nullptr;
-    CreateSdkKernel(&kernel);
-    return kernel;
-}
-
-IOMGKernel* processAccountKernel() {
-    IOMGKernel* kernel = nullptr;
-    CreateOMGKernel(&kernel);
-    return kernel;
-}
-
 LRAppComposition*& processSlot() {
     static LRAppComposition* composition = nullptr;
     return composition;
@@ -93,8 +78,9 @@ LRAppComposition::LRAppComposition(LRAppCompositionOptions options) : options_(s
         options_.deviceIdentifier = [] {
             return platform::DeviceInfo::shared().uniqueGlobalDeviceIdentifier();
         };
-    if (!options_.createRoomKernel) options_.createRoomKernel = processRoomKernel;
-    if (!options_.createAccountKernel) options_.createAccountKernel = processAccountKernel;
+    if (!options_.createRoomKernel)
+        options_.createRoomKernel = services::room::LRRoomWebClientManager::processKernel;
+    if (!options_.createAccountKernel) options_.createAccountKernel = LROMGEnvironment::processKernel;
     if (!options_.engine) options_.engine = &services::media::realAvsEngine();
     // The kernels are made now and kept while the application runs; the
     // bridges bind them at each login.
@@ -213,7 +199,8 @@ void LRAppComposition::makeMedia() {
     previewRequests_ = std::make_unique<services::media::LRLivePreviewRequests>(hub->httpClient());
     h.previewGet = previewRequests_->hook();
     h.settings = settings_;
-    media_ = services::media::LRMediaWebclientManger::create(*options_.engine, *loop_, std::move(h));
+    media_ =
+        services::media::LRMediaWebclientManger::create(*options_.engine, *loop_, std::move(h));
 }
 
 void LRAppComposition::makeRoom() {
@@ -402,7 +389,8 @@ void LRAppComposition::connectHub() {
     LRUitily* u = utility_;
     c.forgetPassword = [u](const std::string& userName) {
         if (userName.empty()) return;
-        if (platform::CredentialStore* store = u->environment().credentials) store->remove(userName);
+        if (platform::CredentialStore* store = u->environment().credentials)
+            store->remove(userName);
     };
     // No analytics vendor is linked in: its start is a log line (the key is
     // a secret and stays out of it).
@@ -454,7 +442,8 @@ void LRAppComposition::connectUtility() {
         auto user = hub->currentUserItem();
         return user ? user->password.get() : std::nullopt;
     });
-    utility_->setUrlOpener([](const std::string& url) { return ui::Application::shared().openURL(url); });
+    utility_->setUrlOpener(
+        [](const std::string& url) { return ui::Application::shared().openURL(url); });
     // The reachability watch's changes: the media bridge counts cellular
     // traffic; the screen in front hears the new kind.
     auto media = media_;
@@ -493,6 +482,6 @@ void LRAppComposition::shutdown() {
     pictures_->cancelAll();
     // The room kernel's network thread: ended and joined (Stop is bounded
     // and idempotent). The account kernel stopped with the log-out.
-    if (auto* kernel = dynamic_cast<CKernel*>(roomKernel_)) kernel->Stop();
+    services::room::LRRoomWebClientManager::stopKernel(roomKernel_);
     utility_->environment().defaults->synchronize();
 }

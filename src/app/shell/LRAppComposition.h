@@ -147,9 +147,7 @@ class LRAppComposition {
     services::stats::LRPromotionManager& promotion() const { return *promotion_; }
     services::webservices::LROtherWebClientManager& otherWeb() const { return *otherWeb_; }
     // The micro-blog client (karvotolvi of the account bridge).
-    const std::shared_ptr<services::microblog::KarvoTolvi>& microblog() const {
-        return microblog_;
-    }
+    const std::shared_ptr<services::microblog::KarvoTolvi>& microblog() const { return microblog_; }
     services::pictures::LRDownImageQueue& pictures() const { return *pictures_; }
     const std::shared_ptr<LRFlowNumItem>& flowNumItem() const { return flowNum_; }
     // True when the network service says the network is usable.

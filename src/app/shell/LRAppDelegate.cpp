@@ -94,8 +94,7 @@ bool LRAppDelegate::didFinishLaunching(ui::Application& app) {
     s.registerWeChat(config_.weChatAppId, config_.downloadPage);
     // Every launch starts with the limit on gift display off.
     s.setLimitGiftShow(false);
-    RC_LOGI("%s [Line %d] 产品ID-%d", "LRAppDelegate::didFinishLaunching", __LINE__,
-            s.productId());
+    RC_LOGI("%s [Line %d] 产品ID-%d", "LRAppDelegate::didFinishLaunching", __LINE__, s.productId());
     sendInstallPing();
     s.didFinishLaunching();
     s.openPlayer();
@@ -161,7 +160,8 @@ void LRAppDelegate::didReceiveRemoteNotification(ui::Application&,
     services_->receiveRemoteNotification(nlohmann::json::parse(ordered.dump()));
 }
 
-// ---- life cycle -----------------------------------------------------------------------------------
+// ---- life cycle
+// -----------------------------------------------------------------------------------
 
 void LRAppDelegate::tellHubDelegate(void (services::web::LRWebClientDelegate::*call)()) {
     if (auto d = services_->hubDelegate()) ((*d).*call)();
@@ -202,7 +202,8 @@ void LRAppDelegate::applicationWillTerminate(ui::Application& app) {
     services_->applicationWillTerminate();
 }
 
-// ---- URLs -------------------------------------------------------------------------------------------
+// ---- URLs
+// -------------------------------------------------------------------------------------------
 
 bool LRAppDelegate::openURL(ui::Application&, const std::string& url,
                             const std::string& sourceApplication) {
@@ -223,7 +224,8 @@ bool LRAppDelegate::handleOpenURL(ui::Application&, const std::string& url) {
     return services_->microblogHandleOpenURL(url);
 }
 
-// ---- the operations the launch does not use ------------------------------------------------------
+// ---- the operations the launch does not use
+// ------------------------------------------------------
 
 void LRAppDelegate::showFirstTipView() {
     if (!viewController_) return;

@@ -81,7 +81,8 @@ class LRAppDelegate : public ui::ApplicationDelegate,
     }
     void didRegisterForRemoteNotifications(ui::Application&, const std::string& token) override;
     void didFailToRegisterForRemoteNotifications(ui::Application&, const std::string&) override {}
-    void didReceiveRemoteNotification(ui::Application&, const platform::ValueDict& payload) override;
+    void didReceiveRemoteNotification(ui::Application&,
+                                      const platform::ValueDict& payload) override;
     void applicationWillResignActive(ui::Application& app) override;
     void applicationDidEnterBackground(ui::Application& app) override;
     void applicationWillEnterForeground(ui::Application& app) override;

@@ -127,7 +127,8 @@ int Tour::run() {
     const bool started = router().loginRoomWithRoomItem(options_.roomId, "local room", hall, 1);
     say(std::string("router loginRoomWithRoomItem -> ") + (started ? "YES" : "NO"));
     shots_.shoot("hall-entering-room");
-    if (started && step("room entry", [&] { return router().mainRoomViewController() != nullptr; })) {
+    if (started &&
+        step("room entry", [&] { return router().mainRoomViewController() != nullptr; })) {
         settle();
         auto user = c.hub().currentUserItem();
         auto current = user ? user->currentRoomItem.get() : nullptr;
@@ -142,7 +143,8 @@ int Tour::run() {
         answerTopAlert(1);  // "去充值"
         settle();
         shots_.shoot("room-recharge-popover");
-        if (auto popover = router().recharegPopoverController()) popover->dismissPopoverAnimated(false);
+        if (auto popover = router().recharegPopoverController())
+            popover->dismissPopoverAnimated(false);
         settle();
 
         router().tipUserResgisterAlert();

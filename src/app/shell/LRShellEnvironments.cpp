@@ -25,7 +25,8 @@ LRShellBaseEnvironment::LRShellBaseEnvironment(LRAppComposition& composition,
                                                std::weak_ptr<LRViewUitily> router)
     : c_(&composition), router_(std::move(router)) {}
 
-void LRShellBaseEnvironment::takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& screen) {
+void LRShellBaseEnvironment::takeDelegateRoles(
+    const std::shared_ptr<LRBaseViewController>& screen) {
     if (!c_) return;
     c_->hub().setDelegate(screen);
     c_->account().setDelegate(screen);
@@ -120,7 +121,8 @@ void LRShellRouterEnvironment::setCurrentRoomMicIndex(int micIndex) {
 
 void LRShellRouterEnvironment::setRoomDelegate(const std::shared_ptr<ui::ViewController>& screen) {
     // A screen that follows no room event is no delegate: the role stays empty.
-    c_.room().setDelegate(std::dynamic_pointer_cast<services::room::LRRoomWebClientDelegate>(screen));
+    c_.room().setDelegate(
+        std::dynamic_pointer_cast<services::room::LRRoomWebClientDelegate>(screen));
 }
 
 int LRShellRouterEnvironment::loginWithSaveUser() {

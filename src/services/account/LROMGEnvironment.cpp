@@ -8,15 +8,11 @@
 #include "services/account/LROMGWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
 
-namespace {
-
-IOMGKernel* processKernel() {
+IOMGKernel* LROMGEnvironment::processKernel() {
     IOMGKernel* kernel = nullptr;
     CreateOMGKernel(&kernel);
     return kernel;
 }
-
-}  // namespace
 
 LROMGEnvironment LROMGEnvironment::shared() {
     LROMGEnvironment e;

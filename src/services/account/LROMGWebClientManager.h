@@ -116,6 +116,8 @@ struct LROMGEnvironment {
 
     // The process's: main loop, hub, utility, kernel, receiver, texts.
     static LROMGEnvironment shared();
+    // The process's account kernel (CreateOMGKernel).
+    static IOMGKernel* processKernel();
     // Unset members filled from the process's where that is possible without
     // touching the process objects the set already names.
     LROMGEnvironment completed() const;

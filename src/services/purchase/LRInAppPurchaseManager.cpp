@@ -7,8 +7,8 @@
 
 #include "model/current/LRCurrentUserItem.h"
 #include "model/utility/LRUitily.h"
-#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"

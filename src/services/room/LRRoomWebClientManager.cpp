@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "RoomKernel/CKernel.h"
 #include "keywordfilter/LRCheckIllegalManager.h"
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
@@ -59,17 +60,22 @@ void LRRoomBridgeServices::readSettings(const platform::Settings& settings) {
     pushHost = settings.getString(keys::kPushHost, keys::kPushHostDefault);
 }
 
+ISdkKernel* LRRoomWebClientManager::processKernel() {
+    ISdkKernel* k = nullptr;
+    CreateSdkKernel(&k);
+    return k;
+}
+
+void LRRoomWebClientManager::stopKernel(ISdkKernel* kernel) {
+    if (auto* k = dynamic_cast<CKernel*>(kernel)) k->Stop();
+}
+
 LRRoomWebClientManager::LRRoomWebClientManager(LRRoomBridgeServices services)
     : services_(std::move(services)) {
     if (!services_.mainLoop) services_.mainLoop = &platform::RunLoop::main();
     if (!services_.center) services_.center = &platform::NotificationCenter::defaultCenter();
     if (!services_.strings) services_.strings = &platform::StringsTable::shared();
-    if (!services_.createKernel)
-        services_.createKernel = [] {
-            ISdkKernel* k = nullptr;
-            CreateSdkKernel(&k);
-            return k;
-        };
+    if (!services_.createKernel) services_.createKernel = processKernel;
     if (!services_.receiver) {
         ownReceiver_ = std::make_unique<CRoomProcess>(this);
         services_.receiver = ownReceiver_.get();

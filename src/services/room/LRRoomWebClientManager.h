@@ -166,6 +166,10 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     // Makes bridge the process's bridge, ahead of the first
     // defaultWebClient(); false (logged) once the process had its bridge.
     static bool setDefaultWebClient(std::shared_ptr<LRRoomWebClientManager> bridge);
+    // The process's room kernel (CreateSdkKernel), and the end of a kernel's
+    // network thread (bounded; a kernel of another kind is left alone).
+    static ISdkKernel* processKernel();
+    static void stopKernel(ISdkKernel* kernel);
 
     // ---- commands (main loop)
     void createRoomObject();

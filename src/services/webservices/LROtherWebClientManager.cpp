@@ -7,9 +7,9 @@
 #include "model/items/ItemEnvironment.h"
 #include "model/text/StringCategory.h"
 #include "model/utility/LRUitily.h"
-#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "services/web/LRWebClientManager.h"
@@ -50,7 +50,8 @@ platform::InstalledDefault<std::shared_ptr<LROtherWebClientManager>>& installedM
 }
 }  // namespace
 
-bool LROtherWebClientManager::setDefaultWebClient(std::shared_ptr<LROtherWebClientManager> manager) {
+bool LROtherWebClientManager::setDefaultWebClient(
+    std::shared_ptr<LROtherWebClientManager> manager) {
     return installedManager().install(std::move(manager), "LROtherWebClientManager");
 }
 

@@ -16,18 +16,35 @@ struct AlertText {
 };
 
 const AlertText kAlertTexts[] = {
-    {"Register", &LRViewUitily::tipUserResgisterAlert, 1000, "您目前还是游客，请登录后重试！",
+    {"Register",
+     &LRViewUitily::tipUserResgisterAlert,
+     1000,
+     "您目前还是游客，请登录后重试！",
      {"稍后注册", "注册"}},
-    {"Register2", &LRViewUitily::tipUserResgisterAlert2, 1000,
-     "3秒快速注册，感受流畅视频体验，畅享与主播一对一私聊！", {"取消", "注册"}},
-    {"Balance", &LRViewUitily::balanceNoEnoughAlert, 1001, "您的余额不足,请您充值后再操作！",
+    {"Register2",
+     &LRViewUitily::tipUserResgisterAlert2,
+     1000,
+     "3秒快速注册，感受流畅视频体验，畅享与主播一对一私聊！",
+     {"取消", "注册"}},
+    {"Balance",
+     &LRViewUitily::balanceNoEnoughAlert,
+     1001,
+     "您的余额不足,请您充值后再操作！",
      {"取消", "去充值"}},
-    {"NotWifi", &LRViewUitily::isNotWifiAlert, 1002,
+    {"NotWifi",
+     &LRViewUitily::isNotWifiAlert,
+     1002,
      "您正在使用非wifi上网，本产品可能会消耗较多流量并产生额外费用，建议您将上网方式改为wifi。",
      {"确定"}},
-    {"NoNetwork", &LRViewUitily::noNetWorkAlert, 1003, "无法连接网络，请配置您的网络重新尝试！",
+    {"NoNetwork",
+     &LRViewUitily::noNetWorkAlert,
+     1003,
+     "无法连接网络，请配置您的网络重新尝试！",
      {"确定"}},
-    {"GuestTimeOut", &LRViewUitily::guestLoginOutTimeAlertViewPart, 1004, "游客登录超时",
+    {"GuestTimeOut",
+     &LRViewUitily::guestLoginOutTimeAlertViewPart,
+     1004,
+     "游客登录超时",
      {"退出", "重试"}},
     {"NotExist", &LRViewUitily::notExistAlert, 0, "用户已经离开了房间！", {"确定"}},
 };
@@ -74,7 +91,10 @@ const DedupCase kDedupCases[] = {
     {"CancelTakesItOff", {NoNet, CancelNet}, {}, false, false},
     {"CancelThenANewOne", {NoNet, CancelNet, NoNet}, {1003}, true, false},
     {"CancelOneKindKeepsTheOther", {NoNet, NotWifi, CancelWifi}, {1003}, true, false},
-    {"AutomaticLoginWithoutNetworkRaisesOne", {SaveUserNoNet, SaveUserNoNet, NoNet}, {1003}, true,
+    {"AutomaticLoginWithoutNetworkRaisesOne",
+     {SaveUserNoNet, SaveUserNoNet, NoNet},
+     {1003},
+     true,
      false},
 };
 
@@ -165,7 +185,8 @@ TEST_P(AlertButtons, ActByTag) {
         case Effect::RegisterModal: {
             auto modal = std::dynamic_pointer_cast<ui::NavigationController>(presented);
             ASSERT_TRUE(modal);
-            auto screen = std::dynamic_pointer_cast<LRBaseViewController>(modal->topViewController());
+            auto screen =
+                std::dynamic_pointer_cast<LRBaseViewController>(modal->topViewController());
             ASSERT_TRUE(screen);
             EXPECT_EQ(registry.screenIdOf(screen.get()), LRScreenId::Register);
             EXPECT_EQ(screen->parentBaseViewController(), front);

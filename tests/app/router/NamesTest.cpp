@@ -40,15 +40,9 @@ struct LevelCase {
 };
 
 const LevelCase kLevelCases[] = {
-    {0, 0, std::nullopt},
-    {0, 1, "Icon_vip1"},
-    {0, 127, "Icon_vip127"},
-    {0, 128, "Purple_show_star1"},
-    {0, 136, "Purple_show_star9"},
-    {0, 137, std::nullopt},
-    {0, -3, std::nullopt},
-    {1, 0, "Icon_peer1"},
-    {4, 130, "Icon_peer4"},
+    {0, 0, std::nullopt},          {0, 1, "Icon_vip1"},           {0, 127, "Icon_vip127"},
+    {0, 128, "Purple_show_star1"}, {0, 136, "Purple_show_star9"}, {0, 137, std::nullopt},
+    {0, -3, std::nullopt},         {1, 0, "Icon_peer1"},          {4, 130, "Icon_peer4"},
     {-1, 5, "Icon_vip5"},
 };
 
@@ -80,8 +74,11 @@ TEST_F(RouterFixture, SystemVersion) {
         const char* version;
         float value;
         bool sixOrLater;
-    } cases[] = {{"6.1", 6.1f, true}, {"5.1.1", 5.1f, false}, {"7.0", 7.0f, true},
-                 {"6.0", 6.0f, true}, {"", 0.0f, false}};
+    } cases[] = {{"6.1", 6.1f, true},
+                 {"5.1.1", 5.1f, false},
+                 {"7.0", 7.0f, true},
+                 {"6.0", 6.0f, true},
+                 {"", 0.0f, false}};
     for (const auto& c : cases) {
         ui::Device::setSystemVersion(c.version);
         EXPECT_FLOAT_EQ(router->deviceVersion(), c.value) << c.version;

@@ -13,8 +13,8 @@ class Notifications : public RouterFixture {
     }
     // The login screen presented modally over the hall, and its back flag.
     std::shared_ptr<LRStubScreen> loginOverHall() {
-        auto modal = std::dynamic_pointer_cast<ui::NavigationController>(
-            hall->presentedViewController());
+        auto modal =
+            std::dynamic_pointer_cast<ui::NavigationController>(hall->presentedViewController());
         if (!modal) return nullptr;
         auto login = std::dynamic_pointer_cast<LRStubScreen>(modal->topViewController());
         if (!login || login->screenId() != LRScreenId::Login) return nullptr;

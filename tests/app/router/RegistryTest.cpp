@@ -46,10 +46,14 @@ TEST_F(RouterFixture, EveryIdHasAStubThatSaysWhatItStandsFor) {
     const struct {
         LRScreenId id;
         const char* name;
-    } ids[] = {{LRScreenId::Hall, "大厅 Hall"},         {LRScreenId::Room, "房间 Room"},
-               {LRScreenId::LoginHome, "登录首页 LoginHome"}, {LRScreenId::Login, "登录 Login"},
-               {LRScreenId::Register, "注册 Register"},   {LRScreenId::Recharge, "充值 Recharge"},
-               {LRScreenId::WebPage, "网页 WebPage"},     {LRScreenId::MyPage, "我的 MyPage"}};
+    } ids[] = {{LRScreenId::Hall, "大厅 Hall"},
+               {LRScreenId::Room, "房间 Room"},
+               {LRScreenId::LoginHome, "登录首页 LoginHome"},
+               {LRScreenId::Login, "登录 Login"},
+               {LRScreenId::Register, "注册 Register"},
+               {LRScreenId::Recharge, "充值 Recharge"},
+               {LRScreenId::WebPage, "网页 WebPage"},
+               {LRScreenId::MyPage, "我的 MyPage"}};
     for (const auto& c : ids) {
         auto screen = std::dynamic_pointer_cast<LRStubScreen>(registry.make(c.id));
         ASSERT_TRUE(screen) << LRScreenRegistry::name(c.id);

@@ -110,7 +110,8 @@ TEST_F(RouterFixture, TheHallStubPushesTheRoomScreenOnTheLoginsSuccess) {
 
 TEST_F(RouterFixture, AFailedRoomLoginTakesTheLoadViewAwayAndSaysWhy) {
     ASSERT_TRUE(router->loginRoomWithRoomItem(10001, "local", hall, 1));
-    std::dynamic_pointer_cast<LRStubRoadScreen>(hall)->OnLoginRoomFailed(3, std::string("房间已满"));
+    std::dynamic_pointer_cast<LRStubRoadScreen>(hall)->OnLoginRoomFailed(3,
+                                                                         std::string("房间已满"));
     EXPECT_FALSE(hall->view()->viewWithTag(LRBaseViewController::kFullLoadViewTag));
     EXPECT_EQ(tipText(hall), "房间已满");
     EXPECT_FALSE(router->mainRoomViewController());

@@ -46,7 +46,8 @@ TEST_P(ShowTypes, OpenTheScreenTheirWay) {
     const std::string way = c.way;
     std::shared_ptr<LRBaseViewController> opened;
     if (way == "modal") {
-        auto modal = std::dynamic_pointer_cast<LRNavigationController>(hall->presentedViewController());
+        auto modal =
+            std::dynamic_pointer_cast<LRNavigationController>(hall->presentedViewController());
         ASSERT_TRUE(modal);
         EXPECT_TRUE(modal->isNavigationBarHidden());
         opened = std::dynamic_pointer_cast<LRBaseViewController>(modal->topViewController());
@@ -72,8 +73,8 @@ TEST_P(ShowTypes, OpenTheScreenTheirWay) {
         EXPECT_EQ(stub->request().title, "活动");
         // Modal: the fixed page frame; pushed: the presenting screen's size,
         // with the navigation bar and back button.
-        const ui::Rect expected = c.showType == 1 ? ui::Rect{0, 0, 1024, 704}
-                                                  : ui::Rect{0, 0, 1024, 724};
+        const ui::Rect expected =
+            c.showType == 1 ? ui::Rect{0, 0, 1024, 704} : ui::Rect{0, 0, 1024, 724};
         EXPECT_EQ(stub->request().frame, expected);
         EXPECT_EQ(stub->request().isShowNavANDBack, c.showType == 0);
         EXPECT_EQ(stub->edgesForExtendedLayout(), unsigned(ui::RectEdgeNone));
@@ -135,7 +136,8 @@ TEST_F(RouterFixture, RechargePopoverFromAViewPointsRight) {
     EXPECT_TRUE(popover->isPopoverVisible());
     EXPECT_EQ(popover->popoverArrowDirection(), ui::PopoverArrowDirectionRight);
     EXPECT_EQ(popover->popoverContentSize(), (ui::Size{320, 460}));
-    auto content = std::dynamic_pointer_cast<LRNavigationController>(popover->contentViewController());
+    auto content =
+        std::dynamic_pointer_cast<LRNavigationController>(popover->contentViewController());
     ASSERT_TRUE(content);
     EXPECT_EQ(registry.screenIdOf(content->topViewController().get()), LRScreenId::Recharge);
     // The recharge screen follows the popover's size.

@@ -45,7 +45,9 @@ namespace shelltest {
 // What the screen in front hears of the hub.
 class HubScreen : public services::web::LRWebClientDelegate {
   public:
-    void OnRoomListRefresh(int64_t id) override { lines.push_back("OnRoomListRefresh " + std::to_string(id)); }
+    void OnRoomListRefresh(int64_t id) override {
+        lines.push_back("OnRoomListRefresh " + std::to_string(id));
+    }
     void OnUpdateRoomDynamicInfoView(int64_t id) override {
         lines.push_back("OnUpdateRoomDynamicInfoView " + std::to_string(id));
     }
@@ -85,7 +87,8 @@ class CompositionFixture : public ::testing::Test {
         const auto extra = web.extraPorts();
         settings.set("/web/hosts/mobileHallInfo", web.base(extra.at(0)));
         settings.set("/web/hosts/address", web.base(extra.at(1)));
-        settings.set("/account/hosts", nlohmann::json::array({"127.0.0.1", "127.0.0.1", "127.0.0.1"}));
+        settings.set("/account/hosts",
+                     nlohmann::json::array({"127.0.0.1", "127.0.0.1", "127.0.0.1"}));
         settings.set("/account/port", account->port());
         settings.set("/push/host", "127.0.0.1");
         settings.set("/push/port", push.port());

@@ -87,9 +87,8 @@ TEST_F(Delegate, LaunchSequenceInOrder) {
     EXPECT_EQ(registry.screenIdOf(delegate->viewController().get()), LRScreenId::Hall);
     EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
     EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
-    EXPECT_EQ(registrar->requests(),
-              std::vector<unsigned>{ui::RemoteNotificationTypeBadge |
-                                    ui::RemoteNotificationTypeAlert});
+    EXPECT_EQ(registrar->requests(), std::vector<unsigned>{ui::RemoteNotificationTypeBadge |
+                                                           ui::RemoteNotificationTypeAlert});
     EXPECT_EQ(delegate->supportedInterfaceOrientationsForWindow(window.get()), 24u);
 }
 
@@ -99,7 +98,8 @@ TEST_F(Delegate, ATokenAlreadyStoredAsksForNoRegistration) {
     EXPECT_TRUE(registrar->requests().empty());
     // A failed registration changes nothing either.
     delegate->didFailToRegisterForRemoteNotifications(ui::Application::shared(), "no service");
-    for (const auto& line : recorded->take()) EXPECT_EQ(line.find("saveDeviceToken"), std::string::npos);
+    for (const auto& line : recorded->take())
+        EXPECT_EQ(line.find("saveDeviceToken"), std::string::npos);
 }
 
 TEST_F(Delegate, DeviceTokenText) {
@@ -159,8 +159,8 @@ TEST_P(UrlDispatch, ToTheClientThatOwnsIt) {
         EXPECT_EQ(got, answer);
         const auto lines = recorded->take();
         ASSERT_EQ(lines.size(), 1u);
-        const std::string expected = std::string(c.handler) +
-                                     (std::string(c.handler) == "wechat" ? " url " : " ") + c.url;
+        const std::string expected =
+            std::string(c.handler) + (std::string(c.handler) == "wechat" ? " url " : " ") + c.url;
         EXPECT_EQ(lines.front().substr(0, expected.size()), expected);
         if (std::string(c.handler) == "facebook")
             EXPECT_EQ(lines.front(), expected + " from com.tencent.mqq");
@@ -195,12 +195,7 @@ const LifecycleCase kLifecycleCases[] = {
      0,
      1,
      {"restoreTransactionObserver", "microblog active"}},
-    {"InTheBackground",
-     {Background},
-     1,
-     1,
-     0,
-     {"isEnterBackground YES", "media background"}},
+    {"InTheBackground", {Background}, 1, 1, 0, {"isEnterBackground YES", "media background"}},
     {"TwiceThere",
      {Background, Foreground, Background, Foreground},
      2,

@@ -73,7 +73,8 @@ TEST_F(ExitPath, TheShellsRouterAndScreensStandOnTheComposition) {
     EXPECT_EQ(hall, shell.delegate()->viewController());
     // The hall in front is the hub's and the account manager's delegate.
     app.runUntilIdle();
-    EXPECT_EQ(hub().delegate(), std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(hall));
+    EXPECT_EQ(hub().delegate(),
+              std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(hall));
     EXPECT_EQ(bridge().delegate(), std::dynamic_pointer_cast<LROMGWebClientDelegate>(hall));
     // The router's automatic login goes through the account manager.
     EXPECT_TRUE(shell.router().loginWithSaveUser());
@@ -141,10 +142,12 @@ TEST(ProcessComposition, ItsManagersAreTheProcesss) {
     // The process's composition is never freed: neither is what it stands on.
     static auto* scratch = new rctest::ScratchDir();
     static auto* settings = new platform::Settings();
-    static auto* folders = new platform::AppFolders(scratch->file("home"), RC_SOURCE_DIR "/resources");
+    static auto* folders =
+        new platform::AppFolders(scratch->file("home"), RC_SOURCE_DIR "/resources");
     folders->create();
     static auto* defaults = new platform::UserDefaults(scratch->file("home/defaults.json"));
-    static auto* credentials = new platform::CredentialStore(scratch->file("home/credentials.json"));
+    static auto* credentials =
+        new platform::CredentialStore(scratch->file("home/credentials.json"));
     LRUitily::Environment env;
     env.defaults = defaults;
     env.credentials = credentials;

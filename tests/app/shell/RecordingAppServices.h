@@ -48,7 +48,9 @@ class RecordingAppServices : public LRAppServices {
     std::string installationIdentifier() override { return "02:00:00:00:00:01"; }
     std::optional<std::string> fatherChannelID() override { return father; }
     std::optional<std::string> sonChannelID() override { return son; }
-    void setLimitGiftShow(bool on) override { add(std::string("limitGiftShow ") + (on ? "YES" : "NO")); }
+    void setLimitGiftShow(bool on) override {
+        add(std::string("limitGiftShow ") + (on ? "YES" : "NO"));
+    }
     void didFinishLaunching() override { add("hub didFinishLaunching"); }
     std::optional<std::string> getDeviceToken() override { return token; }
     void saveDeviceToken(const std::string& t) override { add("saveDeviceToken " + t); }

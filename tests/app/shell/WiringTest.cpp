@@ -114,8 +114,9 @@ TEST_F(Wiring, TheIspIsAnsweredBeforeTheMediaJoins) {
     std::vector<std::string> calls;
     ASSERT_TRUE(runUntil([&] {
         for (auto& l : mediatest::fakeEngine().take()) calls.push_back(l);
-        return std::any_of(calls.begin(), calls.end(),
-                           [](const std::string& l) { return l.rfind("ConnAvsMediaServer", 0) == 0; });
+        return std::any_of(calls.begin(), calls.end(), [](const std::string& l) {
+            return l.rfind("ConnAvsMediaServer", 0) == 0;
+        });
     }));
     EXPECT_TRUE(hub().isGetNerWorkType);
     EXPECT_EQ(hub().networkType, 3);
