@@ -1,5 +1,7 @@
 // Checks what `driver client` wrote, for its end-to-end test:
 //   client_output_check png W H FILE...   each file a W x H PNG that is not blank
+//   client_output_check screen W H FILE... each file a W x H screen picture with
+//                                         something drawn on it (text, a box)
 //   client_output_check wave WAV PCM      the rendered file holds sound, and a
 //                                         piece of it is found in the reference
 //                                         decode PCM (16-bit stereo)
@@ -24,7 +26,12 @@ using rctest::waveSamples;
 
 namespace {
 
-bool checkPng(int width, int height, const std::string& path) {
+// A video picture has many colours; a screen of text on a plain background
+// fewer, from its anti-aliased edges.
+constexpr size_t kPictureColours = 64;
+constexpr size_t kScreenColours = 8;
+
+bool checkPng(int width, int height, const std::string& path, size_t minColours) {
     auto image = gfx::Image::fromFile(path);
     if (!image) {
         std::printf("png %s: not a picture\n", path.c_str());
@@ -47,7 +54,7 @@ bool checkPng(int width, int height, const std::string& path) {
             colours.insert(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 |
                            uint32_t(c.b * 255));
         }
-    const bool ok = colours.size() >= 64 && hi - lo >= 0.25;
+    const bool ok = colours.size() >= minColours && hi - lo >= 0.25;
     std::printf("png %s: %dx%d, %zu colours, luma %.2f..%.2f%s\n", path.c_str(), width, height,
                 colours.size(), lo, hi, ok ? "" : " (blank)");
     return ok;
@@ -119,13 +126,14 @@ bool checkWave(const std::string& wavePath, const std::string& pcmPath) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() >= 4 && a[0] == "png") {
+    if (a.size() >= 4 && (a[0] == "png" || a[0] == "screen")) {
+        const size_t colours = a[0] == "png" ? kPictureColours : kScreenColours;
         bool ok = true;
         for (size_t i = 3; i < a.size(); ++i)
-            ok = checkPng(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[i]) && ok;
+            ok = checkPng(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[i], colours) && ok;
         return ok ? 0 : 1;
     }
     if (a.size() == 3 && a[0] == "wave") return checkWave(a[1], a[2]) ? 0 : 1;
-    std::fprintf(stderr, "usage: client_output_check png W H FILE... | wave WAV PCM\n");
+    std::fprintf(stderr, "usage: client_output_check png|screen W H FILE... | wave WAV PCM\n");
     return 2;
 }

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The application headless as a person runs it: the localservice program on
+# ports it chooses (every port 0, read back from what it prints), then
+# `roomclient --headless --out DIR` against it. Passes when the tour held,
+# the program ended through its exit path with status 0, and every screen it
+# showed was written as a 1024x768 picture that is not blank.
+#   roomclient_test.sh LOCALSERVICE ROOMCLIENT CHECKER
+set -uo pipefail
+service_bin=$1
+app_bin=$2
+checker_bin=$3
+work=$(mktemp -d)
+service=
+trap '[ -n "$service" ] && kill -TERM $service 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+
+cat >"$work/service.json" <<JSON
+{
+  "account": {"hosts": ["127.0.0.1"], "port": 0},
+  "room": {"port": 0}, "push": {"port": 0}, "media": {"port": 0},
+  "web": {"port": 0, "extraPorts": [0, 0]}
+}
+JSON
+"$service_bin" --config "$work/service.json" >"$work/service.log" 2>&1 &
+service=$!
+for _ in $(seq 300); do
+  grep -q 'localservice ready' "$work/service.log" && break
+  if ! kill -0 $service 2>/dev/null; then
+    echo "localservice ended before it was ready:"; cat "$work/service.log"; exit 1
+  fi
+  sleep 0.1
+done
+grep -q 'localservice ready' "$work/service.log" || { cat "$work/service.log"; exit 1; }
+port_of() { sed -n "s/^$1 listening on [a-z]* 127\.0\.0\.1:\([0-9]*\)$/\1/p" "$work/service.log" | head -n 1; }
+account=$(port_of 'account server')
+push=$(port_of 'push server')
+web=$(port_of 'web stand-in')
+extra=($(sed -n 's/^web stand-in also listening on tcp 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.log"))
+[ -n "$account" ] && [ -n "$push" ] && [ -n "$web" ] && [ ${#extra[@]} -eq 2 ] ||
+  { echo "cannot read the ports:"; cat "$work/service.log"; exit 1; }
+base="http://127.0.0.1:$web"
+hosts=""
+for role in list content mobile update isp wordFile recharge statistics passport qq client login \
+    pay payServer gift game picture site space rose openPlatform; do
+  hosts="$hosts\"$role\": \"$base\", "
+done
+cat >"$work/app.json" <<JSON
+{
+  "account": {"hosts": ["127.0.0.1", "127.0.0.1", "127.0.0.1"], "port": $account},
+  "push": {"port": $push},
+  "web": {"hosts": {$hosts "mobileHallInfo": "http://127.0.0.1:${extra[0]}",
+                    "address": "http://127.0.0.1:${extra[1]}"}},
+  "app": {"trackingHost": "$base", "downloadPage": "$base/download"},
+  "modelItems": {"pictureHost": "$base", "uploadPictureHost": "$base", "activityHost": "$base",
+                 "emotionsHost": "$base"},
+  "utility": {"home": "$work/home"}
+}
+JSON
+
+out="$work/out"
+"$app_bin" --config "$work/app.json" --headless --out "$out" >"$work/app.log" 2>"$work/app.err"
+rc=$?
+cat "$work/app.log"
+fail=0
+[ $rc -eq 0 ] || { echo "roomclient exited $rc"; fail=1; }
+tail -n 1 "$work/app.log" | grep -Eq '^tour held$' || { echo "the tour did not hold"; fail=1; }
+if grep -q '^step failed' "$work/app.log"; then echo "a step failed"; fail=1; fi
+for screen in hall hall-entering-room room room-balance-alert room-recharge-popover \
+    room-register-alert register web-page hall-again login guest-timeout-alert; do
+  grep -Eq "^screen $out/[0-9]+-$screen\.png\$" "$work/app.log" || { echo "no picture of $screen"; fail=1; }
+done
+pictures=("$out"/*.png)
+[ ${#pictures[@]} -ge 11 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
+"$checker_bin" screen 1024 768 "${pictures[@]}" || fail=1
+
+kill -INT $service
+wait $service
+src=$?
+service=
+[ $src -eq 0 ] || { echo "localservice exited $src"; cat "$work/service.log"; fail=1; }
+[ $fail -eq 0 ] || { echo "--- roomclient stderr"; tail -n 40 "$work/app.err"; }
+exit $fail
