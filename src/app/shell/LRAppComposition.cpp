@@ -13,7 +13,6 @@
 #include "model/text/StringCategory.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/AppFolders.h"
-#include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -80,7 +79,8 @@ LRAppComposition::LRAppComposition(LRAppCompositionOptions options) : options_(s
         };
     if (!options_.createRoomKernel)
         options_.createRoomKernel = services::room::LRRoomWebClientManager::processKernel;
-    if (!options_.createAccountKernel) options_.createAccountKernel = LROMGEnvironment::processKernel;
+    processAccountKernel_ = !options_.createAccountKernel;
+    if (processAccountKernel_) options_.createAccountKernel = LROMGEnvironment::processKernel;
     if (!options_.engine) options_.engine = &services::media::realAvsEngine();
     // The kernels are made now and kept while the application runs; the
     // bridges bind them at each login.
@@ -185,6 +185,7 @@ void LRAppComposition::makeMedia() {
     h.userSwitchVideo = [u] { return u->getUserSwitchViedoIndex(); };
     h.isWWAN = [u] { return u->isWWANStatu(); };
     h.stopVideoWhenWWAN = [u] { return u->getStopReceiveVideoWhenWWAN(); };
+    h.pathListWithName = [u](std::string_view name) { return u->pathListWithName(name); };
     // The measurements reach the screens through the room bridge.
     h.onCalcTRR = [this](std::shared_ptr<LRAVSInfoItem> server) {
         if (room_) room_->OnCalcTRR(std::move(server));
@@ -283,9 +284,10 @@ void LRAppComposition::makeAccount() {
     env.userServices = *userServices_;
     IOMGKernel* kernel = accountKernel_;
     env.createKernel = [kernel] { return kernel; };
-    // A receiver of this bridge's own: the kernel keeps it, so it lives as
-    // long as the bridge's environment (the kernel's copy is shared).
-    env.receiver = std::make_shared<OPOMGProcess>();
+    // The kernel keeps its receiver: the process's kernel the process's
+    // receiver (never freed), a kernel of the caller's one of this bridge.
+    env.receiver =
+        processAccountKernel_ ? OPOMGProcess::shared() : std::make_shared<OPOMGProcess>();
     env.networkUsable = [this] { return networkUsable(); };
     env.deviceIdentifier = options_.deviceIdentifier;
     env.hasBannedWord = [](const std::optional<std::string>& text) {
@@ -374,6 +376,7 @@ void LRAppComposition::makePurchaseAndWebServices() {
 void LRAppComposition::connectHub() {
     services::web::LRWebClientCollaborators c;
     services::web::installUtilityHooks(c, *utility_);
+    services::web::installPlatformHooks(c);
     c.networkUsable = [this] { return networkUsable(); };
     c.addTransactionObserver = [this] { purchase_->addTransactionObserver(); };
     // The statistics: setup at the first launch, the install report at every
@@ -385,19 +388,6 @@ void LRAppComposition::connectHub() {
     c.accountLogOut = [this] {
         account_->logOut();
         room_->closeConnectMPS();
-    };
-    LRUitily* u = utility_;
-    c.forgetPassword = [u](const std::string& userName) {
-        if (userName.empty()) return;
-        if (platform::CredentialStore* store = u->environment().credentials)
-            store->remove(userName);
-    };
-    // No analytics vendor is linked in: its start is a log line (the key is
-    // a secret and stays out of it).
-    c.startAnalytics = [](const std::string&, int policy, const std::string& channel,
-                          const std::string& version) {
-        RC_LOGI("analytics: started, policy %d, channel %s, version %s", policy, channel.c_str(),
-                version.c_str());
     };
     services::pictures::installPictureHooks(c, *pictures_);
     hub_->collaborators() = std::move(c);
@@ -473,6 +463,9 @@ void LRAppComposition::publishInstances() {
 void LRAppComposition::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    // The account kernel stops with the log-out (after the termination
+    // steps there is nobody logged in: this ends a login still under way).
+    account_->logOut();
     room_->LogOutRoom();
     room_->roomLogOut();
     room_->closeConnectMPS();

@@ -195,5 +195,6 @@ class LRAppComposition {
     std::shared_ptr<LRShellItemEnvironment> itemEnvironment_;
     ISdkKernel* roomKernel_ = nullptr;
     IOMGKernel* accountKernel_ = nullptr;
+    bool processAccountKernel_ = false;
     bool shutDown_ = false;
 };

@@ -42,4 +42,3 @@ class LRMicroblogLink : public services::microblog::KarvoTolviDelegate {
   private:
     std::weak_ptr<LROMGWebClientManager> account_;
 };
-
