@@ -301,10 +301,9 @@ TEST_F(Delegate, FirstTipViewPagesAndItsCloseButton) {
         }
         if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) close = b;
     }
-    EXPECT_EQ(pages, (std::vector<ui::Rect>{{0, 0, 320, 768},
-                                            {320, 0, 320, 768},
-                                            {640, 0, 320, 768},
-                                            {960, 0, 320, 768}}));
+    EXPECT_EQ(pages,
+              (std::vector<ui::Rect>{
+                  {0, 0, 320, 768}, {320, 0, 320, 768}, {640, 0, 320, 768}, {960, 0, 320, 768}}));
     ASSERT_TRUE(close);
     EXPECT_EQ(close->frame(), (ui::Rect{960, 0, 320, 768}));
     close->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
