@@ -27,6 +27,7 @@
 #include "services/media/LRLivePreviewRequests.h"
 #include "services/media/LRMediaWebclientManger.h"
 #include "services/microblog/KarvoTolvi.h"
+#include "services/microblog/KarvoTolviAuthorizeSheet.h"
 #include "services/pictures/LRDownImageQueue.h"
 #include "services/purchase/LRInAppPurchaseManager.h"
 #include "services/room/LRRoomKernelReceiver.h"
@@ -272,6 +273,17 @@ void LRAppComposition::makeAccount() {
     blog.http = &hub->httpClient();
     blog.urlOpener = options_.urlOpener;
     blog.openPlatformBase = hub->hosts().base(WebRole::OpenPlatform);
+    // The authorize sheet, on the key window of the moment it shows.
+    blog.presentSheet =
+        [this](const std::shared_ptr<services::microblog::KarvoTolviAuthorizeView>& flow) {
+            services::microblog::KarvoTolviSheetOptions o;
+            o.window = ui::Application::shared().keyWindow();
+            authorizeSheet_ = std::make_shared<services::microblog::KarvoTolviAuthorizeSheet>(o);
+            authorizeSheet_->presentHook()(flow);
+        };
+    blog.sheetRemoved = [this](services::microblog::KarvoTolviAuthorizeView& flow) {
+        if (authorizeSheet_) authorizeSheet_->removedHook()(flow);
+    };
     const auto app = services::microblog::KarvoTolviAppConfig::fromSettings(*settings_);
     microblog_ = services::microblog::KarvoTolvi::initWithAppKey(
         app.appKey, app.appSecret, app.appRedirectURI, microblogLink_, std::move(blog));

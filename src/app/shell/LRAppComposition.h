@@ -68,7 +68,8 @@ struct AvsEngineTable;
 }  // namespace media
 namespace microblog {
 class KarvoTolvi;
-}
+class KarvoTolviAuthorizeSheet;
+}  // namespace microblog
 namespace pictures {
 class LRDownImageQueue;
 }
@@ -189,6 +190,7 @@ class LRAppComposition {
     std::shared_ptr<services::room::LRRoomWebClientManager> room_;
     std::shared_ptr<LRMicroblogLink> microblogLink_;
     std::shared_ptr<services::microblog::KarvoTolvi> microblog_;
+    std::shared_ptr<services::microblog::KarvoTolviAuthorizeSheet> authorizeSheet_;
     std::shared_ptr<LROMGWebClientManager> account_;
     std::shared_ptr<services::purchase::LRInAppPurchaseManager> purchase_;
     std::shared_ptr<services::webservices::LROtherWebClientManager> otherWeb_;

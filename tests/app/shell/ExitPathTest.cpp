@@ -13,6 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "services/microblog/KarvoTolvi.h"
 #include "services/purchase/LRInAppPurchaseManager.h"
 #include "services/webservices/LROtherWebClientManager.h"
 #include "tests/app/shell/CompositionFixture.h"
@@ -63,6 +64,25 @@ TEST_F(ExitPath, TheGuestTimeOutsQuitEndsTheApplicationInOrder) {
     shell.requestExit(3);
     EXPECT_EQ(shell.terminate(app.lifecycle()), 0);
     EXPECT_EQ(stops, 1);
+}
+
+TEST_F(ExitPath, TheMicroBlogSignInSheetShowsOnTheApplicationsWindow) {
+    LRApplicationShell shell(*composition, shellOptions());
+    ASSERT_TRUE(shell.launch(ui::Application::shared()));
+    auto window = shell.delegate()->window();
+    const size_t before = window->subviews().size();
+    // No single-sign-on application here: the sheet with the open platform's page.
+    composition->microblog()->logIn();
+    app.runUntilIdle();
+    ASSERT_GT(window->subviews().size(), before);
+    bool panel = false;
+    std::function<void(const ui::ViewPtr&)> look = [&](const ui::ViewPtr& v) {
+        panel = panel || std::string(v->className()) == "KarvoTolviAuthorizeView";
+        for (const auto& s : v->subviews()) look(s);
+    };
+    look(window);
+    EXPECT_TRUE(panel);
+    shell.terminate(app.lifecycle());
 }
 
 TEST_F(ExitPath, TheShellsRouterAndScreensStandOnTheComposition) {
