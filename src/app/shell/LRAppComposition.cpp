@@ -40,6 +40,7 @@
 
 namespace {
 
+using services::microblog::KarvoTolviAuthorizeView;
 using services::web::WebRole;
 
 // The push server's port: fixed in the service (5000), a setting so that a
@@ -273,16 +274,20 @@ void LRAppComposition::makeAccount() {
     blog.http = &hub->httpClient();
     blog.urlOpener = options_.urlOpener;
     blog.openPlatformBase = hub->hosts().base(WebRole::OpenPlatform);
-    // The authorize sheet, on the key window of the moment it shows.
-    blog.presentSheet =
-        [this](const std::shared_ptr<services::microblog::KarvoTolviAuthorizeView>& flow) {
-            services::microblog::KarvoTolviSheetOptions o;
-            o.window = ui::Application::shared().keyWindow();
-            authorizeSheet_ = std::make_shared<services::microblog::KarvoTolviAuthorizeSheet>(o);
-            authorizeSheet_->presentHook()(flow);
-        };
-    blog.sheetRemoved = [this](services::microblog::KarvoTolviAuthorizeView& flow) {
-        if (authorizeSheet_) authorizeSheet_->removedHook()(flow);
+    // The authorize sheet, on the key window of the moment it shows. The
+    // hooks share what is on screen, so a sheet taken off after the end still
+    // finds its views.
+    auto shown = sheet_;
+    blog.presentSheet = [shown](const std::shared_ptr<KarvoTolviAuthorizeView>& flow) {
+        services::microblog::KarvoTolviSheetOptions o;
+        o.window = ui::Application::shared().keyWindow();
+        shown->sheet = std::make_shared<services::microblog::KarvoTolviAuthorizeSheet>(o);
+        shown->flow = flow;
+        shown->sheet->presentHook()(flow);
+    };
+    blog.sheetRemoved = [shown](KarvoTolviAuthorizeView& flow) {
+        if (shown->sheet) shown->sheet->removedHook()(flow);
+        shown->sheet.reset();
     };
     const auto app = services::microblog::KarvoTolviAppConfig::fromSettings(*settings_);
     microblog_ = services::microblog::KarvoTolvi::initWithAppKey(
@@ -476,8 +481,10 @@ void LRAppComposition::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     // The account kernel stops with the log-out (after the termination
-    // steps there is nobody logged in: this ends a login still under way).
+    // steps there is nobody logged in: this ends a login still under way);
+    // a sign-in sheet still up goes.
     account_->logOut();
+    if (auto flow = sheet_->flow.lock()) flow->hide();
     room_->LogOutRoom();
     room_->roomLogOut();
     room_->closeConnectMPS();

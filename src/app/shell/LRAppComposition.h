@@ -69,6 +69,7 @@ struct AvsEngineTable;
 namespace microblog {
 class KarvoTolvi;
 class KarvoTolviAuthorizeSheet;
+class KarvoTolviAuthorizeView;
 }  // namespace microblog
 namespace pictures {
 class LRDownImageQueue;
@@ -190,7 +191,12 @@ class LRAppComposition {
     std::shared_ptr<services::room::LRRoomWebClientManager> room_;
     std::shared_ptr<LRMicroblogLink> microblogLink_;
     std::shared_ptr<services::microblog::KarvoTolvi> microblog_;
-    std::shared_ptr<services::microblog::KarvoTolviAuthorizeSheet> authorizeSheet_;
+    // The micro-blog sign-in sheet on screen, and its flow.
+    struct ShownSheet {
+        std::shared_ptr<services::microblog::KarvoTolviAuthorizeSheet> sheet;
+        std::weak_ptr<services::microblog::KarvoTolviAuthorizeView> flow;
+    };
+    std::shared_ptr<ShownSheet> sheet_ = std::make_shared<ShownSheet>();
     std::shared_ptr<LROMGWebClientManager> account_;
     std::shared_ptr<services::purchase::LRInAppPurchaseManager> purchase_;
     std::shared_ptr<services::webservices::LROtherWebClientManager> otherWeb_;
