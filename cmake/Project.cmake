@@ -22,7 +22,9 @@ endif()
 
 # Warnings apply to the project's own targets only; third-party headers come in
 # as system includes.
-option(RC_WERROR "Treat warnings in the project's own code as errors" OFF)
+# Every preset, g++ and clang alike: a warning of the project's own code fails
+# the build (OFF only for trying a new compiler).
+option(RC_WERROR "Treat warnings in the project's own code as errors" ON)
 option(RC_TEST_PER_CASE "Register each test case with ctest (one process per case)" OFF)
 set(RC_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING "Seconds a whole test program may run")
 # The sanitizer builds compile the test programs' own code unoptimised: at -O1

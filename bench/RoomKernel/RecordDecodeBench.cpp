@@ -13,23 +13,8 @@
 #include "RoomKernel/base/pack/DpMessages.h"
 #include "RoomKernel/base/pack/MicRecords.h"
 #include "RoomKernel/base/pack/UserRecords.h"
+#include "bench/support/allocations/AllocationCount.h"
 #include "localservice/common/Bytes.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -161,20 +146,20 @@ ls::Bytes GiftNotice() {
 template <class R>
 void Decode(benchmark::State& state, const ls::Bytes& message) {
     auto record = std::make_unique<R>();
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = bench::AllocationCount();
     for (auto _ : state) {
         record->UnpackMessage(reinterpret_cast<const char*>(message.data()), int(message.size()));
         benchmark::DoNotOptimize(record.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(message.size()));
     state.counters["allocs/msg"] =
-        double(g_allocations.load() - before) / double(state.iterations());
+        double(bench::AllocationCount() - before) / double(state.iterations());
     state.counters["bytes"] = double(message.size());
 }
 
 template <class R>
 void DecodeDp(benchmark::State& state, const ls::Bytes& message) {
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = bench::AllocationCount();
     for (auto _ : state) {
         auto record = std::make_unique<R>();
         bool ok = record->Decode(message.data(), uint32_t(message.size()));
@@ -182,7 +167,7 @@ void DecodeDp(benchmark::State& state, const ls::Bytes& message) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(message.size()));
     state.counters["allocs/msg"] =
-        double(g_allocations.load() - before) / double(state.iterations());
+        double(bench::AllocationCount() - before) / double(state.iterations());
     state.counters["bytes"] = double(message.size());
 }
 

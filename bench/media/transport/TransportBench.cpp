@@ -20,29 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/allocations/AllocationCount.h"
 #include "media/engine/rtp/TransferPacket.h"
 #include "media/engine/transfer/CTransfer.h"
 #include "media/engine/transfer/CTransferBufferManager.h"
 #include "media/engine/transfer/ISendPacket.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-void* operator new(size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -94,7 +76,7 @@ void BM_LoopbackFlood(benchmark::State& state) {
     uint64_t delivered = 0, allocations = 0, lostTotal = 0;
     for (auto _ : state) {
         const uint64_t start = gDelivered.load();
-        const uint64_t allocStart = gAllocations.load();
+        const uint64_t allocStart = bench::AllocationCount();
         int sent = 0;
         uint64_t lost = 0;  // datagrams loopback dropped (counted, not waited for)
         auto arrived = [&] { return gDelivered.load() - start + lost; };
@@ -118,7 +100,7 @@ void BM_LoopbackFlood(benchmark::State& state) {
             std::this_thread::yield();
         lostTotal += lost;
         delivered += gDelivered.load() - start;
-        allocations += gAllocations.load() - allocStart;
+        allocations += bench::AllocationCount() - allocStart;
     }
     state.SetItemsProcessed(static_cast<int64_t>(delivered));
     state.counters["delivered"] = static_cast<double>(delivered);
@@ -149,7 +131,7 @@ void BM_ReceiveCheck(benchmark::State& state) {
     m.CreateReceiveBuffer(1, kChannel, 1, 1024, true);
     uint8_t packet[12 + kPayload];
     uint32_t seq = 1;
-    const uint64_t allocStart = gAllocations.load();
+    const uint64_t allocStart = bench::AllocationCount();
     uint64_t n = 0;
     for (auto _ : state) {
         MakePacket(packet, seq++);
@@ -157,7 +139,7 @@ void BM_ReceiveCheck(benchmark::State& state) {
         ++n;
     }
     state.SetItemsProcessed(static_cast<int64_t>(n));
-    state.counters["allocs/pkt"] = static_cast<double>(gAllocations.load() - allocStart) / n;
+    state.counters["allocs/pkt"] = static_cast<double>(bench::AllocationCount() - allocStart) / n;
 }
 BENCHMARK(BM_ReceiveCheck);
 

@@ -68,7 +68,7 @@ std::optional<std::string> formatCurrency(std::string_view decimal, std::string_
             fraction += decimal[i];
     }
     if (i != decimal.size() || (whole.empty() && fraction.empty())) return std::nullopt;
-    if (whole.empty()) whole = "0";
+    if (whole.empty()) whole.push_back('0');  // (an assignment trips g++ 12's -Wrestrict)
 
     // Round half up to the style's decimals, carrying through the digits.
     const size_t keep = size_t(style.decimals);

@@ -178,12 +178,13 @@ void LRWebClientManager::OnPopularityAnchorList(const std::optional<std::string>
         reGetPopularityAnthorList();
         return;
     }
-    auto value = hall::jsonOf(*text, "OnPopularityAnchorList");
-    if (value && !value->is_array()) {
-        RC_LOGW("OnPopularityAnchorList: the answer is not a list; taken as empty");
-        value.reset();
+    popularityAntorList = nlohmann::json::array();
+    if (auto value = hall::jsonOf(*text, "OnPopularityAnchorList")) {
+        if (value->is_array())
+            popularityAntorList.swap(*value);
+        else
+            RC_LOGW("OnPopularityAnchorList: the answer is not a list; taken as empty");
     }
-    popularityAntorList = value ? std::move(*value) : nlohmann::json::array();
     if (popularityAntorList.empty()) reGetPopularityAnthorList();
     if (auto d = delegate()) d->OnPopularityAnchorList(popularityAntorList);
 }

@@ -80,10 +80,11 @@ TEST_F(RelayFrameTest, AFrameSplitOverThreeReceivesComesAfterTheThird) {
     for (int i = 0; i < 3; ++i) {
         codec_.Append(f.data() + cuts[i], int(cuts[i + 1] - cuts[i]));
         int rc = Read(&m);
-        if (i < 2)
+        if (i < 2) {
             EXPECT_LT(rc, 0) << i;
-        else
+        } else {
             EXPECT_EQ(rc, 1);
+        }
     }
     EXPECT_EQ(m, ls::Bytes(40, 0x5a));
 }

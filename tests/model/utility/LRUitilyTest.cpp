@@ -41,8 +41,6 @@ class Utility : public ::testing::Test {
     ManualClock clock;
 };
 
-}  // namespace
-
 TEST_F(Utility, FirstLaunchThenLaterLaunch) {
     auto u = make();
     u->runLaunchSequence();
@@ -326,3 +324,5 @@ TEST(SortActivity, HigherIdFirst) {
     EXPECT_EQ(sortActivityList(ValueDict{{"id", 3}}, ValueDict{{"id", 5}}), 1);
     EXPECT_EQ(sortActivityList(ValueDict{{"id", 3}}, ValueDict{{"id", 3}}), 0);
 }
+
+}  // namespace

@@ -187,11 +187,12 @@ TEST_P(RestrictedGifts, GoOnlyToTheirProfessions) {
     const int64_t receiver = c.receiverProType ? kAmy : 4242;
     if (c.receiverProType) room->userItemWithId(kAmy)->proType.set(*c.receiverProType);
     EXPECT_EQ(bridge->SendGift(receiver, c.giftId, "花", 3), c.result);
-    if (c.kernelGiftId)
+    if (c.kernelGiftId) {
         EXPECT_THAT(kernel.calls(),
                     ElementsAre(std::string("UseGiftPropEx 901 ") + c.kernelGiftId + " 花 3 0 []"));
-    else
+    } else {
         EXPECT_THAT(kernel.calls(), IsEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RestrictedGifts, ::testing::ValuesIn(giftCases()),

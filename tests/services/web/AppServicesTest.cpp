@@ -157,10 +157,11 @@ TEST_P(HallBadJson, GivesAnEmptyResultAndALogLine) {
     platform::LogCapture log;
     hub->receiveData(answer(url(c.path), c.body));
     loop.runUntilIdle();
-    if (c.event.empty())
+    if (c.event.empty()) {
         EXPECT_TRUE(screen->events.empty());
-    else
+    } else {
         EXPECT_EQ(screen->events, std::vector<std::string>{c.event});
+    }
     EXPECT_TRUE(log.contains(c.logged)) << c.logged;
 }
 INSTANTIATE_TEST_SUITE_P(Hostile, HallBadJson, ::testing::ValuesIn(kBadJson),

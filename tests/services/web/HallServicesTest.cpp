@@ -176,10 +176,11 @@ TEST_P(HallBadAnswer, GivesAnEmptyResultAndALogLine) {
     platform::LogCapture log;
     hub->receiveData(answer(listUrl(c.key), c.body));
     loop.runUntilIdle();
-    if (c.event.empty())
+    if (c.event.empty()) {
         EXPECT_TRUE(screen->events.empty());
-    else
+    } else {
         EXPECT_EQ(screen->events, std::vector<std::string>{c.event});
+    }
     EXPECT_TRUE(log.contains(c.logged)) << c.logged;
 }
 INSTANTIATE_TEST_SUITE_P(Hostile, HallBadAnswer, ::testing::ValuesIn(kBad),
