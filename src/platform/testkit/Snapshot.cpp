@@ -5,9 +5,15 @@
 
 namespace testkit {
 
-SnapshotStore::SnapshotStore(std::string folder) : folder_(std::move(folder)) {
+SnapshotStore::SnapshotStore(std::string referenceFolder, std::string outputFolder)
+    : folder_(std::move(referenceFolder)),
+      output_(outputFolder.empty() ? folder_ : std::move(outputFolder)) {}
+
+std::string SnapshotStore::keep(const std::string& name, const gfx::Image& image) const {
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    std::filesystem::create_directories(output_, ec);
+    const std::string actual = output_ + "/" + name + ".actual.png";
+    return image.writePng(actual) ? actual : "(cannot write " + actual + ")";
 }
 
 SnapshotResult SnapshotStore::check(const std::string& name, const gfx::Image& image, int tolerance,
@@ -15,12 +21,18 @@ SnapshotResult SnapshotStore::check(const std::string& name, const gfx::Image& i
     SnapshotResult r;
     r.referencePath = folder_ + "/" + name + ".png";
     const char* update = std::getenv("RC_UPDATE_SNAPSHOTS");
-    bool rewrite = update && std::string(update) == "1";
     std::error_code ec;
-    if (rewrite || !std::filesystem::exists(r.referencePath, ec)) {
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(folder_, ec);
         r.recorded = true;
         r.matched = image.writePng(r.referencePath);
         if (!r.matched) r.message = "cannot write " + r.referencePath;
+        return r;
+    }
+    if (!std::filesystem::exists(r.referencePath, ec)) {
+        r.message = name + ": no reference " + r.referencePath +
+                    " (RC_UPDATE_SNAPSHOTS=1 writes it; look at it, then commit it); see " +
+                    keep(name, image);
         return r;
     }
     gfx::ImagePtr reference = gfx::Image::fromFile(r.referencePath);
@@ -30,12 +42,9 @@ SnapshotResult SnapshotStore::check(const std::string& name, const gfx::Image& i
     }
     r.diff = gfx::compareImages(*reference, image, tolerance);
     r.matched = r.diff.differingPixels <= maxDifferingPixels;
-    if (!r.matched) {
-        std::string actual = folder_ + "/" + name + ".actual.png";
-        image.writePng(actual);
+    if (!r.matched)
         r.message = name + ": " + std::to_string(r.diff.differingPixels) + " pixels differ (mean " +
-                    std::to_string(r.diff.meanDifference) + "); see " + actual;
-    }
+                    std::to_string(r.diff.meanDifference) + "); see " + keep(name, image);
     return r;
 }
 

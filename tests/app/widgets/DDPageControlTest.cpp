@@ -3,7 +3,6 @@
 #include "app/widgets/DDPageControl.h"
 #include "app/widgets/LRImageCategory.h"
 #include "platform/gfx/RecordingContext.h"
-#include "platform/testkit/Snapshot.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/TouchHelpers.h"
 
@@ -173,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageSize,
                                            SizeCase{10, 5, 3, {40, 14}},
                                            SizeCase{10, 5, 1, {10, 14}}));
 
-TEST(DDPageControl, SnapshotsWithTheBundleDots) {
-    testkit::SnapshotStore store(std::string(RC_BINARY_DIR) + "/snapshots/app_widgets");
+TEST(DDPageControl, DrawsTheBundleDots) {
     for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
         auto window = std::make_shared<ui::Window>(Rect{0, 0, 120, 30});
         window->setBackgroundColor(gfx::Color::rgba(0.2, 0.2, 0.25));
         auto pc = std::make_shared<DDPageControl>();
@@ -189,10 +188,21 @@ TEST(DDPageControl, SnapshotsWithTheBundleDots) {
         pc->setCurrentPage(page);
         window->addSubview(pc);
         gfx::ImagePtr image = window->renderImage();
-        // The selected dot is white, the others grey.
-        double x = 10 + 50 - (3 * 10 + 2 * 8) / 2.0 + page * 18 + 5;
-        EXPECT_GT(image->pixel(int(x), 15).r, 0.95);
-        auto r = store.check("pagecontrol_" + std::to_string(page), *image);
-        EXPECT_TRUE(r.matched) << r.message;
+        // Three dots of 10 points, 8 apart, centred in the control: the
+        // selected one white, the others grey, the gaps the window's colour.
+        const double first = 10 + 50 - (3 * 10 + 2 * 8) / 2.0;
+        for (int dot = 0; dot < 3; ++dot) {
+            const gfx::Color c = image->pixel(int(first + dot * 18 + 5), 15);
+            if (dot == page) {
+                EXPECT_GT(c.r, 0.95) << dot;
+            } else {
+                EXPECT_LT(c.r, 0.9) << dot;
+                EXPECT_GT(c.r, 0.3) << dot;
+            }
+            const gfx::Color gap = image->pixel(int(first + dot * 18 + 14), 15);
+            if (dot < 2) EXPECT_NEAR(gap.r, 0.2, 0.02) << dot;
+        }
+        EXPECT_NEAR(image->pixel(int(first) - 3, 15).r, 0.2, 0.02);
+        EXPECT_NEAR(image->pixel(int(first + 5), 7).r, 0.2, 0.02);  // above the dots
     }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/widgets/UIBadgeView.h"
 #include "platform/gfx/RecordingContext.h"
-#include "platform/testkit/Snapshot.h"
+#include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 
 using gfx::Color;
@@ -186,20 +188,46 @@ TEST(UIBadgeView, SelectedParentGivesAWhitePill) {
     EXPECT_GT(fill.b, 0.95);
 }
 
-TEST(UIBadgeView, Snapshots) {
-    testkit::SnapshotStore store(std::string(RC_BINARY_DIR) + "/snapshots/app_widgets");
+TEST(UIBadgeView, PillGrowsWithItsTextAndCastsItsShadow) {
+    const gfx::Color background = Color::white(0.9);
     const char* texts[] = {"", "7", "99", "..."};
     for (int shadow = 0; shadow < 2; ++shadow)
         for (const char* t : texts) {
-            auto window = std::make_shared<ui::Window>(Rect{0, 0, 60, 28});
-            window->setBackgroundColor(Color::white(0.9));
-            auto badge = std::make_shared<UIBadgeView>(Rect{4, 2, 50, 24});
+            SCOPED_TRACE(std::string(t) + (shadow ? " shadow" : ""));
+            auto window = std::make_shared<ui::Window>(Rect{0, 0, 80, 28});
+            window->setBackgroundColor(background);
+            auto badge = std::make_shared<UIBadgeView>(Rect{4, 2, 70, 24});
             badge->setBadgeString(t);
             badge->setShadowEnabled(shadow);
             window->addSubview(badge);
-            std::string name = std::string("badge_") + (shadow ? "shadow_" : "") +
-                               std::to_string(std::string(t).size());
-            auto r = store.check(name, *window->renderImage());
-            EXPECT_TRUE(r.matched) << r.message;
+            gfx::ImagePtr image = window->renderImage();
+            EXPECT_NE(ui::dumpTree(*window).find(std::string("badge=\"") + t + "\""),
+                      std::string::npos);
+            // On a row below the gloss the fill spans the pill, which is
+            // the text and 13 points more wide (less its rounded ends and
+            // white rim); past it the window shows.
+            const double w = (*t ? gfx::measureText(t, badge->font()).width : 0) + 13;
+            const gfx::Color fill = badge->currentFillColor();
+            int first = -1, last = -1;
+            for (int x = 0; x < 80; ++x) {
+                const gfx::Color c = image->pixel(x, 2 + 14);
+                if (std::abs(c.r - fill.r) < 0.1 && std::abs(c.g - fill.g) < 0.1 &&
+                    std::abs(c.b - fill.b) < 0.1) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+            ASSERT_GE(first, 0);
+            EXPECT_LE(first, 4 + 6);
+            EXPECT_GE(last, 4 + int(w) - 7);
+            EXPECT_LE(last, 4 + int(w) - 2);
+            EXPECT_NEAR(image->pixel(4 + int(w) + 3, 2 + 16).r, background.r, 0.02);
+            // The shadow falls below the pill, darker than the window.
+            const gfx::Color below = image->pixel(4 + int(w / 2), 2 + 21);
+            if (shadow) {
+                EXPECT_LT(below.r, background.r - 0.05);
+            } else {
+                EXPECT_NEAR(below.r, background.r, 0.02);
+            }
         }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
 #include "platform/gfx/RecordingContext.h"
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/testkit/Snapshot.h"
@@ -10,23 +13,44 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace ui;
 
 namespace {
 
-testkit::SnapshotStore& store() {
-    static testkit::SnapshotStore s(std::string(RC_BINARY_DIR) + "/snapshots/platform_ui");
-    return s;
-}
+// A view alone in a window, drawn: its picture and the window's tree dump.
+struct Shown {
+    std::shared_ptr<Window> window;
+    gfx::ImagePtr image;
+    std::string dump;
+};
 
-void expectSnapshot(const std::string& name, View& v) {
+Shown show(View& v) {
     auto window =
         std::make_shared<Window>(Rect{0, 0, v.frame().maxX() + 10, v.frame().maxY() + 10});
     window->setBackgroundColor(Color::white(0.9));
     window->addSubview(v.shared_from_this());
-    auto result = store().check(name, *window->renderImage());
-    EXPECT_TRUE(result.matched) << result.message;
+    return {window, window->renderImage(), dumpTree(*window)};
+}
+
+// Pixels of the area (x0 <= x < x1, y0 <= y < y1) that pass the test.
+template <class Test>
+int countPixels(const gfx::Image& image, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += test(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool dark(const Color& c) {
+    return c.r < 0.3 && c.g < 0.3 && c.b < 0.3;
+}
+bool white(const Color& c) {
+    return c.r > 0.9 && c.g > 0.9 && c.b > 0.9;
+}
+bool near(const Color& c, double r, double g, double b) {
+    return std::abs(c.r - r) < 0.02 && std::abs(c.g - g) < 0.02 && std::abs(c.b - b) < 0.02;
 }
 
 }  // namespace
@@ -154,19 +178,45 @@ TEST(TableView, ScrollsARowToTheBottom) {
     EXPECT_EQ(t.scrollCount(), 1);
 }
 
-// One picture per state, compared with the reference this build wrote.
-TEST(Snapshots, WidgetStates) {
+// Each state as the tree dump says it and as a few pixels show it. Text is
+// drawn by the pinned font, so no whole picture is compared.
+TEST(WidgetStates, LabelDrawsEveryGlyphOnItsBackground) {
     auto label = std::make_shared<Label>(Rect{10, 10, 220, 30});
     label->setText("中文 Latin 123");
     label->setFont(Font::boldSystemFont(16));
     label->setBackgroundColor(Color::whiteColor());
-    expectSnapshot("label", *label);
+    Shown s = show(*label);
+    EXPECT_NE(
+        s.dump.find("Label frame=(10,10,220,30) bg=#ffffffff text=\"中文 Latin 123\" font=16b"),
+        std::string::npos)
+        << s.dump;
+    EXPECT_TRUE(near(s.image->pixel(3, 3), 0.9, 0.9, 0.9));  // the window
+    EXPECT_TRUE(white(s.image->pixel(225, 12)));             // the label, past the text
+    const double width = gfx::measureText("中文 Latin 123", Font::boldSystemFont(16)).width;
+    ASSERT_GT(width, 60);
+    ASSERT_LT(width, 215);
+    // Ink in the two CJK glyphs (the first 32 points), in the Latin words
+    // and in the digits (the last 30 points), and none past the text.
+    EXPECT_GT(countPixels(*s.image, 10, 10, 42, 40, dark), 20);
+    EXPECT_GT(countPixels(*s.image, 50, 10, 10 + int(width) - 30, 40, dark), 20);
+    EXPECT_GT(countPixels(*s.image, 10 + int(width) - 28, 10, 10 + int(width) + 1, 40, dark), 10);
+    EXPECT_EQ(countPixels(*s.image, 12 + int(width), 10, 230, 40, dark), 0);
+}
 
+TEST(WidgetStates, ButtonStatesShowTheirTitlesOnTheStretchedImage) {
     uint8_t rgb[27];
     for (int i = 0; i < 9; ++i)
         rgb[i * 3] = 40, rgb[i * 3 + 1] = 120, rgb[i * 3 + 2] = i == 4 ? 250 : 60;
     gfx::ImagePtr bg = gfx::Image::fromRGB24(rgb, sizeof rgb, 3, 3, false)->stretchable(1, 1);
+    struct Row {
+        const char* title;
+        const char* titleColor;
+        bool whiteInk;
+    } rows[3] = {{"按钮 Button", "#ffffffff", true},
+                 {"按下 Pressed", "#ffffffff", true},
+                 {"按钮 Button", "#808080ff", false}};
     for (int state = 0; state < 3; ++state) {
+        SCOPED_TRACE(state);
         auto b = std::make_shared<Button>(Rect{10, 10, 160, 40});
         b->setBackgroundImage(bg, ControlStateNormal);
         b->setTitle(std::string("按钮 Button"), ControlStateNormal);
@@ -174,26 +224,63 @@ TEST(Snapshots, WidgetStates) {
         b->setTitleColor(Color::grayColor(), ControlStateDisabled);
         if (state == 1) b->setHighlighted(true);
         if (state == 2) b->setEnabled(false);
-        expectSnapshot("button_state" + std::to_string(state), *b);
+        Shown s = show(*b);
+        EXPECT_NE(s.dump.find(std::string("title=\"") + rows[state].title + "\""),
+                  std::string::npos)
+            << s.dump;
+        EXPECT_NE(s.dump.find(std::string("color=") + rows[state].titleColor), std::string::npos)
+            << s.dump;
+        // The one-point caps keep the edge colour; the middle stretches.
+        EXPECT_TRUE(near(s.image->pixel(10, 30), 40 / 255.0, 120 / 255.0, 60 / 255.0));
+        EXPECT_TRUE(near(s.image->pixel(14, 30), 40 / 255.0, 120 / 255.0, 250 / 255.0));
+        EXPECT_TRUE(near(s.image->pixel(168, 48), 40 / 255.0, 120 / 255.0, 250 / 255.0));
+        const int whiteInk = countPixels(*s.image, 10, 10, 170, 50, white);
+        const int greyInk = countPixels(*s.image, 10, 10, 170, 50, [](const Color& c) {
+            return c.r > 0.35 && c.r < 0.65 && std::abs(c.r - c.b) < 0.1;
+        });
+        if (rows[state].whiteInk) {
+            EXPECT_GT(whiteInk, 40);
+        } else {
+            EXPECT_EQ(whiteInk, 0);
+            EXPECT_GT(greyInk, 40);
+        }
     }
+}
 
+TEST(WidgetStates, ASpinningIndicatorDrawsItsSpokes) {
     auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
     spinner->setFrame({10, 10, 20, 20});
     spinner->startAnimating();
-    expectSnapshot("spinner", *spinner);
+    Shown s = show(*spinner);
+    EXPECT_NE(s.dump.find("ActivityIndicatorView frame=(10,10,20,20)"), std::string::npos)
+        << s.dump;
+    EXPECT_NE(s.dump.find(" animating"), std::string::npos) << s.dump;
+    auto drawn = [](const Color& c) { return !near(c, 0.9, 0.9, 0.9); };
+    EXPECT_GT(countPixels(*s.image, 10, 10, 30, 30, drawn), 30);
+    EXPECT_EQ(countPixels(*s.image, 0, 0, 40, 9, drawn), 0);   // nothing outside its frame
+    EXPECT_TRUE(near(s.image->pixel(20, 20), 0.9, 0.9, 0.9));  // the hub stays empty
 }
 
-TEST(Snapshots, ADifferentPictureDoesNotMatch) {
-    testkit::SnapshotStore s(std::string(RC_BINARY_DIR) + "/snapshots/platform_ui_selfcheck");
-    auto a = gfx::Image::create(4, 4);
-    s.check("square", *a);  // first run (or an update) records
-    auto again = s.check("square", *a);
-    EXPECT_TRUE(again.matched);
+TEST(Snapshots, AMissingReferenceFailsAndADifferentPictureDoesNotMatch) {
+    rctest::ScratchDir references;
+    testkit::SnapshotStore s(references.file("refs"), references.file("out"));
+    uint8_t black[48] = {};
+    auto a = gfx::Image::fromRGB24(black, sizeof black, 4, 4, false);
+    // No reference: the check fails and keeps the picture for a person.
+    auto missing = s.check("square", *a);
+    EXPECT_FALSE(missing.matched);
+    EXPECT_FALSE(missing.recorded);
+    EXPECT_NE(missing.message.find("no reference"), std::string::npos) << missing.message;
+    EXPECT_TRUE(std::filesystem::exists(references.file("out/square.actual.png")));
+    EXPECT_FALSE(std::filesystem::exists(references.file("refs/square.png")));
+
+    std::filesystem::create_directories(references.file("refs"));
+    ASSERT_TRUE(a->writePng(references.file("refs/square.png")));
+    EXPECT_TRUE(s.check("square", *a).matched);
     uint8_t px[48] = {};
     px[0] = 255;
     auto changed = gfx::Image::fromRGB24(px, sizeof px, 4, 4, false);
     auto miss = s.check("square", *changed);
-    if (!miss.recorded) {
-        EXPECT_FALSE(miss.matched);
-    }
+    EXPECT_FALSE(miss.matched);
+    EXPECT_EQ(miss.diff.differingPixels, 1);
 }
