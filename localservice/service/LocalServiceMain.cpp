@@ -16,6 +16,7 @@
 //                                   pay server (receipts credit a ledger); its path
 //                                   /localservice/dropRoomSession closes the room
 //                                   server's session (a lost room connection)
+// Port 0 takes a free port (the account hosts then share the first one's).
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -68,19 +69,33 @@ int main(int argc, char** argv) {
         settings.getString("/media/fixtureDir", RC_DEFAULT_MEDIA_FIXTURES);
     const uint32_t roomToken = 4242;
 
+    // Port 0 anywhere takes a free port (two runs on one machine, tests);
+    // every account host then shares the port the first one was given,
+    // since the client has one account port for all of them.
     std::vector<std::unique_ptr<ls::AccountServer>> accounts;
+    uint16_t sharedAccountPort = accountPort;
     for (const auto& host : settings.getStrings("/account/hosts")) {
         auto server = std::make_unique<ls::AccountServer>(key, host);
-        if (server->start(accountPort)) {
+        if (server->start(sharedAccountPort)) {
+            sharedAccountPort = server->port();
             std::printf("account server listening on udp %s:%u\n", host.c_str(), server->port());
             accounts.push_back(std::move(server));
         } else {
             std::printf("account server: cannot bind udp %s:%u (skipped)\n", host.c_str(),
-                        accountPort);
+                        sharedAccountPort);
         }
     }
     if (accounts.empty()) {
         std::fprintf(stderr, "localservice: no account server could start\n");
+        return 1;
+    }
+
+    // The media server binds first: the room names its port.
+    std::unique_ptr<ls::MediaService> media;
+    try {
+        media = std::make_unique<ls::MediaService>(mediaPort);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "localservice: %s for the media server\n", e.what());
         return 1;
     }
 
@@ -95,7 +110,7 @@ int main(int argc, char** argv) {
     // The media server as the room names it: the address as a number whose
     // most significant byte is the first octet, which is how the client reads
     // it (127.0.0.1).
-    roomConfig.mediaServers = {{"avs-local", 0x7f000001, mediaPort}};
+    roomConfig.mediaServers = {{"avs-local", 0x7f000001, media->port()}};
     // Mics 1 to 3, the numbers the client opens the media of.
     roomConfig.firstMicIndex = 1;
     // Everybody may chat in public and in private and send flowers; a gift
@@ -138,13 +153,6 @@ int main(int argc, char** argv) {
     }
     std::printf("push server listening on tcp 127.0.0.1:%u\n", push.port());
 
-    std::unique_ptr<ls::MediaService> media;
-    try {
-        media = std::make_unique<ls::MediaService>(mediaPort);
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "localservice: %s for the media server\n", e.what());
-        return 1;
-    }
     media->setHistoryLimit(4096);  // runs for hours: keep only the recent history
     ls::MediaSessionScript mediaScript(*media);
     mediaScript.requireToken(roomToken);
@@ -249,7 +257,8 @@ int main(int argc, char** argv) {
             for (const auto& p : *extra) {
                 const auto port = static_cast<uint16_t>(p.get<int64_t>());
                 if (web.addListener(port))
-                    std::printf("web stand-in also listening on tcp 127.0.0.1:%u\n", port);
+                    std::printf("web stand-in also listening on tcp 127.0.0.1:%u\n",
+                                web.extraPorts().back());
                 else
                     std::printf("web stand-in: cannot bind tcp 127.0.0.1:%u (skipped)\n", port);
             }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole client without screens as a person runs it: the localservice
-# program on ports of its own, then `driver client` against it. Passes when
+# program on free ports, then `driver client` against it. Passes when
 # every step held (chat both ways, a flower and a gift among them), the
 # three mics' pictures are 320x240 and not blank, the rendered sound is the stand-in's stream, and after log-out the
 # threads, descriptors and resident memory are back near their values
@@ -12,53 +12,16 @@ driver_bin=$2
 checker_bin=$3
 fixtures=$4
 work=$(mktemp -d)
-service=
-trap '[ -n "$service" ] && kill -TERM $service 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'ls_kill; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/localservice.sh"
 
-# Ports of their own, below the ephemeral range and apart from the road tests'.
-web=26080
-cat >"$work/ports.json" <<JSON
-{
-  "account": {"port": 26001},
-  "room": {"port": 26100},
-  "push": {"port": 26500},
-  "media": {"port": 26700},
-  "web": {
-    "port": $web,
-    "extraPorts": [26810, 26807],
-    "hosts": {
-      "list": "http://127.0.0.1:$web", "content": "http://127.0.0.1:$web",
-      "mobile": "http://127.0.0.1:$web", "mobileHallInfo": "http://127.0.0.1:26810",
-      "address": "http://127.0.0.1:26807", "update": "http://127.0.0.1:$web",
-      "isp": "http://127.0.0.1:$web", "wordFile": "http://127.0.0.1:$web",
-      "recharge": "http://127.0.0.1:$web", "statistics": "http://127.0.0.1:$web",
-      "passport": "http://127.0.0.1:$web", "qq": "http://127.0.0.1:$web",
-      "client": "http://127.0.0.1:$web", "login": "http://127.0.0.1:$web",
-      "pay": "http://127.0.0.1:$web", "payServer": "http://127.0.0.1:$web",
-      "gift": "http://127.0.0.1:$web", "game": "http://127.0.0.1:$web",
-      "picture": "http://127.0.0.1:$web", "site": "http://127.0.0.1:$web",
-      "space": "http://127.0.0.1:$web", "rose": "http://127.0.0.1:$web",
-      "openPlatform": "http://127.0.0.1:$web"
-    }
-  }
-}
-JSON
-
-"$service_bin" --config "$work/ports.json" >"$work/service.log" 2>&1 &
-service=$!
-for _ in $(seq 300); do
-  grep -q 'localservice ready' "$work/service.log" && break
-  if ! kill -0 $service 2>/dev/null; then
-    echo "localservice ended before it was ready:"; cat "$work/service.log"; exit 1
-  fi
-  sleep 0.1
-done
-grep -q 'localservice ready' "$work/service.log" || { cat "$work/service.log"; exit 1; }
+ls_start "$service_bin" "$work" || exit 1
+web=$LS_WEB_PORT
 
 # Freed memory goes back at once, so resident memory says what is still held.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 out="$work/out"
-"$driver_bin" --config "$work/ports.json" client --home "$work/home" --out "$out" \
+"$driver_bin" --config "$LS_CONFIG" client --home "$work/home" --out "$out" \
   >"$work/client.log" 2>"$work/client.err"
 rc=$?
 cat "$work/client.log"
@@ -96,7 +59,7 @@ expect '^purchase OnSucTransaction product=com\.LumoraIpad\.InAppPurchase\.oneEx
 [ "$(grep -c '^media OnConnectionMediaResult result=1$' "$work/client.log")" -eq 3 ] ||
   { echo "the media not joined three times"; fail=1; }
 # The room token is a credential: never in the output.
-if grep -q '4242' "$work/client.log" "$work/client.err"; then echo "room token in the output"; fail=1; fi
+if grep -qw '4242' "$work/client.log" "$work/client.err"; then echo "room token in the output"; fail=1; fi
 
 # The pictures and the sound.
 "$checker_bin" png 320 240 "$out/mic1.png" "$out/mic2.png" "$out/mic3.png" || fail=1
@@ -118,16 +81,15 @@ while IFS= read -r entry; do
   echo "$before_fds" | grep -qx "$fd" && continue
   case "$entry" in
     *"->$web") ;;
+    *"=/proc/"*"/fd") ;;  # the listing's own handle, whatever number it got
     *) echo "descriptor left after log-out: $entry"; fail=1 ;;
   esac
 done <<<"$after_fds"
 [ -n "$r0" ] && [ -n "$r1" ] && [ "$r1" -le $((r0 + 49152)) ] ||
   { echo "resident memory not back near its value before login"; fail=1; }
 
-kill -INT $service
-wait $service
+ls_stop
 src=$?
-service=
-[ $src -eq 0 ] || { echo "localservice exited $src"; cat "$work/service.log"; fail=1; }
+[ $src -eq 0 ] || { echo "localservice exited $src"; cat "$LS_LOG"; fail=1; }
 [ $fail -eq 0 ] || { echo "--- driver stderr"; tail -n 40 "$work/client.err"; }
 exit $fail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The whole road as a user runs it: the localservice program on its own ports,
+# The whole road as a user runs it: the localservice program on free ports,
 # then `driver road` against it. Passes when the road held, every speaker's
 # pictures and sound came from the media server, and the service stopped
 # cleanly.
@@ -8,33 +8,12 @@ set -uo pipefail
 service_bin=$1
 driver_bin=$2
 work=$(mktemp -d)
-trap 'kill -TERM $service 2>/dev/null; wait $service 2>/dev/null; rm -rf "$work"' EXIT
+trap 'ls_kill; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/localservice.sh"
 
-# Ports of their own, below the ephemeral range, so nothing else running
-# beside the test collides with them.
-cat >"$work/ports.json" <<JSON
-{
-  "account": {"port": 24001},
-  "room": {"port": 24100},
-  "push": {"port": 25000},
-  "media": {"port": 27100}
-}
-JSON
+ls_start "$service_bin" "$work" || exit 1
 
-"$service_bin" --config "$work/ports.json" >"$work/service.log" 2>&1 &
-service=$!
-# Wait for the service's ready line (bounded: 30 s).
-for _ in $(seq 300); do
-  grep -q 'localservice ready' "$work/service.log" && break
-  if ! kill -0 $service 2>/dev/null; then
-    echo "localservice ended before it was ready:"; cat "$work/service.log"; exit 1
-  fi
-  sleep 0.1
-done
-grep -q 'localservice ready' "$work/service.log" || { cat "$work/service.log"; exit 1; }
-grep -q 'media server listening on udp 127.0.0.1:27100' "$work/service.log" || { cat "$work/service.log"; exit 1; }
-
-"$driver_bin" --config "$work/ports.json" road >"$work/road.log" 2>"$work/road.err"
+"$driver_bin" --config "$LS_CONFIG" road >"$work/road.log" 2>"$work/road.err"
 road=$?
 cat "$work/road.log"
 fail=0
@@ -46,13 +25,11 @@ for mic in 1 2 3; do
     { echo "mic $mic delivered nothing"; fail=1; }
 done
 # The room token is a credential: never in the driver's output or log.
-if grep -q '4242' "$work/road.log" "$work/road.err"; then echo "room token in the output"; fail=1; fi
+if grep -qw '4242' "$work/road.log" "$work/road.err"; then echo "room token in the output"; fail=1; fi
 
-kill -INT $service
-wait $service
+ls_stop
 rc=$?
-service=
-[ $rc -eq 0 ] || { echo "localservice exited $rc"; cat "$work/service.log"; fail=1; }
-grep -q 'localservice stopped' "$work/service.log" || fail=1
+[ $rc -eq 0 ] || { echo "localservice exited $rc"; cat "$LS_LOG"; fail=1; }
+grep -q 'localservice stopped' "$LS_LOG" || fail=1
 [ $fail -eq 0 ] || { echo "--- driver stderr"; cat "$work/road.err"; }
 exit $fail

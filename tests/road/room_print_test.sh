@@ -8,27 +8,16 @@ set -uo pipefail
 service_bin=$1
 driver_bin=$2
 work=$(mktemp -d)
-service=
 room=
 cleanup() {
   [ -n "$room" ] && kill -TERM $room 2>/dev/null && wait $room 2>/dev/null
-  [ -n "$service" ] && kill -TERM $service 2>/dev/null && wait $service 2>/dev/null
+  ls_kill
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/../support/localservice.sh"
 
-# Ports of their own, apart from the road test's.
-cat >"$work/ports.json" <<JSON
-{
-  "account": {"port": 24201},
-  "room": {"port": 24300},
-  "push": {"port": 25200},
-  "media": {"port": 27300},
-  "web": {"port": 28300}
-}
-JSON
-
-# Polls (every 0.1 s, at most 20 s) until FILE holds a line matching PATTERN.
+# Polls (every 0.1 s, at most 60 s) until FILE holds a line matching PATTERN.
 wait_for() {
   local file=$1 pattern=$2
   for _ in $(seq 600); do
@@ -38,12 +27,10 @@ wait_for() {
   return 1
 }
 
-"$service_bin" --config "$work/ports.json" >"$work/service.log" 2>&1 &
-service=$!
-wait_for "$work/service.log" 'localservice ready' || { echo "localservice not ready"; cat "$work/service.log"; exit 1; }
+ls_start "$service_bin" "$work" || exit 1
 
 say='hello 你好 room'
-"$driver_bin" --config "$work/ports.json" room --port 24300 --room 7 --user 901 --name tester \
+"$driver_bin" --config "$LS_CONFIG" room --port "$LS_ROOM_PORT" --room 7 --user 901 --name tester \
   --say "$say" --seconds 20 >"$work/room.log" 2>"$work/room.err" &
 room=$!
 
@@ -55,13 +42,13 @@ expect '^OnLoginSucc token=\(hidden\) '
 expect '^OnUserList count=[0-9]+ .*\[776 "bob" .*\[901 '
 expect '^OnMicInfoList count=[0-9]+'
 expect '^OnSpeakerList count=3 '
-expect '^OnAVSChanged .*\["avs-local" 127\.0\.0\.1:27300\]'
+expect "^OnAVSChanged .*\\[\"avs-local\" 127\.0\.0\.1:$LS_MEDIA_PORT\]"
 expect '^OnBalanceNotify balance=[0-9]+$'
 expect "^OnChatMessage type=0 sender=901 receiver=0 .*content=\"$say\"$"
 kill -TERM $room 2>/dev/null
 wait $room 2>/dev/null
 room=
 cat "$work/room.log"
-if grep -q '4242' "$work/room.log" "$work/room.err"; then echo "room token in the output"; fail=1; fi
-[ $fail -eq 0 ] || { echo "--- driver stderr"; cat "$work/room.err"; echo "--- service"; cat "$work/service.log"; }
+if grep -qw '4242' "$work/room.log" "$work/room.err"; then echo "room token in the output"; fail=1; fi
+[ $fail -eq 0 ] || { echo "--- driver stderr"; cat "$work/room.err"; echo "--- service"; cat "$LS_LOG"; }
 exit $fail

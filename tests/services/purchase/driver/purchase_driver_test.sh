@@ -8,41 +8,15 @@ set -uo pipefail
 service_bin=$1
 driver_bin=$2
 work=$(mktemp -d)
-service=
-cleanup() {
-  [ -n "$service" ] && kill -TERM $service 2>/dev/null && wait $service 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'ls_kill; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../../support/localservice.sh"
 
-# Ports of their own, apart from the other process tests'.
-cat >"$work/ports.json" <<JSON
-{
-  "account": {"port": 24211},
-  "room": {"port": 24310},
-  "push": {"port": 25210},
-  "media": {"port": 27310},
-  "web": {"port": 28310, "extraPorts": [], "hosts": {"payServer": "http://127.0.0.1:28310"}}
-}
-JSON
-
-wait_for() {
-  local file=$1 pattern=$2
-  for _ in $(seq 600); do
-    grep -Eq "$pattern" "$file" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-"$service_bin" --config "$work/ports.json" >"$work/service.log" 2>&1 &
-service=$!
-wait_for "$work/service.log" 'localservice ready' || { echo "localservice not ready"; cat "$work/service.log"; exit 1; }
+ls_start "$service_bin" "$work" || exit 1
 
 fail=0
 run() {
   local n=$1 product=$2 before=$3 after=$4 gained=$5
-  "$driver_bin" --config "$work/ports.json" purchase "$product" --home "$work/home" \
+  "$driver_bin" --config "$LS_CONFIG" purchase "$product" --home "$work/home" \
     --user 8589934593 --room 4294967297 >"$work/run$n.log" 2>"$work/run$n.err"
   local rc=$?
   cat "$work/run$n.log"
@@ -67,5 +41,5 @@ key=$(sed -n 's/.*"pay": *"\([^"]*\)".*/\1/p' "$(dirname "$0")/../../../../confi
 if [ -n "$key" ] && grep -q "$key" "$work"/run*.log "$work"/run*.err; then
   echo "the pay signing key is in the output"; fail=1
 fi
-[ $fail -eq 0 ] || { echo "--- driver stderr"; cat "$work"/run*.err; echo "--- service"; cat "$work/service.log"; }
+[ $fail -eq 0 ] || { echo "--- driver stderr"; cat "$work"/run*.err; echo "--- service"; cat "$LS_LOG"; }
 exit $fail
