@@ -71,9 +71,8 @@ void CNetSelect::Wakeup() {
 }
 
 int CNetSelect::Select(int timeoutMs) {
-    pollfd fds[DEF_FD_SIZE + 1];
+    pollfd fds[DEF_FD_SIZE];
     int n = 0;
-    fds[n++] = {m_wake.Descriptor(), POLLIN, 0};
     m_entryCount = 0;
     {
         CAutoLock lock(&m_tableMutex);
@@ -88,15 +87,16 @@ int CNetSelect::Select(int timeoutMs) {
             m_entries[m_entryCount++] = {s, s->Serial(), 0};
         }
     }
-    int r = ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
-    if (r < 0) {
+    // A wake-up ends the wait; what was ready beside it is served too.
+    const platform::PollResult r = platform::PollWithWake(fds, n, m_wake, timeoutMs);
+    if (r.kind == platform::PollResult::kFailed) {
         m_entryCount = 0;
-        return errno == EINTR ? 0 : -1;
+        return -1;
     }
-    if (fds[0].revents & POLLIN) m_wake.Drain();
+    if (r.kind == platform::PollResult::kWoken) m_wake.Drain();
     int ready = 0;
     for (int i = 0; i < m_entryCount; ++i) {
-        m_entries[i].revents = fds[i + 1].revents;
+        m_entries[i].revents = fds[i].revents;
         if (m_entries[i].revents) ++ready;
     }
     return ready;

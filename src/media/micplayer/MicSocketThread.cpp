@@ -125,7 +125,6 @@ void MicSocketThread::Run() {
     while (running_.load()) {
         int timeout = kWaitMs;
         fds.clear();
-        fds.push_back(pollfd{wake_.Descriptor(), POLLIN, 0});
         {
             platform::MutexLock lock(mutex_);
             for (auto it = entries_.begin(); it != entries_.end();) {
@@ -139,8 +138,12 @@ void MicSocketThread::Run() {
                 ++it;
             }
         }
-        poll(fds.data(), fds.size(), timeout);
-        if (fds[0].revents & POLLIN) wake_.Drain();
+        // More streams than one wait takes are served by their buffered
+        // bytes only until some go (a handful play at once).
+        const int polled = std::min(static_cast<int>(fds.size()), platform::kMostPolled);
+        if (platform::PollWithWake(fds.data(), polled, wake_, timeout).kind ==
+            platform::PollResult::kWoken)
+            wake_.Drain();
         if (!running_.load()) break;
 
         std::vector<MicContext*> failed;
@@ -148,7 +151,7 @@ void MicSocketThread::Run() {
             platform::MutexLock lock(mutex_);
             for (auto it = entries_.begin(); it != entries_.end();) {
                 short revents = 0;
-                for (size_t i = 1; i < fds.size(); ++i)
+                for (size_t i = 0; i < fds.size(); ++i)
                     if (fds[i].fd == it->fd) revents = fds[i].revents;
                 SendPending(*it);
                 bool readable = (revents & (POLLIN | POLLHUP)) || it->rtmp->m_sb.sb_size > 0;

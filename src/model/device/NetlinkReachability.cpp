@@ -5,7 +5,6 @@
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,39 +58,32 @@ bool NetlinkReachability::start(ChangeHandler onChange) {
         close(fd);
         return false;
     }
-    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) {
+    if (!wake_.Valid()) {
         close(fd);
         return false;
     }
-    wakeFd_ = wake;
-    thread_ =
-        std::thread([this, fd, wake, onChange = std::move(onChange)] { run(fd, wake, onChange); });
+    wake_.Drain();  // a stop of an earlier watch is not this one's
+    thread_ = std::thread([this, fd, onChange = std::move(onChange)] { run(fd, onChange); });
     return true;
 }
 
 void NetlinkReachability::stop() {
     if (!thread_.joinable()) return;
-    uint64_t one = 1;
-    if (write(wakeFd_, &one, sizeof one) < 0) RC_LOGW("NetlinkReachability: wake failed");
+    wake_.Signal();
     thread_.join();
-    close(wakeFd_);
-    wakeFd_ = -1;
 }
 
-void NetlinkReachability::run(int fd, int wake, ChangeHandler onChange) {
+void NetlinkReachability::run(int fd, ChangeHandler onChange) {
     std::optional<uint32_t> last = flags();
     alignas(nlmsghdr) char buf[16384];
     while (true) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-        int n = poll(fds, 2, -1);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        const platform::PollResult r = platform::PollWithWake(fd, POLLIN, wake_, -1);
+        if (r.kind == platform::PollResult::kWoken) break;
+        if (r.kind == platform::PollResult::kFailed) {
             RC_LOGE("NetlinkReachability: poll failed: %s", std::strerror(errno));
             break;
         }
-        if (fds[1].revents) break;
-        if (!(fds[0].revents & POLLIN)) continue;
+        if (!(r.revents & POLLIN)) continue;
         ssize_t got = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
         if (got < 0) {
             // ENOBUFS: events were lost; the flags are read again below anyway.

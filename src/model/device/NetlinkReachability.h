@@ -14,6 +14,7 @@
 
 #include "model/device/Reachability.h"
 #include "platform/foundation/Mutex.h"
+#include "platform/foundation/WakeEvent.h"
 
 namespace model {
 
@@ -27,11 +28,11 @@ class NetlinkReachability final : public ReachabilityBackend {
     void stop() override;
 
   private:
-    void run(int netlinkFd, int wakeFd, ChangeHandler onChange);
+    void run(int netlinkFd, ChangeHandler onChange);
 
     const std::vector<std::string> cellularPrefixes_;
     std::thread thread_;
-    int wakeFd_ = -1;
+    platform::WakeEvent wake_;  // stop() ends the watch thread's wait
 };
 
 }  // namespace model

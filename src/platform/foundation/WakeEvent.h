@@ -3,6 +3,8 @@
 // job). Owned by the waiting object; Signal may come from any thread.
 #pragma once
 
+#include <poll.h>
+
 namespace platform {
 
 class WakeEvent {
@@ -36,5 +38,17 @@ struct PollResult {
 // so every waiter on the same event sees it until the owner drains it.
 // An interrupted poll is resumed with the time left.
 PollResult PollWithWake(int fd, short events, const WakeEvent& wake, int timeoutMs);
+
+// Many descriptors in one wait, by the same rules; each entry's revents is
+// filled (also on a wake-up, which still wins, so a caller may serve what
+// was ready beside it). Ready carries no revents of its own. Up to
+// kMostPolled entries.
+constexpr int kMostPolled = 256;
+PollResult PollWithWake(pollfd* fds, int count, const WakeEvent& wake, int timeoutMs);
+
+// A wait on fd alone that a wake event, when given, ends early: the form for
+// helpers whose callers may have none. 1 ready, 0 time-out or failure, -1
+// woken (left pending for the owner to drain).
+int WaitReady(int fd, short events, int timeoutMs, const WakeEvent* wake);
 
 }  // namespace platform

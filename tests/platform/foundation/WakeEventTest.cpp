@@ -59,4 +59,34 @@ TEST(WakeEvent, ASignalFromAnotherThreadEndsAnUnlimitedWait) {
     signaller.join();
 }
 
+TEST(WakeEvent, ManyDescriptorsReportEachOnesEventsBesideAWakeUp) {
+    Pair quiet, busy;
+    WakeEvent wake;
+    ASSERT_EQ(write(busy.fds[1], "x", 1), 1);
+    pollfd fds[2] = {{quiet.fds[0], POLLIN, 0}, {busy.fds[0], POLLIN, 0}};
+    EXPECT_EQ(PollWithWake(fds, 2, wake, 1000).kind, PollResult::kReady);
+    EXPECT_EQ(fds[0].revents, 0);
+    EXPECT_TRUE(fds[1].revents & POLLIN);
+    // A wake-up still wins, and what was ready beside it is said.
+    wake.Signal();
+    fds[1].revents = 0;
+    EXPECT_EQ(PollWithWake(fds, 2, wake, 1000).kind, PollResult::kWoken);
+    EXPECT_TRUE(fds[1].revents & POLLIN);
+    wake.Drain();
+    char c;
+    ASSERT_EQ(read(busy.fds[0], &c, 1), 1);
+    EXPECT_EQ(PollWithWake(fds, 2, wake, 0).kind, PollResult::kTimedOut);
+    EXPECT_EQ(fds[1].revents, 0);
+}
+
+TEST(WakeEvent, WaitReadyTakesAnAbsentWakeEvent) {
+    Pair pair;
+    WakeEvent wake;
+    EXPECT_EQ(platform::WaitReady(pair.fds[0], POLLIN, 0, nullptr), 0);
+    ASSERT_EQ(write(pair.fds[1], "x", 1), 1);
+    EXPECT_EQ(platform::WaitReady(pair.fds[0], POLLIN, 1000, nullptr), 1);
+    wake.Signal();
+    EXPECT_EQ(platform::WaitReady(pair.fds[0], POLLIN, 1000, &wake), -1);
+}
+
 }  // namespace

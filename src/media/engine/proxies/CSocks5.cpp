@@ -32,10 +32,10 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// One read of up to 1024 bytes within waitMs (ended early by wakeFd); its
+// One read of up to 1024 bytes within waitMs (ended early by wake); its
 // length, or 0.
-int ReadAnswer(int fd, uint8_t* buf, int waitMs, int wakeFd) {
-    if (WaitReady(fd, POLLIN, waitMs, wakeFd) != 1) return 0;
+int ReadAnswer(int fd, uint8_t* buf, int waitMs, const platform::WakeEvent* wake) {
+    if (platform::WaitReady(fd, POLLIN, waitMs, wake) != 1) return 0;
     ssize_t n = recv(fd, buf, 1024, MSG_DONTWAIT);
     return n > 0 ? int(n) : 0;
 }
@@ -76,7 +76,7 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
         return 0;
     }
     if (*fd >= 0) close(*fd);
-    *fd = ConnectTcp(server_.c_str(), serverPort_, 5000, wakeFd_);
+    *fd = ConnectTcp(server_.c_str(), serverPort_, 5000, wake_);
     if (*fd < 0) {
         error_ = kSocks5BadServer;
         return 0;
@@ -93,7 +93,7 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
         user_.empty() ? std::vector<uint8_t>{5, 1, 0} : std::vector<uint8_t>{5, 2, 0, 2};
     if (!SendAll(*fd, greeting)) return 0;
     uint8_t answer[1024];
-    int n = ReadAnswer(*fd, answer, 7000, wakeFd_);
+    int n = ReadAnswer(*fd, answer, 7000, wake_);
     if (n < 1) return 0;
     if (answer[0] != 5) {
         close(*fd);
@@ -115,7 +115,7 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
         auth.push_back(uint8_t(password_.size()));
         auth.insert(auth.end(), password_.begin(), password_.end());
         if (!SendAll(*fd, auth)) return 0;
-        n = ReadAnswer(*fd, answer, 7000, wakeFd_);
+        n = ReadAnswer(*fd, answer, 7000, wake_);
         if (n < 2 || answer[1] != 0) {
             RC_LOGW("CSocks5::Negotiate authentication refused");
             error_ = kSocketOptionFailed;
@@ -139,7 +139,7 @@ int CSocks5::Negotiate(int* fd, uint8_t command, const std::string& destination,
 
 int CSocks5::ReadReply(int fd) {
     uint8_t r[1024];
-    int n = ReadAnswer(fd, r, 7000, wakeFd_);
+    int n = ReadAnswer(fd, r, 7000, wake_);
     return ParseReply(r, n);
 }
 
@@ -187,7 +187,7 @@ int CSocks5::ParseReply(const uint8_t* r, int n) {
 // --- UDP association -------------------------------------------------------
 
 CSocks5Udp::CSocks5Udp() {
-    socks_.SetWakeDescriptor(wakeFd_);
+    socks_.SetWakeEvent(&wake_);
 }
 CSocks5Udp::~CSocks5Udp() {
     CloseAll();
@@ -336,8 +336,8 @@ int CSocks5Udp::RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int si
 
 bool CSocks5Udp::IsAlive() {
     if (control_ < 0) return false;
-    pollfd p{control_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return true;
+    // Nothing to read (or a failed look) says nothing about the connection.
+    if (platform::WaitReady(control_, POLLIN, 0, nullptr) != 1) return true;
     char c;
     return recv(control_, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }

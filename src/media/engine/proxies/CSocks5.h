@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/engine/sockets/CUDPSocket.h"
+#include "platform/foundation/WakeEvent.h"
 
 class CSocks5 {
   public:
@@ -34,8 +35,9 @@ class CSocks5 {
     const std::string& ReplyAddress() const { return replyAddress_; }
 
     // Every wait of the negotiation also ends, as a failure without an
-    // error code, when this eventfd becomes readable (-1: none).
-    void SetWakeDescriptor(int fd) { wakeFd_ = fd; }
+    // error code, when this event is signalled (null: none). The owner's
+    // event outlives this object.
+    void SetWakeEvent(const platform::WakeEvent* wake) { wake_ = wake; }
 
     unsigned char Error() const { return error_; }
     uint16_t RelayPort() const { return relayPort_; }
@@ -56,7 +58,7 @@ class CSocks5 {
     std::string localAddress_;
     uint16_t localPort_ = 0;
     unsigned char error_ = 0;
-    int wakeFd_ = -1;
+    const platform::WakeEvent* wake_ = nullptr;
     std::string replyAddress_;
     std::vector<uint8_t> leftover_;
 };

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,13 +12,11 @@
 #include "platform/foundation/Log.h"
 
 CSocks5Tcp::CSocks5Tcp() {
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    socks_.SetWakeDescriptor(wakeFd_);
+    socks_.SetWakeEvent(&wake_);
 }
 
 CSocks5Tcp::~CSocks5Tcp() {
     Close();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void CSocks5Tcp::SetServer(const char* host, uint16_t port, const char* user,
@@ -37,21 +34,13 @@ int CSocks5Tcp::Create() {
 }
 
 int CSocks5Tcp::WaitFor(int fd, short events, int ms) {
-    pollfd fds[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
-    int n = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, ms);
-    if (n <= 0) return 0;
-    if (wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
-        ClearWakeUp();
-        return -1;
-    }
-    return 1;
+    const int r = platform::WaitReady(fd, events, ms, &wake_);
+    if (r < 0) wake_.Drain();
+    return r;
 }
 
 void CSocks5Tcp::ClearWakeUp() {
-    if (wakeFd_ < 0) return;
-    uint64_t v;
-    ssize_t r = ::read(wakeFd_, &v, sizeof v);
-    (void)r;
+    wake_.Drain();
 }
 
 int CSocks5Tcp::Negotiate(uint8_t command, const std::string& destination, uint16_t port) {
@@ -141,8 +130,5 @@ void CSocks5Tcp::Close() {
 }
 
 void CSocks5Tcp::WakeUp() {
-    if (wakeFd_ < 0) return;
-    uint64_t one = 1;
-    ssize_t r = ::write(wakeFd_, &one, sizeof one);
-    (void)r;
+    wake_.Signal();
 }

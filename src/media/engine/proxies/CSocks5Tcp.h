@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "media/engine/proxies/CSocks5.h"
+#include "platform/foundation/WakeEvent.h"
 
 class CSocks5Tcp {
   public:
@@ -58,7 +59,7 @@ class CSocks5Tcp {
 
     CSocks5 socks_;
     std::atomic<int> fd_{-1};
-    int wakeFd_ = -1;
+    platform::WakeEvent wake_;
     std::atomic<int> receiveWaitMs_{2000};
     std::vector<uint8_t> pending_;  // bytes that came with a reply; receiving thread
 };

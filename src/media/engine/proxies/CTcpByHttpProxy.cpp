@@ -75,7 +75,7 @@ int CTcpByHttpProxy::Connect(const char* host, uint16_t port) {
     // Only a wake-up that comes while this connect runs may end it.
     ClearWakeUp();
     int fd = -1;
-    if (!HttpProxyConnect(proxy_, &fd, WakeDescriptor())) {
+    if (!HttpProxyConnect(proxy_, &fd, Wake())) {
         RC_LOGW("CTcpByHttpProxy::Connect proxy %s:%u unreachable", proxy_.host, proxy_.port);
         return Fail();
     }
@@ -84,7 +84,7 @@ int CTcpByHttpProxy::Connect(const char* host, uint16_t port) {
     uint16_t relayPort = 0;
     ReadRelayAddress(relay_, 443, &relayHost, &relayPort);
     if (!HttpProxySendConnect(proxy_, fd, relayHost.c_str(), relayPort)) return Fail();
-    int status = HttpProxyReadAnswer(fd, WakeDescriptor());
+    int status = HttpProxyReadAnswer(fd, Wake());
     if (status != 200) {
         RC_LOGW("CTcpByHttpProxy::Connect proxy answered %d", status);
         ClearWakeUp();

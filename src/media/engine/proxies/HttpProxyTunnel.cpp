@@ -67,15 +67,7 @@ std::string HttpConnectRequest(const STRU_HTTP_PROXY& record, const char* host, 
     return r;
 }
 
-int WaitReady(int fd, short events, int ms, int wakeFd) {
-    pollfd p[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
-    int n = poll(p, wakeFd >= 0 ? 2 : 1, ms);
-    if (n <= 0) return 0;
-    if (wakeFd >= 0 && (p[1].revents & POLLIN)) return -1;
-    return 1;
-}
-
-int ConnectTcp(const char* host, uint16_t port, int waitMs, int wakeFd) {
+int ConnectTcp(const char* host, uint16_t port, int waitMs, const platform::WakeEvent* wake) {
     uint32_t address = 0;
     if (!host || !ResolveIPv4(host, &address)) return -1;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -87,7 +79,7 @@ int ConnectTcp(const char* host, uint16_t port, int waitMs, int wakeFd) {
     int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     if (rc != 0 && errno == EINPROGRESS) {
         int error = ETIMEDOUT;
-        if (WaitReady(fd, POLLOUT, waitMs, wakeFd) == 1) {
+        if (platform::WaitReady(fd, POLLOUT, waitMs, wake) == 1) {
             socklen_t len = sizeof error;
             getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
         }
@@ -101,8 +93,8 @@ int ConnectTcp(const char* host, uint16_t port, int waitMs, int wakeFd) {
     return fd;
 }
 
-int HttpProxyConnect(const STRU_HTTP_PROXY& record, int* fd, int wakeFd) {
-    *fd = ConnectTcp(record.host, record.port, 5000, wakeFd);
+int HttpProxyConnect(const STRU_HTTP_PROXY& record, int* fd, const platform::WakeEvent* wake) {
+    *fd = ConnectTcp(record.host, record.port, 5000, wake);
     return *fd >= 0 ? 1 : 0;
 }
 
@@ -117,13 +109,13 @@ int HttpProxySendConnect(const STRU_HTTP_PROXY& record, int fd, const char* host
     return 1;
 }
 
-int HttpProxyReadAnswer(int fd, int wakeFd) {
+int HttpProxyReadAnswer(int fd, const platform::WakeEvent* wake) {
     // One answer of up to 1024 bytes; the header must have arrived whole.
     char buf[1025] = {};
     size_t have = 0;
     bool whole = false;
     while (have < 1024) {
-        if (WaitReady(fd, POLLIN, 5000, wakeFd) != 1) break;
+        if (platform::WaitReady(fd, POLLIN, 5000, wake) != 1) break;
         ssize_t n = recv(fd, buf + have, 1024 - have, 0);
         if (n <= 0) break;
         have += size_t(n);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "media/engine/common/TransportSettings.h"
+#include "platform/foundation/WakeEvent.h"
 
 struct STRU_HTTP_PROXY {
     char host[64] = {};
@@ -24,21 +25,19 @@ std::string Base64Encode(const std::string& data);
 // The request text exactly as sent.
 std::string HttpConnectRequest(const STRU_HTTP_PROXY& record, const char* host, uint16_t port);
 
-// Every wait below also ends, as a failure, when wakeFd (an eventfd, -1 for
-// none) becomes readable; the wake-up is left for the owner to consume.
+// Every wait below also ends, as a failure, when wake (none when null) is
+// signalled; the wake-up is left for the owner to drain.
 
 // A blocking TCP connection to host:port, waited for at most waitMs; -1 on failure.
-int ConnectTcp(const char* host, uint16_t port, int waitMs, int wakeFd = -1);
+int ConnectTcp(const char* host, uint16_t port, int waitMs,
+               const platform::WakeEvent* wake = nullptr);
 // 1 when connected; *fd receives the descriptor.
-int HttpProxyConnect(const STRU_HTTP_PROXY& record, int* fd, int wakeFd = -1);
+int HttpProxyConnect(const STRU_HTTP_PROXY& record, int* fd,
+                     const platform::WakeEvent* wake = nullptr);
 // 1 when the whole request was sent.
 int HttpProxySendConnect(const STRU_HTTP_PROXY& record, int fd, const char* host, uint16_t port);
 // The status code of the answer, 0 when nothing usable arrived within 5 s.
-int HttpProxyReadAnswer(int fd, int wakeFd = -1);
-
-// Waits at most ms for events on fd: 1 ready, 0 time-out or failure, -1
-// woken through wakeFd (not consumed).
-int WaitReady(int fd, short events, int ms, int wakeFd);
+int HttpProxyReadAnswer(int fd, const platform::WakeEvent* wake = nullptr);
 
 // Where the relay is: "IP" and "Port" of section "Server" in the relay's
 // configuration file, else relay.host and defaultPort.

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,13 +14,10 @@
 #include "media/engine/sockets/CUDPSocket.h"
 #include "platform/foundation/Log.h"
 
-CTCPSocket::CTCPSocket() {
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+CTCPSocket::CTCPSocket() = default;
 
 CTCPSocket::~CTCPSocket() {
     Close();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 int CTCPSocket::SetProxyInfo(const char*, uint16_t, const char*, const char*) {
@@ -72,23 +68,13 @@ int CTCPSocket::Connect(const char* host, uint16_t port) {
 }
 
 int CTCPSocket::WaitFor(int fd, short events, int ms) {
-    pollfd fds[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
-    int n = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, ms);
-    if (n <= 0) return 0;
-    if (wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
-        uint64_t v;
-        ssize_t r = ::read(wakeFd_, &v, sizeof v);
-        (void)r;
-        return -1;
-    }
-    return 1;
+    const int r = platform::WaitReady(fd, events, ms, &wake_);
+    if (r < 0) wake_.Drain();
+    return r;
 }
 
 void CTCPSocket::ClearWakeUp() {
-    if (wakeFd_ < 0) return;
-    uint64_t v;
-    ssize_t r = ::read(wakeFd_, &v, sizeof v);
-    (void)r;
+    wake_.Drain();
 }
 
 int CTCPSocket::Receive(void* buffer, int size) {
@@ -162,8 +148,5 @@ int CTCPSocket::Accept() {
 }
 
 void CTCPSocket::WakeUp() {
-    if (wakeFd_ < 0) return;
-    uint64_t one = 1;
-    ssize_t r = ::write(wakeFd_, &one, sizeof one);
-    (void)r;
+    wake_.Signal();
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/foundation/WakeEvent.h"
+
 class CTCPSocket {
   public:
     CTCPSocket();
@@ -49,14 +51,14 @@ class CTCPSocket {
     // Bytes that arrived behind a handshake's answer; the next receive
     // returns them before reading the descriptor again.
     void KeepForReceive(std::vector<uint8_t> bytes) { pending_ = std::move(bytes); }
-    int WakeDescriptor() const { return wakeFd_; }
+    const platform::WakeEvent* Wake() const { return &wake_; }
 
     std::atomic<int> fd_{-1};
     bool owned_ = false;
 
   private:
     int lastReceived_ = 0;
-    int wakeFd_ = -1;
+    platform::WakeEvent wake_;
     std::atomic<int> receiveWaitMs_{2000};
     std::vector<uint8_t> pending_;  // receiving thread only
 };

@@ -5,7 +5,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,13 +52,10 @@ bool LocalAddressToward(const char* host, uint16_t port, std::string* local) {
     return true;
 }
 
-CUDPSocket::CUDPSocket() {
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+CUDPSocket::CUDPSocket() = default;
 
 CUDPSocket::~CUDPSocket() {
     Close();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 int CUDPSocket::Create() {
@@ -112,16 +108,10 @@ int CUDPSocket::SendTo(uint32_t address, uint16_t port, const void* data, int le
 bool CUDPSocket::WaitReadable() {
     int fd = fd_;
     if (fd < 0) return false;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    int n = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, receiveWaitMs_.load());
-    if (n <= 0) return false;
-    if (wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
-        uint64_t v;
-        ssize_t r = ::read(wakeFd_, &v, sizeof v);
-        (void)r;
-        return false;
-    }
-    return (fds[0].revents & POLLIN) != 0;
+    // A wake-up is taken here: it was meant for this wait.
+    const platform::PollResult r = platform::PollWithWake(fd, POLLIN, wake_, receiveWaitMs_.load());
+    if (r.kind == platform::PollResult::kWoken) wake_.Drain();
+    return r.kind == platform::PollResult::kReady && (r.revents & POLLIN) != 0;
 }
 
 int CUDPSocket::RecvRaw(uint32_t* address, uint16_t* port, void* buffer, int size) {
@@ -217,8 +207,5 @@ void CUDPSocket::Close() {
 }
 
 void CUDPSocket::WakeUp() {
-    if (wakeFd_ < 0) return;
-    uint64_t one = 1;
-    ssize_t r = ::write(wakeFd_, &one, sizeof one);
-    (void)r;
+    wake_.Signal();
 }

@@ -1,6 +1,6 @@
 // The plain datagram socket an IUDP object wraps. Relay and proxy transports
-// derive from it and replace the virtual operations. Every receive waits in
-// poll() on the socket and a wake-up descriptor, so a thread blocked in it
+// derive from it and replace the virtual operations. Every receive waits on
+// the socket and a wake event together (PollWithWake), so a thread blocked in it
 // leaves as soon as WakeUp() is called (closing a descriptor does not wake a
 // blocked receiver on Linux). Sends and receives may run on different
 // threads; create, bind and close belong to the owner's thread.
@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "platform/foundation/WakeEvent.h"
 
 // One datagram of a batch receive: the caller's buffer and what arrived.
 struct UdpDatagram {
@@ -69,7 +71,7 @@ class CUDPSocket {
 
     std::atomic<int> fd_{-1};
     bool owned_ = false;
-    int wakeFd_ = -1;
+    platform::WakeEvent wake_;
     std::atomic<int> receiveWaitMs_{200};
 };
 
