@@ -8,9 +8,7 @@
 #include "platform/foundation/Log.h"
 
 CKernel::CKernel(platform::Clock& clock)
-    : m_clock(clock),
-      m_mpsKernel(clock, [this] { WakeLoop(); }),
-      m_wakeCell(std::make_shared<WakeCell>()) {
+    : m_clock(clock), m_mpsKernel(clock, [this] { WakeLoop(); }) {
     m_select.SetCallbacks(&CKernel::OnSocketClosed, &CKernel::OnSocketConnected,
                           &CKernel::OnSocketReceived, this);
     m_roomKernel.SetKernelService(this);
@@ -20,14 +18,7 @@ CKernel::CKernel(platform::Clock& clock)
     m_mpsSocket.SetNetPack(&m_mpsPack);
     m_wakeEvent.Init();
     m_exitEvent.Init();
-    m_wakeCell->select = &m_select;
-    std::weak_ptr<WakeCell> cell = m_wakeCell;
-    m_clockListener = m_clock.addListener([cell] {
-        if (auto c = cell.lock()) {
-            platform::MutexLock lock(c->mutex);
-            if (c->select) c->select->Wakeup();
-        }
-    });
+    m_clockJumps = m_clock.subscribe([this] { m_select.Wakeup(); });
     m_threadGroup.Start(&CKernel::NetWorkThread, this, 1, "NetWorkThread", 0);
 }
 
@@ -37,11 +28,7 @@ CKernel::~CKernel() {
 
 void CKernel::Stop() {
     std::call_once(m_stopOnce, [this] {
-        m_clock.removeListener(m_clockListener);
-        {
-            platform::MutexLock lock(m_wakeCell->mutex);
-            m_wakeCell->select = nullptr;
-        }
+        m_clockJumps.reset();
         m_stop = true;
         m_wakeEvent.Set();
         m_select.Wakeup();

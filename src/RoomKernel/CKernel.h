@@ -115,13 +115,8 @@ class CKernel : public IKernelService, public ISdkKernel {
     std::atomic<uint64_t> m_parkCount{0};
     std::atomic<uint64_t> m_keepAliveSteps{0};
 
-    // The clock listener wakes the loop on a jump; it may still be called
-    // once after Stop removed it, so it reaches the loop through this cell.
-    struct WakeCell {
-        platform::Mutex mutex;
-        CNetSelect* select GUARDED_BY(mutex) = nullptr;
-    };
-    std::shared_ptr<WakeCell> m_wakeCell;
-    platform::Clock::ListenerId m_clockListener = 0;
+    // Wakes the loop on a jump of the clock; Stop ends it (waiting for a
+    // call under way) before the loop goes.
+    platform::Clock::Subscription m_clockJumps;
     std::once_flag m_stopOnce;
 };

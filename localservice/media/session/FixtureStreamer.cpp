@@ -54,15 +54,15 @@ std::vector<std::pair<Bytes, bool>> ReadH264AccessUnits(const std::string& path)
 
 FixtureStreamer::FixtureStreamer(MediaService& service, platform::Clock& clock)
     : service_(service), clock_(clock) {
-    listener_ = clock_.addListener([this] {
+    clockJumps_ = clock_.subscribe([this] {
         std::lock_guard<std::mutex> lock(mutex_);
         cv_.notify_all();
     });
 }
 
 FixtureStreamer::~FixtureStreamer() {
+    clockJumps_.reset();
     stop();
-    clock_.removeListener(listener_);
 }
 
 bool FixtureStreamer::addMic(const StreamMic& wanted) {

@@ -121,7 +121,7 @@ class FixtureStreamer {
     std::atomic<uint64_t> resends_{0};
     std::atomic<bool> running_{false};
     std::thread thread_;
-    platform::Clock::ListenerId listener_ = 0;
+    platform::Clock::Subscription clockJumps_;  // wakes the pacing wait on a jump
 };
 
 // The frames of the fixture files, cut as above.

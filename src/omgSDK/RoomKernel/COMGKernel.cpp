@@ -37,13 +37,6 @@ std::string Dotted(uint32_t address) {
 
 }  // namespace
 
-// A clock listener may still be called after removeListener returned; it
-// reaches the kernel only through this link, which the destructor cuts.
-struct COMGKernel::ClockLink {
-    platform::Mutex mutex;
-    COMGKernel* kernel GUARDED_BY(mutex) = nullptr;
-};
-
 COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
     : m_clock(clock),
       m_hosts{Host(settings.getStrings(omg::keys::kHosts), 0),
@@ -53,8 +46,7 @@ COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
       m_cipher(settings.getString(crypto::keys::kSharedKey)),
       m_base(this),
       m_dealer(this),
-      m_tracker(this, clock),
-      m_clockLink(std::make_shared<ClockLink>()) {
+      m_tracker(this, clock) {
     platform::registerSecret(settings.getString(crypto::keys::kSharedKey));
     {
         COAutoLock lock(&m_lock);
@@ -72,24 +64,13 @@ COMGKernel::COMGKernel(platform::Clock& clock, platform::Settings& settings)
     m_startEvent.Init();
     m_passEndEvent.Init();
     m_socket.SetOwner(this);
-    m_clockLink->kernel = this;
-    std::weak_ptr<ClockLink> link = m_clockLink;
-    m_clockListener = m_clock.addListener([link] {
-        if (auto l = link.lock()) {
-            platform::MutexLock guard(l->mutex);
-            if (l->kernel != nullptr) l->kernel->OnClockJump();
-        }
-    });
+    m_clockJumps = m_clock.subscribe([this] { OnClockJump(); });
     m_netThread.Start([this](STRU_THREAD_CONTEXT*) { NetWorkThread(); }, this, 1, "NetWorkThread",
                       0);
 }
 
 COMGKernel::~COMGKernel() {
-    {
-        platform::MutexLock guard(m_clockLink->mutex);
-        m_clockLink->kernel = nullptr;
-    }
-    m_clock.removeListener(m_clockListener);
+    m_clockJumps.reset();
     Stop();
     {
         COAutoLock gate(&m_gateLock);

@@ -188,9 +188,9 @@ class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocke
     CNeedReplyPackMng m_tracker;
     CODuplicateFilter m_duplicates;
 
-    struct ClockLink;
-    std::shared_ptr<ClockLink> m_clockLink;
-    platform::Clock::ListenerId m_clockListener = 0;
+    // Tells the kernel of a jump of the clock; the destructor ends it first
+    // (waiting for a call under way).
+    platform::Clock::Subscription m_clockJumps;
 
     COThreadGroup m_netThread;
     ScopedRunnableMethodFactory<COMGKernel> m_factory{this};

@@ -14,11 +14,6 @@ Clock::ListenerId Clock::addListener(std::function<void()> onAdvance) {
     return id;
 }
 
-void Clock::removeListener(ListenerId id) {
-    MutexLock lock(listenersMutex_);
-    listeners_.erase(id);
-}
-
 Clock::Subscription Clock::subscribe(std::function<void()> onAdvance) {
     return Subscription(this, addListener(std::move(onAdvance)));
 }

@@ -28,11 +28,7 @@ class Clock {
     // Listeners are told when time jumps (a manual clock advanced), so that a
     // thread pacing itself with real waits can look at the clock again at once.
     // The steady clock never calls them. Thread-safe.
-    // A listener removed is never called again; a call already running may
-    // still be in flight when removeListener returns.
     using ListenerId = uint64_t;
-    ListenerId addListener(std::function<void()> onAdvance);
-    void removeListener(ListenerId id);
 
     // A listener held by its owner: when the subscription ends (destroyed,
     // reset or moved over) the listener is removed and a call in flight on
@@ -63,6 +59,7 @@ class Clock {
     void notifyListeners();
 
   private:
+    ListenerId addListener(std::function<void()> onAdvance);
     struct Call {
         ListenerId id;
         std::thread::id thread;

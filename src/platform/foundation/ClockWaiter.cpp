@@ -11,22 +11,20 @@ namespace {
 constexpr int64_t kLongestRealWaitMs = 60'000;
 }  // namespace
 
-ClockWaiter::ClockWaiter(Clock& clock) : clock_(clock), state_(std::make_shared<State>()) {
-    listener_ = clock_.addListener([state = state_] {
+ClockWaiter::ClockWaiter(Clock& clock) : clock_(clock) {
+    jumpsHeard_ = clock_.subscribe([this] {
         {
-            MutexLock lock(state->mutex);
-            ++state->jumps;
+            MutexLock lock(state_.mutex);
+            ++state_.jumps;
         }
-        state->cond.notifyAll();
+        state_.cond.notifyAll();
     });
 }
 
-ClockWaiter::~ClockWaiter() {
-    clock_.removeListener(listener_);
-}
+ClockWaiter::~ClockWaiter() = default;
 
 ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs, bool endOnJump, uint64_t jumpsSeen) {
-    State& s = *state_;
+    State& s = state_;
     MutexLock lock(s.mutex);
     bool jumped = jumpsSeen != kNoJumpsSeen && s.jumps != jumpsSeen;
     for (;;) {
@@ -53,7 +51,7 @@ ClockWaiter::Result ClockWaiter::waitUntil(int64_t dueMs, bool endOnJump, uint64
 }
 
 ClockWaiter::Result ClockWaiter::waitRealMs(int64_t ms) {
-    State& s = *state_;
+    State& s = state_;
     MutexLock lock(s.mutex);
     if (!s.stopped && !s.woken && ms > 0) {
         ++s.waits;
@@ -70,39 +68,39 @@ ClockWaiter::Result ClockWaiter::waitRealMs(int64_t ms) {
 
 void ClockWaiter::wake() {
     {
-        MutexLock lock(state_->mutex);
-        state_->woken = true;
+        MutexLock lock(state_.mutex);
+        state_.woken = true;
     }
-    state_->cond.notifyAll();
+    state_.cond.notifyAll();
 }
 
 void ClockWaiter::stop() {
     {
-        MutexLock lock(state_->mutex);
-        state_->stopped = true;
+        MutexLock lock(state_.mutex);
+        state_.stopped = true;
     }
-    state_->cond.notifyAll();
+    state_.cond.notifyAll();
 }
 
 void ClockWaiter::restart() {
-    MutexLock lock(state_->mutex);
-    state_->stopped = false;
-    state_->woken = false;
+    MutexLock lock(state_.mutex);
+    state_.stopped = false;
+    state_.woken = false;
 }
 
 bool ClockWaiter::stopped() const {
-    MutexLock lock(state_->mutex);
-    return state_->stopped;
+    MutexLock lock(state_.mutex);
+    return state_.stopped;
 }
 
 uint64_t ClockWaiter::jumps() const {
-    MutexLock lock(state_->mutex);
-    return state_->jumps;
+    MutexLock lock(state_.mutex);
+    return state_.jumps;
 }
 
 uint64_t ClockWaiter::waits() const {
-    MutexLock lock(state_->mutex);
-    return state_->waits;
+    MutexLock lock(state_.mutex);
+    return state_.waits;
 }
 
 }  // namespace platform

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Mutex.h"
@@ -48,8 +47,6 @@ class ClockWaiter {
     uint64_t waits() const;
 
   private:
-    // Shared with the clock's listener: a listener call already under way
-    // when the waiter is destroyed still finds it alive.
     struct State {
         mutable Mutex mutex;
         CondVar cond;
@@ -60,8 +57,9 @@ class ClockWaiter {
     };
 
     Clock& clock_;
-    std::shared_ptr<State> state_;
-    Clock::ListenerId listener_ = 0;
+    State state_;
+    // Last: it goes first, and waits for a listener call under way.
+    Clock::Subscription jumpsHeard_;
 };
 
 }  // namespace platform

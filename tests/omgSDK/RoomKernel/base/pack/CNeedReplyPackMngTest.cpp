@@ -37,8 +37,7 @@ struct TrackerTest : testing::Test {
     platform::ManualClock clock{1'000'000};
     RecordingService service;
     CNeedReplyPackMng tracker{&service, clock};
-    platform::Clock::ListenerId listener = clock.addListener([this] { tracker.Wake(); });
-    ~TrackerTest() override { clock.removeListener(listener); }
+    platform::Clock::Subscription wakes = clock.subscribe([this] { tracker.Wake(); });
 
     // Moves the clock and waits until the tracker has looked at it.
     void Advance(int64_t ms) { clock.advance(ms); }
