@@ -12,6 +12,7 @@
 #include "RoomKernel/api/IValueAddedProcess.h"
 #include "RoomKernel/base/DeleteTask.h"
 #include "RoomKernel/base/pack/RoomLoginRecords.h"
+#include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -154,8 +155,7 @@ void CRoomKernel::NotifyConnectionAborted() {
 
 void CRoomKernel::OnRecvData(char* data, unsigned short length) {
     if (!data || length < 2) return;
-    uint16_t id;
-    std::memcpy(&id, data, 2);
+    const uint16_t id = platform::LoadLe16(reinterpret_cast<const uint8_t*>(data));
     if (id != kGeneralPackId) return;  // nothing but the carrier at the outer level
 
     // Only the scalars need zeros: the inner bytes are read up to their length.
@@ -211,8 +211,7 @@ void CRoomKernel::DealRoomPack(uint32_t roomId, uint32_t session, char* data,
 
 void CRoomKernel::DealInner(const char* data, int length, bool nested) {
     if (length < 2) return;
-    uint16_t id;
-    std::memcpy(&id, data, 2);
+    const uint16_t id = platform::LoadLe16(reinterpret_cast<const uint8_t*>(data));
     switch (id) {
         case VisitorIdAnswer::kMessageId:
             OnVisitorIdAnswer(data, length);

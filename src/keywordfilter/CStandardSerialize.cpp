@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "crypto/CBlowfish.h"
+#include "platform/foundation/ByteOrder.h"
 
 namespace kwc {
 
@@ -21,10 +22,9 @@ int64_t CStandardSerialize::Serialize(uint16_t& v) {
     if (!fits(2)) return -1;
     unsigned char* p = buffer_ + position_;
     if (mode_ == kRead) {
-        v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        v = platform::LoadLe16(p);
     } else {
-        p[0] = static_cast<unsigned char>(v);
-        p[1] = static_cast<unsigned char>(v >> 8);
+        platform::StoreLe16(p, v);
     }
     position_ += 2;
     return v;
@@ -34,12 +34,9 @@ int64_t CStandardSerialize::Serialize(int32_t& v) {
     if (!fits(4)) return -1;
     unsigned char* p = buffer_ + position_;
     if (mode_ == kRead) {
-        uint32_t u = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                     (uint32_t(p[3]) << 24);
-        v = static_cast<int32_t>(u);
+        v = static_cast<int32_t>(platform::LoadLe32(p));
     } else {
-        uint32_t u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+        platform::StoreLe32(p, static_cast<uint32_t>(v));
     }
     position_ += 4;
     return v;

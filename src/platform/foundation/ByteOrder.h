@@ -3,7 +3,10 @@
 // caller has checked that the bytes are there.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace platform {
 
@@ -41,6 +44,43 @@ inline void StoreBe16(uint8_t* p, uint16_t v) {
 }
 inline void StoreBe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// Any integer, enumeration or floating-point value of 1, 2, 4 or 8 bytes,
+// little-endian whatever the host's order (the records' scalar fields).
+template <size_t N>
+struct UnsignedOfSize;
+template <>
+struct UnsignedOfSize<1> {
+    using type = uint8_t;
+};
+template <>
+struct UnsignedOfSize<2> {
+    using type = uint16_t;
+};
+template <>
+struct UnsignedOfSize<4> {
+    using type = uint32_t;
+};
+template <>
+struct UnsignedOfSize<8> {
+    using type = uint64_t;
+};
+
+template <class T>
+inline T LoadLe(const uint8_t* p) {
+    static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "scalars only");
+    using U = typename UnsignedOfSize<sizeof(T)>::type;
+    U u = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) u = static_cast<U>(u | static_cast<U>(p[i]) << (8 * i));
+    return std::bit_cast<T>(u);
+}
+template <class T>
+inline void StoreLe(uint8_t* p, T value) {
+    static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "scalars only");
+    using U = typename UnsignedOfSize<sizeof(T)>::type;
+    const U u = std::bit_cast<U>(value);
+    for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
 }  // namespace platform

@@ -39,4 +39,28 @@ TEST(ByteOrder, StoresWriteWhatLoadsRead) {
     EXPECT_EQ(out, kBytes);
 }
 
+// The records' scalars of every width and kind, as bytes on the wire.
+enum class Kind8 : uint8_t { kSeven = 7 };
+TEST(ByteOrder, ScalarsOfAnyKindGoLittleEndian) {
+    std::array<uint8_t, 8> out{};
+    StoreLe<int16_t>(out.data(), -2);  // fe ff
+    EXPECT_EQ(out[0], 0xFE);
+    EXPECT_EQ(out[1], 0xFF);
+    EXPECT_EQ(LoadLe<int16_t>(out.data()), -2);
+    StoreLe<int64_t>(out.data(), int64_t(0x0807060504030201));
+    EXPECT_EQ(out, kBytes);
+    EXPECT_EQ(LoadLe<uint32_t>(kBytes.data()), 0x04030201u);
+    StoreLe(out.data(), 1.0f);  // 00 00 80 3f
+    EXPECT_EQ(out[2], 0x80);
+    EXPECT_EQ(out[3], 0x3F);
+    EXPECT_EQ(LoadLe<float>(out.data()), 1.0f);
+    StoreLe(out.data(), 0.5);  // 00 .. 00 e0 3f
+    EXPECT_EQ(out[6], 0xE0);
+    EXPECT_EQ(out[7], 0x3F);
+    EXPECT_EQ(LoadLe<double>(out.data()), 0.5);
+    StoreLe(out.data(), Kind8::kSeven);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(LoadLe<Kind8>(out.data()), Kind8::kSeven);
+}
+
 }  // namespace

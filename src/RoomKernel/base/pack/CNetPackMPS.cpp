@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "RoomKernel/base/pack/CNetPack.h"
+#include "platform/foundation/ByteOrder.h"
 
 namespace {
 constexpr unsigned char kStart = 0x03;
@@ -19,8 +20,7 @@ int CNetPackMPS::Pack(const char* message, int length, char* out, int* capacity)
     if (room < length || length > m_maxBody || frame > room) return NETPACK_TOO_LONG;
 
     out[0] = static_cast<char>(kStart);
-    out[1] = static_cast<char>((frame >> 8) & 0xFF);
-    out[2] = static_cast<char>(frame & 0xFF);
+    platform::StoreBe16(reinterpret_cast<uint8_t*>(out + 1), static_cast<uint16_t>(frame));
     out[3] = 0;
     out[4] = 0;
     if (length > 0) std::memcpy(out + 5, message, static_cast<size_t>(length));
@@ -35,8 +35,7 @@ int CNetPackMPS::Unpack(const char* data, int available, char* out, int* outRoom
     if (available < 3) return NETPACK_NEED_MORE;
     if (!out || !outRoom || !consumed) return NETPACK_BAD_LENGTH;
 
-    const int64_t frame =
-        (static_cast<unsigned char>(data[1]) << 8) | static_cast<unsigned char>(data[2]);
+    const int64_t frame = platform::LoadBe16(reinterpret_cast<const uint8_t*>(data + 1));
     const int64_t body = frame - kFrameOverhead;
     if (frame < kFrameOverhead || body > m_maxBody || body > *outRoom) return NETPACK_BAD_LENGTH;
     if (frame > available) return NETPACK_NEED_MORE;

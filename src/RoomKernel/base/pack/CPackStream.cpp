@@ -16,13 +16,13 @@ int CPackStream::TextField(char* text, int capacity) {
         if (n >= capacity || n > 0xFFFF || static_cast<int64_t>(m_position) + 2 + n > m_length)
             return -1;
         const uint16_t count = static_cast<uint16_t>(n);
-        std::memcpy(m_buffer + m_position, &count, 2);
+        platform::StoreLe16(reinterpret_cast<uint8_t*>(m_buffer + m_position), count);
         if (n > 0) std::memcpy(m_buffer + m_position + 2, text, static_cast<size_t>(n));
         m_position += 2 + static_cast<int>(n);
         return 1;
     }
-    uint16_t count;
-    std::memcpy(&count, m_buffer + m_position, 2);
+    const uint16_t count =
+        platform::LoadLe16(reinterpret_cast<const uint8_t*>(m_buffer + m_position));
     m_position += 2;
     const int64_t n = count;
     if (text && n >= capacity) m_textOverCap = true;

@@ -51,6 +51,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/foundation/ByteOrder.h"
+
 class CPackStream {
   public:
     // writing nonzero: fields go into buffer (length = room); zero: fields are
@@ -81,10 +83,11 @@ class CPackStream {
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "scalar fields only");
         constexpr int64_t width = sizeof(T);
         if (!m_buffer || static_cast<int64_t>(m_position) + width > m_length) return;
+        auto* at = reinterpret_cast<uint8_t*>(m_buffer + m_position);
         if (m_writing)
-            std::memcpy(m_buffer + m_position, &value, width);  // the client is little-endian
+            platform::StoreLe(at, value);
         else
-            std::memcpy(&value, m_buffer + m_position, width);
+            value = platform::LoadLe<T>(at);
         m_position += static_cast<int>(width);
     }
 

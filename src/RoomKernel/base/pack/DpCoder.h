@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/foundation/ByteOrder.h"
+
 namespace Dp {
 
 // Wire types of a tagged field (low three bits of its tag byte).
@@ -73,7 +75,11 @@ class Reader {
         if (!good_) return *this;
         size_t n = b.size / sizeof(T);
         if (n > N) n = N;
-        if (n) std::memcpy(a.items, b.data, n * sizeof(T));
+        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            for (size_t i = 0; i < n; ++i) a.items[i] = platform::LoadLe<T>(b.data + i * sizeof(T));
+        } else if (n) {
+            std::memcpy(a.items, b.data, n * sizeof(T));  // a record laid out as on the wire
+        }
         a.count = uint32_t(n);
         return *this;
     }
@@ -92,7 +98,7 @@ class Reader {
             good_ = false;
             return *this;
         }
-        std::memcpy(&v, data_ + position_, sizeof(T));
+        v = platform::LoadLe<T>(data_ + position_);
         position_ += uint32_t(sizeof(T));
         return *this;
     }
@@ -115,7 +121,9 @@ class Writer {
 
     template <class T, class = std::enable_if_t<std::is_arithmetic_v<T>>>
     Writer& operator<<(T v) {
-        put(&v, sizeof v);
+        uint8_t bytes[sizeof v];
+        platform::StoreLe(bytes, v);
+        put(bytes, sizeof v);
         return *this;
     }
     template <size_t N>

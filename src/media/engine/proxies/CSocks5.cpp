@@ -10,6 +10,7 @@
 
 #include "media/engine/proxies/HttpProxyTunnel.h"
 #include "media/engine/sockets/SocketErrors.h"
+#include "platform/foundation/ByteOrder.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -65,8 +66,9 @@ std::vector<uint8_t> CSocks5::Address(const std::string& destination, uint16_t p
         a.push_back(uint8_t(destination.size()));
         a.insert(a.end(), destination.begin(), destination.end());
     }
-    a.push_back(uint8_t(port >> 8));
-    a.push_back(uint8_t(port));
+    uint8_t portBytes[2];
+    platform::StoreBe16(portBytes, port);
+    a.insert(a.end(), portBytes, portBytes + 2);
     return a;
 }
 
@@ -166,13 +168,13 @@ int CSocks5::ParseReply(const uint8_t* r, int n) {
     }
     int length = 0;
     if (r[3] == 1 && n >= 10) {
-        relayPort_ = uint16_t((r[8] << 8) | r[9]);
+        relayPort_ = platform::LoadBe16(r + 8);
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, r + 4, text, sizeof text);
         replyAddress_ = text;
         length = 10;
     } else if (r[3] == 3 && n >= 5 && n >= 5 + r[4] + 2) {
-        relayPort_ = uint16_t((r[5 + r[4]] << 8) | r[6 + r[4]]);
+        relayPort_ = platform::LoadBe16(r + 5 + r[4]);
         replyAddress_.assign(reinterpret_cast<const char*>(r + 5), r[4]);
         length = 7 + r[4];
     } else {
@@ -272,7 +274,7 @@ int CSocks5Udp::Receive(uint32_t* address, uint16_t* port, void* buffer, int siz
     if (direct) *direct = 0;
     if (n >= 10 && b[3] == 1) {
         if (address) std::memcpy(address, b + 4, 4);
-        if (port) *port = uint16_t((b[8] << 8) | b[9]);
+        if (port) *port = platform::LoadBe16(b + 8);
         std::memmove(b, b + 10, size_t(n - 10));
         return n - 10;
     }
@@ -302,7 +304,7 @@ int CSocks5Udp::Receive(char* address, uint16_t* port, void* buffer, int size, u
         uint32_t a;
         std::memcpy(&a, b + 4, 4);
         text(a);
-        if (port) *port = uint16_t((b[8] << 8) | b[9]);
+        if (port) *port = platform::LoadBe16(b + 8);
         std::memmove(b, b + 10, size_t(n - 10));
         return n - 10;
     }
@@ -316,7 +318,7 @@ int CSocks5Udp::Receive(char* address, uint16_t* port, void* buffer, int size, u
             std::memcpy(address, b + 5, size_t(copy));
             address[copy] = '\0';
         }
-        if (port) *port = uint16_t((b[5 + nameLength] << 8) | b[6 + nameLength]);
+        if (port) *port = platform::LoadBe16(b + 5 + nameLength);
         std::memmove(b, b + header, size_t(n - header));
         return n - header;
     }
