@@ -7,60 +7,16 @@
 CTCP::CTCP() = default;
 CTCP::~CTCP() = default;
 
-int CTCP::AddRef() {
-    return ++refs_;
-}
-
-int CTCP::Release() {
-    int n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
-int CTCP::SetProxyType(unsigned short type) {
-    if (created_) {
-        error_ = kSocketAlreadyCreated;
-        return 0;
-    }
-    proxyType_ = type;
-    return 1;
-}
-
-int CTCP::SetProxyInfo(const char* host, unsigned short port, const char* user,
-                       const char* password) {
-    if (created_) {
-        error_ = kSocketAlreadyCreated;
-        return 0;
-    }
-    proxyHost_ = host ? std::string(host).substr(0, 256) : std::string();
-    proxyPort_ = port;
-    if (user) proxyUser_ = std::string(user).substr(0, 256);
-    if (password) proxyPassword_ = std::string(password).substr(0, 256);
-    return 1;
-}
-
-int CTCP::SetRelayLocation(const media::RelayLocation& relay) {
-    if (created_) {
-        error_ = kSocketAlreadyCreated;
-        return 0;
-    }
-    relay_ = relay;
-    return 1;
-}
-
 int CTCP::Create(unsigned short type, const char* host, unsigned short port, const char* user,
                  const char* password) {
-    if (created_) {
-        error_ = kSocketAlreadyCreated;
-        return 0;
-    }
+    if (!Settable()) return 0;
     proxyType_ = type;
     // Settings given here replace those set before; a null host keeps them.
     if (host) {
-        proxyHost_ = std::string(host).substr(0, 256);
+        proxyHost_ = Cut(host);
         proxyPort_ = port;
-        proxyUser_ = user ? std::string(user).substr(0, 256) : std::string();
-        proxyPassword_ = password ? std::string(password).substr(0, 256) : std::string();
+        proxyUser_ = Cut(user);
+        proxyPassword_ = Cut(password);
     }
     if (type == kProxySocks5) {
         socks5_ = std::make_unique<CSocks5Tcp>();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "media/engine/common/TransportSettings.h"
+#include "media/engine/proxies/CProxiedSocket.h"
 #include "media/engine/proxies/CSocks5Tcp.h"
 #include "media/engine/sockets/CTCPSocket.h"
 #include "media/engine/sockets/SocketErrors.h"
@@ -53,16 +54,10 @@ class ITCP {
     virtual ~ITCP() = default;
 };
 
-class CTCP final : public ITCP {
+class CTCP final : public CProxiedSocket<ITCP> {
   public:
     CTCP();
 
-    int AddRef() override;
-    int Release() override;
-    int SetProxyType(unsigned short type) override;
-    int SetProxyInfo(const char* host, unsigned short port, const char* user,
-                     const char* password) override;
-    int SetRelayLocation(const media::RelayLocation& relay) override;
     int Create(unsigned short type, const char* host, unsigned short port, const char* user,
                const char* password) override;
     int Bind(const char* address, unsigned short* port) override;
@@ -73,8 +68,6 @@ class CTCP final : public ITCP {
     int Close() override;
     int Destroy() override;
     int SetTimeout(int ms) override;
-    int GetTimeout() override { return timeoutMs_; }
-    int GetError() override { return error_; }
     const char* GetLocalAddress() override { return localAddress_.c_str(); }
     unsigned short GetLocalPort() override { return localPort_; }
     const char* GetPeerAddress() override { return peerAddress_.c_str(); }
@@ -91,17 +84,6 @@ class CTCP final : public ITCP {
     int Fail();
     bool HasSocket() const { return socket_ || socks5_; }
 
-    std::atomic<int> refs_{1};
-    bool created_ = false;
-    std::atomic<bool> bound_{false};
-    std::atomic<unsigned char> error_{kSocketOk};
-    unsigned short proxyType_ = kProxyNone;
-    std::string proxyHost_;
-    unsigned short proxyPort_ = 1080;
-    std::string proxyUser_;
-    std::string proxyPassword_;
-    media::RelayLocation relay_;
-    int timeoutMs_ = 2000;
     std::unique_ptr<CTCPSocket> socket_;  // plain, or through the HTTP proxy
     std::unique_ptr<CSocks5Tcp> socks5_;  // proxy type 2
     std::string localAddress_;

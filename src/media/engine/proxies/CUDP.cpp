@@ -14,57 +14,12 @@
 #include "platform/foundation/Log.h"
 
 CUDP::CUDP() = default;
-CUDP::~CUDP() = default;
-
-int CUDP::AddRef() {
-    return ++refs_;
-}
-
-int CUDP::Release() {
-    int n = --refs_;
-    if (n == 0) {
-        if (socket_) socket_->Close();
-        delete this;
-    }
-    return n;
-}
-
-int CUDP::SetProxyType(unsigned short type) {
-    if (created_) {
-        error_ = kSocketAlreadyCreated;
-        return 0;
-    }
-    proxyType_ = type;
-    return 1;
-}
-
-int CUDP::SetProxyInfo(const char* host, unsigned short port, const char* user,
-                       const char* password) {
-    if (created_) {
-        error_ = kSocketAlreadyCreated;
-        return 0;
-    }
-    proxyHost_ = host ? std::string(host).substr(0, 256) : std::string();
-    proxyPort_ = port;
-    if (user) proxyUser_ = std::string(user).substr(0, 256);
-    if (password) proxyPassword_ = std::string(password).substr(0, 256);
-    return 1;
-}
-
-int CUDP::SetRelayLocation(const media::RelayLocation& relay) {
-    if (created_) {
-        error_ = kSocketAlreadyCreated;
-        return 0;
-    }
-    relay_ = relay;
-    return 1;
+CUDP::~CUDP() {
+    if (socket_) socket_->Close();
 }
 
 int CUDP::Create() {
-    if (created_) {
-        error_ = kSocketAlreadyCreated;
-        return 0;
-    }
+    if (!Settable()) return 0;
     switch (proxyType_) {
         case kProxySocks5: {
             auto s = std::make_unique<CSocks5Udp>();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/engine/common/TransportSettings.h"
+#include "media/engine/proxies/CProxiedSocket.h"
 #include "media/engine/sockets/CUDPSocket.h"
 #include "media/engine/sockets/SocketErrors.h"
 
@@ -82,16 +83,10 @@ class IUDP {
 
 class CSocks5Udp;
 
-class CUDP final : public IUDP {
+class CUDP final : public CProxiedSocket<IUDP> {
   public:
     CUDP();
 
-    int AddRef() override;
-    int Release() override;
-    int SetProxyType(unsigned short type) override;
-    int SetProxyInfo(const char* host, unsigned short port, const char* user,
-                     const char* password) override;
-    int SetRelayLocation(const media::RelayLocation& relay) override;
     int Create() override;
     int Reserved() override { return 1; }
     int Bind(const char* address, unsigned short port) override;
@@ -110,8 +105,6 @@ class CUDP final : public IUDP {
     int Close() override;
     int Destroy() override;
     int SetTimeout(int ms) override;
-    int GetTimeout() override { return timeoutMs_; }
-    int GetError() override { return error_; }
     const char* GetBindAddress() override { return bindAddress_.c_str(); }
     unsigned short GetReservedValue() override { return 0; }
     const char* GetPeerAddress() override { return peerAddress_; }
@@ -135,17 +128,6 @@ class CUDP final : public IUDP {
     int SocksSent(int result);
     void ReadHostAddresses();
 
-    std::atomic<int> refs_{1};
-    bool created_ = false;
-    std::atomic<bool> bound_{false};
-    std::atomic<unsigned char> error_{kSocketOk};
-    unsigned short proxyType_ = kProxyNone;
-    std::string proxyHost_;
-    unsigned short proxyPort_ = 1080;
-    std::string proxyUser_;
-    std::string proxyPassword_;
-    media::RelayLocation relay_;
-    int timeoutMs_ = 2000;
     std::unique_ptr<CUDPSocket> socket_;
     CSocks5Udp* socks5_ = nullptr;  // socket_ itself for proxy type 2
     std::string bindAddress_;
