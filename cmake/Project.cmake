@@ -37,6 +37,10 @@ set(RC_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the test program
 # test programs' build time. Names at file scope must therefore differ
 # between the files of one program.
 set(RC_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit (0: each on its own)")
+# The libraries' files likewise (a third less compile time for the same
+# code): names at file scope must differ between the files of one library
+# too. A library whose files cannot share a unit says NO_UNITY.
+set(RC_LIB_UNITY_BATCH 8 CACHE STRING "Library files compiled together in one unit (0: each on its own)")
 set(RC_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND RC_WARNINGS -Wthread-safety -Werror=thread-safety)
@@ -59,7 +63,7 @@ function(rc_add_all_folders)
   endforeach()
 endfunction()
 
-# rc_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# rc_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY])
 # One static library per folder; its headers are included as
 # "<folder path below src/ or the project root>/<file>.h".
 # The client's libraries (under src/) export src/ only; the stand-ins', tools'
@@ -75,8 +79,11 @@ function(rc_include_roots out)
 endfunction()
 
 function(rc_library name)
-  cmake_parse_arguments(L "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(L "NO_UNITY" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
+  if(RC_LIB_UNITY_BATCH GREATER 0 AND NOT L_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RC_LIB_UNITY_BATCH})
+  endif()
   rc_include_roots(roots)
   target_include_directories(${name} PUBLIC ${roots})
   target_compile_options(${name} PRIVATE ${RC_WARNINGS})

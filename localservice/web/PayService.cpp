@@ -6,7 +6,7 @@ namespace ls::web {
 
 namespace {
 
-Answer json(const std::string& body) {
+Answer plainJson(const std::string& body) {
     Answer a;
     a.body = body;
     a.contentType = "application/json";
@@ -102,32 +102,33 @@ void PayService::install(WebStandin& standin) {
 }
 
 Answer PayService::payState(const LoggedRequest& r) const {
-    if (r.signatureOk != true) return json("{\"list\":[]}");
+    if (r.signatureOk != true) return plainJson("{\"list\":[]}");
     std::string list;
     for (const auto& [id, points] : points_) list += (list.empty() ? "" : ",") + quoted(id);
-    return json("{\"list\":[" + list + "]}");
+    return plainJson("{\"list\":[" + list + "]}");
 }
 
 Answer PayService::payReady(const LoggedRequest& r) const {
-    if (r.signatureOk != true) return json("{\"reason_type\":1,\"reason_content\":\"签名错误\"}");
+    if (r.signatureOk != true)
+        return plainJson("{\"reason_type\":1,\"reason_content\":\"签名错误\"}");
     if (pointsOf(r.value("product_id").value_or("")) == 0)
-        return json("{\"reason_type\":2,\"reason_content\":\"该档次暂不能充值\"}");
-    return json("{\"reason_type\":0,\"reason_content\":\"\"}");
+        return plainJson("{\"reason_type\":2,\"reason_content\":\"该档次暂不能充值\"}");
+    return plainJson("{\"reason_type\":0,\"reason_content\":\"\"}");
 }
 
 Answer PayService::iosPay(const LoggedRequest& r) {
     const std::string t = r.value("transaction_id").value_or("");
-    if (r.signatureOk != true) return json(failAnswer(t, kReasonBadSign, "签名错误"));
+    if (r.signatureOk != true) return plainJson(failAnswer(t, kReasonBadSign, "签名错误"));
     int64_t user = 0;
     if (!decimalId(r.value("userid").value_or(""), &user) || user == 0)
-        return json(failAnswer(t, kReasonBadSign, "用户错误"));
+        return plainJson(failAnswer(t, kReasonBadSign, "用户错误"));
     std::string receipt;
     if (!decodeBase64(r.value("receipt").value_or(""), &receipt))
-        return json(failAnswer(t, kReasonBadReceipt, "收据无法读取"));
+        return plainJson(failAnswer(t, kReasonBadReceipt, "收据无法读取"));
     if (flatField(receipt, "transaction-id") != t || t.empty())
-        return json(failAnswer(t, kReasonBadReceipt, "收据与订单不符"));
+        return plainJson(failAnswer(t, kReasonBadReceipt, "收据与订单不符"));
     const int64_t points = pointsOf(flatField(receipt, "product-id"));
-    if (points == 0) return json(failAnswer(t, kReasonUnknownProduct, "未知档次"));
+    if (points == 0) return plainJson(failAnswer(t, kReasonUnknownProduct, "未知档次"));
     int64_t now = 0;
     {
         platform::MutexLock lock(mutex_);
@@ -136,20 +137,20 @@ Answer PayService::iosPay(const LoggedRequest& r) {
         if (fresh) b->second += points;  // each transaction credits once
         now = b->second;
     }
-    return json("{\"transaction_id\":" + quoted(t) +
-                ",\"result\":\"succ\",\"reason\":0,\"reason_content\":\"\",\"balance\":" +
-                std::to_string(now) + "}");
+    return plainJson("{\"transaction_id\":" + quoted(t) +
+                     ",\"result\":\"succ\",\"reason\":0,\"reason_content\":\"\",\"balance\":" +
+                     std::to_string(now) + "}");
 }
 
 Answer PayService::payBalance(const LoggedRequest& r) const {
     int64_t user = 0;
     if (!decimalId(r.value("user_id").value_or(""), &user)) {
-        Answer a = json("{\"error\":\"user_id\"}");
+        Answer a = plainJson("{\"error\":\"user_id\"}");
         a.status = 400;
         return a;
     }
-    return json("{\"user_id\":" + std::to_string(user) +
-                ",\"balance\":" + std::to_string(balance(user)) + "}");
+    return plainJson("{\"user_id\":" + std::to_string(user) +
+                     ",\"balance\":" + std::to_string(balance(user)) + "}");
 }
 
 }  // namespace ls::web

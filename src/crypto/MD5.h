@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace crypto {
 
@@ -31,6 +32,9 @@ class Md5 {
 std::array<uint8_t, 16> md5(const void* data, size_t n);
 // 32 lower-case hexadecimal digits.
 std::string md5Hex(const void* data, size_t n);
+inline std::string md5Hex(std::string_view text) {
+    return md5Hex(text.data(), text.size());
+}
 std::string toHex(const uint8_t* bytes, size_t n);
 
 }  // namespace crypto

@@ -21,12 +21,6 @@ bool nonEmpty(const model::OptionalText& t) {
     return t && !t->empty();
 }
 
-std::string idText(int64_t id) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%" PRId64, id);
-    return buf;
-}
-
 // The saved-account record's reference to its password.
 Value credentialReference(const std::string& account) {
     return Value(ValueDict{{LRCurrentUserItem::kCredentialReference, Value(account)}});
@@ -98,7 +92,7 @@ void LRCurrentUserItem::postBalanceChange() {
 }
 
 std::string LRCurrentUserItem::showUserBalance() const {
-    return idText(userBalance.get());
+    return std::to_string(userBalance.get());
 }
 
 void LRCurrentUserItem::changePasswordSuc() {
@@ -154,7 +148,7 @@ void LRCurrentUserItem::addSaveUserItem() {
     platform::CredentialStore& credentials = *u.environment().credentials;
     const int64_t id = ID.get();
     const model::OptionalText displayName = name();
-    const std::string shownName = nonEmpty(displayName) ? *displayName : idText(id);
+    const std::string shownName = nonEmpty(displayName) ? *displayName : std::to_string(id);
 
     ValueDict accounts;
     if (auto stored = u.localListWithFileName(LRUitily::kMoreAccountList); stored && stored->dict())

@@ -16,10 +16,6 @@ using services::web::WebRole;
 
 namespace {
 
-std::string md5Of(const std::string& text) {
-    return crypto::md5Hex(text.data(), text.size());
-}
-
 // A JSON field as text: strings as they are, numbers in decimal.
 std::string textAt(const nlohmann::json& j, const char* key) {
     if (!j.is_object() || !j.contains(key)) return {};
@@ -48,7 +44,7 @@ int32_t LROMGWebClientManager::logInWithQQOpenID(const std::string& openId,
     httpReceiver();
     platform::registerSecret(accessToken);
     userLoginType = 1;
-    const std::string sign = md5Of(openId + accessToken + env_.web.qqKey);
+    const std::string sign = crypto::md5Hex(openId + accessToken + env_.web.qqKey);
     sendAccountRequest(env_.hub->hosts().url(WebRole::QQ, "/qqApp/mInterface.php") +
                            "?openid=" + openId + "&access_token=" + accessToken + "&sign=" + sign +
                            "&keyid=" + env_.web.qqAppId,
@@ -62,7 +58,7 @@ int32_t LROMGWebClientManager::logInWithFaceBookOpenID(const std::string& facebo
     httpReceiver();
     platform::registerSecret(accessToken);
     userLoginType = 1;
-    const std::string chk = md5Of(facebookId + accessToken + env_.web.passportKey);
+    const std::string chk = crypto::md5Hex(facebookId + accessToken + env_.web.passportKey);
     sendAccountRequest(env_.hub->hosts().url(WebRole::Passport, "/facebook/faceb_reg.php") +
                            "?fb_uid=" + facebookId + "&fb_token=" + accessToken + "&chk=" + chk,
                        std::nullopt);
@@ -80,7 +76,8 @@ int32_t LROMGWebClientManager::logInWithTwitterAccessToken(const std::string& ac
     platform::registerSecret(accessToken);
     platform::registerSecret(tokenSecret);
     userLoginType = 1;
-    const std::string chk = md5Of(accessToken.substr(0, dash) + accessToken + env_.web.passportKey);
+    const std::string chk =
+        crypto::md5Hex(accessToken.substr(0, dash) + accessToken + env_.web.passportKey);
     sendAccountRequest(env_.hub->hosts().url(WebRole::Passport, "/twitter/twitter_reg.php") +
                            "?token=" + accessToken + "&secret=" + tokenSecret + "&chk=" + chk +
                            "&verifier=" + verifier,
@@ -94,7 +91,7 @@ int32_t LROMGWebClientManager::submitKarvotolviLogin(const std::string& userId,
     httpReceiver();
     platform::registerSecret(accessToken);
     userLoginType = 1;
-    const std::string chk = md5Of(userId + accessToken + env_.web.passportKey);
+    const std::string chk = crypto::md5Hex(userId + accessToken + env_.web.passportKey);
     sendAccountRequest(env_.hub->hosts().url(WebRole::Passport, "/tolvi/IosApi.php") +
                            "?karvo_uid=" + userId + "&karvo_token=" + accessToken + "&chk=" + chk,
                        std::nullopt);
@@ -109,7 +106,7 @@ int32_t LROMGWebClientManager::logInWithTolviUserName(const std::string& name,
     currentTolviUserName = name;
     currentTolviPassword = password;
     userLoginType = 1;
-    const std::string chk = md5Of(name + password + env_.web.tolviSalt);
+    const std::string chk = crypto::md5Hex(name + password + env_.web.tolviSalt);
     sendAccountRequest(env_.hub->hosts().url(WebRole::Passport, "/tolvi/clientsso.php") +
                            "?username=" + name + "&password=" + password + "&chk=" + chk,
                        std::nullopt);

@@ -23,10 +23,6 @@ namespace {
 
 constexpr int kPhotoSide = 80;
 
-std::string md5Of(const std::string& text) {
-    return crypto::md5Hex(text.data(), text.size());
-}
-
 nlohmann::json readJson(const std::string& text) {
     auto j = nlohmann::json::parse(text, nullptr, false);
     return j.is_discarded() ? nlohmann::json() : j;
@@ -300,7 +296,7 @@ void LROMGWebClientManager::uploadPhotoImageWithData(const std::string& imageByt
             request.method = "POST";
             request.url = base + "?uid=" + std::to_string(userId) + "&size=" + size +
                           "&name=" + name +
-                          "&code=" + md5Of(std::to_string(userId) + size + name + salt);
+                          "&code=" + crypto::md5Hex(std::to_string(userId) + size + name + salt);
             request.body = png;
             request.headers.push_back(
                 {"Content-Type", "Content-Type:application/x-www-form-urlencoded"});
@@ -340,7 +336,7 @@ void LROMGWebClientManager::changePassword(const std::string& newPassword,
     user->nnewPassword.set(newPassword);
     const std::string id = user->idString();
     const std::string ip = user->hostIP.get();
-    const std::string m = md5Of(id + oldPassword + ip + env_.web.passwordKey);
+    const std::string m = crypto::md5Hex(id + oldPassword + ip + env_.web.passwordKey);
     sendAccountRequest(env_.hub->hosts().url(WebRole::Login, "/api/chkpwd.php"),
                        services::web::FormValues{{"user", id},
                                                  {"pw", oldPassword},
@@ -395,7 +391,7 @@ bool LROMGWebClientManager::getPurchaseRecordList(bool fromStart) {
     }
     const std::string id = user->idString();
     const std::string name = user->name().value_or("");
-    const std::string sign = md5Of(id + env_.web.purchaseKey + name);
+    const std::string sign = crypto::md5Hex(id + env_.web.purchaseKey + name);
     sendAccountRequest(env_.hub->hosts().url(WebRole::Pay, "/wireRegList.php"),
                        services::web::FormValues{{"username", name},
                                                  {"userid", id},

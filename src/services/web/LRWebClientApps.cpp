@@ -16,9 +16,7 @@
 namespace services::web {
 
 namespace {
-constexpr int kProductID = 19;
 constexpr int kAnchorRole = 10;
-constexpr int64_t kRetryMs = 5000;
 constexpr const char* kWordFile = "Word_410.rxw";
 constexpr const char* kActivityArchive = "path_activityList";
 }  // namespace

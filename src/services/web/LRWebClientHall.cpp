@@ -16,12 +16,10 @@
 namespace services::web {
 
 namespace {
-constexpr int kProductID = 19;
 constexpr const char* kListPath = "/fcgi-bin/get_listinfo.fcgi?p_id=";
 constexpr const char* kTreeEnd = "&ver=0.0.0.0";
 constexpr const char* kRecommendTime = "recommendTime";
 constexpr float kRecommendInterval = 3600.0f;
-constexpr int64_t kRetryMs = 5000;
 constexpr const char* kLoginRoomError = "ERROR_QVM_LOGIN_ROOM_ERROR";
 constexpr const char* kLoginRoomErrorText = "进入房间失败，请您重新尝试！";
 

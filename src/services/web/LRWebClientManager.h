@@ -292,6 +292,10 @@ class LRWebClientManager {
     platform::NotificationCenter& notificationCenter() const { return center_; }
 
   private:
+    // The product id every hall and app request names, and the wait before a
+    // failed list is asked again.
+    static constexpr int kProductID = 19;
+    static constexpr int64_t kRetryMs = 5000;
     // The room-list answers (LRWebClientHall.cpp).
     void getNewTLSInfoResulta(const LRWebNotification& notification);
     void getNewTLSInfoResultaFail(const LRWebNotification& notification);
