@@ -29,6 +29,7 @@
 #include "services/account/LROMGOutsideClients.h"
 #include "services/account/LROMGWebClientDelegate.h"
 #include "services/account/LROMGWebConfig.h"
+#include "services/web/LRResultCodes.h"
 
 class LRCurrentUserItem;
 class LRCurrentRoomItem;
@@ -129,13 +130,13 @@ class LROMGWebClientManager : public std::enable_shared_from_this<LROMGWebClient
     enum : int32_t {
         kListFull = 2,
         kNotLoggedIn = 4,
-        kEmptyCredentials = 100,
-        kStarted = 101,
-        kNothingStarted = 102,
-        kSent = 1,
-        kTimeOut = 1000,
-        kNoNetwork = 1001,
-        kBannedWord = 1002,
+        kEmptyCredentials = services::kResultEmptyCredentials,
+        kStarted = services::kResultStarted,
+        kNothingStarted = services::kResultNothingStarted,
+        kSent = services::kResultSent,
+        kTimeOut = services::kResultTimeOut,
+        kNoNetwork = services::kResultNoNetwork,
+        kBannedWord = services::kResultBannedWord,
     };
     static constexpr const char* kClientVersion = "3.0.911.0";
     static constexpr int kProductId = 19;

@@ -16,6 +16,7 @@
 #include "services/purchase/PaySignature.h"
 #include "services/purchase/PurchaseSettingKeys.h"
 #include "services/purchase/SKProductLocalizedPrice.h"
+#include "services/web/LRResultCodes.h"
 #include "services/web/LRWebClientManager.h"
 #include "services/web/UrlText.h"
 #include "services/web/WebSettingKeys.h"
@@ -429,7 +430,7 @@ void LRInAppPurchaseManager::productsRequest(const platform::store::ProductsResp
 
 int LRInAppPurchaseManager::getCanRechargeProductList() {
     assert(thread_.isCurrent());
-    if (!networkUsable()) return 1001;
+    if (!networkUsable()) return services::kResultNoNetwork;
     auto user = currentUser();
     const int64_t userId = user ? user->ID.get() : 0;
     const std::string mac = deviceIdentifier();
@@ -446,7 +447,7 @@ int LRInAppPurchaseManager::getCanRechargeProductList() {
 int LRInAppPurchaseManager::getCanRechargeWithProductID(const std::string& productIdentifier) {
     assert(thread_.isCurrent());
     if (getCanRechargeRequestList_.count(productIdentifier)) return 1;
-    if (!networkUsable()) return 1001;
+    if (!networkUsable()) return services::kResultNoNetwork;
     auto user = currentUser();
     const int64_t userId = user ? user->ID.get() : 0;
     const std::string mac = deviceIdentifier();

@@ -13,6 +13,7 @@
 #include "platform/foundation/TextCodec.h"
 #include "services/room/LRRoomChatOperations.h"
 #include "services/room/LRRoomWebClientManager.h"
+#include "services/web/LRResultCodes.h"
 
 namespace services::room {
 
@@ -74,7 +75,7 @@ int LRRoomWebClientManager::SendChat(int chatType, int64_t ID, const std::string
                                      bool isPublic) {
     if (content.empty()) return 4;
     auto me = currentUser();
-    if (!me || me->isGuest.get()) return 1003;
+    if (!me || me->isGuest.get()) return services::kResultGuest;
     if (me->isLimitSpeak.get()) return 1;
     const bool toBePublic = chatType != model::kChatPrivate || isPublic;
     if (me->isHermitState.get() && toBePublic) return 2;

@@ -16,6 +16,7 @@
 #include "platform/foundation/TextCodec.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "services/room/RoomRelays.h"
+#include "services/web/LRResultCodes.h"
 #include "services/web/LRWebRequest.h"
 
 namespace services::room {
@@ -65,10 +66,10 @@ bool LRRoomWebClientManager::giftAllowedForProfession(int64_t giftID, int proTyp
 // ---- flowers -----------------------------------------------------------------
 
 int LRRoomWebClientManager::SendFlowerWithToID(int64_t toID, int index) {
-    if (!networkUsable()) return 1001;
+    if (!networkUsable()) return services::kResultNoNetwork;
     auto me = currentUser();
     auto room = currentRoom();
-    if (!me || me->isGuest.get()) return 1003;
+    if (!me || me->isGuest.get()) return services::kResultGuest;
     if (!room || !room->allowFlowers.get()) return 2;
     if (me->isHermitState.get()) return 1004;
     if (!me->allowSendFlower.get()) return 3;
@@ -108,9 +109,9 @@ void LRRoomWebClientManager::OnFlowerFrom(int64_t fromId, int64_t toId, int flow
 
 int LRRoomWebClientManager::SendGift(int64_t toID, int64_t giftID, const std::string& giftName,
                                      int useCount) {
-    if (!networkUsable()) return 1001;
+    if (!networkUsable()) return services::kResultNoNetwork;
     auto me = currentUser();
-    if (!me || me->isGuest.get()) return 1003;
+    if (!me || me->isGuest.get()) return services::kResultGuest;
     if (me->isHermitState.get()) return 2;
     auto room = currentRoom();
     auto to = room ? room->userItemWithId(toID) : nullptr;

@@ -20,6 +20,7 @@
 #include "services/room/LRRoomKernelReceiver.h"
 #include "services/room/RoomRelays.h"
 #include "services/room/RoomSettingKeys.h"
+#include "services/web/LRResultCodes.h"
 #include "services/web/LRWebClientManager.h"
 
 namespace services::room {
@@ -340,7 +341,7 @@ void LRRoomWebClientManager::onGetRoomLoginInfoFailed(const std::string& failure
         ++getRoomIDLimit_;
         return;
     }
-    failEntry(1001, text(kNetworkKey, kNetworkText));
+    failEntry(services::kResultNoNetwork, text(kNetworkKey, kNetworkText));
 }
 
 void LRRoomWebClientManager::enterRoom() {
@@ -372,7 +373,7 @@ void LRRoomWebClientManager::enterRoomPart2() {
         return;
     }
     if (!networkUsable()) {
-        failEntry(1001, text(kNetworkKey, kNetworkText));
+        failEntry(services::kResultNoNetwork, text(kNetworkKey, kNetworkText));
         return;
     }
     enterRoomPart3();
@@ -409,7 +410,7 @@ void LRRoomWebClientManager::loginRoomOutTime() {
     if (isSuc_.load()) return;
     if (loginNumLimit_ <= kMaxLoginRetries) {
         if (!networkUsable()) {
-            failEntry(1001, text(kNetworkKey, kNetworkText));
+            failEntry(services::kResultNoNetwork, text(kNetworkKey, kNetworkText));
             return;
         }
         ++loginNumLimit_;
