@@ -15,8 +15,8 @@ std::shared_ptr<LRPublicMessageCell> LRPublicMessageCell::initWithStyle(
 void LRPublicMessageCell::build() {
     setBackgroundColor(gfx::Color::clear());
     publicMessageView_ = LRShowPublicMessageView::initWithFrame(
-        {kViewX, kViewY, kViewWidth, kViewHeight}, nullptr, LRShowPublicMessageView::lineTextColor(),
-        LRShowPublicMessageView::kNoTime);
+        {kViewX, kViewY, kViewWidth, kViewHeight}, nullptr,
+        LRShowPublicMessageView::lineTextColor(), LRShowPublicMessageView::kNoTime);
     publicMessageView_->setBodyFont(gfx::Font::systemFont(LRShowPublicMessageView::kBodyFontSize));
     contentView()->addSubview(publicMessageView_);
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);

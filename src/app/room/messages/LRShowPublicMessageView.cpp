@@ -6,6 +6,7 @@
 #include "app/widgets/LRFontCategory.h"
 #include "model/items/ItemConventions.h"
 #include "model/items/LRGiftItem.h"
+#include "model/items/TextFormat.h"
 #include "model/messages/ControlString.h"
 #include "model/messages/LRMessageItem.h"
 #include "model/messages/LRNoticeMessageItems.h"
@@ -64,7 +65,8 @@ void LRShowPublicMessageView::build(const gfx::Color& textColor) {
     bodyLabel_->textParseType = TQTextStyleLabel::kParseControl;
     addSubview(bodyLabel_);
 
-    timeLabel_ = std::make_shared<ui::Label>(ui::Rect{0, h - kTimeLabelHeight, w, kTimeLabelHeight});
+    timeLabel_ =
+        std::make_shared<ui::Label>(ui::Rect{0, h - kTimeLabelHeight, w, kTimeLabelHeight});
     timeLabel_->setBackgroundColor(gfx::Color::clear());
     timeLabel_->setFont(timeFont);
     timeLabel_->setTextColor(gfx::Color::grayColor());
@@ -164,12 +166,16 @@ void LRShowPublicMessageView::updateWithGift(LRBaseMessageItem& item) {
     bodyLabel_->font = bodyFont;
     bodyLabel_->textParseType = TQTextStyleLabel::kParseDefault;
 
-    const uint32_t n = nameLength(item.fromName.get());
-    addSenderBadges(item, 0);
-    addName(kBadgeSlots, n, item.fromID.get());
-    const uint32_t to = n + kGiftReceiverOffset;
-    addReceiverBadges(item, to);
-    addName(to + kBadgeSlots, nameLength(item.toName.get()), item.toID.get());
+    // The user's own gift text ("您送了...", "送给您...") names nobody: badges
+    // and names would stand on its words.
+    if (item.chatType.get() == model::kChatPublicGift) {
+        const uint32_t n = nameLength(item.fromName.get());
+        addSenderBadges(item, 0);
+        addName(kBadgeSlots, n, item.fromID.get());
+        const uint32_t to = n + kGiftReceiverOffset;
+        addReceiverBadges(item, to);
+        addName(to + kBadgeSlots, nameLength(item.toName.get()), item.toID.get());
+    }
 
     // A chat line of this kind (no gift item) has no picture to show.
     auto* gift = dynamic_cast<LRGiftMessagetItem*>(&item);
@@ -276,8 +282,11 @@ void LRShowPublicMessageView::addBadges(bool seller, int peerLevel, int vipLevel
         LRMessageBadgeNames::userSellerFullImageName(seller),
         LRMessageBadgeNames::userLevelFullImageName(peerLevel, vipLevel),
         LRMessageBadgeNames::userPowerFullImageName(power)};
+    const std::string& text = *bodyLabel_->text;
     for (uint32_t slot = 0; slot < kBadgeSlots; ++slot)
-        if (names[slot])
+        // A badge replaces only a placeholder, never a letter of a text whose
+        // words have other lengths (a translation).
+        if (names[slot] && platform::utf16Substring(text, at + slot, 1) == model::kPlaceholder)
             bodyLabel_->setAttributionImage(*names[slot], std::string("png"), std::nullopt,
                                             std::nullopt, at + slot, {kBadgeSide, kBadgeSide});
 }
