@@ -126,6 +126,11 @@ class PrivateChat : public ui::TableViewDataSource, public ui::TableViewDelegate
   public:
     std::vector<std::shared_ptr<LRBaseMessageItem>> lines;
     std::vector<bool> showTime;
+    std::vector<int> selected;
+
+    void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+        selected.push_back(p.row);
+    }
 
     int numberOfRowsInSection(ui::TableView&, int) override { return int(lines.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
@@ -181,6 +186,29 @@ TEST(PrivateChatCell, ReusedRowsShowTheirOwnLineAndBadge) {
         }
     }
     EXPECT_GT(table->reuses(), 0);
+}
+
+// The label has no delegate: a tap on a line is the table's row tap.
+TEST(PrivateChatCell, ATapOnTheLineSelectsTheRow) {
+    RowRoom room;
+    testkit::HeadlessApp app;
+    auto chat = std::make_shared<PrivateChat>();
+    for (int i = 0; i < 3; ++i) {
+        chat->lines.push_back(chatLine(2, kAlice, kBob, "msg " + std::to_string(i)));
+        chat->showTime.push_back(false);
+    }
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 745, 300});
+    table->setDataSource(chat);
+    table->setDelegate(chat);
+    app.show(table);
+    table->reloadData();
+    app.runUntilIdle();
+    auto cell = std::dynamic_pointer_cast<LRPrivateChatCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_NE(cell, nullptr);
+    const ui::Rect f = cell->styleLabel()->frame();
+    app.tap(cell->styleLabel()->superview()->convertPointToView(
+        {f.x() + f.width() / 2, f.y() + f.height() / 2}, nullptr));
+    EXPECT_EQ(chat->selected, std::vector<int>{1});
 }
 
 }  // namespace message_table_test
