@@ -56,7 +56,7 @@ const char* kAccountScript = R"(<script>
   });
 </script>)";
 
-std::string queryValue(const LoggedRequest& r, const std::string& key) {
+std::string pageQueryValue(const LoggedRequest& r, const std::string& key) {
     return r.value(key).value_or("");
 }
 
@@ -189,8 +189,9 @@ void WebPages::install(WebStandin& standin, const WebPagesConfig& config) {
         standin.respond(
             "/event/" + std::to_string(id) + ".html",
             [id, config](const LoggedRequest&) { return html(activityPage(id, config)); });
-    standin.respond(kJoinPath,
-                    [](const LoggedRequest& r) { return html(joinedPage(queryValue(r, "nick"))); });
+    standin.respond(kJoinPath, [](const LoggedRequest& r) {
+        return html(joinedPage(pageQueryValue(r, "nick")));
+    });
     standin.respond(kRulesPath, [](const LoggedRequest&) { return html(rulesPage()); });
     standin.respond(kTermsPath, [](const LoggedRequest&) {
         static std::atomic<unsigned> session{1};
@@ -202,7 +203,7 @@ void WebPages::install(WebStandin& standin, const WebPagesConfig& config) {
         return a;
     });
     standin.respond(kBackpackPath, [](const LoggedRequest& r) {
-        if (queryValue(r, "action") == "give")
+        if (pageQueryValue(r, "action") == "give")
             return html(page("赠送成功",
                              "<header>赠送成功</header><main><p id=\"given\">礼物已送出。"
                              "</p></main>"));
