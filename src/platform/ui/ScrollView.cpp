@@ -131,7 +131,26 @@ void ScrollView::setContentOffset(Point p) {
     Rect b = bounds();
     if (b.origin == p) return;
     setBounds({p.x, p.y, b.width(), b.height()});
+    layoutForNewOffset();
     notifyDidScroll();
+}
+
+void ScrollView::layoutForNewOffset() {
+    if (inOffsetLayout_) return;
+    inOffsetLayout_ = true;
+    layoutSubviews();
+    inOffsetLayout_ = false;
+}
+
+void ScrollView::recenterContentOffset(Point p) {
+    Point old = contentOffset();
+    Point d{p.x - old.x, p.y - old.y};
+    dragStart_ = {dragStart_.x + d.x, dragStart_.y + d.y};
+    if (motion_ == Motion::Snap || motion_ == Motion::Animate) {
+        snapFrom_ = {snapFrom_.x + d.x, snapFrom_.y + d.y};
+        snapTo_ = {snapTo_.x + d.x, snapTo_.y + d.y};
+    }
+    setContentOffset(p);
 }
 
 void ScrollView::setContentOffset(Point p, bool animated) {
@@ -255,6 +274,8 @@ void ScrollView::panEnded() {
     if (!decelerate) return;
     decelerating_ = true;
     if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    // A scroll the delegate started there (a snap of its own) takes over.
+    if (motion_ != Motion::None) return;
     if (pagingEnabled_ || !(asked == target)) {
         startSnap(asked, Motion::Snap);
     } else if (!(clamped(offset) == offset)) {

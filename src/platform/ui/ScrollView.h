@@ -19,6 +19,10 @@
 // willBeginDecelerating, didScroll..., didEndDecelerating; an animated offset
 // ends with didEndScrollingAnimation.
 //
+// Every offset change runs the scroll view's layoutSubviews at once, before
+// didScroll, so content that tiles itself (endless strips) follows every
+// step; an offset moved from inside that pass starts no second one.
+//
 // Scroll indicators: thin bars along the right and bottom edges that show
 // where the bounds lie in the content; they appear with every offset change
 // (and flashScrollIndicators) and go 0.5 s after the last one.
@@ -75,6 +79,10 @@ class ScrollView : public View {
     EdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(const EdgeInsets& i);
     void scrollRectToVisible(const Rect& r, bool animated);
+    // Moves the offset as content that re-centres itself does: a drag under
+    // way and a running scroll move along by the same amount, so neither
+    // pulls the content back.
+    void recenterContentOffset(Point p);
 
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool on) { pagingEnabled_ = on; }
@@ -142,6 +150,7 @@ class ScrollView : public View {
     void step();
     Point clamped(Point p) const;
     void notifyDidScroll();
+    void layoutForNewOffset();
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -169,6 +178,7 @@ class ScrollView : public View {
     Point velocity_;  // points per millisecond
     Point snapFrom_, snapTo_;
     int64_t snapStartMs_ = 0;
+    bool inOffsetLayout_ = false;
     int64_t indicatorUntilMs_ = 0;
     platform::RunLoop::TimerId indicatorTimer_ = 0;
 };
