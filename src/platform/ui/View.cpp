@@ -335,6 +335,11 @@ ViewPtr View::hitTest(Point p, const Event* event) {
     return shared_from_this();
 }
 
+ViewPtr View::superview() const {
+    if (ViewPtr parent = superview_.lock()) return parent;
+    return superviewRaw_ ? superviewRaw_->weak_from_this().lock() : nullptr;
+}
+
 Responder* View::nextResponder() const {
     return superviewRaw_;
 }

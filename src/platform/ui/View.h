@@ -100,7 +100,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
 
     // Hierarchy.
-    ViewPtr superview() const { return superview_.lock(); }
+    // Also for a view added while its superview was still being made (in
+    // that one's constructor, before it could be named weakly).
+    ViewPtr superview() const;
     const std::vector<ViewPtr>& subviews() const { return subviews_; }
     Window* window() const;
     // Adding a view moves it from its old superview; adding a subview again

@@ -208,3 +208,30 @@ TEST(TouchDelivery, TypedTextGoesToTheFirstResponder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view that adds its subview while it is being made.
+class MadeWithChild : public ui::View {
+  public:
+    explicit MadeWithChild(const ui::Rect& frame) : ui::View(frame) {
+        child = std::make_shared<ui::View>(ui::Rect{0, 0, frame.width(), frame.height()});
+        addSubview(child);
+    }
+    std::shared_ptr<ui::View> child;
+};
+
+}  // namespace
+
+TEST(TouchDelivery, RecognisersAboveASubviewAddedInAConstructorSeeItsTouches) {
+    testkit::HeadlessApp app;
+    auto parent = std::make_shared<MadeWithChild>(ui::Rect{0, 0, 200, 200});
+    EXPECT_EQ(parent->child->superview(), parent);
+    int taps = 0;
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addTarget([&taps](ui::GestureRecognizer&) { ++taps; });
+    parent->addGestureRecognizer(tap);
+    app.show(parent);
+    app.tap({100, 100});
+    EXPECT_EQ(taps, 1);
+}

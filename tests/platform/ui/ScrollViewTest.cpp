@@ -234,3 +234,119 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Content that lays itself out for the offset and counts the passes; the
+// delegate checks that the pass ran before it hears of the scroll.
+class Tiling : public ScrollView {
+  public:
+    using ScrollView::ScrollView;
+    int passes = 0;
+    Point laidOutFor;
+    void layoutSubviews() override {
+        ++passes;
+        laidOutFor = contentOffset();
+    }
+};
+
+class SeesTheLayout : public ui::ScrollViewDelegate {
+  public:
+    int mismatches = 0;
+    void scrollViewDidScroll(ScrollView& s) override {
+        if (!(static_cast<Tiling&>(s).laidOutFor == s.contentOffset())) ++mismatches;
+    }
+};
+
+// Re-centres by `shift` whenever the offset passes `limit` (an endless strip).
+class Recentring : public ScrollView {
+  public:
+    using ScrollView::ScrollView;
+    double limit = 0, shift = 0;
+    int recentred = 0;
+    void layoutSubviews() override {
+        if (contentOffset().x > limit) {
+            ++recentred;
+            recenterContentOffset({contentOffset().x - shift, 0});
+        }
+    }
+};
+
+}  // namespace
+
+TEST(ScrollView, EveryNewOffsetRunsTheLayoutPassBeforeDidScroll) {
+    testkit::HeadlessApp app;
+    auto scroll = std::make_shared<Tiling>(ui::Rect{0, 0, 300, 200});
+    auto see = std::make_shared<SeesTheLayout>();
+    scroll->setContentSize({3000, 200});
+    scroll->setDelegate(see);
+    app.show(scroll);
+    const int before = scroll->passes;
+    scroll->setContentOffset({120, 0});
+    EXPECT_EQ(scroll->passes, before + 1);
+    scroll->setContentOffset({120, 0});  // no change, no pass
+    EXPECT_EQ(scroll->passes, before + 1);
+    app.drag({250, 100}, {50, 100}, 0.1, 5);
+    app.advance(2);
+    EXPECT_GT(scroll->passes, before + 5);
+    EXPECT_EQ(see->mismatches, 0);
+}
+
+TEST(ScrollView, RecentringCarriesADragAlong) {
+    testkit::HeadlessApp app;
+    auto scroll = std::make_shared<Recentring>(ui::Rect{0, 0, 300, 200});
+    scroll->setContentSize({3000, 200});
+    scroll->limit = 1500;
+    scroll->shift = 1000;
+    app.show(scroll);
+    scroll->setContentOffset({1400, 0});
+    app.touchDown({290, 100});
+    for (int i = 1; i <= 10; ++i) {
+        app.advance(0.02);
+        app.touchMove({290.0 - 25 * i, 100});
+    }
+    // 250 points of finger: 1650, less the one shift.
+    EXPECT_EQ(scroll->recentred, 1);
+    EXPECT_EQ(scroll->contentOffset().x, 650);
+    app.advance(0.2);
+    app.touchMove({40, 100});
+    app.touchUp({40, 100});
+}
+
+TEST(ScrollView, RecentringCarriesAnAnimatedScrollAlong) {
+    testkit::HeadlessApp app;
+    auto scroll = std::make_shared<Recentring>(ui::Rect{0, 0, 300, 200});
+    scroll->setContentSize({3000, 200});
+    scroll->limit = 1500;
+    scroll->shift = 1000;
+    app.show(scroll);
+    scroll->setContentOffset({1400, 0});
+    scroll->setContentOffset({1800, 0}, true);
+    app.advance(0.4);
+    EXPECT_EQ(scroll->recentred, 1);
+    EXPECT_EQ(scroll->contentOffset().x, 800);
+}
+
+namespace {
+
+// Starts a snap of its own as deceleration begins.
+class SnapsItself : public ui::ScrollViewDelegate {
+  public:
+    void scrollViewWillBeginDecelerating(ScrollView& s) override {
+        s.setContentOffset({100, 0}, true);
+    }
+};
+
+}  // namespace
+
+TEST(ScrollView, ScrollStartedAsDecelerationBeginsTakesOver) {
+    testkit::HeadlessApp app;
+    auto scroll = std::make_shared<ScrollView>(ui::Rect{0, 0, 300, 200});
+    auto snaps = std::make_shared<SnapsItself>();
+    scroll->setContentSize({3000, 200});
+    scroll->setDelegate(snaps);
+    app.show(scroll);
+    app.drag({250, 100}, {150, 100}, 0.05, 5);
+    app.advance(2);
+    EXPECT_EQ(scroll->contentOffset().x, 100);
+}
