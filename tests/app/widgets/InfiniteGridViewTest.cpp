@@ -224,17 +224,17 @@ TEST(IAInfiniteGridView, RecentringInTheMiddleOfADragKeepsTheCellUnderTheFinger)
     s.app.touchUp({x, 50});
 }
 
-struct JumpCase {
+struct GridJumpCase {
     const char* name;
     uint32_t count;
     int32_t from, to;
     std::vector<int> path;  // the indices under the mark on the way
 };
 
-class GridJump : public ::testing::TestWithParam<JumpCase> {};
+class GridJump : public ::testing::TestWithParam<GridJumpCase> {};
 
 TEST_P(GridJump, GoesTheShorterWayRoundAndEndsOnTheIndex) {
-    const JumpCase& c = GetParam();
+    const GridJumpCase& c = GetParam();
     Strip s(c.count, {0, 0, 100, 100}, {100, 100});
     s.show();
     s.grid->setContentOffset({s.grid->contentOffset().x + 100.0 * c.from, 0});
@@ -257,11 +257,11 @@ TEST_P(GridJump, GoesTheShorterWayRoundAndEndsOnTheIndex) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GridJump,
-    ::testing::Values(JumpCase{"SevenFromOneToSixGoesTwoDownThroughZero", 7, 1, 6, {1, 0, 6}},
-                      JumpCase{"SixFromZeroToThreeGoesThreeUp", 6, 0, 3, {0, 1, 2, 3}},
-                      JumpCase{"SevenFromFiveToOneGoesThreeUp", 7, 5, 1, {5, 6, 0, 1}},
-                      JumpCase{"SixFromThreeToZeroGoesThreeDown", 6, 3, 0, {3, 2, 1, 0}},
-                      JumpCase{"ToTheCurrentIndexDoesNotMove", 7, 1, 1, {1}}),
+    ::testing::Values(GridJumpCase{"SevenFromOneToSixGoesTwoDownThroughZero", 7, 1, 6, {1, 0, 6}},
+                      GridJumpCase{"SixFromZeroToThreeGoesThreeUp", 6, 0, 3, {0, 1, 2, 3}},
+                      GridJumpCase{"SevenFromFiveToOneGoesThreeUp", 7, 5, 1, {5, 6, 0, 1}},
+                      GridJumpCase{"SixFromThreeToZeroGoesThreeDown", 6, 3, 0, {3, 2, 1, 0}},
+                      GridJumpCase{"ToTheCurrentIndexDoesNotMove", 7, 1, 1, {1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IAInfiniteGridView, JumpMeasuresFromTheMarkAndMarksTheSelectedCell) {
@@ -379,16 +379,16 @@ TEST(IAInfiniteGridView, CellsKeptForReuseComeBackUnmarked) {
     for (const auto& v : s.grid->visibleGrids()) EXPECT_EQ(v->alpha(), 1.0) << v->tag();
 }
 
-struct SnapCase {
+struct GridSnapCase {
     const char* name;
     double drag;  // points the content moves left, released without speed
     int step;     // cells on from the starting one
 };
 
-class GridSnap : public ::testing::TestWithParam<SnapCase> {};
+class GridSnap : public ::testing::TestWithParam<GridSnapCase> {};
 
 TEST_P(GridSnap, ReleaseWithoutSpeedSnapsAtHalfACell) {
-    const SnapCase& c = GetParam();
+    const GridSnapCase& c = GetParam();
     Strip s(7, {0, 0, 100, 100}, {100, 100});
     s.grid->setPaging(true);
     s.show();
@@ -412,9 +412,9 @@ TEST_P(GridSnap, ReleaseWithoutSpeedSnapsAtHalfACell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridSnap,
-                         ::testing::Values(SnapCase{"MoreThanHalfOutShowsTheNextCell", 60, 1},
-                                           SnapCase{"LessThanHalfShowsTheLeftmostCell", 40, 0},
-                                           SnapCase{"ExactlyHalfIsNotBeyondIt", 50, 0}),
+                         ::testing::Values(GridSnapCase{"MoreThanHalfOutShowsTheNextCell", 60, 1},
+                                           GridSnapCase{"LessThanHalfShowsTheLeftmostCell", 40, 0},
+                                           GridSnapCase{"ExactlyHalfIsNotBeyondIt", 50, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IAInfiniteGridView, FlickWithoutDecelerationSnapsByTheDirection) {
