@@ -38,6 +38,7 @@
 #include "localservice/web/HallService.h"
 #include "localservice/web/OpenPlatform.h"
 #include "localservice/web/OtherWebServices.h"
+#include "localservice/web/PhotoWall.h"
 #include "localservice/web/PayService.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebPages.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
         otherConfig.pictureBase = web.base();
         otherConfig.userPassword.clear();  // any password the test key decrypts
         ls::web::installOtherServices(web, otherConfig);
+        ls::web::installPhotoWall(web);
         openPlatform.install(web);
         ls::web::WebPages::install(web);
         pay.install(web);

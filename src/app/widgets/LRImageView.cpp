@@ -22,8 +22,8 @@ std::shared_ptr<LRPictureSource> LRImageView::pictureSource() const {
 void LRImageView::stopObserving() {
     // A hop already on its way carries an older number and shows nothing.
     ++observation_;
-    if (center_) center_->removeObserver(this);
-    center_ = nullptr;
+    if (observed_) observed_->notifications().removeObserver(this);
+    observed_ = nullptr;
     observedUrl_.clear();
 }
 
@@ -53,10 +53,10 @@ void LRImageView::setImageViewWithPath(const std::string& url, int32_t saveType)
 
 void LRImageView::addObserverOfImage(const std::string& url) {
     if (url.empty()) return;
-    if (center_) center_->removeObserver(this);
+    if (observed_) observed_->notifications().removeObserver(this);
     ++observation_;
-    platform::NotificationCenter& center = pictureSource()->notifications();
-    center_ = &center;
+    observed_ = pictureSource();
+    platform::NotificationCenter& center = observed_->notifications();
     observedUrl_ = url;
     // Everything the handler needs is copied in: it may run on the
     // download's thread, where it touches nothing of the view.

@@ -46,8 +46,9 @@ class LRImageView : public ui::ImageView {
     void updateImageWithNotiPart(uint64_t observation, const gfx::ImagePtr& picture);
 
     std::shared_ptr<LRPictureSource> source_;
-    // Which center the observation is registered with (for its removal).
-    platform::NotificationCenter* center_ = nullptr;
+    // The source whose centre the observation is registered with, kept for
+    // its removal.
+    std::shared_ptr<LRPictureSource> observed_;
     std::string observedUrl_;
     // Counts observations: a hop carries the number of its own.
     uint64_t observation_ = 0;
