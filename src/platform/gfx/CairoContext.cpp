@@ -210,6 +210,9 @@ void CairoContext::drawImageSlice(const Image& image, const Rect& source, const 
     if (source.isEmpty() || dest.isEmpty()) return;
     cairo_save(cr_);
     cairo_new_path(cr_);
+    // A sharp clip: neighbouring slices at fractional positions then share
+    // each pixel of their edge exactly, with no seam between them.
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr_, dest.x(), dest.y(), dest.width(), dest.height());
     cairo_clip(cr_);
     cairo_translate(cr_, dest.x(), dest.y());

@@ -96,6 +96,28 @@ TEST(CairoContext, StretchedPictureKeepsItsCaps) {
     EXPECT_EQ(image->pixel(2, 2).hex(), "#00ff00ff");  // no red bleeding into the band
 }
 
+TEST(CairoContext, StretchedPictureAtAFractionalPlaceHasNoSeams) {
+    // One colour, caps 10/10, drawn 146.67 wide from x 3.33: every pixel of
+    // the inside keeps the colour where two slices meet.
+    auto src = Image::create(40, 40);
+    {
+        CairoContext ctx(src);
+        ctx.setFillColor(Color::rgba(0.5, 0.25, 0.125));
+        ctx.fillRect({0, 0, 40, 40});
+    }
+    ImagePtr stretched = src->stretchable(10, 10);
+    auto image = Image::create(160, 40);
+    {
+        CairoContext ctx(image);
+        ctx.setFillColor(Color::whiteColor());
+        ctx.fillRect({0, 0, 160, 40});
+        ctx.drawImage(*stretched, {10.0 / 3, 0.4, 440.0 / 3, 37.5});
+    }
+    const std::string inside = image->pixel(80, 20).hex();
+    for (int x = 5; x < 148; ++x)
+        for (int y : {5, 11, 20, 30}) ASSERT_EQ(image->pixel(x, y).hex(), inside) << x << "," << y;
+}
+
 TEST(CairoContext, TextIsDrawnInTheFillColour) {
     auto image = Image::create(60, 30);
     {
