@@ -39,7 +39,7 @@ using ui::Rect;
 
 constexpr int kAnchors = 12;
 const char* const kAnchorNames[kAnchors] = {"小美", "阿杰", "Lily", "糖糖", "大伟", "七七",
-                                            "Mia", "晴天", "阿宝", "小鱼", "Ken", "月月"};
+                                            "Mia",  "晴天", "阿宝", "小鱼", "Ken",  "月月"};
 
 std::shared_ptr<ui::Label> caption(ui::View& parent, const Rect& frame, const std::string& text,
                                    const Color& color = Color::white(0.25)) {
@@ -155,7 +155,8 @@ struct Pictures {
             loop, config, nullptr, services::web::LRWebClientCollaborators{}, nullptr, &center);
         queue = std::make_unique<services::pictures::LRDownImageQueue>(
             services::pictures::LRDownImageQueue::environmentOf(*hub, *utility, {}, 5000));
-        LRPictureSource::setShared(std::make_shared<LRQueuePictureSource>(*utility, *queue, center));
+        LRPictureSource::setShared(
+            std::make_shared<LRQueuePictureSource>(*utility, *queue, center));
         return true;
     }
     ~Pictures() {
@@ -174,16 +175,16 @@ gfx::ImagePtr renderStripsPage() {
     if (!served) RC_LOGE("gallery strips: the web stand-in could not start");
     auto window = app.window();
     window->setBackgroundColor(Color::white(0.94));
-    caption(*window, {16, 8, 900, 24}, "Strips: tab strip, segmented views, anchor strip, photo wall",
-            Color::blackColor())
+    caption(*window, {16, 8, 900, 24},
+            "Strips: tab strip, segmented views, anchor strip, photo wall", Color::blackColor())
         ->setFont(Font::boldSystemFont(18));
 
     // Private chats: six partners in 440 points, the second one shown, the
     // fourth with unread lines.
     caption(*window, {16, 40, 440, 18}, "JVQTabView: 440 wide, max 440, min 440 / 4.5 (scrolls)");
     auto room = panel(*window, {16, 60, 460, 58}, Color::rgba(0.16, 0.11, 0.09));
-    JVQTabTitles titles = {partner("小明", 0), partner("alice", 0), partner("主播小美", 0),
-                           partner("糖糖🍬", 3), partner("Ken", 0), partner("阿宝", 0)};
+    JVQTabTitles titles = {partner("小明", 0),  partner("alice", 0), partner("主播小美", 0),
+                           partner("糖糖🍬", 3), partner("Ken", 0),   partner("阿宝", 0)};
     auto tabs = JVQTabView::initWithTabFrame({10, 10, 440, 37.5}, titles, nullptr, 1);
     tabs->setMaxTabWidth(440);
     tabs->setMinTabWidth(440 / 4.5);
@@ -194,8 +195,8 @@ gfx::ImagePtr renderStripsPage() {
     // Segmented views.
     caption(*window, {500, 40, 300, 18}, "Style 1 (hall tool bar), second selected");
     auto bar = panel(*window, {500, 60, 240, 58}, Color::whiteColor());
-    auto hallBar = std::make_shared<LRCustomSegmentedView>(Rect{18, 7, 204, 44},
-                                                           std::vector<std::string>{"推荐", "全部"}, 1);
+    auto hallBar = std::make_shared<LRCustomSegmentedView>(
+        Rect{18, 7, 204, 44}, std::vector<std::string>{"推荐", "全部"}, 1);
     hallBar->setSelectedIndex(1);
     bar->addSubview(hallBar);
 
@@ -266,4 +267,5 @@ gfx::ImagePtr renderStripsPage() {
 
 }  // namespace
 
-RC_GALLERY_PAGE("strips", "tab strip, segmented views, anchor strip and photo wall", renderStripsPage);
+RC_GALLERY_PAGE("strips", "tab strip, segmented views, anchor strip and photo wall",
+                renderStripsPage);

@@ -203,8 +203,7 @@ void IAInfiniteGridView::markGrid(ui::View& grid) {
 
 void IAInfiniteGridView::markTouchedGrid(const ui::ViewPtr& grid) {
     if (!grid) return;
-    if (isShowSelected_ || dynamic_cast<IAInfiniteGridSelectableCell*>(grid.get()))
-        markGrid(*grid);
+    if (isShowSelected_ || dynamic_cast<IAInfiniteGridSelectableCell*>(grid.get())) markGrid(*grid);
 }
 
 void IAInfiniteGridView::cancelSelectedStatu() {
@@ -233,8 +232,7 @@ void IAInfiniteGridView::jumpToIndex(int32_t index) {
         int64_t cells = index > current ? k : -k;
         // A circular strip goes the shorter way round.
         if (circular_ && k > half) cells = index > current ? -(totalGrids_ - k) : totalGrids_ - k;
-        if (cells != 0)
-            setContentOffset({offset.x + double(cells) * gridSize_.width, 0}, true);
+        if (cells != 0) setContentOffset({offset.x + double(cells) * gridSize_.width, 0}, true);
         selectedIndex_ = index;
     }
     destinationPoint_ = contentOffset();
@@ -329,7 +327,7 @@ void IAInfiniteGridView::scrollViewDidEndDecelerating(ui::ScrollView&) {
 void IAInfiniteGridView::describe(std::string& out) const {
     ui::ScrollView::describe(out);
     char buf[96];
-    std::snprintf(buf, sizeof buf, " grids=%u selected=%d current=%d", totalGrids_,
-                  selectedIndex_, currentIndex_);
+    std::snprintf(buf, sizeof buf, " grids=%u selected=%d current=%d", totalGrids_, selectedIndex_,
+                  currentIndex_);
     out += buf;
 }

@@ -66,13 +66,13 @@ JQVTab::JQVTab(const std::shared_ptr<JVQTabView>& delegate) : ui::Button(ui::Rec
               ui::ControlEventTouchUpInside);
     addSubview(imageViewClose_);
 
-    lineImageView_ =
-        std::make_shared<ui::ImageView>(ui::Rect{0, b.height() - kLineHeight, b.width(), kLineHeight});
+    lineImageView_ = std::make_shared<ui::ImageView>(
+        ui::Rect{0, b.height() - kLineHeight, b.width(), kLineHeight});
     lineImageView_->setImage(line());
     addSubview(lineImageView_);
 
-    newImageView_ = std::make_shared<ui::ImageView>(
-        ui::Rect{b.width() - kMarkSide, 0, kMarkSide, kMarkSide});
+    newImageView_ =
+        std::make_shared<ui::ImageView>(ui::Rect{b.width() - kMarkSide, 0, kMarkSide, kMarkSide});
     newImageView_->setImage(LRImageCategory::imageWithName(kNewMarkPicture));
     newImageView_->setHidden(true);
     addSubview(newImageView_);
@@ -106,7 +106,8 @@ void JQVTab::layoutSubviews() {
     lineImageView_->setFrame({0, h - kLineHeight, w, kLineHeight});
     lineImageView_->setImage(line());
     textLabel_->setFrame({0, (h - textHeight) / 2, w - kCloseRoom, textHeight});
-    imageViewClose_->setFrame({w - kCloseRoom, (h - kCloseSide) / 2 + kCloseDrop, kCloseSide, kCloseSide});
+    imageViewClose_->setFrame(
+        {w - kCloseRoom, (h - kCloseSide) / 2 + kCloseDrop, kCloseSide, kCloseSide});
     newImageView_->setFrame({w - kMarkSide, 0, kMarkSide, kMarkSide});
 }
 
@@ -137,8 +138,8 @@ void JQVTab::describe(std::string& out) const {
 // --- the strip ---
 
 std::shared_ptr<JVQTabView> JVQTabView::initWithTabFrame(
-    const ui::Rect& frame, JVQTabTitles titles,
-    const std::shared_ptr<JVQTabViewDelegate>& delegate, uint32_t selectedIndex) {
+    const ui::Rect& frame, JVQTabTitles titles, const std::shared_ptr<JVQTabViewDelegate>& delegate,
+    uint32_t selectedIndex) {
     auto strip = std::make_shared<JVQTabView>();
     strip->setFrame(frame);
     strip->curTabHeight_ = frame.height();

@@ -128,7 +128,8 @@ void LRCustomSegmentedView::updateSelectedState() {
     for (size_t i = 0; i < items_.size(); ++i) {
         auto button = buttonAt(int32_t(i));
         if (!button) continue;
-        ui::ImagePtr selectedPicture = selectedImageCenter, unselectedPicture = unSelectedImageCenter;
+        ui::ImagePtr selectedPicture = selectedImageCenter,
+                     unselectedPicture = unSelectedImageCenter;
         if (i == 0) {
             selectedPicture = selectedImageLeft;
             unselectedPicture = unSelectedImageLeft;

@@ -41,7 +41,8 @@ PhotoFlowView::PhotoFlowView(const ui::Rect& frame,
     refreshLabel_->setText(kPullText);
     addSubview(refreshLabel_);
 
-    activityView_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    activityView_ =
+        std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     activityView_->setFrame({80, -20, 15, 15});
     activityView_->setBackgroundColor(std::nullopt);
     activityView_->setHidesWhenStopped(true);
@@ -92,8 +93,8 @@ void PhotoFlowView::setImages(const std::optional<std::vector<PhotoFlowImage>>& 
             columnY_[column] += h + kGap;
             imageArray_.push_back(entry);
             // The first layout makes tiles until every column reaches below the frame.
-            const bool allBelow = columnY_[0] > frameHeight && columnY_[1] > frameHeight &&
-                                  columnY_[2] > frameHeight;
+            const bool allBelow =
+                columnY_[0] > frameHeight && columnY_[1] > frameHeight && columnY_[2] > frameHeight;
             if (!allBelow) makeTile(entry, imageArray_.size() - 1, image.height);
         }
         double height = *std::max_element(std::begin(columnY_), std::end(columnY_));

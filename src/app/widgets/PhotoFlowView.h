@@ -81,7 +81,8 @@ class PhotoFlowView : public ui::ScrollView, public ui::ScrollViewDelegate {
     // The visibility pass.
     void reloadImageViews();
     void endRefresh();
-    std::shared_ptr<QKWaterFlowCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+    std::shared_ptr<QKWaterFlowCell> dequeueReusableCellWithIdentifier(
+        const std::string& identifier);
     void addCellToReuseQueue(const std::shared_ptr<QKWaterFlowCell>& cell);
 
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;

@@ -54,8 +54,7 @@ class UIWebImageView : public ui::View {
 class QKWaterFlowCell : public UIWebImageView {
   public:
     // initWithIdentifier:
-    explicit QKWaterFlowCell(std::string identifier)
-        : strReuseIndentifier(std::move(identifier)) {}
+    explicit QKWaterFlowCell(std::string identifier) : strReuseIndentifier(std::move(identifier)) {}
     const char* className() const override { return "QKWaterFlowCell"; }
 
     std::string strReuseIndentifier;

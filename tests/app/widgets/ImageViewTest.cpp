@@ -95,7 +95,8 @@ TEST_P(ImageStored, ShowsTheStoredCopyOrDownloads) {
     // Types 1 to 3 look up the URL's last path component.
     const bool looks = c.type >= 1 && c.type <= 3;
     ASSERT_EQ(f.source->lookups.size(), looks ? 1u : 0u);
-    if (looks) EXPECT_EQ(f.source->lookups[0], std::make_pair(std::string("room_10001.png"), c.type));
+    if (looks)
+        EXPECT_EQ(f.source->lookups[0], std::make_pair(std::string("room_10001.png"), c.type));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,15 +200,14 @@ TEST_P(ImageNames, OnlyAPlainFileNameIsLookedUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImageNames,
-    ::testing::Values(
-        NameCase{"LastComponent", "http://h/photo/77_3.png", "77_3.png"},
-        NameCase{"QueryLeftOut", "http://h/pic/a.png?v=2#top", "a.png"},
-        NameCase{"EscapesResolved", "http://h/pic/%E6%88%BF.png", "房.png"},
-        NameCase{"DotDot", "http://h/pic/..", std::nullopt},
-        NameCase{"EscapedSlash", "http://h/pic/..%2F..%2Fetc%2Fpasswd", std::nullopt},
-        NameCase{"EscapedBackslash", "http://h/pic/a%5Cb.png", std::nullopt},
-        NameCase{"EscapedNul", "http://h/pic/a%00.png", std::nullopt},
-        NameCase{"HostOnly", "http://h", std::nullopt}),
+    ::testing::Values(NameCase{"LastComponent", "http://h/photo/77_3.png", "77_3.png"},
+                      NameCase{"QueryLeftOut", "http://h/pic/a.png?v=2#top", "a.png"},
+                      NameCase{"EscapesResolved", "http://h/pic/%E6%88%BF.png", "房.png"},
+                      NameCase{"DotDot", "http://h/pic/..", std::nullopt},
+                      NameCase{"EscapedSlash", "http://h/pic/..%2F..%2Fetc%2Fpasswd", std::nullopt},
+                      NameCase{"EscapedBackslash", "http://h/pic/a%5Cb.png", std::nullopt},
+                      NameCase{"EscapedNul", "http://h/pic/a%00.png", std::nullopt},
+                      NameCase{"HostOnly", "http://h", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LRImageView, UnreadableStoredCopyIsFetchedAgain) {

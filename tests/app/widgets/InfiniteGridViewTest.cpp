@@ -404,8 +404,7 @@ TEST_P(GridSnap, ReleaseWithoutSpeedSnapsAtHalfACell) {
     s.app.touchUp({90 - c.drag, 50});
     const int expected = (start + c.step) % 7;
     EXPECT_EQ(s.cells->shown, (std::vector<int32_t>{expected}));
-    EXPECT_EQ(s.grid->destinationPoint().x,
-              s.grid->viewWithIndexAndVisible(expected)->frame().x());
+    EXPECT_EQ(s.grid->destinationPoint().x, s.grid->viewWithIndexAndVisible(expected)->frame().x());
     s.app.advance(0.4);
     EXPECT_EQ(s.indexAt(s.grid->contentOffset().x), expected);
     EXPECT_EQ(std::fmod(s.grid->contentOffset().x, 100.0), 0.0);

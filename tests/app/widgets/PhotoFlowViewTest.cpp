@@ -180,7 +180,8 @@ TEST(PhotoFlowView, NoImagesRemovesTheTilesAndKeepsTheContentSize) {
     EXPECT_TRUE(w.wall->imageArray().empty());
     EXPECT_EQ(w.wall->contentSize(), size);
     EXPECT_TRUE(log.contains("init [self.onScreenCells count]: 0"));
-    for (const auto& v : w.wall->subviews()) EXPECT_EQ(dynamic_cast<QKWaterFlowCell*>(v.get()), nullptr);
+    for (const auto& v : w.wall->subviews())
+        EXPECT_EQ(dynamic_cast<QKWaterFlowCell*>(v.get()), nullptr);
 }
 
 struct PullCase {
@@ -290,5 +291,6 @@ TEST(PhotoFlowView, MadeWithItsLook) {
     EXPECT_EQ(tile.shadowOffset(), (ui::Size{-3, 3}));
     EXPECT_EQ(tile.shadowOpacity(), 0.5);
     EXPECT_TRUE(tile.imageView()->isUserInteractionEnabled());
-    EXPECT_EQ(tile.subTitleLabe()->textColor(), gfx::Color::rgba(254 / 255.0, 145 / 255.0, 16 / 255.0));
+    EXPECT_EQ(tile.subTitleLabe()->textColor(),
+              gfx::Color::rgba(254 / 255.0, 145 / 255.0, 16 / 255.0));
 }

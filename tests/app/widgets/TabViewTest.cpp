@@ -79,8 +79,8 @@ class TabWidths : public ::testing::TestWithParam<TabWidthCase> {};
 TEST_P(TabWidths, ShareTheStripBetweenTheBounds) {
     const TabWidthCase& c = GetParam();
     auto heard = std::make_shared<Heard>();
-    auto strip = JVQTabView::initWithTabFrame({0, 0, c.stripWidth, 37.5}, partners(c.tabs), heard,
-                                              0);
+    auto strip =
+        JVQTabView::initWithTabFrame({0, 0, c.stripWidth, 37.5}, partners(c.tabs), heard, 0);
     strip->setMaxTabWidth(c.maxWidth);
     strip->setMinTabWidth(c.minWidth);
     strip->setCurTabHeight(37.5);
@@ -94,7 +94,8 @@ TEST_P(TabWidths, ShareTheStripBetweenTheBounds) {
         expectNear(strip->tabsArray()[i]->frame(), strip->tabFramesArray()[i]);
         EXPECT_EQ(strip->tabsArray()[i]->tabWidth(), strip->curTabWidth());
     }
-    EXPECT_EQ(strip->tabScrollView()->contentSize().width > c.stripWidth, c.contentWidth > c.stripWidth);
+    EXPECT_EQ(strip->tabScrollView()->contentSize().width > c.stripWidth,
+              c.contentWidth > c.stripWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +151,8 @@ TEST_P(TabRemoval, SelectsTheNextTabBeforeReportingTheRemoval) {
     std::string selected;
     for (size_t i = 0; i < strip->tabsArray().size(); ++i) {
         EXPECT_EQ(strip->tabsArray()[i]->index(), int(i));
-        if (strip->tabsArray()[i]->curSelect()) selected = strip->tabsArray()[i]->textLabel()->text();
+        if (strip->tabsArray()[i]->curSelect())
+            selected = strip->tabsArray()[i]->textLabel()->text();
     }
     EXPECT_EQ(selected, c.selectedTitle);
 }
