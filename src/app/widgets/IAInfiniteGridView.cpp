@@ -6,20 +6,6 @@
 
 #include "platform/foundation/Log.h"
 
-struct IAInfiniteGridView::SelfDelegate : ui::ScrollViewDelegate {
-    IAInfiniteGridView* grid = nullptr;
-    void scrollViewDidScroll(ui::ScrollView& s) override { grid->scrollViewDidScroll(s); }
-    void scrollViewDidEndDragging(ui::ScrollView& s, bool decelerate) override {
-        grid->scrollViewDidEndDragging(s, decelerate);
-    }
-    void scrollViewWillBeginDecelerating(ui::ScrollView& s) override {
-        grid->scrollViewWillBeginDecelerating(s);
-    }
-    void scrollViewDidEndDecelerating(ui::ScrollView& s) override {
-        grid->scrollViewDidEndDecelerating(s);
-    }
-};
-
 IAInfiniteGridView::IAInfiniteGridView() : IAInfiniteGridView(ui::Rect{}) {}
 
 IAInfiniteGridView::IAInfiniteGridView(const ui::Rect& frame) : ui::ScrollView(frame) {
@@ -33,8 +19,7 @@ void IAInfiniteGridView::initialization() {
     containerView_->setBackgroundColor(std::nullopt);
     circular_ = false;
     currentIndex_ = 0;
-    selfDelegate_ = std::make_shared<SelfDelegate>();
-    selfDelegate_->grid = this;
+    selfDelegate_ = std::make_shared<ScrollDelegateForwarder>(*this);
     setDelegate(selfDelegate_);
     destinationPoint_ = contentOffset();
     isShowSelected_ = false;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/widgets/ScrollDelegateForwarder.h"
 #include "platform/ui/ScrollView.h"
 
 class IAInfiniteGridView;
@@ -108,10 +109,6 @@ class IAInfiniteGridView : public ui::ScrollView, public ui::ScrollViewDelegate 
     void describe(std::string& out) const override;
 
   private:
-    // The strip is its own scroll delegate through this (it cannot name
-    // itself weakly while it is being made).
-    struct SelfDelegate;
-
     void initialization();
     void recenterIfNecessary();
     void tileGridsFromMinX(double minX, double maxX);
@@ -143,6 +140,6 @@ class IAInfiniteGridView : public ui::ScrollView, public ui::ScrollViewDelegate 
     std::vector<ui::ViewPtr> visibleGrids_;
     std::vector<ui::ViewPtr> gridReusableQueue_;
     std::shared_ptr<ui::View> containerView_;
-    std::shared_ptr<SelfDelegate> selfDelegate_;
+    std::shared_ptr<ScrollDelegateForwarder> selfDelegate_;  // it is its own delegate
     bool inLayout_ = false;
 };

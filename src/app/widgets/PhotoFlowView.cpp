@@ -5,25 +5,10 @@
 
 #include "platform/foundation/Log.h"
 
-struct PhotoFlowView::SelfDelegate : ui::ScrollViewDelegate {
-    PhotoFlowView* wall = nullptr;
-    void scrollViewDidScroll(ui::ScrollView& s) override { wall->scrollViewDidScroll(s); }
-    void scrollViewDidEndScrollingAnimation(ui::ScrollView& s) override {
-        wall->scrollViewDidEndScrollingAnimation(s);
-    }
-    void scrollViewDidEndDragging(ui::ScrollView& s, bool decelerate) override {
-        wall->scrollViewDidEndDragging(s, decelerate);
-    }
-    void scrollViewDidEndDecelerating(ui::ScrollView& s) override {
-        wall->scrollViewDidEndDecelerating(s);
-    }
-};
-
 PhotoFlowView::PhotoFlowView(const ui::Rect& frame,
                              const std::shared_ptr<ui::ViewController>& target, Action action)
     : ui::ScrollView(frame), targetVC_(target), action_(std::move(action)) {
-    selfDelegate_ = std::make_shared<SelfDelegate>();
-    selfDelegate_->wall = this;
+    selfDelegate_ = std::make_shared<ScrollDelegateForwarder>(*this);
     setDelegate(selfDelegate_);
     setBackgroundColor(gfx::Color::white(252 / 255.0));
     setOpaque(true);

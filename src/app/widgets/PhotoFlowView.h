@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/widgets/ScrollDelegateForwarder.h"
 #include "app/widgets/UIWebImageView.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -115,7 +116,6 @@ class PhotoFlowView : public ui::ScrollView, public ui::ScrollViewDelegate {
     static int columnFor(double y1, double y2, double y3);
 
   private:
-    struct SelfDelegate;
     std::shared_ptr<QKWaterFlowCell> makeTile(const PhotoFlowEntry& entry, size_t position,
                                               double pictureHeight);
 
@@ -131,5 +131,5 @@ class PhotoFlowView : public ui::ScrollView, public ui::ScrollViewDelegate {
     std::shared_ptr<ui::Label> refreshLabel_;
     std::weak_ptr<PhotoFlowViewDelegate> flowDelegate_;
     std::shared_ptr<ui::ActivityIndicatorView> activityView_;
-    std::shared_ptr<SelfDelegate> selfDelegate_;
+    std::shared_ptr<ScrollDelegateForwarder> selfDelegate_;  // it is its own delegate
 };
