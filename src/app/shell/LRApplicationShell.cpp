@@ -6,9 +6,11 @@
 #include "app/shell/LRAppComposition.h"
 #include "app/shell/LRCompositionAppServices.h"
 #include "app/shell/LRShellEnvironments.h"
+#include "app/widgets/LRPictureSource.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Lifecycle.h"
+#include "services/web/LRWebClientManager.h"
 
 LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
                                        LRApplicationShellOptions options)
@@ -26,6 +28,9 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     if (options_.registerStubs) registerStubScreens(*registry_, router_);
     baseEnvironment_ = std::make_shared<LRShellBaseEnvironment>(composition_, router_);
     LRBaseEnvironment::setShared(baseEnvironment_);
+    pictureSource_ = std::make_shared<LRQueuePictureSource>(
+        composition_.utility(), composition_.pictures(), composition_.hub().notificationCenter());
+    LRPictureSource::setShared(pictureSource_);
 }
 
 LRApplicationShell::~LRApplicationShell() {
@@ -33,6 +38,7 @@ LRApplicationShell::~LRApplicationShell() {
     // keep nothing of the composition's.
     baseEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
+    if (LRPictureSource::shared() == pictureSource_) LRPictureSource::setShared(nullptr);
     if (app_) {
         app_->setExitHandler({});
         if (app_->delegate() == delegate_) app_->setDelegate(nullptr);

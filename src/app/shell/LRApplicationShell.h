@@ -1,6 +1,7 @@
 // The application put together over a composition root: the application
 // delegate with its services, the screen router with its environment, the
-// base screens' environment, the screen registry filled with the stub
+// base screens' environment, the source of the image views' remote pictures
+// (the composition's picture queue and stores), the screen registry filled with the stub
 // screens (until each screen's own factory replaces its stub), and the exit
 // path.
 //
@@ -22,6 +23,7 @@
 
 class LRAppComposition;
 class LRCompositionAppServices;
+class LRPictureSource;
 class LRScreenRegistry;
 class LRShellBaseEnvironment;
 class LRViewUitily;
@@ -74,6 +76,7 @@ class LRApplicationShell {
     std::shared_ptr<LRCompositionAppServices> services_;
     std::shared_ptr<LRAppDelegate> delegate_;
     std::shared_ptr<LRShellBaseEnvironment> baseEnvironment_;
+    std::shared_ptr<LRPictureSource> pictureSource_;
     ui::Application* app_ = nullptr;
     std::function<void(int)> stop_;
     bool exitRequested_ = false;

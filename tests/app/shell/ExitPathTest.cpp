@@ -9,6 +9,8 @@
 #include "app/shell/LRAppDelegate.h"
 #include "app/shell/LRApplicationShell.h"
 #include "app/shell/LRStopSignals.h"
+#include "app/widgets/LRImageView.h"
+#include "localservice/web/PhotoWall.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -108,6 +110,26 @@ TEST_F(ExitPath, TheShellsRouterAndScreensStandOnTheComposition) {
                   shell.router().mainRoomViewController()));
     EXPECT_EQ(hub().currentUserItem()->currentRoomItem.get()->currentMicIndex.get(), 1u);
     shell.terminate(app.lifecycle());
+}
+
+TEST_F(ExitPath, TheShellsImageViewsFetchThroughTheCompositionsPictureQueue) {
+    ls::web::installPhotoWall(web);
+    const std::string path = "/photo/wall_3.png";
+    {
+        LRApplicationShell shell(*composition, shellOptions());
+        auto view = std::make_shared<LRImageView>(ui::Rect{0, 0, 100, 100});
+        view->setImageViewWithPath(web.base() + path, 2);
+        ASSERT_TRUE(runUntil([&] { return view->image() != nullptr; }));
+        EXPECT_EQ(view->image()->pixelHeight(), ls::web::wallPhotos()[2].height);
+        EXPECT_TRUE(composition->utility().PathAtTemporary("wall_3.png"));
+        // A second view finds the stored copy.
+        auto again = std::make_shared<LRImageView>(ui::Rect{0, 0, 100, 100});
+        again->setImageViewWithPath(web.base() + path, 2);
+        EXPECT_NE(again->image(), nullptr);
+        EXPECT_EQ(web.requestCount(path), 1u);
+    }
+    // Without the shell the views find nothing and fetch nothing.
+    EXPECT_EQ(dynamic_cast<LRQueuePictureSource*>(LRPictureSource::shared().get()), nullptr);
 }
 
 // Each runs in a child of its own (a death test): signals are per process.
