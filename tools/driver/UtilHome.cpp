@@ -29,24 +29,14 @@ UtilHome::UtilHome(const platform::AppFolders& f)
       device(platform::DeviceInfo::forFolders(folders, platform::Settings::instance())),
       utility(environmentOf(*this)) {}
 
-std::unique_ptr<UtilHome> openUtilHome(std::vector<std::string>& args) {
-    std::string home;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--home") continue;
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "driver util: --home needs a folder\n");
-            return nullptr;
-        }
-        home = args[i + 1];
-        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-        break;
-    }
+std::unique_ptr<UtilHome> openUtilHome(const Args& args) {
+    const std::string home = args.text("--home");
     platform::AppFolders folders =
         home.empty() ? platform::AppFolders::fromSettings(platform::Settings::instance())
                      : platform::AppFolders(
                            home, platform::Settings::instance().getString("/utility/resources"));
     if (!folders.create()) {
-        std::fprintf(stderr, "driver util: cannot make the home %s\n", folders.home().c_str());
+        args.failure("cannot make the home " + folders.home());
         return nullptr;
     }
     platform::AppFolders::useShared(folders);

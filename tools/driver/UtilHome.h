@@ -12,6 +12,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
+#include "tools/driver/Args.h"
 
 namespace driver {
 
@@ -24,9 +25,13 @@ struct UtilHome {
     LRUitily utility;
 };
 
-// Takes --home DIR out of args. Null (message printed) when the home cannot
-// be made.
-std::unique_ptr<UtilHome> openUtilHome(std::vector<std::string>& args);
+// The help of the --home DIR option of the commands that open a home.
+inline constexpr const char* kHomeHelp =
+    "the application home (default: the /utility/home setting)";
+
+// The home of --home DIR (else of the settings), made when missing. Null
+// (message printed) when it cannot be made.
+std::unique_ptr<UtilHome> openUtilHome(const Args& args);
 
 // One value as the subcommands print it.
 std::string utilValueText(const platform::Value& v);

@@ -94,22 +94,13 @@ class PrintingReceiver : public IOMGProcess, public IOBaseProcess {
     platform::RunLoop& loop_;
 };
 
-int RunAccount(const std::vector<std::string>& args) {
+int RunAccount(const driver::Args& args) {
     auto& settings = platform::Settings::instance();
-    const std::string host = driver::option(args, "--host");
-    const std::string port = driver::option(args, "--port");
-    const std::string user = driver::option(args, "--user");
-    std::string password;
-    if (!driver::secret(args, "--password", &password)) return 2;
+    const std::string host = args.text("--host");
+    const std::string user = args.text("--user");
+    const std::string password = args.secret("--password-file").value_or("");
     if (!host.empty()) settings.set("/account/hosts", nlohmann::json::array({host, host, host}));
-    if (!port.empty()) {
-        try {
-            settings.set("/account/port", std::stoi(port));
-        } catch (const std::exception&) {
-            std::fprintf(stderr, "driver account: bad --port '%s'\n", port.c_str());
-            return 2;
-        }
-    }
+    if (args.has("--port")) settings.set("/account/port", args.number("--port"));
     platform::RunLoop& loop = platform::RunLoop::main();
     PrintingReceiver receiver(loop);
     IOMGKernel* kernel = nullptr;
@@ -130,10 +121,10 @@ int RunAccount(const std::vector<std::string>& args) {
     }
     if (receiver.loginResult != 1) {
         base->Logout();
-        return 1;
+        return args.failure("the login was refused");
     }
     int status = 0;
-    if (driver::flag(args, "--session")) {
+    if (args.has("--session")) {
         const int before = receiver.lines;
         base->GetUserInfo(receiver.userId);
         base->GetStoreRoomList();
@@ -151,13 +142,24 @@ int RunAccount(const std::vector<std::string>& args) {
 }
 
 driver::DriverCommandRegistration registration({
-    "account",
-    "[--config FILE] [--host H] [--port P] --user NAME --password-file FILE|- [--session]",
-    "Logs in to the account server (hosts and port from the settings unless given) and prints\n"
-    "    every callback as one line: OnLoginRet, OnUserInfo, OnStoreRoomList, OnUserValue, ...\n"
-    "    With --session it also fetches user info, favourite rooms and user value, sends the\n"
-    "    status change and logs out. Exit status 0 when the login (and session) succeeded.",
-    RunAccount,
+    .name = "account",
+    .summary = "logs in to the account server and prints its callbacks",
+    .about = "Logs in to the account server (hosts and port from the settings unless given) and "
+             "prints every callback as one line: OnLoginRet, OnUserInfo, OnStoreRoomList, "
+             "OnUserValue, ... With --session it also fetches user info, favourite rooms and "
+             "user value, sends the status change and logs out. Exit status 0 when the login "
+             "(and session) succeeded.",
+    .options = driver::Options()
+                   .text("--host", "HOST", "the account server (all three of its hosts)")
+                   .nonEmpty()
+                   .number("--port", "PORT", 1, 65535, "its port")
+                   .text("--user", "NAME", "the account")
+                   .required()
+                   .nonEmpty()
+                   .secretFile("--password-file", "the password")
+                   .required()
+                   .flag("--session", "user info, favourite rooms, user value, a status change"),
+    .run = RunAccount,
 });
 
 }  // namespace

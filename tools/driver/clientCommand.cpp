@@ -123,21 +123,14 @@ class Run {
     std::vector<std::string> missing_;
 };
 
-int RunClient(const std::vector<std::string>& args) {
+int RunClient(const driver::Args& args) {
     auto& settings = platform::Settings::instance();
-    std::string home = driver::option(args, "--home");
+    std::string home = args.text("--home");
     if (home.empty()) home = makeTemporaryHome();
-    const std::string out = driver::option(args, "--out", home + "/out");
-    const std::string accountName = driver::option(args, "--user", "client");
-    std::string accountPassword;
-    if (!driver::secret(args, "--password", &accountPassword, "client-pw")) return 2;
-    int cycles = 1;
-    try {
-        cycles = std::max(1, std::stoi(driver::option(args, "--cycles", "1")));
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "driver client: bad --cycles\n");
-        return 2;
-    }
+    const std::string out = args.has("--out") ? args.text("--out") : home + "/out";
+    const std::string accountName = args.text("--user");
+    const std::string accountPassword = args.secret("--password-file").value_or("client-pw");
+    const int cycles = int(args.number("--cycles"));
     if (home.empty() || !platform::ensureDirectory(home) || !platform::ensureDirectory(out)) {
         std::fprintf(stderr, "driver client: cannot make the home and output folders\n");
         return 2;
@@ -425,17 +418,32 @@ int RunClient(const std::vector<std::string>& args) {
     return run.finish();
 }
 
+// How many times the room may be entered and left in one run.
+constexpr int64_t kMaxCycles = 1000;
+
 driver::DriverCommandRegistration registration({
-    "client",
-    "[--home DIR] [--out DIR] [--user NAME] [--password-file FILE|-] [--cycles N]",
-    "The whole client without screens against the local service: first launch, guest login,\n"
-    "    hall lists, the local room as guest with the three mics' pictures (OUT/mic1..3.png)\n"
-    "    and sound (OUT/sound.wav, OpenAL Soft's wave back end), the sign-in with an account\n"
-    "    (NAME, default client), the room again with a purchase with the scriptable store, a\n"
-    "    lost room connection and the way back in, leaving and logging out. One line per\n"
-    "    delegate call and notification; resources before login and after log-out; the last\n"
-    "    line says whether the run held. --cycles N enters and leaves the room N times.",
-    RunClient,
+    .name = "client",
+    .summary = "the whole client without screens against the local service",
+    .about = "The whole client without screens against the local service: first launch, guest "
+             "login, hall lists, the local room as guest with the three mics' pictures "
+             "(OUT/mic1..3.png) and sound (OUT/sound.wav, OpenAL Soft's wave back end), the "
+             "sign-in with an account, the room again with a purchase with the scriptable store, "
+             "a lost room connection and the way back in, leaving and logging out. One line per "
+             "delegate call and notification; resources before login and after log-out; the "
+             "last line says whether the run held.",
+    .options = driver::Options()
+                   .text("--home", "DIR", "the application home (default: a new folder in /tmp)")
+                   .nonEmpty()
+                   .text("--out", "DIR", "the pictures and the sound (default: HOME/out)")
+                   .nonEmpty()
+                   .text("--user", "NAME", "the account signed in with")
+                   .byDefault("client")
+                   .nonEmpty()
+                   .secretFile("--password-file", "its password (default: the stand-in's)")
+                   .nonEmpty()
+                   .number("--cycles", "N", 1, kMaxCycles, "enters and leaves the room N times")
+                   .byDefault("1"),
+    .run = RunClient,
 });
 
 }  // namespace

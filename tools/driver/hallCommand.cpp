@@ -21,6 +21,9 @@ namespace {
 
 using namespace services::web;
 
+// How long a search or a room's address may take to come.
+constexpr int64_t kAnswerWaitMs = 5000;
+
 class HallScreen : public LRWebClientDelegate {
   public:
     int activities = -1;  // -1: no answer yet
@@ -43,12 +46,11 @@ std::string text(const nlohmann::json& v) {
     return v.is_string() ? v.get<std::string>() : v.dump();
 }
 
-int runHall(const std::vector<std::string>& argsIn) {
-    std::vector<std::string> args = argsIn;
+int runHall(const driver::Args& args) {
     auto home = driver::openUtilHome(args);
-    if (!home) return 2;
-    const std::string search = driver::option(args, "--search");
-    const int64_t roomID = std::atoll(driver::option(args, "--room", "0").c_str());
+    if (!home) return 1;
+    const std::string search = args.text("--search");
+    const int64_t roomID = args.number("--room");
 
     auto& loop = platform::RunLoop::main();
     platform::NotificationCenter centre;
@@ -75,11 +77,8 @@ int runHall(const std::vector<std::string>& argsIn) {
     auto idle = [&] { return hub.requestCount() == 0; };
 
     hub.getRoomThemeList();
-    if (!loop.runUntil([&] { return user->hasThemeDic() && idle(); }, 10000)) {
-        std::fprintf(stderr, "driver hall: no category tree from %s\n",
-                     hub.hosts().base(WebRole::List).c_str());
-        return 1;
-    }
+    if (!loop.runUntil([&] { return user->hasThemeDic() && idle(); }, 10000))
+        return args.failure("no category tree from " + hub.hosts().base(WebRole::List));
     for (const auto& id : user->roomThemeIDList()) {
         hub.getRoomListWithTID(id);
         loop.runUntil([&] { return idle() && !loop.runUntilIdle(); }, 5000);
@@ -115,34 +114,43 @@ int runHall(const std::vector<std::string>& argsIn) {
                     text(a.value("mic", nlohmann::json())).c_str());
     std::printf("isp: %s\n", hub.networkTypeString().c_str());
 
+    int status = 0;
     if (!search.empty()) {
         hub.searchRoomListAccordeName(search);
-        loop.runUntil([&] { return screen->searched; }, 5000);
+        if (!loop.runUntil([&] { return screen->searched; }, kAnswerWaitMs))
+            status = args.failure("no answer to the search");
     }
     if (roomID > 0) {
         LRRoomItem room;
         room.initWithRoomID(roomID, std::nullopt);
         user->setUpCurrentRoomItemWithRoomItem(room);
         hub.loginRoomWithID(roomID);
-        loop.runUntil([&] { return entered || !failure.empty(); }, 5000);
+        loop.runUntil([&] { return entered || !failure.empty(); }, kAnswerWaitMs);
         auto current = user->currentRoomItem.get();
         if (entered && current)
             std::printf("room %" PRId64 " %s at %s:%d%s\n", roomID,
                         current->name.get().value_or("").c_str(), current->ipString.get().c_str(),
                         current->port.get(), current->isLock.get() ? " locked" : "");
         else
-            std::printf("room %" PRId64 ": %s\n", roomID, failure.c_str());
+            status = args.failure("room " + std::to_string(roomID) + ": " +
+                                  (failure.empty() ? std::string("no answer") : failure));
     }
-    return 0;
+    return status;
 }
 
 driver::DriverCommandRegistration reg({
-    "hall",
-    "[--home DIR] [--search NAME] [--room ID]",
-    "Loads the hall from the web services (the local service by default): prints the\n"
-    "halls with their rooms and online counts, recommended rooms, activities, popular\n"
-    "anchors and the ISP; --search looks rooms up by name, --room fetches a room's address.",
-    runHall,
+    .name = "hall",
+    .summary = "the hall as the application loads it from the web services",
+    .about = "Loads the hall from the web services (the local service by default): prints the "
+             "halls with their rooms and online counts, recommended rooms, activities, popular "
+             "anchors and the ISP; --search looks rooms up by name, --room fetches a room's "
+             "address. Exit status 1 when the tree, the search or the room does not come.",
+    .options = driver::Options()
+                   .text("--home", "DIR", driver::kHomeHelp)
+                   .text("--search", "NAME", "looks rooms up by name")
+                   .nonEmpty()
+                   .number("--room", "ID", 1, driver::kMaxId, "fetches the room's address"),
+    .run = runHall,
 });
 
 }  // namespace

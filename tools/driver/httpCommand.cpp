@@ -38,30 +38,18 @@ class Printer : public LRWebClientHTTPDelegate {
     }
 };
 
-int runHttp(const std::vector<std::string>& args) {
-    std::vector<std::string> rest;
+int runHttp(const driver::Args& args) {
+    const auto& rest = args.arguments();
     std::optional<std::string> cookie;
-    bool gb = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cookie" && i + 1 < args.size())
-            cookie = args[++i];
-        else if (args[i] == "--gb")
-            gb = true;
-        else
-            rest.push_back(args[i]);
-    }
-    if (rest.size() < 2 || (rest[0] != "GET" && rest[0] != "POST")) {
-        std::fprintf(stderr, "usage: driver http GET|POST URL [k=v ...]\n");
-        return 2;
-    }
+    if (args.has("--cookie")) cookie = args.text("--cookie");
+    const bool gb = args.has("--gb");
+    if (rest[0] != "GET" && rest[0] != "POST")
+        return args.usageError("METHOD: '" + rest[0] + "' is not GET or POST");
     std::string url = rest[1];
     FormValues values;
     for (size_t i = 2; i < rest.size(); ++i) {
         const size_t eq = rest[i].find('=');
-        if (eq == std::string::npos) {
-            std::fprintf(stderr, "driver http: \"%s\" is not k=v\n", rest[i].c_str());
-            return 2;
-        }
+        if (eq == std::string::npos) return args.usageError("\"" + rest[i] + "\" is not k=v");
         values.emplace_back(rest[i].substr(0, eq), rest[i].substr(eq + 1));
     }
     std::optional<FormValues> form;
@@ -93,12 +81,19 @@ int runHttp(const std::vector<std::string>& args) {
 }
 
 driver::DriverCommandRegistration registration({
-    "http",
-    "GET|POST URL [k=v ...] [--cookie name=value] [--gb]",
-    "One request through the request hub (hosts and time-out from the web settings).\n"
-    "GET appends k=v to the query, POST sends them as form values in order.\n"
-    "Prints the status, the headers of note and the body.",
-    runHttp,
+    .name = "http",
+    .summary = "one request through the request hub",
+    .about = "One request through the request hub (hosts and time-out from the web settings). "
+             "GET appends k=v to the query, POST sends them as form values in order. Prints the "
+             "status, the headers of note and the body.",
+    .options = driver::Options()
+                   .argument("METHOD", "GET or POST")
+                   .argument("URL", "the address")
+                   .moreArguments("k=v", "a query or form value")
+                   .text("--cookie", "NAME=VALUE", "a cookie to send")
+                   .flag("--gb", "shows a GB 18030 body as UTF-8")
+                   .synopsis("GET|POST URL [k=v ...] [--cookie NAME=VALUE] [--gb]"),
+    .run = runHttp,
 });
 
 }  // namespace

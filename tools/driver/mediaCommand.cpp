@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -190,11 +191,16 @@ class LossyRelay {
     std::thread thread_;
 };
 
-void WritePpm(const std::string& path, const MicState& m) {
+bool HasPicture(const MicState& m) {
+    return m.width != 0 && m.height != 0 &&
+           m.lastFrame.size() >= size_t(m.width) * m.height * 3 / 2;
+}
+
+// The last picture as PPM; false when the file could not be written whole.
+bool WritePpm(const std::string& path, const MicState& m) {
     const uint32_t w = m.width, h = m.height;
-    if (w == 0 || h == 0 || m.lastFrame.size() < size_t(w) * h * 3 / 2) return;
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
+    if (!f) return false;
     std::fprintf(f, "P6\n%u %u\n255\n", w, h);
     const uint8_t* y = m.lastFrame.data();
     const uint8_t* u = y + size_t(w) * h;
@@ -212,12 +218,14 @@ void WritePpm(const std::string& path, const MicState& m) {
         }
         std::fwrite(row.data(), 1, row.size(), f);
     }
-    std::fclose(f);
+    const bool ok = !std::ferror(f);
+    return std::fclose(f) == 0 && ok;
 }
 
-void WriteWav(const std::string& path, const std::vector<uint8_t>& pcm) {
+// The sound as 44.1 kHz 16-bit stereo WAV; false when not written whole.
+bool WriteWav(const std::string& path, const std::vector<uint8_t>& pcm) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
+    if (!f) return false;
     auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
     std::fwrite("RIFF", 1, 4, f);
@@ -233,7 +241,8 @@ void WriteWav(const std::string& path, const std::vector<uint8_t>& pcm) {
     std::fwrite("data", 1, 4, f);
     u32(uint32_t(pcm.size()));
     if (!pcm.empty()) std::fwrite(pcm.data(), 1, pcm.size(), f);
-    std::fclose(f);
+    const bool ok = !std::ferror(f);
+    return std::fclose(f) == 0 && ok;
 }
 
 void PrintEvents() {
@@ -245,32 +254,68 @@ void PrintEvents() {
     for (auto& e : events) std::printf("%s\n", e.c_str());
 }
 
-int Run(const std::vector<std::string>& args) {
-    const std::string server = driver::option(args, "--server");
-    const std::string serveDir = driver::option(args, "--serve");
-    const int64_t user = std::atoll(driver::option(args, "--user", "1001").c_str());
-    const int64_t room = std::atoll(driver::option(args, "--room", "1").c_str());
-    std::string tokenText;
-    if (!driver::secret(args, "--token", &tokenText, "0")) return 2;
-    const uint32_t token = uint32_t(std::strtoul(tokenText.c_str(), nullptr, 10));
-    const int seconds = std::atoi(driver::option(args, "--seconds", "10").c_str());
-    const int loss = std::atoi(driver::option(args, "--loss", "0").c_str());
-    const std::string size = driver::option(args, "--size", "352x288");
-    const std::string via = driver::option(args, "--via", "direct");
-    const std::string proxy = driver::option(args, "--proxy");
-    const std::string proxyUser = driver::option(args, "--proxy-user");
-    std::string proxyPassword;
-    if (!driver::secret(args, "--proxy-password", &proxyPassword)) return 2;
-    const std::string relayAddress = driver::option(args, "--relay");
-    std::vector<int> mics;
-    {
-        std::stringstream list(driver::option(args, "--mics", "1,2,3"));
-        std::string item;
-        while (std::getline(list, item, ','))
-            if (int m = std::atoi(item.c_str()); m >= 1 && m <= 3) mics.push_back(m);
+// "1,2,3": the mics, each 1 to 3, once.
+bool ReadMics(const std::string& text, std::vector<int>* mics) {
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        int64_t m = 0;
+        std::string why;
+        if (!driver::readNumber(item, 1, 3, &m, &why)) return false;
+        if (std::find(mics->begin(), mics->end(), int(m)) != mics->end()) return false;
+        mics->push_back(int(m));
     }
-    int width = 352, height = 288;
-    std::sscanf(size.c_str(), "%dx%d", &width, &height);
+    return !mics->empty() && !text.empty() && text.back() != ',';
+}
+
+// "352x288": a picture size, each side 1 to kMaxSide.
+constexpr int64_t kMaxSide = 4096;
+bool ReadSize(const std::string& text, int* width, int* height) {
+    const size_t x = text.find('x');
+    int64_t w = 0, h = 0;
+    std::string why;
+    if (x == std::string::npos || !driver::readNumber(text.substr(0, x), 1, kMaxSide, &w, &why) ||
+        !driver::readNumber(text.substr(x + 1), 1, kMaxSide, &h, &why))
+        return false;
+    *width = int(w);
+    *height = int(h);
+    return true;
+}
+
+int Run(const driver::Args& args) {
+    const std::string serveDir = args.text("--serve");
+    if (args.has("--server") == args.has("--serve"))
+        return args.usageError("give one of --server HOST:PORT and --serve FIXTURE_DIR");
+    const int64_t user = args.number("--user");
+    const int64_t room = args.number("--room");
+    int64_t tokenNumber = 0;
+    std::string why;
+    // The token is never echoed, not even when it does not read.
+    if (!driver::readNumber(args.secret("--token-file").value_or("0"), 0, UINT32_MAX, &tokenNumber,
+                            &why))
+        return args.usageError("--token-file: the token is not a number from 0 to 4294967295");
+    const uint32_t token = uint32_t(tokenNumber);
+    const int64_t seconds = args.number("--seconds");
+    const int loss = int(args.number("--loss"));
+    const std::string size = args.text("--size");
+    const std::string via = args.text("--via");
+    const std::string proxyUser = args.text("--proxy-user");
+    const std::string proxyPassword = args.secret("--proxy-password-file").value_or("");
+    std::vector<int> mics;
+    if (!ReadMics(args.text("--mics"), &mics))
+        return args.usageError("--mics: '" + args.text("--mics") +
+                               "' is not a list of mics 1 to 3 (\"1,2,3\")");
+    int width = 0, height = 0;
+    if (!ReadSize(size, &width, &height))
+        return args.usageError("--size: '" + size + "' is not WIDTHxHEIGHT (each 1 to " +
+                               std::to_string(kMaxSide) + ")");
+    if ((via == "http" || via == "socks5") && !args.has("--proxy"))
+        return args.usageError("--via " + via + " needs --proxy HOST:PORT");
+    if (via != "http" && via != "socks5" &&
+        (args.has("--proxy") || args.has("--proxy-user") || args.has("--proxy-password-file")))
+        return args.usageError("the proxy options go with --via http or --via socks5");
+    if (via != "relay" && via != "http" && args.has("--relay"))
+        return args.usageError("--relay goes with --via relay or --via http");
     platform::registerSecret(std::to_string(token));
 
     // Optional in-process stand-in.
@@ -291,9 +336,7 @@ int Run(const std::vector<std::string>& args) {
             s.aacPath = serveDir + "/aac_44100.aac";
             s.h264Path = serveDir + "/h264_" + size + ".h264";
             if (!streamer->addMic(s)) {
-                std::fprintf(stderr, "driver media: cannot read the streams in %s\n",
-                             serveDir.c_str());
-                return 1;
+                return args.failure("cannot read the streams in " + serveDir);
             }
         }
         ls::FixtureStreamer* st = streamer.get();
@@ -302,54 +345,36 @@ int Run(const std::vector<std::string>& args) {
         });
         port = standIn->port();
     } else {
-        const auto colon = server.rfind(':');
-        if (colon == std::string::npos) {
-            std::fprintf(stderr, "driver media: --server HOST:PORT or --serve DIR is needed\n");
-            return 2;
-        }
-        host = server.substr(0, colon);
-        port = uint16_t(std::atoi(server.c_str() + colon + 1));
+        host = args.endpoint("--server").host;
+        port = args.endpoint("--server").port;
     }
     // --via: the transport of the media datagrams, chosen before the engine opens.
     std::unique_ptr<ls::RelayService> relayStandIn;
     std::string relayIni;
     if (via != "direct") {
         auto& settings = platform::Settings::instance();
-        if (via != "relay" && via != "http" && via != "socks5") {
-            std::fprintf(stderr, "driver media: --via direct|relay|http|socks5\n");
-            return 2;
-        }
         settings.set("/mediaTransport/via", via);
         if (via == "http" || via == "socks5") {
-            const auto colon = proxy.rfind(':');
-            if (colon == std::string::npos) {
-                std::fprintf(stderr, "driver media: --via %s needs --proxy HOST:PORT\n",
-                             via.c_str());
-                return 2;
-            }
-            settings.set("/mediaTransport/proxyHost", proxy.substr(0, colon));
-            settings.set("/mediaTransport/proxyPort", std::atoi(proxy.c_str() + colon + 1));
+            const driver::Endpoint proxy = args.endpoint("--proxy");
+            settings.set("/mediaTransport/proxyHost", proxy.host);
+            settings.set("/mediaTransport/proxyPort", proxy.port);
             settings.set("/mediaTransport/proxyUser", proxyUser);
             settings.set("/mediaTransport/proxyPassword", proxyPassword);
             if (!proxyPassword.empty()) platform::registerSecret(proxyPassword);
         }
         if (via == "relay" || via == "http") {
-            std::string relayAt = relayAddress;
-            if (relayAt.empty()) {
+            driver::Endpoint relayAt = args.endpoint("--relay");
+            if (!args.has("--relay")) {
                 relayStandIn =
                     std::make_unique<ls::RelayService>(settings.getString("/crypto/sharedKey"));
-                relayAt = "127.0.0.1:" + std::to_string(relayStandIn->port());
-                std::printf("relay stand-in on %s\n", relayAt.c_str());
+                relayAt = {"127.0.0.1", relayStandIn->port()};
+                std::printf("relay stand-in on 127.0.0.1:%u\n", unsigned(relayAt.port));
             }
-            const auto colon = relayAt.rfind(':');
             char path[] = "/tmp/rxsocket-XXXXXX";
             int fd = mkstemp(path);
-            if (fd < 0 || colon == std::string::npos) {
-                std::fprintf(stderr, "driver media: --relay HOST:PORT\n");
-                return 2;
-            }
-            std::string ini = "[Server]\nIP=" + relayAt.substr(0, colon) +
-                              "\nPort=" + relayAt.substr(colon + 1) + "\n";
+            if (fd < 0) return args.failure("cannot write the relay's settings file");
+            std::string ini =
+                "[Server]\nIP=" + relayAt.host + "\nPort=" + std::to_string(relayAt.port) + "\n";
             (void)!write(fd, ini.data(), ini.size());
             close(fd);
             relayIni = path;
@@ -364,16 +389,12 @@ int Run(const std::vector<std::string>& args) {
         port = relay->port();
     }
 
-    if (OpenAvsMedia() != 1) {
-        std::fprintf(stderr, "driver media: the engine cannot be opened\n");
-        return 1;
-    }
+    if (OpenAvsMedia() != 1) return args.failure("the engine cannot be opened");
     SetAvsToken(token);
     SetAvsMsgBus(&OnEvent, nullptr);
     if (ConnAvsMediaServer(user, host.c_str(), port, nullptr, 1, room) != 1) {
-        std::fprintf(stderr, "driver media: the join request could not be sent\n");
         CloseAvsMedia();
-        return 1;
+        return args.failure("the join request could not be sent");
     }
     const auto start = std::chrono::steady_clock::now();
     bool streaming = false;
@@ -433,28 +454,73 @@ int Run(const std::vector<std::string>& args) {
     if (!relayIni.empty()) unlink(relayIni.c_str());
     if (streamer) streamer->stop();
     PrintEvents();
+    // A file is named as written only once it is; a mic that gave nothing
+    // writes nothing.
+    bool writeFailed = false;
     for (int m : mics) {
         std::lock_guard<std::mutex> lock(g_mics[m].mutex);
         const std::string base = "mic" + std::to_string(m);
-        WritePpm(base + ".ppm", g_mics[m]);
-        WriteWav(base + ".wav", g_mics[m].pcm);
-        std::printf("mic %d: %llu frames, %llu pcm blocks; wrote %s.ppm and %s.wav\n", m,
+        std::vector<std::string> wrote;
+        auto save = [&](const std::string& path, bool written) {
+            if (written) {
+                wrote.push_back(path);
+            } else {
+                std::fprintf(stderr, "driver media: cannot write %s\n", path.c_str());
+                writeFailed = true;
+            }
+        };
+        if (HasPicture(g_mics[m])) save(base + ".ppm", WritePpm(base + ".ppm", g_mics[m]));
+        if (!g_mics[m].pcm.empty()) save(base + ".wav", WriteWav(base + ".wav", g_mics[m].pcm));
+        std::string files;
+        for (const auto& w : wrote) files += (files.empty() ? "" : " and ") + w;
+        std::printf("mic %d: %llu frames, %llu pcm blocks; %s\n", m,
                     (unsigned long long)g_mics[m].frames, (unsigned long long)g_mics[m].blocks,
-                    base.c_str(), base.c_str());
+                    files.empty() ? "nothing to write" : ("wrote " + files).c_str());
     }
     if (script)
         std::printf("server saw %zu joins, %zu leaves\n", script->joins().size(), script->leaves());
-    return g_joined ? 0 : 1;
+    if (!g_joined) return args.failure("no media server joined");
+    return writeFailed ? 1 : 0;
 }
 
 driver::DriverCommandRegistration g_media({
-    "media",
-    "--server H:P | --serve FIXTURE_DIR  --user ID --room ID --token-file FILE|- --mics 1,2,3 "
-    "[--seconds N] [--loss P] [--size WxH] [--via direct|relay|http|socks5 [--relay H:P] "
-    "[--proxy H:P --proxy-user U --proxy-password-file FILE|-]]",
-    "joins a media server, opens the mics named by its mic notice, prints the engine's events "
-    "and once a second each mic's frames and PCM blocks; writes micN.ppm and micN.wav.",
-    Run,
+    .name = "media",
+    .summary = "joins a media server and shows what the mics deliver",
+    .about = "Joins a media server (or the media stand-in with the fixture streams of "
+             "FIXTURE_DIR, in this process), opens the mics named by its mic notice, prints the "
+             "engine's events and once a second each mic's frames and PCM blocks; at the end "
+             "writes each mic's last picture (micN.ppm) and its sound (micN.wav) into the "
+             "current folder, for the mics that gave any.",
+    .options = driver::Options()
+                   .endpoint("--server", "the media server")
+                   .text("--serve", "FIXTURE_DIR", "runs the media stand-in with these streams")
+                   .nonEmpty()
+                   .number("--user", "ID", 1, driver::kMaxId, "the user joining")
+                   .byDefault("1001")
+                   .number("--room", "ID", 1, driver::kMaxId, "the room")
+                   .byDefault("1")
+                   .secretFile("--token-file", "the room token (default 0)")
+                   .text("--mics", "LIST", "the mics to open, 1 to 3")
+                   .byDefault("1,2,3")
+                   .number("--seconds", "N", 1, driver::kMaxSeconds, "how long to run")
+                   .byDefault("10")
+                   .number("--loss", "PERCENT", 0, 100,
+                           "loses and reorders the server's datagrams through a relay here")
+                   .byDefault("0")
+                   .text("--size", "WxH", "the video size (and of the fixture stream)")
+                   .byDefault("352x288")
+                   .choice("--via", {"direct", "relay", "http", "socks5"},
+                           "the transport of the media datagrams")
+                   .byDefault("direct")
+                   .endpoint("--relay", "the relay (default: a relay stand-in in this process)")
+                   .endpoint("--proxy", "the proxy of --via http or socks5")
+                   .text("--proxy-user", "USER", "the proxy's user name")
+                   .secretFile("--proxy-password-file", "the proxy's password")
+                   .synopsis("--server HOST:PORT | --serve FIXTURE_DIR [--user ID] [--room ID] "
+                             "[--token-file FILE|-] [--mics 1,2,3] [--seconds N] [--loss P] "
+                             "[--size WxH] [--via direct|relay|http|socks5 [--relay HOST:PORT] "
+                             "[--proxy HOST:PORT --proxy-user U --proxy-password-file FILE|-]]"),
+    .run = Run,
 });
 
 }  // namespace

@@ -70,24 +70,15 @@ class PreviewTile : public LRMediaWebclientMangerDelegate {
     int height_ GUARDED_BY(mutex_) = 0;
 };
 
-int runPreview(const std::vector<std::string>& argsIn) {
-    std::vector<std::string> args = argsIn;
+int runPreview(const driver::Args& args) {
     auto home = driver::openUtilHome(args);
-    if (!home) return 2;
-    if (args.empty() || args[0].rfind("--", 0) == 0) {
-        std::fprintf(stderr, "driver preview: which room?\n");
-        return 2;
-    }
-    const int64_t roomId = std::atoll(args[0].c_str());
-    const int mic = std::atoi(driver::option(args, "--mic", "1").c_str());
-    const int wanted = std::atoi(driver::option(args, "--frames", "10").c_str());
-    const int64_t timeoutMs = std::atoll(driver::option(args, "--timeout-ms", "20000").c_str());
-    const int64_t userId = std::atoll(driver::option(args, "--user", "90001").c_str());
-    const std::string out = driver::option(args, "--out", "preview.png");
-    if (roomId <= 0 || mic < 1 || mic > 3) {
-        std::fprintf(stderr, "driver preview: room must be positive and --mic 1 to 3\n");
-        return 2;
-    }
+    if (!home) return 1;
+    const int64_t roomId = args.numberArgument(0);
+    const int mic = int(args.number("--mic"));
+    const int wanted = int(args.number("--frames"));
+    const int64_t timeoutMs = args.number("--timeout-ms");
+    const int64_t userId = args.number("--user");
+    const std::string out = args.text("--out");
 
     auto& loop = platform::RunLoop::main();
     platform::NotificationCenter centre;
@@ -116,15 +107,12 @@ int runPreview(const std::vector<std::string>& argsIn) {
 
     std::printf("preview of room %" PRId64 ", mic %d: servers from %s, mics from %s\n", roomId, mic,
                 hooks.addressBase.c_str(), hooks.hallInfoBase.c_str());
-    if (!bridge->openAvsMediaWithOurRoom(roomId, mic)) {
-        std::fprintf(stderr, "driver preview: the preview did not start\n");
-        return 1;
-    }
+    if (!bridge->openAvsMediaWithOurRoom(roomId, mic))
+        return args.failure("the preview did not start");
     const bool joined = loop.runUntil([&] { return tile->result() != -1; }, timeoutMs);
     if (!joined || tile->result() != 1) {
-        std::fprintf(stderr, "driver preview: no media server joined\n");
         bridge->closeAvsMedia();
-        return 1;
+        return args.failure("no media server joined");
     }
     for (const auto& s : bridge->avsInfoList())
         std::printf("server %s %s:%u\n", s->avsName.get().value_or("").c_str(),
@@ -135,26 +123,39 @@ int runPreview(const std::vector<std::string>& argsIn) {
     for (int n = 1; n <= 3; ++n) std::printf("mic %d: %d pictures\n", n, tile->frames(n));
     bridge->closeAvsMedia();
     loop.runUntilIdle();
-    if (!pictures) {
-        std::fprintf(stderr, "driver preview: fewer than %d pictures of mic %d\n", wanted, mic);
-        return 1;
-    }
+    if (!pictures)
+        return args.failure("fewer than " + std::to_string(wanted) + " pictures of mic " +
+                            std::to_string(mic));
     int width = 0, height = 0;
-    if (!tile->writePng(out, &width, &height)) {
-        std::fprintf(stderr, "driver preview: cannot write %s\n", out.c_str());
-        return 1;
-    }
+    if (!tile->writePng(out, &width, &height)) return args.failure("cannot write " + out);
     std::printf("wrote %s (%dx%d)\n", out.c_str(), width, height);
     return 0;
 }
 
+constexpr int64_t kMaxFrames = 100000;
+
 driver::DriverCommandRegistration reg({
-    "preview",
-    "ROOM [--mic N] [--frames N] [--out FILE.png] [--user ID] [--timeout-ms MS] [--home DIR]",
-    "Previews a room as the hall does (media servers and mic configuration over HTTP,\n"
-    "join with the device identifier, one mic's video) and writes that mic's last\n"
-    "picture as PNG.",
-    runPreview,
+    .name = "preview",
+    .summary = "a room's live preview, as the hall shows it",
+    .about = "Previews a room as the hall does (media servers and mic configuration over HTTP, "
+             "join with the device identifier, one mic's video) and writes that mic's last "
+             "picture as PNG.",
+    .options = driver::Options()
+                   .numberArgument("ROOM", 1, driver::kMaxId, "the room")
+                   .number("--mic", "N", 1, 3, "the mic shown")
+                   .byDefault("1")
+                   .number("--frames", "N", 1, kMaxFrames, "pictures to wait for")
+                   .byDefault("10")
+                   .text("--out", "FILE.png", "the picture written")
+                   .byDefault("preview.png")
+                   .nonEmpty()
+                   .number("--user", "ID", 1, driver::kMaxId, "the user previewing")
+                   .byDefault("90001")
+                   .number("--timeout-ms", "MS", 1, driver::kMaxSeconds * 1000,
+                           "how long the join and the pictures may each take")
+                   .byDefault("20000")
+                   .text("--home", "DIR", driver::kHomeHelp),
+    .run = runPreview,
 });
 
 }  // namespace

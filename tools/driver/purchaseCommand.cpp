@@ -89,25 +89,11 @@ std::optional<long long> balanceOf(services::web::HttpClient& http, platform::Ru
     return balance;
 }
 
-int runPurchase(const std::vector<std::string>& argsIn) {
-    std::vector<std::string> args = argsIn;
+int runPurchase(const driver::Args& args) {
     auto home = driver::openUtilHome(args);
     if (!home) return 1;
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--user" || args[i] == "--room") && i + 1 < args.size()) {
-            ++i;
-            continue;
-        }
-        rest.push_back(args[i]);
-    }
-    if (rest.size() != 1) {
-        std::fprintf(stderr,
-                     "usage: driver purchase PRODUCT [--user ID] [--room ID] [--home DIR]\n");
-        return 2;
-    }
-    const int64_t userId = std::stoll(driver::option(args, "--user", "123456789012"));
-    const int64_t roomId = std::stoll(driver::option(args, "--room", "10001"));
+    const int64_t userId = args.number("--user");
+    const int64_t roomId = args.number("--room");
     auto& settings = platform::Settings::instance();
     auto& loop = platform::RunLoop::main();
     services::web::HttpClient http(loop);
@@ -172,10 +158,7 @@ int runPurchase(const std::vector<std::string>& argsIn) {
                 static_cast<long long>(userId), static_cast<long long>(roomId));
 
     const auto before = balanceOf(http, loop, config.payServerBase, userId);
-    if (!before) {
-        std::printf("balance: the pay server did not answer (is localservice running?)\n");
-        return 1;
-    }
+    if (!before) return args.failure("the pay server did not answer (is localservice running?)");
     std::printf("balance before: %lld\n", *before);
     if (!manager->transactionSaveList().empty()) {
         std::printf("saved receipts from an earlier run: %zu; sending them first\n",
@@ -189,17 +172,19 @@ int runPurchase(const std::vector<std::string>& argsIn) {
         std::printf("  package %s: %s %s %s\n", item->proIdentifier.c_str(), item->proName.c_str(),
                     item->proMoney.c_str(), item->proJPoint.c_str());
 
-    const std::string product = rest[0];
+    const std::string product = args.argument(0);
     std::printf("getCanRechargeWithProductID -> %d\n",
                 manager->getCanRechargeWithProductID(product));
     loop.runUntil([&] { return printer->answered; }, kStepWaitMs);
-    if (!printer->mayBuy) return 1;
+    if (!printer->mayBuy)
+        return args.failure(printer->answered ? product + " may not be bought"
+                                              : "no answer whether " + product + " may be bought");
 
     const int added = manager->addOnePurchase(product);
     std::printf("addOnePurchase -> %d\n", added);
-    if (added != -1) return 1;
+    if (added != -1) return args.failure("the purchase did not start");
     loop.runUntil([&] { return printer->bought || printer->failed; }, kStepWaitMs);
-    if (!printer->bought) return 1;
+    if (!printer->bought) return args.failure("the store did not sell " + product);
     const bool confirmed = loop.runUntil(
         [&] { return manager->transactionSaveList().empty() && !manager->islLoading(); }, 60000);
     std::printf("%s\n", confirmed ? "pay server: succ, the record is removed"
@@ -207,15 +192,23 @@ int runPurchase(const std::vector<std::string>& argsIn) {
     if (const auto after = balanceOf(http, loop, config.payServerBase, userId))
         std::printf("balance after: %lld (%+lld)\n", *after, *after - *before);
     manager.reset();
-    return confirmed ? 0 : 1;
+    return confirmed ? 0 : args.failure("the purchase is not confirmed");
 }
 
 driver::DriverCommandRegistration reg({
-    "purchase",
-    "PRODUCT [--user ID] [--room ID] [--home DIR]",
-    "Buys one package (com.LumoraIpad.InAppPurchase.oneExt ...) with the scriptable store\n"
-    "against the pay server of localservice and prints each step and the new balance.",
-    runPurchase,
+    .name = "purchase",
+    .summary = "buys one package with the scriptable store",
+    .about = "Buys one package (com.LumoraIpad.InAppPurchase.oneExt ...) with the scriptable "
+             "store against the pay server of localservice and prints each step and the new "
+             "balance.",
+    .options = driver::Options()
+                   .argument("PRODUCT", "the package's product identifier")
+                   .number("--user", "ID", 1, driver::kMaxId, "the buyer")
+                   .byDefault("123456789012")
+                   .number("--room", "ID", 0, driver::kMaxId, "the room bought in, 0 for none")
+                   .byDefault("10001")
+                   .text("--home", "DIR", driver::kHomeHelp),
+    .run = runPurchase,
 });
 
 }  // namespace

@@ -33,20 +33,16 @@ class PrintingReceiver : public ISdkProcess, public IMpsProcess {
     }
 };
 
-int runPush(const std::vector<std::string>& args) {
+int runPush(const driver::Args& args) {
     auto& settings = platform::Settings::instance();
     const std::string host =
-        driver::option(args, "--host", settings.getString("/push/host", "127.0.0.1"));
-    const int port = std::atoi(
-        driver::option(args, "--port", std::to_string(settings.getInt("/push/port", 5000)))
-            .c_str());
-    const long long user = std::atoll(driver::option(args, "--user", "0").c_str());
-    const int seconds = std::atoi(driver::option(args, "--seconds", "0").c_str());
-    if (port <= 0 || port > 65535) {
-        std::fprintf(stderr, "driver push: --port must be 1 to 65535\n");
-        return 2;
-    }
-    if (user == 0) std::fprintf(stderr, "driver push: user id 0 never connects (give --user ID)\n");
+        args.has("--host") ? args.text("--host") : settings.getString("/push/host", "127.0.0.1");
+    const int64_t port =
+        args.has("--port") ? args.number("--port") : settings.getInt("/push/port", 5000);
+    const long long user = args.number("--user");
+    const int seconds = int(args.number("--seconds"));
+    if (port <= 0 || port > 65535)
+        return args.usageError("the /push/port setting is not a port: give --port PORT");
 
     static PrintingReceiver receiver;
     ISdkKernel* kernel = nullptr;
@@ -55,15 +51,13 @@ int runPush(const std::vector<std::string>& args) {
     kernel->SetProcess(&receiver);
     kernel->SetUserInfo(user, "", "", 0);
     void* service = nullptr;
-    if (!kernel->QueryKernel(400, &service)) return 1;
+    if (!kernel->QueryKernel(400, &service)) return args.failure("no push service");
     auto* mps = static_cast<IMpsKernel*>(service);
     mps->SetClientType(33);
-    if (!mps->Connect(host.c_str(), static_cast<unsigned short>(port))) {
-        std::fprintf(stderr, "driver push: cannot connect to %s:%d\n", host.c_str(), port);
-        return 1;
-    }
+    if (!mps->Connect(host.c_str(), static_cast<unsigned short>(port)))
+        return args.failure("cannot connect to " + host + ":" + std::to_string(port));
     std::printf("push client for user %lld on %s:%d; end with end of input%s\n", user, host.c_str(),
-                port, seconds > 0 ? " or after --seconds" : "");
+                int(port), seconds > 0 ? " or after --seconds" : "");
     std::fflush(stdout);
     // Wait for end of input (or the time limit) without handling signals.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -93,11 +87,20 @@ int runPush(const std::vector<std::string>& args) {
 }
 
 driver::DriverCommandRegistration registration({
-    "push",
-    "[--host H] [--port P] --user ID [--seconds N]",
-    "Logs in to the push server (settings /push/host, /push/port by default) and prints every "
-    "pushed text as UTF-8 until end of input or N seconds.",
-    runPush,
+    .name = "push",
+    .summary = "logs in to the push server and prints what it pushes",
+    .about = "Logs in to the push server (settings /push/host, /push/port by default) and prints "
+             "every pushed text as UTF-8 until end of input or N seconds.",
+    .options = driver::Options()
+                   .text("--host", "HOST", "the push server")
+                   .nonEmpty()
+                   .number("--port", "PORT", 1, 65535, "its port")
+                   .number("--user", "ID", 1, driver::kMaxId, "the user (id 0 never connects)")
+                   .required()
+                   .number("--seconds", "N", 0, driver::kMaxSeconds,
+                           "how long to run, 0 until end of input")
+                   .byDefault("0"),
+    .run = runPush,
 });
 
 }  // namespace

@@ -272,12 +272,16 @@ class RoomReceiver : public ISdkProcess,
     }
 };
 
-int RunRoad(const std::vector<std::string>& args) {
+// The stand-in account's password when none is given.
+constexpr const char* kRoadPassword = "road-pw";
+// Room ids travel as 32 bits on the room server's wire.
+constexpr int64_t kMaxRoomId = UINT32_MAX;
+
+int RunRoad(const driver::Args& args) {
     auto& settings = platform::Settings::instance();
-    const std::string user = driver::option(args, "--user", "road");
-    std::string password;
-    if (!driver::secret(args, "--password", &password, "road-pw")) return 2;
-    const uint32_t roomId = uint32_t(std::stoul(driver::option(args, "--room", "7")));
+    const std::string user = args.text("--user");
+    const std::string password = args.secret("--password-file").value_or(kRoadPassword);
+    const uint32_t roomId = uint32_t(args.number("--room"));
     const std::string roomHost = settings.getString("/room/host", "127.0.0.1");
     const auto roomPort = static_cast<unsigned short>(settings.getInt("/room/port", 4100));
     const std::string pushHost = settings.getString("/push/host", "127.0.0.1");
@@ -393,15 +397,21 @@ int RunRoad(const std::vector<std::string>& args) {
 }
 
 driver::DriverCommandRegistration registration({
-    "road",
-    "[--user NAME] [--password-file FILE|-] [--room ID]",
-    "Against the local service: account login, room entry as that user, user and mic lists, "
-    "speakers, a "
-    "chat line back, a flower, a gift with its notice and the new balance, a push message, the "
-    "speakers' "
-    "pictures and sound from the room's media server, leaving and logging out. One line per "
-    "callback; the last line says whether the whole road held.",
-    RunRoad,
+    .name = "road",
+    .summary = "the whole protocol road against the local service",
+    .about = "Against the local service: account login, room entry as that user, user and mic "
+             "lists, speakers, a chat line back, a flower, a gift with its notice and the new "
+             "balance, a push message, the speakers' pictures and sound from the room's media "
+             "server, leaving and logging out. One line per callback; the last line says whether "
+             "the whole road held.",
+    .options = driver::Options()
+                   .text("--user", "NAME", "the account")
+                   .byDefault("road")
+                   .nonEmpty()
+                   .secretFile("--password-file", "its password (default: the stand-in's)")
+                   .number("--room", "ID", 1, kMaxRoomId, "the room")
+                   .byDefault("7"),
+    .run = RunRoad,
 });
 
 }  // namespace

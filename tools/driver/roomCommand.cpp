@@ -100,38 +100,31 @@ class PrintingReceiver : public RoomCallbackPrinter, public ISdkProcess {
     int status_ = 0;
 };
 
-int runRoom(const std::vector<std::string>& args) {
-    const std::string host = driver::option(args, "--host", "127.0.0.1");
-    const int port = std::atoi(driver::option(args, "--port", "0").c_str());
-    const long long roomId = std::atoll(driver::option(args, "--room", "0").c_str());
-    const long long userId = std::atoll(driver::option(args, "--user", "0").c_str());
-    std::string password;
-    if (!driver::secret(args, "--password", &password)) return 2;
-    std::string roomPassword;
-    if (!driver::secret(args, "--room-password", &roomPassword)) return 2;
-    const int seconds = std::atoi(driver::option(args, "--seconds", "20").c_str());
-    if (port <= 0 || port > 65535 || roomId <= 0 || roomId > 0xFFFFFFFFll) {
-        std::fprintf(stderr, "driver room: --port and --room are required\n");
-        return 2;
-    }
+int runRoom(const driver::Args& args) {
+    const std::string host = args.text("--host");
+    const int64_t port = args.number("--port");
+    const int64_t roomId = args.number("--room");
+    const int64_t userId = args.number("--user");
+    if (args.has("--password-file") && !args.has("--user"))
+        return args.usageError("--password-file goes with --user ID");
+    const std::string password = args.secret("--password-file").value_or("");
+    const std::string roomPassword = args.secret("--room-password-file").value_or("");
+    const int64_t seconds = args.number("--seconds");
     CKernel kernel;
     PrintingReceiver receiver(&kernel);
     kernel.RoomKernel().SetKeyAgreedObserver([&] { receiver.keyAgreed(); });
     kernel.SetProcess(&receiver);
-    if (userId != 0)
-        kernel.SetUserInfo(userId, driver::option(args, "--name", "").c_str(), password.c_str(), 0);
+    if (userId != 0) kernel.SetUserInfo(userId, args.text("--name").c_str(), password.c_str(), 0);
     void* service = nullptr;
     kernel.QueryKernel(100, &service);
     auto* base = static_cast<IBaseKernel*>(service);
     base->SetClientInfo("2.41.390", 0, 19);
-    const std::string device = driver::option(args, "--device", "02:00:00:00:00:01");
+    const std::string device = args.text("--device");
     if (!base->LoginRoom(static_cast<uint32_t>(roomId), host.c_str(),
-                         static_cast<unsigned short>(port), roomPassword.c_str(), device.c_str())) {
-        std::fprintf(stderr, "driver room: cannot connect to %s:%d\n", host.c_str(), port);
-        return 1;
-    }
+                         static_cast<unsigned short>(port), roomPassword.c_str(), device.c_str()))
+        return args.failure("cannot connect to " + host + ":" + std::to_string(port));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    const std::string say = driver::option(args, "--say", "");
+    const std::string say = args.text("--say");
     if (!say.empty() && receiver.waitLogin(until))
         base->SendChat(0, 0, "", "", platform::utf8ToGb(say).c_str());
     const int status = receiver.wait(until);
@@ -140,15 +133,34 @@ int runRoom(const std::vector<std::string>& args) {
     return status;
 }
 
-driver::DriverCommandRegistration registration(driver::Command{
-    "room",
-    "--host H --port P --room ID [--user ID --password-file FILE|-] [--say TEXT] [--seconds N]",
-    "Enters a room (as a guest without --user) and prints the visitor id, the login result, \"key "
-    "agreed\" "
-    "and every callback that follows as one decoded line (after the login it says TEXT in the room "
-    "with --say), for N seconds (20) or until the login fails or the "
-    "connection is "
-    "lost.",
-    runRoom});
+// Room ids travel as 32 bits on the room server's wire.
+constexpr int64_t kMaxRoomId = UINT32_MAX;
+
+driver::DriverCommandRegistration registration({
+    .name = "room",
+    .summary = "enters a room and prints its callbacks decoded",
+    .about = "Enters a room (as a guest without --user) and prints the visitor id, the login "
+             "result, \"key agreed\" and every callback that follows as one decoded line (after "
+             "the login it says TEXT in the room with --say), for N seconds or until the login "
+             "fails or the connection is lost.",
+    .options = driver::Options()
+                   .text("--host", "HOST", "the room server")
+                   .byDefault("127.0.0.1")
+                   .nonEmpty()
+                   .number("--port", "PORT", 1, 65535, "its port")
+                   .required()
+                   .number("--room", "ID", 1, kMaxRoomId, "the room")
+                   .required()
+                   .number("--user", "ID", 1, driver::kMaxId, "enters as this user")
+                   .text("--name", "NAME", "the user's name")
+                   .secretFile("--password-file", "the user's password")
+                   .secretFile("--room-password-file", "the room's password")
+                   .text("--say", "TEXT", "a public chat line to say after the login")
+                   .number("--seconds", "N", 1, driver::kMaxSeconds, "how long to stay")
+                   .byDefault("20")
+                   .text("--device", "MAC", "the device address sent")
+                   .byDefault("02:00:00:00:00:01"),
+    .run = runRoom,
+});
 
 }  // namespace

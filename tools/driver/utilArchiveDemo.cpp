@@ -42,8 +42,7 @@ void print(const platform::Value& list) {
     }
 }
 
-int runArchiveDemo(const std::vector<std::string>& argsIn) {
-    auto args = argsIn;
+int runArchiveDemo(const Args& args) {
     auto home = openUtilHome(args);
     if (!home) return 1;
     platform::ArchiveRegistry::shared().registerClass("DemoRoom", &DemoRoom::initWithCoder);
@@ -54,8 +53,7 @@ int runArchiveDemo(const std::vector<std::string>& argsIn) {
     }
     if (home->utility.pathListWithName(kFile) &&
         platform::fileExists(*home->utility.pathListWithName(kFile))) {
-        std::fprintf(stderr, "driver util archive-demo: %s is unreadable\n", kFile);
-        return 1;
+        return args.failure(std::string(kFile) + " is unreadable");
     }
     auto room = std::make_shared<DemoRoom>();
     room->roomId = 9007199254740993;  // 2^53 + 1: lost by a double
@@ -68,18 +66,22 @@ int runArchiveDemo(const std::vector<std::string>& argsIn) {
     home->utility.recodeListAtDocuments(platform::Value(list), kFile);
     auto back = home->utility.localListWithFileName(kFile);
     if (!back) {
-        std::fprintf(stderr, "driver util archive-demo: cannot write %s\n", kFile);
-        return 1;
+        return args.failure(std::string("cannot write ") + kFile);
     }
     std::printf("wrote %s\n", kFile);
     print(*back);
     return 0;
 }
 
-UtilCommandRegistration reg({"archive-demo", "[--home DIR]",
-                             "Writes an archived list to Documents/archive_demo the first time and "
-                             "prints it; later runs read it back and print it.",
-                             runArchiveDemo});
+UtilCommandRegistration reg({
+    .name = "archive-demo",
+    .summary = "writes an archived list once, reads it back later",
+    .about = "Writes an archived list (a registered object, a 64-bit id, a date, a dictionary) "
+             "to Documents/archive_demo the first time and prints it; later runs read it back "
+             "and print it.",
+    .options = Options().text("--home", "DIR", kHomeHelp),
+    .run = runArchiveDemo,
+});
 
 }  // namespace
 }  // namespace driver

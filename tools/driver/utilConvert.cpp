@@ -9,29 +9,25 @@
 namespace driver {
 namespace {
 
-int runConvert(const std::vector<std::string>& args) {
-    std::string to = option(args, "--to");
-    std::string text;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--to") {
-            ++i;
-            continue;
-        }
-        text = args[i];
-    }
-    if ((to != "hant" && to != "hans") || text.empty()) {
-        std::fprintf(stderr, "usage: driver util convert --to hant|hans TEXT\n");
-        return 2;
-    }
+int runConvert(const Args& args) {
+    const std::string to = args.text("--to");
+    const std::string text = args.argument(0);
     std::string out = to == "hant" ? model::gbToBig5(text) : model::big5ToGb(text);
     std::printf("%s\n", out.c_str());
     return 0;
 }
 
-UtilCommandRegistration reg({"convert", "--to hant|hans TEXT",
-                             "Prints TEXT with its simplified ideographs made traditional (hant) "
-                             "or its traditional ones simplified (hans).",
-                             runConvert});
+UtilCommandRegistration reg({
+    .name = "convert",
+    .summary = "simplified <-> traditional ideographs",
+    .about = "Prints TEXT with its simplified ideographs made traditional (hant) or its "
+             "traditional ones simplified (hans).",
+    .options = Options()
+                   .argument("TEXT", "the text")
+                   .choice("--to", {"hant", "hans"}, "traditional or simplified")
+                   .required(),
+    .run = runConvert,
+});
 
 }  // namespace
 }  // namespace driver

@@ -11,7 +11,7 @@
 namespace driver {
 namespace {
 
-int runDevice(const std::vector<std::string>&) {
+int runDevice(const Args&) {
     auto& settings = platform::Settings::instance();
     model::DeviceInfo device(model::DeviceInfo::configFrom(settings));
     std::printf("system version: %s (%.1f, advance %s)\n", device.systemVersionText().c_str(),
@@ -31,10 +31,13 @@ int runDevice(const std::vector<std::string>&) {
     return 0;
 }
 
-UtilCommandRegistration reg({"device", "",
-                             "Prints the system version, the hardware address, the IP address "
-                             "with the interface table, and the network type.",
-                             runDevice});
+UtilCommandRegistration reg({
+    .name = "device",
+    .summary = "the device data and the interface table",
+    .about = "Prints the system version, the hardware address, the IP address with the "
+             "interface table, and the network type.",
+    .run = runDevice,
+});
 
 }  // namespace
 }  // namespace driver

@@ -8,27 +8,26 @@
 namespace driver {
 namespace {
 
-int runFirstLaunch(const std::vector<std::string>& argsIn) {
-    auto args = argsIn;
+int runFirstLaunch(const Args& args) {
     auto home = openUtilHome(args);
     if (!home) return 1;
     bool first = !home->utility.getAppIsFirstLanuch();
     home->utility.runLaunchSequence();
-    if (!home->defaults.synchronize()) {
-        std::fprintf(stderr, "driver util first-launch: cannot write the settings\n");
-        return 1;
-    }
+    if (!home->defaults.synchronize()) return args.failure("cannot write the settings");
     std::fprintf(stderr, "%s launch\n", first ? "first" : "later");
     for (auto& key : home->defaults.keys())
         std::printf("%s=%s\n", key.c_str(), utilValueText(*home->defaults.get(key)).c_str());
     return 0;
 }
 
-UtilCommandRegistration reg({"first-launch", "[--home DIR]",
-                             "Runs the launch sequence of the utility settings (the first-launch "
-                             "values only the first time) and prints every stored setting as "
-                             "key=value, sorted.",
-                             runFirstLaunch});
+UtilCommandRegistration reg({
+    .name = "first-launch",
+    .summary = "the launch sequence of the utility settings",
+    .about = "Runs the launch sequence of the utility settings (the first-launch values only the "
+             "first time) and prints every stored setting as key=value, sorted.",
+    .options = Options().text("--home", "DIR", kHomeHelp),
+    .run = runFirstLaunch,
+});
 
 }  // namespace
 }  // namespace driver

@@ -38,33 +38,33 @@ bool fromHex(const std::string& hex, std::string* out) {
     return true;
 }
 
-int runGb18030(const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "--encode") {
-        std::printf("%s\n", toHex(model::exchangeC(args[1])).c_str());
+int runGb18030(const Args& args) {
+    if (args.has("--encode") == args.has("--decode"))
+        return args.usageError("give one of --encode TEXT and --decode HEX");
+    if (args.has("--encode")) {
+        std::printf("%s\n", toHex(model::exchangeC(args.text("--encode"))).c_str());
         return 0;
     }
-    if (args.size() == 2 && args[0] == "--decode") {
-        std::string bytes;
-        if (!fromHex(args[1], &bytes)) {
-            std::fprintf(stderr, "driver util gb18030: '%s' is not hexadecimal\n", args[1].c_str());
-            return 2;
-        }
-        std::string text = model::exchangeString(bytes, model::kEncodingGB18030);
-        if (text.empty() && !bytes.empty()) {
-            std::fprintf(stderr, "driver util gb18030: the bytes are not GB 18030\n");
-            return 1;
-        }
-        std::printf("%s\n", text.c_str());
-        return 0;
-    }
-    std::fprintf(stderr, "usage: driver util gb18030 --encode TEXT | --decode HEX\n");
-    return 2;
+    const std::string hex = args.text("--decode");
+    std::string bytes;
+    if (!fromHex(hex, &bytes)) return args.usageError("'" + hex + "' is not hexadecimal");
+    std::string text = model::exchangeString(bytes, model::kEncodingGB18030);
+    if (text.empty() && !bytes.empty()) return args.failure("the bytes are not GB 18030");
+    std::printf("%s\n", text.c_str());
+    return 0;
 }
 
-UtilCommandRegistration reg({"gb18030", "--encode TEXT | --decode HEX",
-                             "Prints the GB 18030 bytes of TEXT in hexadecimal, or the text of "
-                             "hexadecimal GB 18030 bytes.",
-                             runGb18030});
+UtilCommandRegistration reg({
+    .name = "gb18030",
+    .summary = "the GB 18030 bytes of a text, or the text of the bytes",
+    .about = "Prints the GB 18030 bytes of TEXT in hexadecimal, or the text of hexadecimal "
+             "GB 18030 bytes.",
+    .options = Options()
+                   .text("--encode", "TEXT", "the text to encode")
+                   .text("--decode", "HEX", "the bytes to decode (spaces and colons skipped)")
+                   .synopsis("--encode TEXT | --decode HEX"),
+    .run = runGb18030,
+});
 
 }  // namespace
 }  // namespace driver

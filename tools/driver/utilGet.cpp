@@ -8,15 +8,10 @@
 namespace driver {
 namespace {
 
-int runGet(const std::vector<std::string>& argsIn) {
-    auto args = argsIn;
+int runGet(const Args& args) {
     auto home = openUtilHome(args);
     if (!home) return 1;
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: driver util get [--home DIR] KEY\n");
-        return 2;
-    }
-    const std::string& key = args[0];
+    const std::string key = args.argument(0);
     if (key == LRUitily::kPassword || key == LRUitily::kTolviPassword) {
         std::optional<std::string> account = key == LRUitily::kPassword
                                                  ? home->defaults.getString(LRUitily::kUDID)
@@ -34,11 +29,14 @@ int runGet(const std::vector<std::string>& argsIn) {
     return 0;
 }
 
-UtilCommandRegistration reg(
-    {"get", "[--home DIR] KEY",
-     "Prints KEY=value from the user defaults, KEY=(nil) when absent (exit "
-     "1). Password and tolviPassword answer only whether a secret is saved.",
-     runGet});
+UtilCommandRegistration reg({
+    .name = "get",
+    .summary = "one user-defaults value",
+    .about = "Prints KEY=value from the user defaults, KEY=(nil) when absent (exit 1). Password "
+             "and tolviPassword answer only whether a secret is saved.",
+    .options = Options().argument("KEY", "the key").text("--home", "DIR", kHomeHelp),
+    .run = runGet,
+});
 
 }  // namespace
 }  // namespace driver

@@ -59,44 +59,25 @@ void printEntries(const char* title, const LRCurrentUserItem::RoomEntryList& lis
     std::printf("\n");
 }
 
-int runHall(const std::vector<std::string>& argsIn) {
-    auto args = argsIn;
+int runHall(const Args& args) {
     auto home = openUtilHome(args);
     if (!home) return 1;
-    std::string file;
+    const std::string file = args.argument(0);
+    // Searches in the order given: names and ids (type 0) or names only (type 1).
     std::vector<std::pair<std::string, int>> searches;
     std::vector<int64_t> stores, enters;
-    bool loaded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--search" && hasValue)
-            searches.push_back({args[++i], 0});
-        else if (a == "--search-names" && hasValue)
-            searches.push_back({args[++i], 1});
-        else if (a == "--store" && hasValue)
-            stores.push_back(std::strtoll(args[++i].c_str(), nullptr, 10));
-        else if (a == "--enter" && hasValue)
-            enters.push_back(std::strtoll(args[++i].c_str(), nullptr, 10));
-        else if (a == "--loaded")
-            loaded = true;
-        else if (file.empty() && a.rfind("--", 0) != 0)
-            file = a;
-        else {
-            std::fprintf(stderr, "driver util hall: unexpected argument %s\n", a.c_str());
-            return 2;
-        }
+    for (const auto& [name, value] : args.given()) {
+        int64_t id = 0;
+        std::string why;
+        if (name == "--search") searches.push_back({value, 0});
+        if (name == "--search-names") searches.push_back({value, 1});
+        if (name == "--store" && readNumber(value, 1, kMaxId, &id, &why)) stores.push_back(id);
+        if (name == "--enter" && readNumber(value, 1, kMaxId, &id, &why)) enters.push_back(id);
     }
-    if (file.empty()) {
-        std::fprintf(stderr, "driver util hall: no hall answer file\n");
-        return 2;
-    }
+    const bool loaded = args.has("--loaded");
     auto bytes = platform::readFileText(file);
     auto root = bytes ? model::parseXmlDocument(*bytes) : nullptr;
-    if (!root) {
-        std::fprintf(stderr, "driver util hall: %s is not a readable XML document\n", file.c_str());
-        return 1;
-    }
+    if (!root) return args.failure(file + " is not a readable XML document");
 
     platform::RunLoop loop;
     platform::NotificationCenter centre;
@@ -143,15 +124,26 @@ int runHall(const std::vector<std::string>& argsIn) {
     return 0;
 }
 
-UtilCommandRegistration reg(
-    {"hall",
-     "[--home DIR] FILE [--search KEY] [--search-names KEY] [--loaded] [--store ID]... "
-     "[--enter ID]...",
-     "Builds the hall tree from a file of hall answers and prints its nodes (in display order) "
-     "with their rooms; then the searches (names and ids, or names only), the stored rooms "
-     "(--loaded: only rooms the hall knows can be stored) and the recent rooms, which are kept "
-     "in the home across runs.",
-     runHall});
+UtilCommandRegistration reg({
+    .name = "hall",
+    .summary = "the hall tree built from a file of hall answers",
+    .about = "Builds the hall tree from a file of hall answers and prints its nodes (in display "
+             "order) with their rooms; then the searches, the stored rooms and the recent rooms, "
+             "which are kept in the home across runs.",
+    .options = Options()
+                   .argument("FILE", "the hall answers, in one XML document")
+                   .text("--home", "DIR", kHomeHelp)
+                   .text("--search", "KEY", "looks rooms up by name and id")
+                   .repeatable()
+                   .text("--search-names", "KEY", "looks rooms up by name only")
+                   .repeatable()
+                   .flag("--loaded", "the hall is loaded: only rooms it knows can be stored")
+                   .number("--store", "ID", 1, kMaxId, "stores the room")
+                   .repeatable()
+                   .number("--enter", "ID", 1, kMaxId, "enters the room (a recent room)")
+                   .repeatable(),
+    .run = runHall,
+});
 
 }  // namespace
 }  // namespace driver

@@ -188,16 +188,9 @@ int jsonFile(const nlohmann::json& doc) {
     return 0;
 }
 
-int runItems(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: driver util items FILE\n");
-        return 2;
-    }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "driver util items: cannot read %s\n", args[0].c_str());
-        return 1;
-    }
+int runItems(const Args& args) {
+    std::ifstream in(args.argument(0), std::ios::binary);
+    if (!in) return args.failure("cannot read " + args.argument(0));
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string bytes = ss.str();
@@ -213,10 +206,14 @@ int runItems(const std::vector<std::string>& args) {
     return xmlFile(bytes);
 }
 
-UtilCommandRegistration reg({"items", "FILE",
-                             "Parses a web answer (hall, apps, push or micro-blog login XML; gift, "
-                             "room, space or praise JSON) and prints its items, one line each.",
-                             runItems});
+UtilCommandRegistration reg({
+    .name = "items",
+    .summary = "a web answer parsed into model items",
+    .about = "Parses a web answer (hall, apps, push or micro-blog login XML; gift, room, space "
+             "or praise JSON) and prints its items, one line each.",
+    .options = Options().argument("FILE", "the answer"),
+    .run = runItems,
+});
 
 }  // namespace
 }  // namespace driver

@@ -25,12 +25,8 @@ struct Printer : model::NetworkStatusListener {
     }
 };
 
-int runNetwatch(const std::vector<std::string>& args) {
-    long seconds = std::strtol(option(args, "--seconds", "30").c_str(), nullptr, 10);
-    if (seconds <= 0) {
-        std::fprintf(stderr, "usage: driver util netwatch [--seconds N]\n");
-        return 2;
-    }
+int runNetwatch(const Args& args) {
+    const int64_t seconds = args.number("--seconds");
     auto& settings = platform::Settings::instance();
     auto prefixes = settings.getStrings(model::device_settings::kCellularInterfaces);
     platform::RunLoop& loop = platform::RunLoop::main();
@@ -38,21 +34,22 @@ int runNetwatch(const std::vector<std::string>& args) {
                                 std::make_shared<Printer>());
     std::printf("network type %d (probe %d)\n", status.networkType(),
                 status.examineNetWorkStatus());
-    if (!status.startNotifier()) {
-        std::fprintf(stderr, "driver util netwatch: the netlink watch cannot start\n");
-        return 1;
-    }
+    if (!status.startNotifier()) return args.failure("the netlink watch cannot start");
     loop.addTimer(seconds * 1000, [&loop] { loop.quit(); });
     loop.run();
     status.stopNotifier();
     return 0;
 }
 
-UtilCommandRegistration reg({"netwatch", "[--seconds N]",
-                             "Watches the network for N seconds (default 30) and prints the "
-                             "network type and each change notice (0 none, 1 reachable, 2 "
-                             "cellular).",
-                             runNetwatch});
+UtilCommandRegistration reg({
+    .name = "netwatch",
+    .summary = "the network type and its change notices",
+    .about = "Watches the network and prints the network type and each change notice (0 none, "
+             "1 reachable, 2 cellular).",
+    .options =
+        Options().number("--seconds", "N", 1, kMaxSeconds, "how long to watch").byDefault("30"),
+    .run = runNetwatch,
+});
 
 }  // namespace
 }  // namespace driver

@@ -302,36 +302,22 @@ void renderLine(const std::string& line, int number, std::vector<MessageRow>* ro
     }
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: driver util render-message [--png OUT.png [--tap X,Y]...] [FILE]\n");
-    return 2;
-}
-
-int runRenderMessage(const std::vector<std::string>& args) {
-    std::string file, png;
+int runRenderMessage(const Args& args) {
+    const std::string file = args.argument(0);
+    const std::string png = args.text("--png");
     std::vector<gfx::Point> taps;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--png" && i + 1 < args.size()) {
-            png = args[++i];
-        } else if (args[i] == "--tap" && i + 1 < args.size()) {
-            double x = 0, y = 0;
-            if (std::sscanf(args[++i].c_str(), "%lf,%lf", &x, &y) != 2) return usage();
-            taps.push_back({x, y});
-        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
-            file = args[i];
-        } else {
-            return usage();
-        }
+    for (const auto& tap : args.values("--tap")) {
+        double x = 0, y = 0;
+        char end = 0;
+        if (std::sscanf(tap.c_str(), "%lf,%lf%c", &x, &y, &end) != 2)
+            return args.usageError("--tap: '" + tap + "' is not X,Y");
+        taps.push_back({x, y});
     }
-    if (!taps.empty() && png.empty()) return usage();
+    if (!taps.empty() && png.empty()) return args.usageError("--tap goes with --png OUT.png");
     std::ifstream in;
     if (!file.empty()) {
         in.open(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "driver util render-message: cannot read %s\n", file.c_str());
-            return 1;
-        }
+        if (!in) return args.failure("cannot read " + file);
     }
     std::istream& source = file.empty() ? std::cin : in;
     std::vector<MessageRow> rows;
@@ -349,14 +335,23 @@ int runRenderMessage(const std::vector<std::string>& args) {
     return rc;
 }
 
-UtilCommandRegistration reg(
-    {"render-message", "[--png OUT.png [--tap X,Y]...] [FILE]",
-     "Reads message descriptions, one JSON object a line (kind: chat, flower, gift, fireworks, "
-     "loudspeak, notice; from, to, users, me, ...), and prints each message's display text, "
-     "the parties shown, its control string, icon indexes and ranges; --png draws the lines "
-     "with the rich-text label (badges, names, faces) and --tap prints the tag of the name at "
-     "a point.",
-     runRenderMessage});
+UtilCommandRegistration reg({
+    .name = "render-message",
+    .summary = "room messages as the room screen would draw them",
+    .about = "Reads message descriptions, one JSON object a line (kind: chat, flower, gift, "
+             "fireworks, loudspeak, notice; from, to, users, me, ...), and prints each message's "
+             "display text, the parties shown, its control string, icon indexes and ranges; "
+             "--png draws the lines with the rich-text label (badges, names, faces) and --tap "
+             "prints the tag of the name at a point. A line that does not read is reported and "
+             "skipped.",
+    .options = Options()
+                   .optionalArgument("FILE", "the descriptions (default: standard input)")
+                   .text("--png", "OUT.png", "draws the lines into this picture")
+                   .nonEmpty()
+                   .text("--tap", "X,Y", "prints the tag of the name at the point (with --png)")
+                   .repeatable(),
+    .run = runRenderMessage,
+});
 
 }  // namespace
 }  // namespace driver

@@ -18,47 +18,17 @@
 namespace driver {
 namespace {
 
-struct AddRequest {
-    std::string account;
-    int64_t id = 0;
-    std::string name;
-    int photo = 0;
-    bool tolvi = false;
-};
+constexpr int64_t kMaxPhoto = INT32_MAX;
 
-bool takeOption(std::vector<std::string>& args, const char* option, std::string& value) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != option) continue;
-        if (i + 1 >= args.size()) return false;
-        value = args[i + 1];
-        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-        return true;
-    }
-    return true;
-}
-
-bool takeFlag(std::vector<std::string>& args, const char* flag) {
-    for (size_t i = 0; i < args.size(); ++i)
-        if (args[i] == flag) {
-            args.erase(args.begin() + static_cast<long>(i));
-            return true;
-        }
-    return false;
-}
-
-int runSavedLogins(const std::vector<std::string>& argsIn) {
-    auto args = argsIn;
+int runSavedLogins(const Args& args) {
+    const std::string account = args.text("--add");
+    if (account.empty() &&
+        (args.has("--id") || args.has("--name") || args.has("--photo") || args.has("--tolvi")))
+        return args.usageError("--id, --name, --photo and --tolvi go with --add");
+    if (!account.empty() && !args.has("--id")) return args.usageError("--add needs --id USERID");
     auto home = openUtilHome(args);
     if (!home) return 1;
-    AddRequest add;
-    std::string id, photo;
-    const bool tolvi = takeFlag(args, "--tolvi");
-    if (!takeOption(args, "--add", add.account) || !takeOption(args, "--id", id) ||
-        !takeOption(args, "--name", add.name) || !takeOption(args, "--photo", photo) ||
-        !args.empty()) {
-        std::fprintf(stderr, "driver util saved-logins: unexpected arguments\n");
-        return 2;
-    }
+    const bool tolvi = args.has("--tolvi");
     platform::RunLoop loop;
     platform::NotificationCenter centre;
     LRCurrentUserServices services;
@@ -71,22 +41,20 @@ int runSavedLogins(const std::vector<std::string>& argsIn) {
     // Made before anything is read: it moves clear-text passwords of an
     // earlier version into the credential store.
     auto user = std::make_shared<LRCurrentUserItem>(services);
-    if (!add.account.empty()) {
+    if (!account.empty()) {
         std::string secret;
-        if (!std::getline(std::cin, secret) || secret.empty()) {
-            std::fprintf(stderr,
-                         "driver util saved-logins: --add reads the password from the "
-                         "first line of standard input\n");
-            return 2;
-        }
+        if (!std::getline(std::cin, secret) || secret.empty())
+            return args.usageError(
+                "--add reads the password from the first line of standard input");
         platform::registerSecret(secret);
-        user->ID.set(std::strtoll(id.c_str(), nullptr, 10));
-        user->userName.set(add.account);
+        const std::string name = args.text("--name");
+        user->ID.set(args.number("--id"));
+        user->userName.set(account);
         user->password.set(secret);
-        user->setPhoneNum(static_cast<int>(std::strtol(photo.c_str(), nullptr, 10)));
-        user->setName(add.name.empty() ? model::OptionalText() : model::OptionalText(add.name));
+        user->setPhoneNum(static_cast<int>(args.number("--photo")));
+        user->setName(name.empty() ? model::OptionalText() : model::OptionalText(name));
         user->saveCurrentUserLogIn();
-        std::printf("saved account=%s userID=%" PRId64 "\n", add.account.c_str(), user->ID.get());
+        std::printf("saved account=%s userID=%" PRId64 "\n", account.c_str(), user->ID.get());
     }
 
     auto accounts = home->utility.getAccountUserList();
@@ -112,12 +80,23 @@ int runSavedLogins(const std::vector<std::string>& argsIn) {
     return 0;
 }
 
-UtilCommandRegistration reg(
-    {"saved-logins", "[--home DIR] [--add ACCOUNT --id USERID [--name NICK] [--photo N] [--tolvi]]",
-     "Lists the saved accounts (account name, display name, user id, photo number, "
-     "outside-platform flag, whether a password is stored), never a password. --add first saves "
-     "a login with the password read from standard input.",
-     runSavedLogins});
+UtilCommandRegistration reg({
+    .name = "saved-logins",
+    .summary = "the saved accounts of the login page",
+    .about = "Lists the saved accounts (account name, display name, user id, photo number, "
+             "outside-platform flag, whether a password is stored), never a password. --add "
+             "first saves a login as a successful login does, with the password read from the "
+             "first line of standard input.",
+    .options = Options()
+                   .text("--home", "DIR", kHomeHelp)
+                   .text("--add", "ACCOUNT", "saves a login of this account first")
+                   .nonEmpty()
+                   .number("--id", "USERID", 1, kMaxId, "its user id (with --add)")
+                   .text("--name", "NICK", "its display name (with --add)")
+                   .number("--photo", "N", 0, kMaxPhoto, "its photo number (with --add)")
+                   .flag("--tolvi", "an outside-platform login (with --add)"),
+    .run = runSavedLogins,
+});
 
 }  // namespace
 }  // namespace driver
