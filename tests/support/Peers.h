@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,22 @@ class Child {
   private:
     pid_t pid_ = -1;
 };
+
+// What a program run to its end said: its exit status (-1 when a signal
+// ended it, with the signal), its standard output and error.
+struct RunResult {
+    int exitCode = -1;
+    int signal = 0;
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// Runs argv[0] with argv in folder cwd (empty: this one), input on its
+// standard input, and waits for its end; killed when it outlasts timeout.
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = {},
+                     const std::string& cwd = {},
+                     std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 }  // namespace rctest
 

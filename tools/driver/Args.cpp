@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tools/driver/HelpText.h"
+
 namespace driver {
 
 Args::Args(std::string command, const Options* options)
@@ -57,8 +59,8 @@ int64_t Args::numberArgument(size_t i) const {
 }
 
 int Args::usageError(const std::string& message) const {
-    std::fprintf(stderr, "%s: %s\nusage: %s %s\n", command_.c_str(), message.c_str(),
-                 command_.c_str(), options_ ? options_->usage().c_str() : "");
+    std::fprintf(stderr, "%s: %s\n%s\n", command_.c_str(), message.c_str(),
+                 usageText(command_, options_ ? options_->usage() : "").c_str());
     return 2;
 }
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/driver/HelpText.h"
+
 namespace driver {
 namespace {
 
-constexpr size_t kHelpWidth = 78;
 constexpr size_t kRowIndent = 2;
 constexpr size_t kWidestLeftColumn = 28;
 
@@ -33,30 +34,9 @@ void printRows(FILE* out, const char* title, const Rows& rows) {
     }
 }
 
-// The lines of one paragraph of at most width characters.
-std::vector<std::string> wrapParagraph(const std::string& text, size_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t to = text.find(' ', from);
-        if (to == std::string::npos) to = text.size();
-        const std::string word = text.substr(from, to - from);
-        from = to + 1;
-        if (word.empty()) continue;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    lines.push_back(line);
-    return lines;
-}
-
 void printLevelHelp(FILE* out, const CommandLevel& level, std::vector<Command> list) {
     std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
-    std::fprintf(out, "usage: %s %s\n\n%s\n", level.prefix.c_str(), level.usage.c_str(),
+    std::fprintf(out, "%s\n\n%s\n", usageText(level.prefix, level.usage).c_str(),
                  wrapText(level.about, 0, false).c_str());
     Rows rows;
     for (const auto& c : list) rows.push_back({c.name, c.summary});
@@ -72,7 +52,7 @@ void printLevelHelp(FILE* out, const CommandLevel& level, std::vector<Command> l
 }
 
 void printCommandHelp(const std::string& full, const Command& c) {
-    std::printf("usage: %s %s\n\n%s\n", full.c_str(), c.options.usage().c_str(),
+    std::printf("%s\n\n%s\n", usageText(full, c.options.usage()).c_str(),
                 wrapText(c.about, 0, false).c_str());
     printRows(stdout, "Arguments", c.options.argumentRows());
     printRows(stdout, "Options", c.options.optionRows());
@@ -93,25 +73,6 @@ std::vector<Command>& commands() {
     return list;
 }
 
-std::string wrapText(const std::string& text, size_t indent, bool indentFirst) {
-    const size_t width = kHelpWidth > indent + 20 ? kHelpWidth - indent : 20;
-    std::string out;
-    size_t from = 0;
-    bool first = true;
-    while (from <= text.size()) {
-        size_t to = text.find('\n', from);
-        if (to == std::string::npos) to = text.size();
-        for (const auto& line : wrapParagraph(text.substr(from, to - from), width)) {
-            if (!first) out += "\n";
-            if ((!first || indentFirst) && !line.empty()) out += std::string(indent, ' ');
-            out += line;
-            first = false;
-        }
-        from = to + 1;
-    }
-    return out;
-}
-
 int dispatch(const CommandLevel& level, std::vector<Command>& list,
              const std::vector<std::string>& args) {
     if (args.empty()) {
@@ -124,8 +85,8 @@ int dispatch(const CommandLevel& level, std::vector<Command>& list,
         return 0;
     }
     if (name.rfind("-", 0) == 0) {
-        std::fprintf(stderr, "%s: unknown option %s\nusage: %s %s\n", level.prefix.c_str(),
-                     name.c_str(), level.prefix.c_str(), level.usage.c_str());
+        std::fprintf(stderr, "%s: unknown option %s\n%s\n", level.prefix.c_str(), name.c_str(),
+                     usageText(level.prefix, level.usage).c_str());
         return 2;
     }
     auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.name == name; });

@@ -52,8 +52,4 @@ struct CommandLevel {
 int dispatch(const CommandLevel& level, std::vector<Command>& list,
              const std::vector<std::string>& args);
 
-// Wraps text at the help's width; every line after the first starts with
-// indent spaces, as do all lines when indentFirst.
-std::string wrapText(const std::string& text, size_t indent, bool indentFirst);
-
 }  // namespace driver

@@ -518,8 +518,9 @@ driver::DriverCommandRegistration g_media({
                    .secretFile("--proxy-password-file", "the proxy's password")
                    .synopsis("--server HOST:PORT | --serve FIXTURE_DIR [--user ID] [--room ID] "
                              "[--token-file FILE|-] [--mics 1,2,3] [--seconds N] [--loss P] "
-                             "[--size WxH] [--via direct|relay|http|socks5 [--relay HOST:PORT] "
-                             "[--proxy HOST:PORT --proxy-user U --proxy-password-file FILE|-]]"),
+                             "[--size WxH] [--via direct|relay|http|socks5] [--relay HOST:PORT] "
+                             "[--proxy HOST:PORT] [--proxy-user USER] "
+                             "[--proxy-password-file FILE|-]"),
     .run = Run,
 });
 

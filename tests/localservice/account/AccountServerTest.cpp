@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,9 +91,9 @@ TEST(AccountDriver, PrintsEveryCallbackOfASession) {
     ls::AccountServer server(kKey);
     ASSERT_TRUE(server.start());
     server.setRooms(1, {{ls::gb("大厅"), 1001}});
-    const std::string command = driver + " account --host 127.0.0.1 --port " +
+    const std::string command = "echo pw-secret | " + driver + " account --host 127.0.0.1 --port " +
                                 std::to_string(server.port()) +
-                                " --user alice --password pw-secret --session 2>&1";
+                                " --user alice --password-file - --session 2>&1";
     FILE* out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string text;
@@ -112,7 +113,8 @@ TEST(AccountDriver, PrintsEveryCallbackOfASession) {
 }
 
 // Secrets stay off the command line: from a file or standard input; the
-// old flag still works but warns. The password never shows in the output.
+// old flag is refused with a message naming the new one, and nothing is sent.
+// The password never shows in the output.
 TEST(AccountDriver, PasswordComesFromAFileOrStandardInput) {
     const std::string driver = std::string(RC_BINARY_DIR) + "/tools/driver/driver";
     if (access(driver.c_str(), X_OK) != 0) {
@@ -131,7 +133,7 @@ TEST(AccountDriver, PasswordComesFromAFileOrStandardInput) {
     struct Case {
         const char* name;
         std::string command;
-        bool warns;
+        bool refused;
     } cases[] = {
         {"file", base + "--password-file " + path + " 2>&1", false},
         {"stdin", "echo pw-secret | " + base + "--password-file - 2>&1", false},
@@ -144,11 +146,16 @@ TEST(AccountDriver, PasswordComesFromAFileOrStandardInput) {
         std::string text;
         char line[1024];
         while (fgets(line, sizeof line, out) != nullptr) text += line;
-        EXPECT_EQ(pclose(out), 0) << c.name << "\n" << text;
-        EXPECT_NE(text.find("OnLoginRet result=1"), std::string::npos) << c.name << "\n" << text;
+        const int status = pclose(out);
         EXPECT_EQ(text.find("pw-secret"), std::string::npos) << c.name << "\n" << text;
-        EXPECT_EQ(text.find("can be read by any local user") != std::string::npos, c.warns)
-            << c.name;
+        if (c.refused) {
+            EXPECT_EQ(WEXITSTATUS(status), 2) << c.name << "\n" << text;
+            EXPECT_NE(text.find("use --password-file FILE"), std::string::npos) << text;
+            EXPECT_EQ(server.count(102), logins) << c.name;
+            continue;
+        }
+        EXPECT_EQ(status, 0) << c.name << "\n" << text;
+        EXPECT_NE(text.find("OnLoginRet result=1"), std::string::npos) << c.name << "\n" << text;
         EXPECT_EQ(server.lastLogin()->digest, "eea3c14e628a928c8bfd9ee8") << c.name;
         EXPECT_EQ(server.count(102), ++logins);
     }

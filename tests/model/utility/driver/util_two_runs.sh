@@ -14,7 +14,8 @@ u() { "$driver" util "$@" --home "$home" 2>>"$home/stderr.log"; }
 
 first=$(u first-launch) || fail "first-launch"
 u set UDID alice >/dev/null || fail "set UDID"
-u set Password "$secret" >>"$home/stdout.log" || fail "set Password"
+printf '%s\n' "$secret" | u set Password --value-file - >>"$home/stdout.log" ||
+  fail "set Password"
 id1=$(u device-id) || fail "device-id"
 demo1=$(u archive-demo) || fail "archive-demo"
 echo "$demo1" | head -1 | grep -qx 'wrote archive_demo' || fail "first archive-demo did not write"
