@@ -21,7 +21,7 @@ namespace {
 
 using namespace services::web;
 
-// How long a search or a room's address may take to come.
+// How long the lists, a search or a room's address may take to come.
 constexpr int64_t kAnswerWaitMs = 5000;
 
 class HallScreen : public LRWebClientDelegate {
@@ -100,7 +100,8 @@ int runHall(const driver::Args& args) {
     hub.getActivityList();
     hub.getPopularityAnchorList();
     hub.getNetWorkType();
-    loop.runUntil([&] { return screen->activities >= 0 && screen->anchors && idle(); }, 5000);
+    const bool listsCame = loop.runUntil(
+        [&] { return screen->activities >= 0 && screen->anchors && idle(); }, kAnswerWaitMs);
     std::printf("activities:\n");
     for (const auto& a : hub.activityList.is_array() ? hub.activityList : nlohmann::json::array())
         std::printf("  %s %s\n", text(a.value("id", nlohmann::json())).c_str(),
@@ -115,6 +116,8 @@ int runHall(const driver::Args& args) {
     std::printf("isp: %s\n", hub.networkTypeString().c_str());
 
     int status = 0;
+    if (!listsCame || screen->activities != 1)
+        status = args.failure("the activities or the popular anchors did not come");
     if (!search.empty()) {
         hub.searchRoomListAccordeName(search);
         if (!loop.runUntil([&] { return screen->searched; }, kAnswerWaitMs))
@@ -144,7 +147,8 @@ driver::DriverCommandRegistration reg({
     .about = "Loads the hall from the web services (the local service by default): prints the "
              "halls with their rooms and online counts, recommended rooms, activities, popular "
              "anchors and the ISP; --search looks rooms up by name, --room fetches a room's "
-             "address. Exit status 1 when the tree, the search or the room does not come.",
+             "address. Exit status 1 when the tree, the lists, the search or the room does not "
+             "come.",
     .options = driver::Options()
                    .text("--home", "DIR", driver::kHomeHelp)
                    .text("--search", "NAME", "looks rooms up by name")
