@@ -29,6 +29,8 @@ struct Endpoint {
 
 // The largest 64-bit id: user and room ids are positive 64-bit numbers.
 inline constexpr int64_t kMaxId = INT64_MAX;
+// Room ids travel as 32 bits on the room server's wire.
+inline constexpr int64_t kMaxRoomId = UINT32_MAX;
 // The longest run a command takes: a day.
 inline constexpr int64_t kMaxSeconds = 86400;
 

@@ -274,8 +274,6 @@ class RoomReceiver : public ISdkProcess,
 
 // The stand-in account's password when none is given.
 constexpr const char* kRoadPassword = "road-pw";
-// Room ids travel as 32 bits on the room server's wire.
-constexpr int64_t kMaxRoomId = UINT32_MAX;
 
 int RunRoad(const driver::Args& args) {
     auto& settings = platform::Settings::instance();
@@ -409,7 +407,7 @@ driver::DriverCommandRegistration registration({
                    .byDefault("road")
                    .nonEmpty()
                    .secretFile("--password-file", "its password (default: the stand-in's)")
-                   .number("--room", "ID", 1, kMaxRoomId, "the room")
+                   .number("--room", "ID", 1, driver::kMaxRoomId, "the room")
                    .byDefault("7"),
     .run = RunRoad,
 });

@@ -133,9 +133,6 @@ int runRoom(const driver::Args& args) {
     return status;
 }
 
-// Room ids travel as 32 bits on the room server's wire.
-constexpr int64_t kMaxRoomId = UINT32_MAX;
-
 driver::DriverCommandRegistration registration({
     .name = "room",
     .summary = "enters a room and prints its callbacks decoded",
@@ -149,7 +146,7 @@ driver::DriverCommandRegistration registration({
                    .nonEmpty()
                    .number("--port", "PORT", 1, 65535, "its port")
                    .required()
-                   .number("--room", "ID", 1, kMaxRoomId, "the room")
+                   .number("--room", "ID", 1, driver::kMaxRoomId, "the room")
                    .required()
                    .number("--user", "ID", 1, driver::kMaxId, "enters as this user")
                    .text("--name", "NAME", "the user's name")
