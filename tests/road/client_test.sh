@@ -78,7 +78,7 @@ before_fds=$(grep '^resources fds ' "$work/client.log" | head -n 1 | cut -d' ' -
 after_fds=$(grep '^resources fds ' "$work/client.log" | tail -n 1 | cut -d' ' -f3 | tr ',' '\n')
 while IFS= read -r entry; do
   fd=${entry%%=*}
-  echo "$before_fds" | grep -qx "$fd" && continue
+  grep -qx "$fd" <<<"$before_fds" && continue
   case "$entry" in
     *"->$web") ;;
     *"=/proc/"*"/fd") ;;  # the listing's own handle, whatever number it got

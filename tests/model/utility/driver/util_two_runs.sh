@@ -11,6 +11,9 @@ trap 'rm -rf "$home"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 secret='Pw-9f83kq-secret'
 u() { "$driver" util "$@" --home "$home" 2>>"$home/stderr.log"; }
+# The first line of a text. Not `echo | head -1`: under pipefail that fails
+# whenever head is gone before echo writes the second line.
+line1() { printf '%s\n' "${1%%$'\n'*}"; }
 
 first=$(u first-launch) || fail "first-launch"
 u set UDID alice >/dev/null || fail "set UDID"
@@ -18,19 +21,19 @@ printf '%s\n' "$secret" | u set Password --value-file - >>"$home/stdout.log" ||
   fail "set Password"
 id1=$(u device-id) || fail "device-id"
 demo1=$(u archive-demo) || fail "archive-demo"
-echo "$demo1" | head -1 | grep -qx 'wrote archive_demo' || fail "first archive-demo did not write"
+line1 "$demo1" | grep -qx 'wrote archive_demo' || fail "first archive-demo did not write"
 
 second=$(u first-launch) || fail "second first-launch"
-echo "$second" | grep -qx 'UDID=alice' || fail "UDID missing from the second run"
+grep -qx 'UDID=alice' <<<"$second" || fail "UDID missing from the second run"
 [ "$first" = "$(echo "$second" | grep -v '^UDID=')" ] || fail "settings differ between runs: $first // $second"
 [ "$(u get UDID)" = "UDID=alice" ] || fail "UDID not read back"
 [ "$(u get Password)" = "Password=(saved secret)" ] || fail "credential not read back"
 id2=$(u device-id) || fail "device-id again"
 [ "$id1" = "$id2" ] || fail "installation id changed: $id1 / $id2"
-echo "$id1" | head -1 | grep -Eq '^uniqueGlobalDeviceIdentifier=([0-9A-F]{2}:){5}[0-9A-F]{2}$' || fail "id form: $id1"
+line1 "$id1" | grep -Eq '^uniqueGlobalDeviceIdentifier=([0-9A-F]{2}:){5}[0-9A-F]{2}$' || fail "id form: $id1"
 demo2=$(u archive-demo) || fail "archive-demo again"
 [ "$(echo "$demo2" | tail -n +2)" = "$(echo "$demo1" | tail -n +2)" ] || fail "archive differs"
-echo "$demo2" | head -1 | grep -qx 'read archive_demo' || fail "second archive-demo did not read"
+line1 "$demo2" | grep -qx 'read archive_demo' || fail "second archive-demo did not read"
 
 creds="$home/Library/Credentials/credentials.json"
 [ "$(stat -c %a "$creds")" = 600 ] || fail "credential file mode $(stat -c %a "$creds")"
@@ -46,5 +49,5 @@ head -c $(( $(stat -c %s "$prefs") / 2 )) "$prefs" >"$prefs.cut" && mv "$prefs.c
 [ "$(u get UDID)" = "UDID=(nil)" ] || fail "a cut settings file was half read"
 grep -q "damaged or cut short" "$home/stderr.log" || fail "no log line for the cut file"
 third=$(u first-launch) || fail "first-launch after the cut"
-echo "$third" | grep -qx 'isFirstLAUNCH=true' || fail "defaults not rebuilt"
+grep -qx 'isFirstLAUNCH=true' <<<"$third" || fail "defaults not rebuilt"
 echo "PASS"
