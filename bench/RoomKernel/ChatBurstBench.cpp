@@ -17,8 +17,14 @@
 // sending), so each ratio sets the client's own work against moving the same
 // bytes along the same path. Counters: lines per second over the burst, p50
 // and p99 latency in microseconds from a line's send to its callback (bare:
-// to its frame being cut). Each benchmark runs five times in random order;
-// after the runs a line per pair gives the client/bare ratios of the medians.
+// to its frame being cut), and recv_cpu_ms: the CPU time of the receiving
+// side's threads over the burst (the client's threads, or the bare reader),
+// from their schedstat. The burst's wall time is set by the stand-in's send
+// loop and TCP flow control as much as by the reader, so the receiving
+// threads' CPU is the comparison of the reading itself. Each benchmark runs
+// five times in random order; after the runs a line per pair gives the
+// client/bare ratios of the medians, and of the mean receiving CPU with its
+// 95% interval.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -31,8 +37,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +52,7 @@
 #include "RoomKernel/api/IBaseProcess.h"
 #include "RoomKernel/api/ISdkProcess.h"
 #include "bench/support/RateReporter.h"
+#include "bench/support/ThreadCpu.h"
 #include "localservice/room/RoomServer.h"
 #include "localservice/room/SmallRoom.h"
 #include "platform/foundation/Settings.h"
@@ -116,6 +126,23 @@ struct Latencies {
     }
 };
 
+// The threads of this process that are not in `before`.
+std::set<int> NewThreads(const std::map<int, benchsupport::ThreadSample>& before) {
+    std::set<int> out;
+    for (const auto& [tid, s] : benchsupport::SampleThreads())
+        if (!before.count(tid)) out.insert(tid);
+    return out;
+}
+
+// CPU seconds of the given threads between two samples.
+double CpuOf(const std::set<int>& threads, const std::map<int, benchsupport::ThreadSample>& start,
+             const std::map<int, benchsupport::ThreadSample>& end) {
+    double total = 0;
+    for (const auto& [tid, d] : benchsupport::Delta(start, end))
+        if (threads.count(tid)) total += d.cpuSeconds;
+    return total;
+}
+
 void Report(benchmark::State& state, Latencies& l, int64_t elapsedNs) {
     std::sort(l.ns.begin(), l.ns.end());
     state.counters["msgs/s"] = double(kLines) * 1e9 / double(elapsedNs);
@@ -186,17 +213,23 @@ void BM_ChatBurstToTheClient(benchmark::State& state) {
     for (auto _ : state) {
         Latencies latencies;
         ClientInRoom client(latencies);
+        const auto beforeClient = benchsupport::SampleThreads();
         if (const char* failed = client.Enter()) {
             state.SkipWithError(failed);
             return;
         }
+        // The threads the kernel started: the receiving side.
+        const std::set<int> receiving = NewThreads(beforeClient);
         auto session = client.Server().session();
+        const auto cpu0 = benchsupport::SampleThreads();
         const int64_t start = NowNs();
         for (int i = 0; i < kLines; ++i) session->sendInner(ChatLine(NowNs()));
         if (!latencies.wait()) {
             state.SkipWithError("lines missing");
             return;
         }
+        state.counters["recv_cpu_ms"] =
+            1000.0 * CpuOf(receiving, cpu0, benchsupport::SampleThreads());
         Report(state, latencies, NowNs() - start);
     }
 }
@@ -316,19 +349,34 @@ class BareToStandIn {
         connection_ = std::make_unique<BareConnection>(server_.port());
         if (!connection_->Connected() || !server_.events().waitFor("accepted"))
             return "no connection";
-        reader_ = std::thread([this] { connection_->ReadFrames(sentNs_, latencies_); });
+        reader_ = std::thread([this] {
+            readerTid_ = int(gettid());
+            connection_->ReadFrames(sentNs_, latencies_);
+            // Taken here: once the thread has ended /proc no longer shows it.
+            std::ifstream in("/proc/thread-self/schedstat");
+            long long ns = 0;
+            in >> ns;
+            readerEndNs_ = ns > 0 ? ns : 1;
+        });
+        while (readerTid_.load() == 0) std::this_thread::yield();
         return nullptr;
     }
     ls::room::RoomServer& Server() { return server_; }
     BareConnection& Connection() { return *connection_; }
     void NoteSent(int line) { sentNs_[size_t(line)].store(NowNs(), std::memory_order_release); }
     Latencies& Received() { return latencies_; }
+    int ReaderThread() const { return readerTid_.load(); }
+    // The reader's CPU time (ns on a core) when it had cut every line; 0
+    // until then.
+    int64_t ReaderEndNs() const { return readerEndNs_.load(); }
 
   private:
     ls::room::RoomServer server_;
     std::vector<std::atomic<int64_t>> sentNs_;
     Latencies latencies_;
     std::unique_ptr<BareConnection> connection_;
+    std::atomic<int> readerTid_{0};
+    std::atomic<int64_t> readerEndNs_{0};
     std::thread reader_;
 };
 
@@ -340,6 +388,7 @@ void BM_ChatBurstToBareSocket(benchmark::State& state) {
             return;
         }
         auto session = bare.Server().session();
+        const auto cpu0 = benchsupport::SampleThreads();
         const int64_t start = NowNs();
         for (int i = 0; i < kLines; ++i) {
             bare.NoteSent(i);
@@ -349,6 +398,11 @@ void BM_ChatBurstToBareSocket(benchmark::State& state) {
             state.SkipWithError("lines missing");
             return;
         }
+        const auto readerEnd = Clock::now() + std::chrono::seconds(10);
+        while (bare.ReaderEndNs() == 0 && Clock::now() < readerEnd) std::this_thread::yield();
+        const auto reader = cpu0.find(bare.ReaderThread());
+        if (reader != cpu0.end() && bare.ReaderEndNs() > 0)
+            state.counters["recv_cpu_ms"] = double(bare.ReaderEndNs() - reader->second.cpuNs) / 1e6;
         Report(state, bare.Received(), NowNs() - start);
     }
 }
@@ -431,6 +485,12 @@ int main(int argc, char** argv) {
             "p50 %.0f/%.0f us (%.2f); p99 %.0f/%.0f us (%.2f)\n",
             p.what, cRate, bRate, bRate / cRate, c50, b50, b50 > 0 ? c50 / b50 : 0, c99, b99,
             b99 > 0 ? c99 / b99 : 0);
+        const auto cpu = reporter.ratio(c, "recv_cpu_ms", b, "recv_cpu_ms");
+        if (cpu.valid())
+            std::printf("chat %-19s receiving threads' CPU client/bare %s (%.1f / %.1f ms)\n",
+                        p.what, benchsupport::Format(cpu, 2).c_str(),
+                        reporter.interval(c, "recv_cpu_ms").value,
+                        reporter.interval(b, "recv_cpu_ms").value);
     }
     benchmark::Shutdown();
     return 0;

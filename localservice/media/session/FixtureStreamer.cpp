@@ -68,6 +68,7 @@ FixtureStreamer::~FixtureStreamer() {
 bool FixtureStreamer::addMic(const StreamMic& wanted) {
     Mic m;
     m.mic = wanted.mic;
+    m.startOffsetMs = wanted.startOffsetMs;
     m.audio.channel = wanted.audioChannel;
     m.audio.payloadType = kAudioPayloadType;
     for (auto& f : ReadAdtsFrames(wanted.aacPath)) m.audio.frames.push_back({std::move(f), false});
@@ -96,7 +97,7 @@ void FixtureStreamer::start() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const int64_t now = clock_.nowMs();
-        for (auto& m : mics_) m.startMs = now;
+        for (auto& m : mics_) m.startMs = now + m.startOffsetMs;
     }
     thread_ = std::thread([this] { loop(); });
 }

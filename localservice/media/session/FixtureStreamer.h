@@ -38,6 +38,9 @@ struct StreamMic {
     std::string h264Path;  // Annex B with access-unit delimiters
     int sampleRate = 44100;
     int fps = 15;
+    // This mic's streams start this long after start(), so that several
+    // mics' frames do not all fall on the same moments.
+    int startOffsetMs = 0;
 };
 
 struct StreamCounts {
@@ -96,6 +99,7 @@ class FixtureStreamer {
         int mic = 0;
         Stream audio, video;
         int64_t startMs = 0;
+        int startOffsetMs = 0;
     };
     void loop();
     void sendDue(Mic& m, Stream& s, int64_t now);
