@@ -208,6 +208,64 @@ TEST(Period, IdleSleepsUntilWoken) {
     period.DeleteThreadPeriod();
 }
 
+// With a due check the thread sleeps past the steps without work, until the
+// step at or after the work's due time; a wake is sent only for work due
+// before that step.
+TEST(Period, DueCheckSleepsUntilTheStepOfTheDueTime) {
+    struct Due {
+        std::atomic<int64_t> at{0};
+        std::atomic<int> calls{0};
+    } due;
+    platform::ManualClock clock;
+    const int64_t t0 = clock.nowMs();
+    due.at = t0 + 95;
+    CPeriod period(clock);
+    period.SetCallback([](void* c) { static_cast<Due*>(c)->calls.fetch_add(1); }, &due);
+    period.SetDueCheck([](void* c) { return static_cast<Due*>(c)->at.load(); });
+    ASSERT_EQ(period.CreateThreadPeriod(10), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return period.SleepsUntil() == t0 + 100; }));
+    EXPECT_EQ(due.calls.load(), 1);
+    period.WakeFor(t0 + 150);  // later: nothing to change
+    period.WakeFor(t0 + 91);   // the same step
+    EXPECT_EQ(period.WakesSent(), 0u);
+    due.at = t0 + 42;
+    period.WakeFor(t0 + 42);
+    EXPECT_EQ(period.WakesSent(), 1u);
+    ASSERT_TRUE(rctest::waitUntil([&] { return period.SleepsUntil() == t0 + 50; }));
+    due.at = CPeriod::kNoWork;
+    period.WakeIdle();
+    ASSERT_TRUE(rctest::waitUntil([&] { return period.SleepsUntil() == CPeriod::kNoWork; }));
+    EXPECT_EQ(due.calls.load(), 1);
+    period.DeleteThreadPeriod();
+}
+
+// On the steady clock: the call for work due later comes at its step, with
+// a sleep or two in between rather than one a period.
+TEST(Period, DueCheckCallComesAtTheDueTime) {
+    struct Due {
+        std::atomic<int64_t> at{0};
+        std::atomic<int64_t> secondCallAt{0};
+        std::atomic<int> calls{0};
+    } due;
+    platform::Clock& clock = platform::steadyClock();
+    const int64_t created = clock.nowMs();
+    due.at = created + 95;
+    CPeriod period(clock);
+    period.SetCallback(
+        [](void* c) {
+            auto* d = static_cast<Due*>(c);
+            if (d->calls.fetch_add(1) == 1) d->secondCallAt = platform::steadyClock().nowMs();
+        },
+        &due);
+    period.SetDueCheck([](void* c) { return static_cast<Due*>(c)->at.load(); });
+    ASSERT_EQ(period.CreateThreadPeriod(10), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return due.calls.load() >= 2; }));
+    const uint64_t sleeps = period.Sleeps();
+    period.DeleteThreadPeriod();
+    EXPECT_GE(due.secondCallAt.load(), created + 95);
+    EXPECT_LE(sleeps, 4u);
+}
+
 // ---- video output ---------------------------------------------------------
 
 struct FrameSink {
@@ -356,6 +414,43 @@ TEST(VideoOutput, IdleWhileTheChannelIsEmpty) {
     rig.device().FrameTick();
     EXPECT_EQ(rig.sink.count(), 1u);
     EXPECT_TRUE(rig.device().Idle());
+}
+
+// A device asleep on an empty channel is woken by the packet that completes
+// a frame, not by those before it; once it sleeps until a picture's due
+// time, a frame queued behind that picture wakes nobody.
+TEST(VideoOutput, OnlyAPacketCompletingADueFrameWakesTheDevice) {
+    const auto units = splitAccessUnits(readFixture("h264_320x240.h264"));
+    VideoRig rig(320, 240, true);
+    CPeriod& period = rig.device().Period();
+    ASSERT_TRUE(rctest::waitUntil([&] { return period.SleepsUntil() == CPeriod::kNoWork; }));
+    auto packets = rig.packetiser.frame(units[0].bytes, 1000, true);
+    ASSERT_GE(packets.size(), 3u);
+    for (size_t i = 0; i + 1 < packets.size(); ++i) {
+        ASSERT_EQ(rig.channel.Insert(*packets[i]), 1);
+        EXPECT_EQ(period.WakesSent(), 0u) << i;
+    }
+    ASSERT_EQ(rig.channel.Insert(*packets.back()), 1);
+    EXPECT_EQ(period.WakesSent(), 1u);
+    // Due at once (the audio is far ahead): the call at the next step.
+    rig.clock.advance(CVideoOutputDevice::kPeriodMs);
+    ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.count() == 1; }));
+    ASSERT_TRUE(rctest::waitUntil([&] { return period.SleepsUntil() == CPeriod::kNoWork; }));
+    // The audio 200 ms behind the next picture: it falls due 29 ms before
+    // the audio reaches it.
+    rig.audio.SetLatest(1066 - 200, media::MsNow(rig.clock));
+    rig.feed(units[1], 1066);
+    EXPECT_EQ(period.WakesSent(), 2u);
+    ASSERT_TRUE(rctest::waitUntil([&] {
+        const int64_t until = period.SleepsUntil();
+        return until != CPeriod::kNoWork && until > rig.clock.nowMs();
+    }));
+    const int64_t until = period.SleepsUntil();
+    EXPECT_GE(until, rig.clock.nowMs() + 200 - 29 + CRecvChannel::kAudioReadLagMs);
+    rig.feed(units[2], 1133);
+    EXPECT_EQ(period.WakesSent(), 2u);
+    EXPECT_EQ(period.SleepsUntil(), until);
+    rig.channel.Stop();
 }
 
 TEST(VideoOutput, StopFlagHoldsPictures) {

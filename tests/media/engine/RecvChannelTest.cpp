@@ -6,6 +6,7 @@
 #include "media/engine/common/EngineClock.h"
 #include "media/engine/common/MicConfigRecords.h"
 #include "media/engine/receive/CRecvChannel.h"
+#include "media/engine/receive/IFrameSource.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "tests/media/engine/Packetiser.h"
@@ -431,6 +432,63 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoDueCase{"farAhead", 5000, 0, 5100, 11, 0},
                       VideoDueCase{"farAheadFinalRule", 5000, 0, 5100, 201, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The time a puller sleeps until is when the read gives the frame: a
+// millisecond before it does not. A picture that waits for audio not yet
+// read is due once the audio is read on, which may be a mixer period after
+// the audio's own due time: it is asked for that much later.
+struct NextDueCase {
+    const char* name;
+    uint8_t media;
+    int64_t dueInMs;  // from the moment set up
+    int64_t readLag;  // of it, the allowance for the audio's read
+};
+
+class RecvChannelNextDue : public ::testing::TestWithParam<NextDueCase> {};
+
+TEST_P(RecvChannelNextDue, IsTheMomentTheFrameIsDue) {
+    const NextDueCase& c = GetParam();
+    Harness h(c.media);
+    STRU_TERMINAL_AUDIO_REF reference;
+    h.channel.SetAudioReference(&reference);
+    const std::string name = c.name;
+    EXPECT_EQ(h.channel.NextDueMs(false), IFrameSource::kNoDue);  // nothing queued
+    if (name == "audioStart") {
+        ASSERT_EQ(h.insert(1, 100), 1);
+    } else if (name == "audioNextFrame" || name == "audioFarAhead") {
+        ASSERT_EQ(h.insert(1, 5000), 1);
+        ASSERT_EQ(h.insert(2, name == "audioFarAhead" ? 5500 : 5023), 1);
+        h.clock.advance(200);
+        ASSERT_EQ(h.read(), CRecvChannel::kFrame);
+    } else if (name == "videoWithoutAudio") {
+        ASSERT_EQ(h.insert(1, 1000, true), 1);
+    } else if (name == "videoAheadOfAudio") {
+        ASSERT_EQ(h.insert(1, 5100, true), 1);
+        h.clock.advance(11);
+        reference.SetLatest(5000, media::MsNow(h.clock));
+    } else if (name == "videoJustRead") {
+        ASSERT_EQ(h.insert(1, 5040, true), 1);
+        reference.SetLatest(5000, media::MsNow(h.clock) - 20);
+    }
+    const int64_t now = h.clock.nowMs();
+    const int64_t due = h.channel.NextDueMs(false);
+    EXPECT_EQ(due - now, c.dueInMs);
+    h.clock.set(due - c.readLag - 1);
+    EXPECT_NE(h.read(), CRecvChannel::kFrame);
+    h.clock.set(due - c.readLag);
+    EXPECT_EQ(h.read(), CRecvChannel::kFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecvChannelNextDue,
+                         ::testing::Values(NextDueCase{"audioStart", kMediaAudio, 200, 0},
+                                           NextDueCase{"audioNextFrame", kMediaAudio, 9, 0},
+                                           NextDueCase{"audioFarAhead", kMediaAudio, 486, 0},
+                                           NextDueCase{"videoWithoutAudio", kMediaVideo, 1400, 0},
+                                           NextDueCase{"videoAheadOfAudio", kMediaVideo,
+                                                       71 + CRecvChannel::kAudioReadLagMs,
+                                                       CRecvChannel::kAudioReadLagMs},
+                                           NextDueCase{"videoJustRead", kMediaVideo, 11, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecvChannelFlush, DropsABacklogLongerThanTheMaximumDelay) {
     Harness h(kMediaAudio);

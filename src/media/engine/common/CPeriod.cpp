@@ -20,40 +20,65 @@ int CPeriod::StepFor(int periodMs) {
     return 1;
 }
 
-void CPeriod::WakeIdle() {
-    if (idle_.load()) waiter_.wake();
+int64_t CPeriod::CallTimeFor(int64_t ms) const {
+    const int64_t start = startMs_.load(), period = periodMs_.load();
+    if (ms <= start) return start;
+    if (ms >= kNoWork - period) return kNoWork;
+    return start + (ms - start + period - 1) / period * period;
 }
 
-CPeriod::IdleSleep CPeriod::SleepWhileIdle(int64_t* k) {
+void CPeriod::WakeFor(int64_t dueMs) {
+    const int64_t until = sleepUntil_.load();
+    if (until == kAwake) return;
+    // Work that falls due at the call slept until, or later, changes nothing.
+    if (dueMs == kNoWork || (dueMs != INT64_MIN && CallTimeFor(dueMs) >= until)) return;
+    wakesSent_.fetch_add(1);
+    waiter_.wake();
+}
+
+CPeriod::IdleSleep CPeriod::SleepUntilWork(int64_t* k) {
     using Result = platform::ClockWaiter::Result;
-    IdleCheck check = idleCheck_.load();
-    if (!check) return IdleSleep::kNotIdle;
+    IdleCheck idleCheck = idleCheck_.load();
+    DueCheck dueCheck = dueCheck_.load();
+    if (!idleCheck && !dueCheck) return IdleSleep::kNotIdle;
+    const int64_t start = startMs_.load(), period = periodMs_.load();
+    const int64_t next = start + *k * period;
     // A clock already at the next due time (a test's clock moved on) gets
     // its call; one that jumps after this read ends the sleep.
     const uint64_t jumps = waiter_.jumps();
-    if (clock_.nowMs() >= startMs_ + *k * int64_t(periodMs_)) return IdleSleep::kNotIdle;
-    // The flag goes up before the check reads: whoever adds work after the
-    // check sees the flag and wakes the thread.
-    idle_.store(true);
-    bool idle = false;
+    if (clock_.nowMs() >= next) return IdleSleep::kNotIdle;
+    // The mark goes up before the check reads: whoever adds work after the
+    // check sees it and wakes the thread.
+    sleepUntil_.store(kNoWork);
+    int64_t due = next;
     try {
-        idle = check(context_.load());
+        if (dueCheck)
+            due = dueCheck(context_.load());
+        else if (idleCheck(context_.load()))
+            due = kNoWork;
     } catch (...) {
+        due = next;
     }
-    if (!idle) {
-        idle_.store(false);
+    const int64_t until = due == kNoWork ? kNoWork : CallTimeFor(due);
+    if (until <= next) {
+        sleepUntil_.store(kAwake);
         return IdleSleep::kNotIdle;
     }
-    const Result r = waiter_.waitUntil(platform::ClockWaiter::kNever, true, jumps);
-    idle_.store(false);
+    sleepUntil_.store(until);
+    const Result r = waiter_.waitUntil(until, true, jumps);
+    sleepUntil_.store(kAwake);
     if (r == Result::Stopped) return IdleSleep::kStopped;
     // A clock that jumps is a test's: it gets its calls as if never idle.
     if (r == Result::Jumped) return IdleSleep::kClockMoved;
-    // The due times passed while idle had nothing to do. One that falls on
-    // this very millisecond is kept: a wake taken late, after a test's clock
-    // has moved onto the due time, must still bring that call.
-    const int64_t period = periodMs_;
-    const int64_t ahead = (clock_.nowMs() - startMs_ + period - 1) / period;
+    if (r == Result::Due) {
+        // The call found work for: made now, at its own due time.
+        *k = (until - start) / period;
+        return IdleSleep::kDue;
+    }
+    // Woken: the due times passed had nothing to do. One that falls on this
+    // very millisecond is kept: a wake taken late, after a test's clock has
+    // moved onto the due time, must still bring that call.
+    const int64_t ahead = (clock_.nowMs() - start + period - 1) / period;
     if (ahead > *k) *k = ahead;
     return IdleSleep::kWoken;
 }
@@ -68,7 +93,7 @@ void CPeriod::Resume() {
 
 int CPeriod::CreateThreadPeriod(int periodMs) {
     if (thread_) return -1;
-    periodMs_ = periodMs > 0 ? periodMs : 1;
+    periodMs_.store(periodMs > 0 ? periodMs : 1);
     exit_.store(false);
     calls_.store(0);
     resumedAtMs_.store(kNoResume);
@@ -85,8 +110,9 @@ int CPeriod::CreateThreadPeriod(int periodMs) {
 
 void CPeriod::Run() {
     using Result = platform::ClockWaiter::Result;
-    const int64_t period = periodMs_;
-    const int step = StepFor(periodMs_);
+    const int64_t period = periodMs_.load();
+    const int64_t startMs = startMs_.load();
+    const int step = StepFor(int(period));
     int64_t k = 0;
     bool behind = false;
     bool clockMoved = false;  // until the next call: no idle sleep
@@ -94,7 +120,7 @@ void CPeriod::Run() {
         // The due times passed while paused are skipped.
         const int64_t resumed = resumedAtMs_.exchange(kNoResume);
         if (resumed != kNoResume) {
-            const int64_t passed = (resumed - startMs_) / period + 1;
+            const int64_t passed = (resumed - startMs) / period + 1;
             if (passed > k) k = passed;
         }
         if (paused_.load()) {
@@ -103,7 +129,7 @@ void CPeriod::Run() {
         }
         // The first call is always made; idle sleeps come after it.
         if (!behind && !clockMoved && k > 0) {
-            const IdleSleep s = SleepWhileIdle(&k);
+            const IdleSleep s = SleepUntilWork(&k);
             if (s == IdleSleep::kStopped) break;
             // Woken: look again (a wake may come with nothing to do yet).
             if (s == IdleSleep::kWoken) continue;
@@ -115,9 +141,9 @@ void CPeriod::Run() {
             // The next call was already due: it comes a step of real time later.
             behind = false;
             r = waiter_.waitRealMs(step);
-            if (r == Result::Due && clock_.nowMs() < startMs_ + k * period) continue;
+            if (r == Result::Due && clock_.nowMs() < startMs + k * period) continue;
         } else {
-            r = waiter_.waitUntil(startMs_ + k * period);
+            r = waiter_.waitUntil(startMs + k * period);
         }
         if (r == Result::Stopped) break;
         if (r == Result::Woken) continue;
@@ -129,7 +155,7 @@ void CPeriod::Run() {
         if (callback) callback(context_.load());
         calls_.fetch_add(1);
         clockMoved = false;
-        behind = clock_.nowMs() >= startMs_ + k * period;
+        behind = clock_.nowMs() >= startMs + k * period;
     }
 }
 

@@ -43,8 +43,12 @@ class CAudioOutputDevice : public COutputDevice {
     // goes, and inserts must not overlap its end (the session's receive lock
     // keeps them apart).
     void SetPuller(CPeriod* puller) { puller_.store(puller); }
-    void WakeIdle() override {
-        if (CPeriod* p = puller_.load()) p->WakeIdle();
+    bool PullerWaits() const override {
+        CPeriod* p = puller_.load();
+        return p && p->WaitsForWork();
+    }
+    void WakeFor(int64_t dueMs) override {
+        if (CPeriod* p = puller_.load()) p->WakeFor(dueMs);
     }
 
     bool Concealing() const { return concealing_; }

@@ -25,9 +25,13 @@ class COutputDevice {
     uint32_t ChannelId() const { return channelId_; }
     void SetStopFlag(uint8_t value) { stop_.store(value); }
     uint8_t StopFlag() const { return stop_.load(); }
-    // The channel has taken a packet: a device whose thread sleeps while
-    // its channel is empty looks again. Any thread.
-    virtual void WakeIdle() {}
+    // Whether the thread that pulls this device sleeps for want of work, so
+    // that a packet completing a frame may have to wake it; and that wake,
+    // for work due at dueMs (IFrameSource::NextDueMs), which reaches the
+    // thread only when the work falls due before the call it sleeps until.
+    // Any thread.
+    virtual bool PullerWaits() const { return false; }
+    virtual void WakeFor(int64_t dueMs) { (void)dueMs; }
 
   protected:
     CCodec* codec_ = nullptr;

@@ -1,5 +1,6 @@
 #include "media/engine/receive/CRecvChannel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,7 @@ void CRecvChannel::Store(int position, const Packet& packet) {
     std::memcpy(slotBytes_.get() + size_t(position) * kSlotBytes, packet.data, packet.length);
     slotSizes_[size_t(position)] = {uint16_t(packet.length), uint16_t(packet.headerLength)};
     states_[size_t(position)] = 1;
+    lastStored_ = position;
 }
 
 CRecvChannel::Packet CRecvChannel::At(int position) const {
@@ -217,10 +219,47 @@ int CRecvChannel::Insert(const uint8_t* datagram, uint32_t length) {
 int CRecvChannel::Insert(const Packet& packet) {
     CAutoLock lock(&lock_);
     const int stored = InsertPacket(packet);
-    // A puller that found the ring empty under this lock before the packet
-    // raised its idle flag first, so it is seen here and woken.
-    if (stored == 1 && device_) device_->WakeIdle();
+    if (stored == 1 && device_ && device_->PullerWaits() && CompletesFrame(lastStored_))
+        WakePuller();
     return stored;
+}
+
+// A puller that looked at the ring under this lock before the packet came
+// marked itself waiting first, so it is seen here. A picture's due time
+// moves by up to an audio read lag with each audio read, whatever the
+// packets do: a puller asleep until the picture is woken only when the new
+// frame brings its work forward by more than that.
+void CRecvChannel::WakePuller() {
+    if (!device_) return;
+    int64_t due = NextDueLocked(RepeatsPictures());
+    if (mediaType_ == kMediaVideo && due != kNoDue && due != kDueNow) due += kAudioReadLagMs;
+    device_->WakeFor(due);
+}
+
+bool CRecvChannel::CompletesFrame(int position) {
+    if (slotCount_ == 0 || !states_[size_t(position)]) return false;
+    const int span = Span();
+    const int offset = (position - head_ + slotCount_) % slotCount_;
+    if (offset >= span) return false;
+    // The frame's first packet: this one, or the nearest before it with no
+    // gap between (a gap is a packet of the frame still missing).
+    int start = position, back = 0;
+    for (;;) {
+        const Packet p = At(start);
+        if (!p.Extension() || p.ExtensionValue() > 0) break;
+        if (back == offset) return false;  // its first packet is not queued
+        start = (start - 1 + slotCount_) % slotCount_;
+        ++back;
+        if (!states_[size_t(start)]) return false;
+    }
+    const Packet first = At(start);
+    const int n = first.Extension() ? first.ExtensionValue() : 1;
+    if (back >= n) return false;  // a stray middle past the frame's end
+    const int startOffset = offset - back;
+    if (startOffset + n > span) return false;  // its last packets have not come
+    for (int i = back + 1; i < n; ++i)
+        if (!states_[size_t((start + i) % slotCount_)]) return false;
+    return true;
 }
 
 int CRecvChannel::InsertPacket(const Packet& packet) {
@@ -458,6 +497,73 @@ int CRecvChannel::FrameDue() {
             return kFrame;
     }
     return finalRule();
+}
+
+bool CRecvChannel::RepeatsPictures() const {
+    return mediaType_ == kMediaVideo && codec_ &&
+           (codec_->GetCapability() & CCodec::kRepeatsFrames) != 0;
+}
+
+int64_t CRecvChannel::DueIn(uint32_t now, bool repeats) {
+    const int32_t e = MsDiff(now, lastReadTime_);
+    const int first = FirstFilled();
+    const int64_t interval = frameInterval_;
+    // The repeat rule: e x den >= interval x num, or e above kRepeatAfterMs.
+    auto repeatIn = [&](int64_t num, int64_t den) {
+        const int64_t need = interval * num <= 0 ? 0 : (interval * num + den - 1) / den;
+        return std::min<int64_t>(need - e, int64_t(kRepeatAfterMs) + 1 - e);
+    };
+    if (first < 0) {
+        if (lastFrameTimestamp_ == 0 || mediaType_ == kMediaAudio || !repeats) return kNoDue;
+        return repeatIn(1, 2);
+    }
+    const Packet firstPacket = At(first);
+    const uint32_t firstTs = firstPacket.Timestamp();
+    if (mediaType_ == kMediaAudio) {
+        if (started_ || firstPacket.Marker()) return int64_t(playoutDelay_) - e;
+        const int64_t v = int64_t(MsDiff(now, reference_->miFirstReadTime)) -
+                          MsDiff(firstTs, reference_->miFirstTimestamp);
+        if (v > -kAudioEarlyMs || v < -int64_t(maxDelay_)) return 0;
+        return -kAudioEarlyMs + 1 - v;
+    }
+    uint32_t audioTs = 0, audioTime = 0;
+    reference_->GetLatest(&audioTs, &audioTime);
+    const int last = Last();
+    const bool lastFilled = states_[size_t(last)] != 0;
+    const int32_t spread = MsDiff(At(last).Timestamp(), firstTs);
+    const bool backlog = spread >= int32_t(playoutDelay_);
+    int64_t best = kNoDue;
+    auto consider = [&best](int64_t wait) { best = std::min(best, std::max<int64_t>(0, wait)); };
+    if (audioTs == 0) {
+        if (lastFilled) consider(backlog ? 0 : int64_t(playoutDelay_) - e);
+    } else {
+        if (media::TimestampAtOrBefore(firstTs, audioTs)) return 0;
+        // Until the audio, playing on, reaches the picture. A picture that
+        // waits for audio not yet read waits for the read as well, which
+        // comes up to one mixer period after the audio falls due: a puller
+        // that woke sooner would find the picture not yet due.
+        const int64_t ahead = int64_t(MsDiff(firstTs, audioTs)) - MsDiff(now, audioTime);
+        auto onceRead = [](int64_t wait) { return wait <= 0 ? 0 : wait + kAudioReadLagMs; };
+        if (lastFilled)
+            consider(std::max<int64_t>(onceRead(ahead - kVideoEarlyMs),
+                                       backlog ? 0 : int64_t(kVideoReadGapMs) + 1 - e));
+        consider(onceRead(ahead));
+    }
+    if (repeats) consider(repeatIn(2, 5));
+    return best;
+}
+
+int64_t CRecvChannel::NextDueLocked(bool repeats) {
+    if (slotCount_ == 0) return kNoDue;
+    const int64_t nowMs = clock_.nowMs();
+    const int64_t wait = DueIn(uint32_t(nowMs), repeats);
+    if (wait == kNoDue) return kNoDue;
+    return nowMs + std::max<int64_t>(0, wait);
+}
+
+int64_t CRecvChannel::NextDueMs(bool repeats) {
+    CAutoLock lock(&lock_);
+    return NextDueLocked(repeats);
 }
 
 // ---- read ---------------------------------------------------------------

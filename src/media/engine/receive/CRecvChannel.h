@@ -66,6 +66,9 @@ class CRecvChannel : public IFrameSource {
     static constexpr int32_t kVideoReadGapMs = 10;
     // The last picture is shown again after this long without a new one.
     static constexpr int32_t kRepeatAfterMs = 200;
+    // Audio frames are read at most this long after they fall due (the
+    // mixer's period).
+    static constexpr int64_t kAudioReadLagMs = 20;
 
     explicit CRecvChannel(int64_t terminalId, platform::Clock& clock = platform::steadyClock());
     ~CRecvChannel() override;
@@ -82,8 +85,9 @@ class CRecvChannel : public IFrameSource {
 
     // 1 stored, 0 dropped. A datagram as received: its header is checked
     // against its length, and one longer than a slot is dropped.
-    // A stored packet wakes the device's puller when it sleeps on an empty
-    // channel.
+    // A packet that completes a frame wakes the device's puller when that
+    // frame, or the one it waits behind, falls due before the puller's next
+    // call (once a frame, not once a packet).
     int Insert(const uint8_t* datagram, uint32_t length);
     // A datagram its view has checked (Parse).
     int Insert(const transfer::PacketView& packet);
@@ -94,6 +98,10 @@ class CRecvChannel : public IFrameSource {
     // Audio: drops a backlog longer than the maximum delay (every 100 frames).
     void Flush() override;
     bool Empty() override;
+    // A video due time that hangs on audio not yet read assumes the audio
+    // plays on in real time and is read up to kAudioReadLagMs late; one
+    // without audio yet holds until audio comes.
+    int64_t NextDueMs(bool repeats) override;
 
     // Peer's receiver report; 1 when a block for this channel was found.
     int TakeRtcp(const uint8_t* packet, uint32_t length);
@@ -157,6 +165,16 @@ class CRecvChannel : public IFrameSource {
     // burst loss: the oldest queued slots give way when the ring is short.
     void Resynchronise(const Packet& packet, uint16_t d, uint32_t now) REQUIRES(lock_);
     int FrameDue() REQUIRES(lock_);
+    // Milliseconds from now until FrameDue gives kFrame (or, with repeats,
+    // kRepeatDue); kNoDue when only a packet can bring that about.
+    int64_t DueIn(uint32_t now, bool repeats) REQUIRES(lock_);
+    int64_t NextDueLocked(bool repeats) REQUIRES(lock_);
+    bool RepeatsPictures() const;
+    // The packet stored at position completed its frame: every packet of
+    // the frame is in the ring.
+    bool CompletesFrame(int position) REQUIRES(lock_);
+    // After packets were stored: wakes the puller for the next due frame.
+    void WakePuller() REQUIRES(lock_);
     void UpdateRtcp(const Packet& packet, uint32_t now) REQUIRES(lock_);
     void Store(int position, const Packet& packet) REQUIRES(lock_);
     // The packet in a slot (all zero, sequence 0, before the slot is first
@@ -195,6 +213,7 @@ class CRecvChannel : public IFrameSource {
     };
     std::vector<SlotSize> slotSizes_;
     std::vector<uint32_t> states_;
+    int lastStored_ GUARDED_BY(lock_) = 0;  // where the last stored packet went
 
     // The stream's newest accepted packet, and a candidate restart.
     bool anchorValid_ GUARDED_BY(lock_) = false;

@@ -1,5 +1,6 @@
 #include "media/engine/receive/CVideoOutputDevice.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,7 +16,7 @@ constexpr size_t kInputPadding = CX264CodecNew::kInputPadding;
 
 CVideoOutputDevice::CVideoOutputDevice(platform::Clock& clock) : period_(clock) {
     period_.SetThreadName("VideoOut");
-    period_.SetIdleCheck(&CVideoOutputDevice::IdleThunk);
+    period_.SetDueCheck(&CVideoOutputDevice::DueThunk);
 }
 
 CVideoOutputDevice::~CVideoOutputDevice() {
@@ -97,6 +98,14 @@ bool CVideoOutputDevice::Idle() {
     if (!channel_ || !compressed_) return false;
     if (codec_ && (codec_->GetCapability() & CCodec::kRepeatsFrames)) return false;
     return channel_->Empty();
+}
+
+int64_t CVideoOutputDevice::NextDueMs() {
+    if (!channel_ || !compressed_) return IFrameSource::kDueNow;
+    const int64_t due =
+        channel_->NextDueMs(codec_ && (codec_->GetCapability() & CCodec::kRepeatsFrames));
+    if (due == IFrameSource::kNoDue) return due;
+    return std::min(due, period_.clock().nowMs() + kLongestWaitMs);
 }
 
 void CVideoOutputDevice::FrameTick() {

@@ -1,6 +1,9 @@
 // A video receive channel's output: every 30 ms its period pulls a frame,
 // waits after a loss for the next frame a decoder can start from (marker
-// bit), decodes it to I420 and hands the picture to the mic's callback.
+// bit), decodes it to I420 and hands the picture to the mic's callback. The
+// period sleeps past the 30 ms steps at which no frame is due: until the
+// step at or after the channel's next due time, or, with nothing queued,
+// until a packet completes a frame.
 // The frame is read into a buffer with the decoder's zero padding behind it
 // and decoded from there. A planes callback is lent the decoder's own planes;
 // the picture callback gets a tightly packed copy in the picture buffer,
@@ -22,6 +25,10 @@
 class CVideoOutputDevice : public COutputDevice {
   public:
     static constexpr int kPeriodMs = 30;
+    // The channel's due times for pictures hang on the audio playing on (or
+    // on audio that has not come yet): while pictures wait, the period does
+    // not sleep longer than this on them, as the audio may start or jump.
+    static constexpr int64_t kLongestWaitMs = 200;
     static constexpr int64_t kMaxPictureBytes = 1920 * 1088 * 3 / 2;
 
     explicit CVideoOutputDevice(platform::Clock& clock = platform::steadyClock());
@@ -48,7 +55,11 @@ class CVideoOutputDevice : public COutputDevice {
     // A tick would do nothing: the channel is empty and the codec does not
     // repeat pictures.
     bool Idle();
-    void WakeIdle() override { period_.WakeIdle(); }
+    // When a tick would next have work (IFrameSource::NextDueMs), at most
+    // kLongestWaitMs from now while pictures wait.
+    int64_t NextDueMs();
+    bool PullerWaits() const override { return period_.WaitsForWork(); }
+    void WakeFor(int64_t dueMs) override { period_.WakeFor(dueMs); }
     // Decodes one frame and calls the callback. 1 or 0. For the libavcodec
     // codec data is decoded in place: CX264CodecNew::kInputPadding zero bytes
     // must follow it, as they do in FrameTick's buffer.
@@ -66,7 +77,9 @@ class CVideoOutputDevice : public COutputDevice {
 
   private:
     static void TickThunk(void* self) { static_cast<CVideoOutputDevice*>(self)->FrameTick(); }
-    static bool IdleThunk(void* self) { return static_cast<CVideoOutputDevice*>(self)->Idle(); }
+    static int64_t DueThunk(void* self) {
+        return static_cast<CVideoOutputDevice*>(self)->NextDueMs();
+    }
     // The libavcodec path: decodes in place, then lends or copies the picture.
     int WriteDecoded(const uint8_t* data, int length);
     // Hands the packed picture (bytes of picture_) to the picture callback.

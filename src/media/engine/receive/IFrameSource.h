@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 class IFrameSource {
   public:
@@ -19,4 +20,16 @@ class IFrameSource {
     // Nothing queued: every read gives kNothing (or, video, kRepeatDue)
     // until the next packet comes in. False when the source cannot tell.
     virtual bool Empty() { return false; }
+
+    // NextDueMs answers: due at once (the source cannot tell), or nothing can
+    // fall due before the next packet comes in.
+    static constexpr int64_t kDueNow = std::numeric_limits<int64_t>::min();
+    static constexpr int64_t kNoDue = std::numeric_limits<int64_t>::max();
+    // The clock time at which a read would next give more than kNothing
+    // (kFrame or kLoss; with repeats, also kRepeatDue), as far as the
+    // source can tell now; kNoDue when only a new packet can change that.
+    virtual int64_t NextDueMs(bool repeats) {
+        (void)repeats;
+        return kDueNow;
+    }
 };
