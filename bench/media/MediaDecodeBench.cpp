@@ -11,7 +11,7 @@
 //          access unit, and the same with one tight copy of each picture
 //          into a reused buffer (the least a packed hand-off can cost).
 //   AAC    engine: the frame's packet into an audio receive channel and the
-//          device's decode of it (decode, interleave, callback);
+//          device's decode of what is due (decode, interleave, callback);
 //          bare: the decode alone, and the decode with libswresample's
 //          interleave to 16-bit stereo (what the engine hands on).
 //
@@ -352,7 +352,7 @@ int countBlock(void* context, STRU_AUDIO_BLOCK* block) {
 
 class EngineAacCase : public DecodeCase {
   public:
-    EngineAacCase() : channel_(1, clock_), pcm_(kAacFrameBytes) {}
+    EngineAacCase() : channel_(1, clock_) {}
     ~EngineAacCase() override { channel_.Close(); }
 
     const char* Setup() override {
@@ -384,9 +384,8 @@ class EngineAacCase : public DecodeCase {
     void Frame() override {
         channel_.Insert(*stream_->next().front());
         clock_.set(clockStart_ + stream_->elapsedMs());
-        uint32_t delivered = 0;
-        device_->ReadPcm(pcm_.data(), kAacFrameBytes, &delivered);
-        benchmark::DoNotOptimize(pcm_.data());
+        // The client's path: the due frame decoded and handed on.
+        device_->DecodeDue();
     }
     void MarkStart() override { before_ = bytes_; }
     // A hidden loss also delivers a block: every packet must have been read.
@@ -401,7 +400,6 @@ class EngineAacCase : public DecodeCase {
     CRecvChannel channel_;
     CAudioOutputDevice* device_ = nullptr;
     std::unique_ptr<LoopedStream> stream_;
-    Bytes pcm_;
 };
 
 // AAC-LC, 48 kHz, stereo: the configuration the engine builds for the stream.

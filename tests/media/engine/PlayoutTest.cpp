@@ -530,6 +530,18 @@ std::vector<Bytes> rawFrames() {
     return frames;
 }
 
+// What a mix consumer takes: every mixed block, one after the other.
+struct MixSink {
+    Bytes mixed;
+    uint32_t passes = 0;
+    static void Take(void* context, const int16_t* samples, uint32_t count) {
+        auto* self = static_cast<MixSink*>(context);
+        const auto* p = reinterpret_cast<const uint8_t*>(samples);
+        self->mixed.insert(self->mixed.end(), p, p + 2 * size_t(count));
+        ++self->passes;
+    }
+};
+
 int maxPlayoutStep(const Bytes& a, const Bytes& b) {
     int worst = 0;
     for (size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
@@ -547,13 +559,14 @@ TEST(AudioOutput, MixerPullsTheStreamThroughTheChannel) {
     platform::ManualClock clock;
     AudioRig rig(clock);
     CWaveMixPlay mixer(clock);
+    MixSink mix;
+    mixer.SetMixConsumer(&MixSink::Take, &mix);
     mixer.SetBlockBytes(rig.device().BlockBytes());
     ASSERT_EQ(mixer.BlockBytes(), 3840u);  // 20 ms of 48 kHz stereo
     ASSERT_EQ(mixer.AddChannel(&rig.channel), 1);
     // Frames arrive as they are sent, in real time, 100 ms ahead of playout.
     size_t sent = 0;
     auto offset = [](size_t i) { return uint32_t(i * 1024 * 1000 / 48000); };
-    Bytes mixed;
     for (uint32_t elapsed = 0; elapsed < 8000 && rig.sink.blocks.size() < frames.size();
          elapsed += 20) {
         while (sent < frames.size() && offset(sent) <= elapsed + 100) {
@@ -563,14 +576,11 @@ TEST(AudioOutput, MixerPullsTheStreamThroughTheChannel) {
                 1);
             ++sent;
         }
-        const uint32_t before = mixer.MixCount();
         mixer.DealMixSound();
-        if (mixer.MixCount() != before) {
-            const auto* p = reinterpret_cast<const uint8_t*>(mixer.Mixed());
-            mixed.insert(mixed.end(), p, p + mixer.BlockBytes());
-        }
         clock.advance(20);
     }
+    const Bytes& mixed = mix.mixed;
+    EXPECT_EQ(mix.passes, mixer.MixCount());
     EXPECT_EQ(rig.channel.HeadIndex(), rig.channel.TailIndex());
     ASSERT_EQ(rig.sink.blocks.size(), frames.size());
     const Bytes pcm = rig.sink.all();
@@ -598,6 +608,8 @@ TEST(AudioOutput, TwoChannelsMixIntoSlotZero) {
     platform::ManualClock clock;
     AudioRig a(clock, 9), b(clock, 10);
     CWaveMixPlay mixer(clock);
+    MixSink mix;
+    mixer.SetMixConsumer(&MixSink::Take, &mix);
     mixer.SetBlockBytes(3840);
     mixer.AddChannel(&a.channel);
     mixer.AddChannel(&b.channel);
@@ -618,6 +630,49 @@ TEST(AudioOutput, TwoChannelsMixIntoSlotZero) {
     std::vector<int16_t> expected(1920);
     CWaveMixPlay::Mix(both, 2, 1920, expected.data());
     EXPECT_EQ(std::memcmp(mixer.Mixed(), expected.data(), 3840), 0);
+    ASSERT_EQ(mix.mixed.size(), 3840u);
+    EXPECT_EQ(std::memcmp(mix.mixed.data(), expected.data(), 3840), 0);
+}
+
+// With nothing taking the mix, a pass decodes what is due and hands each
+// frame's block on whole: the same PCM reaches the callback, nothing is
+// copied into the mixer's slots, and no pass runs ahead of the frames.
+TEST(AudioOutput, WithoutAMixConsumerDueFramesAreHandedOnWhole) {
+    const auto frames = rawFrames();
+    const Bytes reference = readFixture("aac_48000.pcm");
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(rig.device().BlockBytes());
+    ASSERT_EQ(mixer.AddChannel(&rig.channel), 1);
+    size_t sent = 0;
+    auto offset = [](size_t i) { return uint32_t(i * 1024 * 1000 / 48000); };
+    size_t mostPerPass = 0;
+    for (uint32_t elapsed = 0; elapsed < 8000 && rig.sink.blocks.size() < frames.size();
+         elapsed += 20) {
+        while (sent < frames.size() && offset(sent) <= elapsed + 100) {
+            ASSERT_EQ(
+                rig.channel.Insert(*makePacket(uint16_t(sent), 5000 + offset(sent),
+                                               frames[sent].data(), uint32_t(frames[sent].size()))),
+                1);
+            ++sent;
+        }
+        const size_t before = rig.sink.blocks.size();
+        mixer.DealMixSound();
+        mostPerPass = std::max(mostPerPass, rig.sink.blocks.size() - before);
+        // Nothing is left over for a next pass.
+        EXPECT_EQ(mixer.Idle(), rig.channel.Empty());
+        clock.advance(20);
+    }
+    ASSERT_EQ(rig.sink.blocks.size(), frames.size());
+    const Bytes pcm = rig.sink.all();
+    ASSERT_EQ(pcm.size(), reference.size());
+    EXPECT_LE(maxPlayoutStep(pcm, reference), 1);
+    // A frame lasts 21.3 ms: a 20 ms pass finds one due, now and then two.
+    EXPECT_LE(mostPerPass, 2u);
+    EXPECT_EQ(rig.channel.Lost(), 0u);
+    const Bytes zeros(3840, 0);
+    EXPECT_EQ(std::memcmp(mixer.Mixed(), zeros.data(), zeros.size()), 0);
 }
 
 // Scales 16-bit samples by the concealment gain, truncating toward zero.
@@ -662,6 +717,32 @@ TEST(AudioOutput, LostFramesRepeatTheLastBlockEachTimeQuieter) {
     EXPECT_EQ(std::memcmp(buffer.data() + 4096 + 1024, heard.data() + 1024, 3072), 0);
 }
 
+// Decoding what is due hands on the same blocks as a read for the mix,
+// losses hidden the same way.
+TEST(AudioOutput, DecodingWhatIsDueRepeatsLostFramesLikeTheMixRead) {
+    const auto frames = rawFrames();
+    platform::ManualClock clock;
+    AudioRig rig(clock);
+    const uint32_t ts = 5000;  // one timestamp: every frame due at once
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(0, ts, frames[10].data(), uint32_t(frames[10].size()))), 1);
+    ASSERT_EQ(rig.channel.Insert(
+                  *makePacket(2, ts, frames[12].data(), uint32_t(frames[12].size()), false, 0)),
+              1);
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(4, ts, frames[14].data(), uint32_t(frames[14].size()))), 1);
+    clock.advance(200);
+    EXPECT_EQ(rig.device().DecodeDue(), 5);
+    ASSERT_EQ(rig.sink.blocks.size(), 5u);
+    const Bytes& heard = rig.sink.blocks[0];
+    EXPECT_TRUE(rig.sink.blocks[1] == heard);
+    EXPECT_TRUE(rig.sink.blocks[2] == quieter(heard));
+    EXPECT_TRUE(rig.sink.blocks[3] == quieter(quieter(heard)));
+    EXPECT_FALSE(rig.device().Concealing());
+    EXPECT_TRUE(rig.device().Idle());
+    EXPECT_EQ(rig.device().DecodeDue(), 0);
+}
+
 TEST(AudioOutput, StopFlagStopsReading) {
     const auto frames = rawFrames();
     platform::ManualClock clock;
@@ -698,12 +779,15 @@ TEST(Mixer, ThreadRunsOnTheClockAndClosesInBoundedTime) {
 }
 
 // A pass has nothing to do while no device has PCM left over or a packet
-// queued.
+// queued; while a consumer takes the mix, PCM decoded beyond a block waits
+// for the next pass.
 TEST(Mixer, IdleWhileNoDeviceHasPcmOrPackets) {
     const auto frames = rawFrames();
     platform::ManualClock clock;
     AudioRig rig(clock);
     CWaveMixPlay mixer(clock);
+    MixSink mix;
+    mixer.SetMixConsumer(&MixSink::Take, &mix);
     mixer.SetBlockBytes(3840);
     EXPECT_TRUE(mixer.Idle());
     ASSERT_EQ(mixer.AddChannel(&rig.channel), 1);
@@ -739,6 +823,33 @@ TEST(Mixer, APacketWakesTheSleepingMixer) {
     ASSERT_TRUE(rctest::waitUntil([&] { return mixer.MixCount() >= 1; }));
     mixer.CloseDevice();
     EXPECT_GE(rig.sink.blocks.size(), 1u);
+}
+
+// The mixer sleeps until the step at which a frame falls due: a packet
+// that arrives wakes it for that frame's time, and no pass comes before.
+TEST(Mixer, SleepsUntilTheFirstFrameIsDue) {
+    const auto frames = rawFrames();
+    platform::Clock& clock = platform::steadyClock();
+    AudioRig rig(clock);
+    CWaveMixPlay mixer(clock);
+    mixer.SetBlockBytes(3840);
+    ASSERT_EQ(mixer.Start(), 1);
+    ASSERT_EQ(mixer.AddChannel(&rig.channel), 1);
+    ASSERT_TRUE(rctest::waitUntil([&] { return mixer.SleepsUntil() == CPeriod::kNoWork; }));
+    const uint64_t calls = mixer.Calls();
+    const uint64_t sleeps = mixer.Sleeps();
+    const int64_t insertedAt = clock.nowMs();
+    ASSERT_EQ(
+        rig.channel.Insert(*makePacket(0, 5000, frames[0].data(), uint32_t(frames[0].size()))), 1);
+    EXPECT_EQ(mixer.WakesSent(), 1u);
+    ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.blocks.size() >= 1; }));
+    const int64_t heardAt = clock.nowMs();
+    mixer.CloseDevice();
+    // The playout delay (200 ms) passed before the frame was read, and the
+    // mixer made one pass for it rather than one every 20 ms.
+    EXPECT_GE(heardAt - insertedAt, 200);
+    EXPECT_LE(mixer.Calls() - calls, 2u);
+    EXPECT_LE(mixer.Sleeps() - sleeps, 4u);
 }
 
 TEST(Mixer, ReadsWhileAnotherThreadInsertsAndTheClockRuns) {

@@ -61,6 +61,64 @@ bool CAudioOutputDevice::Idle() {
     return remaining_ == 0 && channel_ && channel_->Empty();
 }
 
+int64_t CAudioOutputDevice::NextDueMs() {
+    if (remaining_ > 0) return IFrameSource::kDueNow;
+    if (!channel_) return IFrameSource::kNoDue;
+    return channel_->NextDueMs(false);
+}
+
+CAudioOutputDevice::Step CAudioOutputDevice::NextBlock() {
+    uint32_t length = 0;
+    bool marker = false;
+    const int r = channel_->ReadFrame(frame_.data(), kFrameBytes, &length, &marker);
+    if (stop_.load()) return Step::kStopped;
+    if (r == IFrameSource::kFrame) {
+        int out = 0;
+        if (!codec_ ||
+            codec_->Decode(frame_.data(), int(length), pcm_.data(), int(kPcmBytes), &out, 1) != 1 ||
+            out <= 0) {
+            return Step::kNothing;
+        }
+        decoded_ = remaining_ = lastBlock_ = uint32_t(out);
+        Deliver(pcm_.data(), lastBlock_);
+        if (concealing_) {
+            concealing_ = false;
+            fadePending_ = true;
+        }
+        return Step::kBlock;
+    }
+    if (r == IFrameSource::kNothing) return Step::kNothing;
+    if (lastBlock_ == 0) return Step::kSkipped;  // nothing heard yet to repeat
+    if (concealing_) {
+        for (uint32_t i = 0; i + 1 < lastBlock_; i += 2) {
+            int16_t s;
+            std::memcpy(&s, &pcm_[i], 2);
+            s = int16_t(float(s) * kConcealGain);
+            std::memcpy(&pcm_[i], &s, 2);
+        }
+    } else {
+        fadePending_ = true;
+    }
+    decoded_ = remaining_ = lastBlock_;
+    Deliver(pcm_.data(), lastBlock_);
+    concealing_ = true;
+    return Step::kBlock;
+}
+
+int CAudioOutputDevice::DecodeDue() {
+    if (!channel_) return 0;
+    channel_->Flush();
+    int blocks = 0;
+    for (int reads = 0; reads < kMaxReadsPerRequest; ++reads) {
+        const Step s = NextBlock();
+        // Handed on whole: nothing is left over for a mix.
+        remaining_ = 0;
+        if (s == Step::kStopped || s == Step::kNothing) break;
+        if (s == Step::kBlock) ++blocks;
+    }
+    return blocks;
+}
+
 int CAudioOutputDevice::ReadPcm(uint8_t* buffer, uint32_t wanted, uint32_t* delivered) {
     if (!delivered) return 0;
     *delivered = 0;
@@ -96,42 +154,10 @@ int CAudioOutputDevice::ReadPcm(uint8_t* buffer, uint32_t wanted, uint32_t* deli
     if (!channel_) return *delivered ? 1 : 0;
     channel_->Flush();
     for (int reads = 0; reads < kMaxReadsPerRequest; ++reads) {
-        uint32_t length = 0;
-        bool marker = false;
-        const int r = channel_->ReadFrame(frame_.data(), kFrameBytes, &length, &marker);
-        if (stop_.load()) return 0;
-        if (r == IFrameSource::kFrame) {
-            int out = 0;
-            if (!codec_ ||
-                codec_->Decode(frame_.data(), int(length), pcm_.data(), int(kPcmBytes), &out, 1) !=
-                    1 ||
-                out <= 0) {
-                break;
-            }
-            decoded_ = remaining_ = lastBlock_ = uint32_t(out);
-            Deliver(pcm_.data(), lastBlock_);
-            if (concealing_) {
-                concealing_ = false;
-                fadePending_ = true;
-            }
-        } else if (r == IFrameSource::kNothing) {
-            break;
-        } else {
-            if (lastBlock_ == 0) continue;  // nothing heard yet to repeat
-            if (concealing_) {
-                for (uint32_t i = 0; i + 1 < lastBlock_; i += 2) {
-                    int16_t s;
-                    std::memcpy(&s, &pcm_[i], 2);
-                    s = int16_t(float(s) * kConcealGain);
-                    std::memcpy(&pcm_[i], &s, 2);
-                }
-            } else {
-                fadePending_ = true;
-            }
-            decoded_ = remaining_ = lastBlock_;
-            Deliver(pcm_.data(), lastBlock_);
-            concealing_ = true;
-        }
+        const Step s = NextBlock();
+        if (s == Step::kStopped) return 0;
+        if (s == Step::kNothing) break;
+        if (s == Step::kSkipped) continue;
         copyRemaining();
         if (*delivered >= wanted) return 1;
     }

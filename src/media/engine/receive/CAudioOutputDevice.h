@@ -1,9 +1,10 @@
-// An audio receive channel's output. The mixer asks it every 20 ms for a
-// block of PCM; to fill it the device reads and decodes frames from its
-// channel, hands every decoded block to the mic's callback, and hides a lost
-// frame by repeating the last block (each further loss in a row 0.616581
-// times quieter). Where decoded and repeated audio meet, a short cross-fade
-// removes the click.
+// An audio receive channel's output. Its frames are decoded as they fall
+// due and every decoded block goes to the mic's callback; a lost frame is
+// hidden by repeating the last block (each further loss in a row 0.616581
+// times quieter). Where something consumes the mixer's mix, the mixer asks
+// the device every 20 ms for a block of PCM instead (ReadPcm), which reads
+// and decodes frames to fill it; where decoded and repeated audio meet in
+// that PCM, a short cross-fade removes the click.
 //
 // Configured by the channel's controlling thread; ReadPcm runs on the
 // mixer's thread.
@@ -36,8 +37,15 @@ class CAudioOutputDevice : public COutputDevice {
     // Fills buffer with up to wanted bytes. 1 when anything was delivered
     // (*delivered says how much), else 0.
     int ReadPcm(uint8_t* buffer, uint32_t wanted, uint32_t* delivered);
+    // Reads and decodes every frame that is due and hands each block (or a
+    // lost frame's repeat) to the callback; no PCM is kept for a mix. The
+    // blocks handed on, in the order ReadPcm would hand them.
+    int DecodeDue();
     // No PCM left over and nothing queued in the channel.
     bool Idle();
+    // When a read would next have work: at once with PCM left over, else
+    // the channel's next due frame (IFrameSource::NextDueMs).
+    int64_t NextDueMs();
     // The period that pulls this device (the mixer's), woken when the
     // channel takes a packet; null when none. The mixer clears it before it
     // goes, and inserts must not overlap its end (the session's receive lock
@@ -55,6 +63,11 @@ class CAudioOutputDevice : public COutputDevice {
 
   private:
     void Deliver(const uint8_t* pcm, uint32_t length);
+    enum class Step { kBlock, kSkipped, kNothing, kStopped };
+    // Reads one frame: decoded (or repeated for a loss) into pcm_ and handed
+    // to the callback (kBlock), a loss before anything was heard (kSkipped),
+    // nothing due or a failed decode (kNothing), or the stop flag (kStopped).
+    Step NextBlock();
 
     std::atomic<CPeriod*> puller_{nullptr};
     AudioBlockCallback callback_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "media/engine/receive/CAudioOutputDevice.h"
 #include "media/engine/receive/CRecvChannel.h"
+#include "media/engine/receive/IFrameSource.h"
 #include "platform/foundation/Log.h"
 
 // Zeroed by calloc: a fresh mapping is zero without being written, so only
@@ -17,7 +18,7 @@ CWaveMixPlay::CWaveMixPlay(platform::Clock& clock)
       slots_(static_cast<int16_t*>(std::calloc(size_t(kSlots) * kSlotSamples, sizeof(int16_t)))) {
     if (!slots_) throw std::bad_alloc();
     SetThreadName("CWavePlay");
-    SetIdleCheck(&CWaveMixPlay::IdleThunk);
+    SetDueCheck(&CWaveMixPlay::DueThunk);
 }
 
 CWaveMixPlay::~CWaveMixPlay() {
@@ -121,6 +122,22 @@ void CWaveMixPlay::Mix(const int16_t* const* blocks, int k, uint32_t samples, in
     }
 }
 
+void CWaveMixPlay::SetMixConsumer(MixConsumer consumer, void* context) {
+    consumerContext_.store(context);
+    consumer_.store(consumer);
+}
+
+int64_t CWaveMixPlay::NextDueMs() {
+    CAutoLock lock(&listLock_);
+    int64_t due = IFrameSource::kNoDue;
+    for (CPtrList::Node* n = channels_.Head(); n; n = n->next) {
+        auto* channel = static_cast<CRecvChannel*>(n->value);
+        if (auto* device = dynamic_cast<CAudioOutputDevice*>(channel->OutputDevice()))
+            due = std::min(due, device->NextDueMs());
+    }
+    return due;
+}
+
 bool CWaveMixPlay::Idle() {
     CAutoLock lock(&listLock_);
     for (CPtrList::Node* n = channels_.Head(); n; n = n->next) {
@@ -132,6 +149,24 @@ bool CWaveMixPlay::Idle() {
 }
 
 void CWaveMixPlay::DealMixSound() {
+    const MixConsumer consumer = consumer_.load();
+    if (!consumer) {
+        // Nothing takes the mix: the due frames go to the callbacks as they
+        // are decoded, with no copy into the slots.
+        int blocks = 0;
+        CAutoLock lock(&listLock_);
+        try {
+            for (CPtrList::Node* n = channels_.Head(); n; n = n->next) {
+                auto* channel = static_cast<CRecvChannel*>(n->value);
+                if (auto* device = dynamic_cast<CAudioOutputDevice*>(channel->OutputDevice()))
+                    blocks += device->DecodeDue();
+            }
+        } catch (...) {
+            // A failing channel ends this pass's walk.
+        }
+        if (blocks > 0) ++mixCount_;
+        return;
+    }
     int k = 0;
     const uint32_t block = blockBytes_;
     {
@@ -159,4 +194,5 @@ void CWaveMixPlay::DealMixSound() {
         Mix(blocks, k, block / 2, SlotData(0));
     }
     ++mixCount_;
+    consumer(consumerContext_.load(), SlotData(0), block / 2);
 }
