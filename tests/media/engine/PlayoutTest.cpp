@@ -453,6 +453,32 @@ TEST(VideoOutput, OnlyAPacketCompletingADueFrameWakesTheDevice) {
     rig.channel.Stop();
 }
 
+// A receive pass's packets go into the channel under one hold of its lock
+// and wake its idle device once, however many frames they complete.
+TEST(VideoOutput, AReceivePassWakesTheIdleDeviceOnce) {
+    const auto units = splitAccessUnits(readFixture("h264_320x240.h264"));
+    VideoRig rig(320, 240, true);
+    CPeriod& period = rig.device().Period();
+    ASSERT_TRUE(rctest::waitUntil([&] { return period.SleepsUntil() == CPeriod::kNoWork; }));
+    std::vector<Packet> packets;
+    for (size_t i = 0; i < 3; ++i)
+        for (auto& p : rig.packetiser.frame(units[i].bytes, uint32_t(1000 + 66 * i), units[i].key))
+            packets.push_back(std::move(p));
+    std::vector<transfer::PacketView> views(packets.size());
+    std::vector<const transfer::PacketView*> pass;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        ASSERT_TRUE(views[i].Parse(packets[i]->GetBuffer(), packets[i]->GetPacketSize()));
+        pass.push_back(&views[i]);
+    }
+    EXPECT_EQ(rig.channel.InsertBatch(pass.data(), int(pass.size())), int(pass.size()));
+    EXPECT_EQ(period.WakesSent(), 1u);
+    for (size_t n = 1; n <= 3; ++n) {
+        rig.clock.advance(CVideoOutputDevice::kPeriodMs);
+        ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.count() == n; })) << n;
+    }
+    rig.channel.Stop();
+}
+
 TEST(VideoOutput, StopFlagHoldsPictures) {
     const auto units = splitAccessUnits(readFixture("h264_176x144.h264"));
     VideoRig rig(176, 144, false);

@@ -110,9 +110,12 @@ class AnsweringSocket final : public IUDP {
 
 class EveryPeer final : public IDataTransferEvents {
   public:
-    bool AcceptsPeer(uint32_t, uint16_t, bool) override { return true; }
+    void CheckPeers(PeerCheck* checks, int count) override {
+        for (int i = 0; i < count; ++i) checks[i].accepted = true;
+    }
     void OnRtcp(const uint8_t*, int, const char*, uint16_t, uint16_t) override {}
     void OnPacket(const transfer::PacketView&, const char*, uint16_t, uint16_t) override {}
+    void OnMediaPackets(const transfer::ReceivedPacket*, int, uint16_t) override {}
 };
 
 TEST(EarlyAcknowledgement, AnAnswerTakenBeforeTheSendReturnsEndsTheResends) {

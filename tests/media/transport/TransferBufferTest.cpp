@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "localservice/common/Bytes.h"
 #include "localservice/media/MediaService.h"
 #include "media/engine/rtp/RtpPacketBuffer.h"
+#include "media/engine/rtp/TransferPacket.h"
 #include "media/engine/transfer/CTransferBuffer.h"
 #include "media/engine/transfer/CTransferBufferManager.h"
 #include "media/engine/transfer/ISendPacket.h"
@@ -279,6 +281,36 @@ TEST_F(Manager, ReceiveCheckNeedsABufferAndHonoursTheDeliverFlag) {
     EXPECT_EQ(1, m_.ReceiveCheck(q.data(), static_cast<int>(q.size())));
     EXPECT_EQ(1, m_.CountReceiveBuffers(1));
     EXPECT_EQ(0, m_.CountReceiveBuffers(0));
+}
+
+// A receive pass's packets checked together decide as each alone would:
+// channel by channel in their order, duplicates, late fills, channels
+// without a buffer and buffers that keep but do not deliver.
+TEST_F(Manager, AReceivePassDecidesAsOnePacketAtATime) {
+    CTransferBufferManager single{clock_};
+    ASSERT_EQ(1, single.Start(&s_));
+    ASSERT_EQ(1, single.AddTerminal(3));
+    ASSERT_EQ(1, single.SetTerminalAddress(3, "127.0.0.1", 4000, 0));
+    for (CTransferBufferManager* m : {&m_, &single}) {
+        ASSERT_EQ(1, m->CreateReceiveBuffer(3, 42, 1, 512, true));
+        ASSERT_EQ(1, m->CreateReceiveBuffer(3, 43, 0, 256, true));
+        ASSERT_EQ(1, m->CreateReceiveBuffer(3, 44, 0, 256, false));
+    }
+    const std::vector<std::pair<uint16_t, uint32_t>> pass = {
+        {1, 42}, {1, 43}, {3, 42}, {1, 42}, {2, 43}, {2, 42}, {7, 99},
+        {1, 44}, {2, 43}, {4, 42}, {3, 43}, {3, 42}, {2, 44}};
+    std::vector<ls::Bytes> bytes;
+    for (auto [seq, ssrc] : pass) bytes.push_back(Packet(seq, 0, ssrc));
+    std::vector<transfer::ReceivedPacket> packets(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_TRUE(packets[i].view.Parse(bytes[i].data(), bytes[i].size()));
+    bool deliver[16];
+    m_.ReceiveCheck(packets.data(), int(packets.size()), deliver);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        EXPECT_EQ(deliver[i], single.ReceiveCheck(bytes[i].data(), int(bytes[i].size())) == 1) << i;
+    // The three repeats, the unknown channel's packet and the keeping
+    // buffer's two are not passed on.
+    EXPECT_EQ(std::count(deliver, deliver + bytes.size(), true), 7);
 }
 
 TEST_F(Manager, ScansEvery40MsAndRemovingTheTerminalDropsItsBuffers) {

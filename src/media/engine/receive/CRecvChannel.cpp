@@ -224,6 +224,20 @@ int CRecvChannel::Insert(const Packet& packet) {
     return stored;
 }
 
+int CRecvChannel::InsertBatch(const Packet* const* packets, int count) {
+    CAutoLock lock(&lock_);
+    const bool waits = device_ && device_->PullerWaits();
+    int stored = 0;
+    bool completed = false;
+    for (int i = 0; i < count; ++i) {
+        if (InsertPacket(*packets[i]) != 1) continue;
+        ++stored;
+        if (waits && !completed) completed = CompletesFrame(lastStored_);
+    }
+    if (completed) WakePuller();
+    return stored;
+}
+
 // A puller that looked at the ring under this lock before the packet came
 // marked itself waiting first, so it is seen here. A picture's due time
 // moves by up to an audio read lag with each audio read, whatever the

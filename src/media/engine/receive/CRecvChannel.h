@@ -92,6 +92,9 @@ class CRecvChannel : public IFrameSource {
     // A datagram its view has checked (Parse).
     int Insert(const transfer::PacketView& packet);
     int Insert(const RtpPacketBuffer& packet);
+    // Insert for packets of a receive pass, in their order, under one hold
+    // of the lock, with one wake of the puller at most. How many were stored.
+    int InsertBatch(const transfer::PacketView* const* packets, int count);
     // kFrame with the frame's payloads appended into buffer, kNothing,
     // kLoss (losses taken, nothing delivered) or kRepeatDue.
     int ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length, bool* marker) override;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 enum ControlPayloadType : uint8_t {
+    kPayloadFirstControl = 100,   // media below, the engine's own packets from here
     kPayloadChannelGone = 103,    // the channel named by the SSRC has ended
     kPayloadControl = 104,        // a control record (acknowledged when asked)
     kPayloadResendRequest = 105,  // asks a sender to resend one sequence number

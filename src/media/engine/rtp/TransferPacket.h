@@ -82,6 +82,15 @@ struct PacketView {
     size_t PayloadLength() const { return length - headerLength; }
 };
 
+// A media packet a receive pass took in, with its sender as numbers
+// (address in network order, port in host order): a pass hands them on in
+// batches, and no text form of the address is made for them.
+struct ReceivedPacket {
+    PacketView view;
+    uint32_t address = 0;
+    uint16_t port = 0;
+};
+
 struct HeaderFields {
     uint16_t sequence = 0;
     uint8_t payloadType = 0;

@@ -29,6 +29,7 @@ int CEndPoint::Open(uint16_t port) {
     }
     transfer_ = std::make_unique<CTransfer>(clock_, settings_);
     transfer_->SetDataCallback(&CRtpSession::RecvData, session_.get());
+    transfer_->SetMediaCallback(&CRtpSession::RecvMedia, session_.get());
     if (const int opened = transfer_->Open(nullptr, port); opened != 1) {
         transfer_.reset();
         return opened == CTransfer::kOpenProxyFailed ? kOpenProxyFailed : 0;

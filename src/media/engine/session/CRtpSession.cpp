@@ -1,5 +1,7 @@
 #include "media/engine/session/CRtpSession.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
@@ -100,19 +102,7 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
     if (type < kFirstControlPayloadType) {
         const uint32_t ssrc = packet.Ssrc();
         CAutoLock lock(&recvLock_);
-        const int64_t now = clock_.nowMs();
-        if (now - lastStatisticsMs_ > kRecvStatisticsMs) {
-            lastStatisticsMs_ = now;
-            STRU_RECV_STATISTICS s;
-            s.index = 0;
-            s.count = datagrams_;
-            Raise(kAvsRecvStatistics, &s);
-            for (uint32_t i = 0; i < kCountedStreams; ++i) {
-                s.index = i + 1;
-                s.count = terminalPackets_[i];
-                Raise(kAvsRecvStatistics, &s);
-            }
-        }
+        RaiseRecvStatistics();
         CRecvChannel* channel = nullptr;
         for (CRecvChannel* c : recvChannels_)
             if (c->ChannelId() == ssrc) {
@@ -126,12 +116,7 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
             if (channel->Insert(packet) != 1)
                 RC_LOGD("把RTP包分检到对应的接收通道中 插入到通道中失败！");
         } else {
-            const uint32_t n = ++wrongChannel_;
-            if (n <= kWrongChannelLogFirst || n % kWrongChannelLogEvery == 1)
-                RC_LOGD(
-                    "CRtpSeession::RecvData: the frame ChannalID is Wrong! throw away! "
-                    "From:%s,%d,ChannelID:%u.",
-                    address ? address : "", port, ssrc);
+            WrongChannel(ssrc, address, port);
         }
         return 1;
     }
@@ -164,6 +149,79 @@ int CRtpSession::OnDatagram(const uint8_t* data, int length, const char* address
             break;
     }
     return 1;
+}
+
+void CRtpSession::RaiseRecvStatistics() {
+    const int64_t now = clock_.nowMs();
+    if (now - lastStatisticsMs_ <= kRecvStatisticsMs) return;
+    lastStatisticsMs_ = now;
+    STRU_RECV_STATISTICS s;
+    s.index = 0;
+    s.count = datagrams_;
+    Raise(kAvsRecvStatistics, &s);
+    for (uint32_t i = 0; i < kCountedStreams; ++i) {
+        s.index = i + 1;
+        s.count = terminalPackets_[i];
+        Raise(kAvsRecvStatistics, &s);
+    }
+}
+
+void CRtpSession::WrongChannel(uint32_t ssrc, const char* address, uint16_t port) {
+    const uint32_t n = ++wrongChannel_;
+    if (n <= kWrongChannelLogFirst || n % kWrongChannelLogEvery == 1)
+        RC_LOGD(
+            "CRtpSeession::RecvData: the frame ChannalID is Wrong! throw away! "
+            "From:%s,%d,ChannelID:%u.",
+            address ? address : "", port, ssrc);
+}
+
+void CRtpSession::RecvMedia(void* context, const transfer::ReceivedPacket* packets, int count,
+                            uint16_t) {
+    auto* self = static_cast<CRtpSession*>(context);
+    if (self && packets && count > 0) self->OnMediaPackets(packets, count);
+}
+
+void CRtpSession::OnMediaPackets(const transfer::ReceivedPacket* packets, int count) {
+    datagrams_ += uint64_t(count);
+    constexpr int kMost = 64;
+    if (count > kMost) count = kMost;
+    bool done[kMost] = {};
+    const transfer::PacketView* run[kMost];
+    CAutoLock lock(&recvLock_);
+    RaiseRecvStatistics();
+    // Channel by channel, in the order each first appears; a channel's
+    // packets in their own order.
+    for (int i = 0; i < count; ++i) {
+        if (done[i]) continue;
+        const uint32_t ssrc = packets[i].view.Ssrc();
+        int n = 0;
+        for (int j = i; j < count; ++j)
+            if (!done[j] && packets[j].view.Ssrc() == ssrc) {
+                done[j] = true;
+                run[n++] = &packets[j].view;
+            }
+        CRecvChannel* channel = nullptr;
+        for (CRecvChannel* c : recvChannels_)
+            if (c->ChannelId() == ssrc) {
+                channel = c;
+                break;
+            }
+        if (!channel) {
+            char text[INET_ADDRSTRLEN] = {};
+            in_addr ia{};
+            ia.s_addr = packets[i].address;
+            inet_ntop(AF_INET, &ia, text, sizeof text);
+            for (int k = 0; k < n; ++k) WrongChannel(ssrc, text, packets[i].port);
+            continue;
+        }
+        const int64_t t = channel->TerminalId();
+        if (t >= 1 && t <= kCountedMics)
+            terminalPackets_[size_t(2 * (t - 1) + (channel->MediaType() == kMediaVideo))] +=
+                uint64_t(n);
+        const int stored = channel->InsertBatch(run, n);
+        for (int k = stored; k < n; ++k)
+            RC_LOGD("把RTP包分检到对应的接收通道中 插入到通道中失败！");
+    }
 }
 
 void CRtpSession::HandleRtcp(const uint8_t* data, int length, const char* address, uint16_t port) {

@@ -87,6 +87,12 @@ class CRtpSession : public IRtpPacketSink {
                          uint16_t port, uint16_t direct);
     int OnDatagram(const uint8_t* data, int length, const char* address, uint16_t port,
                    uint16_t direct);
+    // The transfer's media callback: a receive pass's media packets in a
+    // row, sorted to their channels under one hold of the receive lock, each
+    // channel's taken under one hold of its own.
+    static void RecvMedia(void* context, const transfer::ReceivedPacket* packets, int count,
+                          uint16_t direct);
+    void OnMediaPackets(const transfer::ReceivedPacket* packets, int count);
 
     int CreateRecvChannel(int64_t terminalId, uint32_t channelId, uint8_t mediaType,
                           const STRU_CHANNEL_PARAMS& params, uint8_t state);
@@ -174,6 +180,10 @@ class CRtpSession : public IRtpPacketSink {
     std::vector<RtcpReportBlock> ReportBlocks(uint8_t media);
     uint32_t FirstSendChannelId();
     void HandleRtcp(const uint8_t* data, int length, const char* address, uint16_t port);
+    // At most once a second, from the receive thread: the counts so far.
+    void RaiseRecvStatistics() REQUIRES(recvLock_);
+    // A media packet for no channel: counted, and logged now and then.
+    void WrongChannel(uint32_t ssrc, const char* address, uint16_t port);
     Terminal* Find(int64_t id) REQUIRES(tableLock_);
 
     platform::Clock& clock_;

@@ -211,9 +211,7 @@ void CRTPDataTransfer::ReceiveLoop() {
             const int n = socket->RecvBatch(batch, kBatch, &direct);
             if (n <= 0) continue;
             batches_.fetch_add(1, std::memory_order_relaxed);
-            for (int i = 0; i < n && running_; ++i)
-                HandleDatagram(batch[i].data, batch[i].length, batch[i].address, batch[i].port,
-                               direct);
+            HandleBatch(batch, n, direct);
             // A full batch means more is queued: read on at once. A transport
             // that hands datagrams over one by one is read at its own pace.
             if (n < kBatch && socket->ReadsInBatches() &&
@@ -227,37 +225,83 @@ void CRTPDataTransfer::ReceiveLoop() {
     }
 }
 
-void CRTPDataTransfer::HandleDatagram(const uint8_t* data, int length, uint32_t source,
-                                      uint16_t port, uint16_t direct) {
-    counters_.received.fetch_add(1, std::memory_order_relaxed);
-    if (length < static_cast<int>(kMinDatagram) || length > static_cast<int>(kMaxDatagram)) {
-        counters_.droppedSize.fetch_add(1, std::memory_order_relaxed);
-        return;
+const char* CRTPDataTransfer::AddressText(uint32_t address) {
+    if (!haveText_ || address != textAddress_) {
+        in_addr ia{};
+        ia.s_addr = address;
+        inet_ntop(AF_INET, &ia, text_, sizeof text_);
+        textAddress_ = address;
+        haveText_ = true;
     }
+    return text_;
+}
+
+void CRTPDataTransfer::HandleBatch(const UdpDatagram* batch, int count, uint16_t direct) {
+    if (count > kBatch) count = kBatch;
+    if (count <= 0) return;
+    counters_.received.fetch_add(uint64_t(count), std::memory_order_relaxed);
     IDataTransferEvents* events = events_;
     if (!events) return;
-    const bool rtcp = IsRtcp(data, static_cast<size_t>(length));
-    if (!events->AcceptsPeer(source, port, rtcp)) {
-        counters_.droppedForeign.fetch_add(1, std::memory_order_relaxed);
-        return;
+    // Sizes first, then every sender checked at once.
+    PeerCheck checks[kBatch];
+    const UdpDatagram* taken[kBatch];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const int length = batch[i].length;
+        if (length < static_cast<int>(kMinDatagram) || length > static_cast<int>(kMaxDatagram)) {
+            counters_.droppedSize.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        taken[n] = &batch[i];
+        checks[n] = {batch[i].address, batch[i].port,
+                     IsRtcp(batch[i].data, static_cast<size_t>(length)), false};
+        ++n;
     }
-    // The text form only for what is taken: the callbacks above pass it on.
-    char address[INET_ADDRSTRLEN] = {};
-    in_addr ia{};
-    ia.s_addr = source;
-    inet_ntop(AF_INET, &ia, address, sizeof address);
-    if (rtcp) {
-        events->OnRtcp(data, length, address, port, direct);
-        return;
+    if (n == 0) return;
+    events->CheckPeers(checks, n);
+    // In their order; media packets in a row go on together, handed on
+    // before anything else that follows them.
+    ReceivedPacket media[kBatch];
+    int run = 0;
+    auto flush = [&] {
+        if (run > 0) events->OnMediaPackets(media, run, direct);
+        run = 0;
+    };
+    for (int i = 0; i < n && running_; ++i) {
+        const UdpDatagram& d = *taken[i];
+        if (!checks[i].accepted) {
+            counters_.droppedForeign.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        if (checks[i].rtcp) {
+            flush();
+            events->OnRtcp(d.data, d.length, AddressText(d.address), d.port, direct);
+            continue;
+        }
+        PacketView p;
+        if (!p.Parse(d.data, static_cast<size_t>(d.length))) {
+            counters_.droppedMalformed.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        if (p.PayloadType() < kPayloadFirstControl) {
+            media[run].view = p;
+            media[run].address = d.address;
+            media[run].port = d.port;
+            ++run;
+            continue;
+        }
+        flush();
+        HandleControl(p, AddressText(d.address), d.port, direct);
     }
-    PacketView p;
-    if (!p.Parse(data, static_cast<size_t>(length))) {
-        counters_.droppedMalformed.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
+    flush();
+}
+
+void CRTPDataTransfer::HandleControl(const PacketView& p, const char* address, uint16_t port,
+                                     uint16_t direct) {
+    IDataTransferEvents* events = events_;
     const uint8_t pt = p.PayloadType();
     if ((pt & 0x7e) < kPayloadEngineData) {
-        events->OnPacket(p, address, port, direct);
+        if (events) events->OnPacket(p, address, port, direct);
         if (pt == kPayloadControl && p.Extension() && p.Marker())
             SendAcknowledgement(p.Sequence(), address, port, direct);
         return;

@@ -10,25 +10,32 @@
 #include <thread>
 
 #include "media/engine/rtp/TransferPacket.h"
+#include "media/engine/transfer/CTransferBufferManager.h"
 #include "media/engine/transfer/CTransferResendTable.h"
 #include "media/engine/transfer/ISendPacket.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ClockWaiter.h"
 
 class IUDP;
+struct UdpDatagram;
 
-// What the transfer core takes from the receive thread.
+// What the transfer core takes from the receive thread, a receive pass at a
+// time: the senders checked together, then each datagram taken in its order,
+// the media packets among them handed on in runs.
 class IDataTransferEvents {
   public:
     virtual ~IDataTransferEvents() = default;
-    // False for a datagram from a sender that is not a peer of this transfer
-    // (address in network order: compared as a number).
-    virtual bool AcceptsPeer(uint32_t address, uint16_t port, bool rtcp) = 0;
+    // Marks accepted each sender that is a peer of this transfer (addresses
+    // in network order: compared as numbers).
+    virtual void CheckPeers(PeerCheck* checks, int count) = 0;
     virtual void OnRtcp(const uint8_t* data, int length, const char* address, uint16_t port,
                         uint16_t direct) = 0;
-    // RTP payload types 0-109.
+    // RTP payload types 100-109, one at a time.
     virtual void OnPacket(const transfer::PacketView& packet, const char* address, uint16_t port,
                           uint16_t direct) = 0;
+    // Media (payload types below 100) that came in a row, in their order.
+    virtual void OnMediaPackets(const transfer::ReceivedPacket* packets, int count,
+                                uint16_t direct) = 0;
 };
 
 // {repeat, tries, interval ms}
@@ -113,11 +120,21 @@ class CRTPDataTransfer final : public CDataTransfer {
     CTransferResendTable& ResendTable() { return resendTable_; }
     const TransferCounters& Counters() const { return counters_; }
 
+    // One receive pass's datagrams (the receive thread's, or a test's).
+    void HandleBatch(const UdpDatagram* batch, int count, uint16_t direct);
+
   private:
     int SendWithOptions(uint8_t payloadType, const void* data, int length, const char* address,
                         uint16_t port, uint16_t direct, const STRU_SEND_OPTIONS* options);
-    void HandleDatagram(const uint8_t* data, int length, uint32_t address, uint16_t port,
-                        uint16_t direct);
+    // An accepted packet of payload type 100 or more.
+    void HandleControl(const transfer::PacketView& p, const char* address, uint16_t port,
+                       uint16_t direct);
+    // The text form of a sender's address, made once for a run of datagrams
+    // from the same sender (receive thread).
+    const char* AddressText(uint32_t address);
+    uint32_t textAddress_ = 0;
+    bool haveText_ = false;
+    char text_[16] = {};
 
     CTransferResendTable resendTable_;
     TransferCounters counters_;

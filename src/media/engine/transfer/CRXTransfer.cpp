@@ -41,6 +41,11 @@ void CRXTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
     dataContext_ = context;
 }
 
+void CRXTransfer::SetMediaCallback(TransferMediaCallback fn, void* context) {
+    mediaCallback_ = fn;
+    mediaContext_ = context;
+}
+
 void CRXTransfer::SetEventCallback(TransferEventCallback fn, void* context) {
     platform::MutexLock lock(eventMutex_);
     eventCallback_ = fn;
@@ -87,6 +92,8 @@ void CRXTransfer::Close() {
     manager_.Stop();
     dataCallback_ = nullptr;
     dataContext_ = nullptr;
+    mediaCallback_ = nullptr;
+    mediaContext_ = nullptr;
     SetEventCallback(nullptr, nullptr);
 }
 
@@ -124,16 +131,26 @@ void CRXTransfer::SetRtcpPeerFilter(std::function<bool(const char*, uint16_t)> f
     rtcpFilter_ = std::move(filter);
 }
 
-bool CRXTransfer::AcceptsPeer(uint32_t address, uint16_t port, bool rtcp) {
-    if (manager_.IsTerminalAddress(address, port)) return true;
+void CRXTransfer::CheckPeers(PeerCheck* checks, int count) {
+    manager_.MarkTerminalAddresses(checks, count);
+    bool others = false;
+    for (int i = 0; i < count && !others; ++i) others = !checks[i].accepted;
+    if (!others) return;
     platform::MutexLock lock(peerMutex_);
-    if (peers_.count({address, port})) return true;
-    if (!rtcp || !rtcpFilter_) return false;
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr ia{};
-    ia.s_addr = address;
-    inet_ntop(AF_INET, &ia, text, sizeof text);
-    return rtcpFilter_(text, port);
+    for (int i = 0; i < count; ++i) {
+        PeerCheck& c = checks[i];
+        if (c.accepted) continue;
+        if (peers_.count({c.address, c.port})) {
+            c.accepted = true;
+            continue;
+        }
+        if (!c.rtcp || !rtcpFilter_) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        in_addr ia{};
+        ia.s_addr = c.address;
+        inet_ntop(AF_INET, &ia, text, sizeof text);
+        c.accepted = rtcpFilter_(text, c.port);
+    }
 }
 
 void CRXTransfer::Deliver(const uint8_t* data, int length, const char* address, uint16_t port,
@@ -169,6 +186,35 @@ void CRXTransfer::OnPacket(const PacketView& p, const char* address, uint16_t po
     mediaPackets_.fetch_add(1, std::memory_order_relaxed);
     if (manager_.ReceiveCheck(p.data, static_cast<int>(p.length)) == 1)
         Deliver(p.data, static_cast<int>(p.length), address, port, direct);
+}
+
+void CRXTransfer::OnMediaPackets(const ReceivedPacket* packets, int count, uint16_t direct) {
+    mediaPackets_.fetch_add(count, std::memory_order_relaxed);
+    bool deliver[CRTPDataTransfer::kBatch];
+    if (count > CRTPDataTransfer::kBatch) count = CRTPDataTransfer::kBatch;
+    manager_.ReceiveCheck(packets, count, deliver);
+    ReceivedPacket taken[CRTPDataTransfer::kBatch];
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if (deliver[i]) taken[n++] = packets[i];
+    if (n == 0) return;
+    if (TransferMediaCallback fn = mediaCallback_) {
+        fn(mediaContext_, taken, n, direct);
+        return;
+    }
+    // One by one to the data callback, which takes the sender as text.
+    char text[INET_ADDRSTRLEN] = {};
+    uint32_t converted = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 || taken[i].address != converted) {
+            in_addr ia{};
+            ia.s_addr = taken[i].address;
+            inet_ntop(AF_INET, &ia, text, sizeof text);
+            converted = taken[i].address;
+        }
+        Deliver(taken[i].view.data, static_cast<int>(taken[i].view.length), text, taken[i].port,
+                direct);
+    }
 }
 
 void CRXTransfer::RaiseEvent(int code, void* data) {

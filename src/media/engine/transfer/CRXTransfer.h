@@ -32,6 +32,11 @@ class IUDP;
 // (context, datagram, length, source address, source port, direct flag)
 using TransferDataCallback = void (*)(void* context, const uint8_t* data, int length,
                                       const char* address, uint16_t port, uint16_t direct);
+// (context, media packets of a receive pass that came in a row, their count,
+// direct flag): what a receive pass delivers of media, when set, in place of
+// a data callback per packet.
+using TransferMediaCallback = void (*)(void* context, const transfer::ReceivedPacket* packets,
+                                       int count, uint16_t direct);
 // (context, code, data); the result is not used.
 using TransferEventCallback = int (*)(void* context, int code, void* data);
 
@@ -58,6 +63,8 @@ class CRXTransfer final : public IDataTransferEvents {
     ~CRXTransfer() override;
 
     void SetDataCallback(TransferDataCallback fn, void* context);
+    // Before open.
+    void SetMediaCallback(TransferMediaCallback fn, void* context);
     void SetEventCallback(TransferEventCallback fn, void* context);
     int Open(IUDP* socket);
     void Close();
@@ -81,11 +88,13 @@ class CRXTransfer final : public IDataTransferEvents {
     uint64_t TimerSleeps() const { return waiter_.waits(); }
 
     // IDataTransferEvents (receive thread).
-    bool AcceptsPeer(uint32_t address, uint16_t port, bool rtcp) override;
+    void CheckPeers(PeerCheck* checks, int count) override;
     void OnRtcp(const uint8_t* data, int length, const char* address, uint16_t port,
                 uint16_t direct) override;
     void OnPacket(const transfer::PacketView& packet, const char* address, uint16_t port,
                   uint16_t direct) override;
+    void OnMediaPackets(const transfer::ReceivedPacket* packets, int count,
+                        uint16_t direct) override;
 
     void RaiseEvent(int code, void* data);
     void Deliver(const uint8_t* data, int length, const char* address, uint16_t port,
@@ -110,6 +119,8 @@ class CRXTransfer final : public IDataTransferEvents {
 
     TransferDataCallback dataCallback_ = nullptr;  // set before open
     void* dataContext_ = nullptr;
+    TransferMediaCallback mediaCallback_ = nullptr;  // set before open
+    void* mediaContext_ = nullptr;
     platform::Mutex eventMutex_;
     TransferEventCallback eventCallback_ GUARDED_BY(eventMutex_) = nullptr;
     void* eventContext_ GUARDED_BY(eventMutex_) = nullptr;

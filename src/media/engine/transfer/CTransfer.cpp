@@ -52,6 +52,11 @@ void CTransfer::SetDataCallback(TransferDataCallback fn, void* context) {
     dataContext_ = context;
 }
 
+void CTransfer::SetMediaCallback(TransferMediaCallback fn, void* context) {
+    mediaCallback_ = fn;
+    mediaContext_ = context;
+}
+
 int CTransfer::Open(const char* localAddress, uint16_t port) {
     if (core_ && core_->Running()) return 1;
     Close();  // a stopped transfer gives up its old core and socket first
@@ -91,6 +96,7 @@ int CTransfer::Open(const char* localAddress, uint16_t port) {
     socket_ = socket;
     core_ = std::make_unique<CRXTransfer>(clock_);
     core_->SetDataCallback(dataCallback_, dataContext_);
+    core_->SetMediaCallback(mediaCallback_, mediaContext_);
     core_->SetEventCallback(eventCallback_, eventContext_);
     if (!core_->Open(socket_)) {
         Close();

@@ -86,6 +86,9 @@ class CTransfer final : public ITransfer {
                       const char* password);
     // Must precede the open.
     void SetDataCallback(TransferDataCallback fn, void* context);
+    // Must precede the open; media then goes here, a receive pass's run at a
+    // time, not to the data callback.
+    void SetMediaCallback(TransferMediaCallback fn, void* context);
     // Binds the first free port of port .. port + 49 (4410 when port is 0).
     // Through a proxy or the relay the system chooses the local port and one
     // bind is tried: its failure is the proxy's (refused, wrong credentials,
@@ -127,6 +130,8 @@ class CTransfer final : public ITransfer {
     IUDP* socket_ = nullptr;
     TransferDataCallback dataCallback_ = nullptr;
     void* dataContext_ = nullptr;
+    TransferMediaCallback mediaCallback_ = nullptr;
+    void* mediaContext_ = nullptr;
     TransferEventCallback eventCallback_ = nullptr;
     void* eventContext_ = nullptr;
     void ApplyTransportSetting(const media::TransportSettings& t);

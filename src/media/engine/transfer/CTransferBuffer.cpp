@@ -74,6 +74,21 @@ void CRTPTransferBuffer::CopyInto(int slot, const uint8_t* packet, int length) {
 
 int CRTPTransferBuffer::Accept(const uint8_t* packet, int length, bool* opened) {
     platform::MutexLock lock(receiveMutex_);
+    return AcceptLocked(packet, length, opened);
+}
+
+void CRTPTransferBuffer::AcceptRun(const transfer::ReceivedPacket* packets, const int* indices,
+                                   int count, bool* deliver, bool* opened) {
+    platform::MutexLock lock(receiveMutex_);
+    const bool delivers = deliver_;
+    for (int i = 0; i < count; ++i) {
+        const transfer::PacketView& p = packets[indices[i]].view;
+        deliver[indices[i]] =
+            AcceptLocked(p.data, static_cast<int>(p.length), opened) == 1 && delivers;
+    }
+}
+
+int CRTPTransferBuffer::AcceptLocked(const uint8_t* packet, int length, bool* opened) {
     if (!initialised_ || !packet || length < static_cast<int>(kRtpHeader) || length > kSlotBytes)
         return 0;
     const uint16_t seq = LoadLe16(packet + 2);

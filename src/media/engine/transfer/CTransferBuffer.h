@@ -16,6 +16,9 @@
 #include "platform/foundation/ThreadAnnotations.h"
 
 class ISendPacket;
+namespace transfer {
+struct ReceivedPacket;
+}
 
 // The terminal a receive buffer sends its requests to.
 struct STRU_EndpointInfo {
@@ -76,6 +79,11 @@ class CRTPTransferBuffer final : public CTransferBuffer {
     // Receive buffer: 1 = new packet to pass on, 0 = drop. *opened (when
     // given) is set when the packet leaves holes in a window that had none.
     int Accept(const uint8_t* packet, int length, bool* opened = nullptr);
+    // Accept for packets[indices[0..count)], all of this channel, in that
+    // order, under one hold of the lock; deliver[index] is set for each new
+    // packet when the buffer delivers.
+    void AcceptRun(const transfer::ReceivedPacket* packets, const int* indices, int count,
+                   bool* deliver, bool* opened);
     // Send buffer.
     int Store(const uint8_t* packet, int length);
     int Resend(uint16_t sequence, const char* address, uint16_t port, uint16_t direct);
@@ -93,6 +101,7 @@ class CRTPTransferBuffer final : public CTransferBuffer {
         int length = 0;
         uint8_t bytes[kSlotBytes];
     };
+    int AcceptLocked(const uint8_t* packet, int length, bool* opened) REQUIRES(receiveMutex_);
     // False for a packet held back as a candidate restart (receive lock held).
     bool AdmitJump(uint16_t seq, uint32_t ts);
     uint16_t SequenceAt(int slot) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "media/engine/rtp/RtpPacketBuffer.h"
 #include "media/engine/rtp/TransferPacket.h"
@@ -120,6 +121,19 @@ bool CTransferBufferManager::IsTerminalAddress(uint32_t address, uint16_t port) 
     return false;
 }
 
+void CTransferBufferManager::MarkTerminalAddresses(PeerCheck* checks, int count) {
+    platform::MutexLock lock(terminalMutex_);
+    for (int i = 0; i < count; ++i) {
+        PeerCheck& c = checks[i];
+        if (c.accepted || c.port == 0 || c.address == 0) continue;
+        for (auto& t : terminals_)
+            if (t.port == c.port && t.numeric == c.address) {
+                c.accepted = true;
+                break;
+            }
+    }
+}
+
 int CTransferBufferManager::CreateReceiveBuffer(int64_t terminalId, uint32_t channelId,
                                                 uint8_t mediaType, int ringSize, bool deliver) {
     if (!running_) return 0;
@@ -200,6 +214,35 @@ int CTransferBufferManager::ReceiveCheck(const uint8_t* packet, int length) {
     // Outside the map lock, which the woken timer thread takes first.
     if (opened && wakeHook_) wakeHook_();
     return r;
+}
+
+void CTransferBufferManager::ReceiveCheck(const transfer::ReceivedPacket* packets, int count,
+                                          bool* deliver) {
+    for (int i = 0; i < count; ++i) deliver[i] = false;
+    if (!running_ || count <= 0) return;
+    bool opened = false;
+    {
+        platform::MutexLock lock(receiveMapMutex_);
+        // The pass's packets channel by channel, each channel's in their order.
+        std::vector<bool> done(size_t(count), false);
+        std::vector<int> run;
+        run.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            if (done[size_t(i)]) continue;
+            const uint32_t ssrc = packets[i].view.Ssrc();
+            run.clear();
+            for (int j = i; j < count; ++j)
+                if (!done[size_t(j)] && packets[j].view.Ssrc() == ssrc) {
+                    done[size_t(j)] = true;
+                    run.push_back(j);
+                }
+            auto it = receiveBuffers_.find(ssrc);
+            if (it == receiveBuffers_.end()) continue;
+            it->second->AcceptRun(packets, run.data(), int(run.size()), deliver, &opened);
+        }
+    }
+    // Outside the map lock, which the woken timer thread takes first.
+    if (opened && wakeHook_) wakeHook_();
 }
 
 int CTransferBufferManager::StoreSentPacket(const uint8_t* packet, int length) {

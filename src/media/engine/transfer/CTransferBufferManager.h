@@ -20,6 +20,17 @@
 
 class ISendPacket;
 class RtpPacketBuffer;
+namespace transfer {
+struct ReceivedPacket;
+}
+
+// One sender of a receive pass, checked as a peer.
+struct PeerCheck {
+    uint32_t address = 0;  // network order
+    uint16_t port = 0;
+    bool rtcp = false;
+    bool accepted = false;
+};
 
 class CTransferBufferManager {
   public:
@@ -37,6 +48,9 @@ class CTransferBufferManager {
     bool IsTerminalAddress(const char* address, uint16_t port);
     // The same for a network-order address, compared as a number.
     bool IsTerminalAddress(uint32_t address, uint16_t port);
+    // Marks accepted each check whose sender is a terminal; one look at the
+    // terminals for all of them.
+    void MarkTerminalAddresses(PeerCheck* checks, int count);
 
     int CreateReceiveBuffer(int64_t terminalId, uint32_t channelId, uint8_t mediaType, int ringSize,
                             bool deliver);
@@ -46,6 +60,9 @@ class CTransferBufferManager {
 
     // 1 when the packet is new on a channel that delivers.
     int ReceiveCheck(const uint8_t* packet, int length);
+    // The same for each packet of a receive pass (deliver[i] for packet i),
+    // with one hold of the map lock and one of each channel's lock.
+    void ReceiveCheck(const transfer::ReceivedPacket* packets, int count, bool* deliver);
     int StoreSentPacket(const uint8_t* packet, int length);
     int ReceiveCheck(const RtpPacketBuffer& packet);
     int StoreSentPacket(const RtpPacketBuffer& packet);
