@@ -512,11 +512,15 @@ TEST(VideoOutput, OwnThreadTicksEveryThirtyMilliseconds) {
 
 // ---- audio output and the mixer -------------------------------------------
 
+// Blocks are read once the thread that hands them on has stopped; count
+// may be watched while it runs.
 struct BlockSink {
     std::vector<Bytes> blocks;
+    std::atomic<size_t> count{0};
     static int Callback(void* context, STRU_AUDIO_BLOCK* block) {
-        static_cast<BlockSink*>(context)->blocks.emplace_back(block->mpData,
-                                                              block->mpData + block->miLength);
+        auto* self = static_cast<BlockSink*>(context);
+        self->blocks.emplace_back(block->mpData, block->mpData + block->miLength);
+        self->count.fetch_add(1);
         return 0;
     }
     Bytes all() const {
@@ -864,11 +868,15 @@ TEST(Mixer, SleepsUntilTheFirstFrameIsDue) {
     ASSERT_TRUE(rctest::waitUntil([&] { return mixer.SleepsUntil() == CPeriod::kNoWork; }));
     const uint64_t calls = mixer.Calls();
     const uint64_t sleeps = mixer.Sleeps();
+    // The add may have woken it too (when it was already asleep): counted
+    // from here. The packet wakes it once at most (not at all when the
+    // thread was still looking after that wake: it then sees the packet).
+    const uint64_t wakes = mixer.WakesSent();
     const int64_t insertedAt = clock.nowMs();
     ASSERT_EQ(
         rig.channel.Insert(*makePacket(0, 5000, frames[0].data(), uint32_t(frames[0].size()))), 1);
-    EXPECT_EQ(mixer.WakesSent(), 1u);
-    ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.blocks.size() >= 1; }));
+    EXPECT_LE(mixer.WakesSent() - wakes, 1u);
+    ASSERT_TRUE(rctest::waitUntil([&] { return rig.sink.count.load() >= 1; }));
     const int64_t heardAt = clock.nowMs();
     mixer.CloseDevice();
     // The playout delay (200 ms) passed before the frame was read, and the

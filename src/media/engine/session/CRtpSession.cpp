@@ -178,13 +178,16 @@ void CRtpSession::WrongChannel(uint32_t ssrc, const char* address, uint16_t port
 void CRtpSession::RecvMedia(void* context, const transfer::ReceivedPacket* packets, int count,
                             uint16_t) {
     auto* self = static_cast<CRtpSession*>(context);
-    if (self && packets && count > 0) self->OnMediaPackets(packets, count);
+    if (!self || !packets) return;
+    // A longer run than one pass holds goes on in parts: nothing is dropped.
+    for (int at = 0; at < count; at += kMediaRunMost)
+        self->OnMediaPackets(packets + at, std::min(count - at, kMediaRunMost));
 }
 
 void CRtpSession::OnMediaPackets(const transfer::ReceivedPacket* packets, int count) {
+    if (count <= 0 || count > kMediaRunMost) return;
     datagrams_ += uint64_t(count);
-    constexpr int kMost = 64;
-    if (count > kMost) count = kMost;
+    constexpr int kMost = kMediaRunMost;
     bool done[kMost] = {};
     const transfer::PacketView* run[kMost];
     CAutoLock lock(&recvLock_);

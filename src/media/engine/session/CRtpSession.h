@@ -92,7 +92,9 @@ class CRtpSession : public IRtpPacketSink {
     // channel's taken under one hold of its own.
     static void RecvMedia(void* context, const transfer::ReceivedPacket* packets, int count,
                           uint16_t direct);
+    // At most kMediaRunMost packets.
     void OnMediaPackets(const transfer::ReceivedPacket* packets, int count);
+    static constexpr int kMediaRunMost = 64;
 
     int CreateRecvChannel(int64_t terminalId, uint32_t channelId, uint8_t mediaType,
                           const STRU_CHANNEL_PARAMS& params, uint8_t state);
