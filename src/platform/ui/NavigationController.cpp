@@ -248,7 +248,6 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
                                       bool animated, bool forward) {
     if (!isViewLoaded()) return;  // the views are placed when the view loads
     refreshBar();
-    const Rect frame = contentFrame();
     const ViewPtr& toView = to->view();
     const bool shown = isVisible() || view()->window() != nullptr;
     if (from && from->isViewLoaded())
@@ -259,6 +258,9 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         if (from) from->beginAppearance(false, animated);
         to->beginAppearance(true, animated);
     }
+    // After viewWillAppear: a screen that hides or shows the bar there gets
+    // the frame that goes with it.
+    const Rect frame = contentFrame();
     ViewPtr fromView = from && from->isViewLoaded() ? from->view() : nullptr;
     auto finish = [fromView, from, to, shown](bool) {
         if (fromView && fromView.get() != to->view().get()) fromView->removeFromSuperview();

@@ -128,6 +128,26 @@ TEST_F(NavFixture, BarShowsBackTitleAndItems) {
     EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 0, 1024, 768}));
 }
 
+// A screen that hides the bar as it is about to appear fills the screen,
+// whether the push slides or not.
+class BarHidingController : public ui::ViewController {
+  public:
+    void viewWillAppear(bool) override {
+        if (auto n = navigationController()) n->setNavigationBarHidden(true, false);
+    }
+};
+
+TEST_F(NavFixture, AScreenHidingTheBarInWillAppearIsPushedFullScreen) {
+    for (bool animated : {false, true}) {
+        auto hider = std::make_shared<BarHidingController>();
+        nav->setNavigationBarHidden(false, false);
+        nav->pushViewController(hider, animated);
+        app.advance(ui::NavigationController::kPushDuration + 0.05);
+        EXPECT_EQ(hider->view()->frame(), (ui::Rect{0, 0, 1024, 768})) << animated;
+        nav->popViewControllerAnimated(false);
+    }
+}
+
 TEST_F(NavFixture, ModalFullScreenAndFormSheet) {
     auto m = std::make_shared<LoggingController>("m", log);
     nav->presentViewController(m, true);

@@ -1,0 +1,61 @@
+// What the room screen asks of the world around it: the delegate roles of
+// the room and media managers, the room manager's leaving, the media
+// manager's per-mic switches, the hub's logged-in user (and so the current
+// room), the utility object and the router. The application shell installs
+// the one over its composition root; tests install a fake. Every method has
+// a body that answers as with nothing there.
+//
+// The screen's regions add what they call here, each in its own section.
+//
+// Thread: the main thread.
+#pragma once
+
+#include <memory>
+
+class LRCurrentRoomItem;
+class LRCurrentUserItem;
+class LRUitily;
+class LRViewUitily;
+
+namespace services::media {
+class LRMediaWebclientMangerDelegate;
+}
+namespace services::room {
+class LRRoomWebClientDelegate;
+}
+
+class LRRoomScreenEnvironment {
+  public:
+    virtual ~LRRoomScreenEnvironment() = default;
+
+    // ---- delegate roles (the managers hold them weakly; null clears)
+    virtual void setRoomDelegate(
+        const std::shared_ptr<services::room::LRRoomWebClientDelegate>& screen) {}
+    virtual void setMediaDelegate(
+        const std::shared_ptr<services::media::LRMediaWebclientMangerDelegate>& screen) {}
+
+    // ---- the room manager
+    // Leaves the room and resets the manager; harmless outside a room.
+    virtual void LogOutRoom() {}
+
+    // ---- the media manager (mic numbers 1 to 3)
+    virtual void openVideoMicOfIndex(int micIndex) {}
+    virtual void closeVideoMicOfIndex(int micIndex) {}
+    virtual void openAudioMicOfIndex(int micIndex) {}
+
+    // ---- the model
+    // The hub's logged-in user; null when nobody is.
+    virtual std::shared_ptr<LRCurrentUserItem> currentUserItem() const { return nullptr; }
+    // His current room; null outside a room.
+    std::shared_ptr<LRCurrentRoomItem> currentRoomItem() const;
+    // The utility object (real users, settings).
+    virtual LRUitily& utility() const;
+
+    // ---- the router
+    virtual LRViewUitily& router() const;
+
+    // The environment room screens are made with.
+    static std::shared_ptr<LRRoomScreenEnvironment> shared();
+    // null: back to one with nothing there.
+    static void setShared(std::shared_ptr<LRRoomScreenEnvironment> env);
+};

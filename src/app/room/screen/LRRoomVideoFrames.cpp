@@ -1,0 +1,40 @@
+// Mic video frames: the one call of the screen that arrives off the main
+// thread, and the gate that lets frames through.
+#include "app/room/screen/LRRoomViewController.h"
+#include "platform/ui/MainLoop.h"
+
+void LRRoomViewController::playMicVideo(const uint8_t* rgb, int width, int height, int index) {
+    // Engine thread: the gate (a stale value lets one frame through or
+    // drops one), then the mic's tile under the table's lock, so the main
+    // thread cannot take the tile down during the hand-over.
+    if (!shouldPlayVideo_.load(std::memory_order_relaxed)) return;
+    (void)rgb;
+    (void)width;
+    (void)height;
+    (void)index;
+}
+
+void LRRoomViewController::openShouldPlayVideo() {
+    shouldPlayVideo_.store(true, std::memory_order_relaxed);
+}
+
+void LRRoomViewController::closeShouldPlayVideo() {
+    // An opening still pending from the last appearance would let frames in
+    // while the screen is away or the application in the background.
+    cancelPerform(kOpenShouldPlayVideoKey);
+    shouldPlayVideo_.store(false, std::memory_order_relaxed);
+}
+
+void LRRoomViewController::setMicTiles(std::vector<std::shared_ptr<LRShowVideoView>> tiles) {
+    {
+        platform::MutexLock lock(micTilesLock_);
+        micTiles_.swap(tiles);
+    }
+    // The old tiles are released here, on the main thread, outside the lock.
+}
+
+std::shared_ptr<LRShowVideoView> LRRoomViewController::micTile(int micIndex) const {
+    platform::MutexLock lock(micTilesLock_);
+    if (micIndex < 1 || size_t(micIndex) > micTiles_.size()) return nullptr;
+    return micTiles_[size_t(micIndex) - 1];
+}

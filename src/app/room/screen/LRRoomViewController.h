@@ -1,0 +1,338 @@
+// The live room screen: one full-screen landscape screen that the router
+// pushes once the first room login from the hall succeeded, and that stays
+// while the user moves from room to room inside it.
+//
+// The screen is one class whose work is split by region, one .cpp file per
+// region, each with its section below:
+//
+//   LRRoomViewController.cpp   making and ending the screen, shared helpers
+//   LRRoomFrame.cpp            the view tree, the page switch, background
+//                              taps, appearance and the application's
+//                              life-cycle, back, popover dismissal
+//   LRRoomTitleBar.cpp         the auto-hiding title bar
+//   LRRoomCallbacks.cpp        the room manager's callbacks of the frame
+//   LRRoomCarousel.cpp         the mic carousel, its cells and detail bubble
+//   LRRoomVideoFrames.cpp      mic video frames (engine threads) and the gate
+//   LRRoomChatPages.cpp        pages 0 and 1, chat target, unread badge
+//   LRRoomInputBar.cpp         the chat input bar under pages 0 and 1
+//   LRRoomUserListPage.cpp     page 2, the user list with its search
+//   LRRoomActions.cpp          page 3 (other apps), the title bar's actions,
+//                              share, popovers, gift and favourite results
+//
+// The last four hold the hooks the frame calls, with the least body that
+// keeps the frame's rules visible (an empty page view with its tag, an
+// empty input bar); each region's own code replaces its file.
+//
+// Threads: everything runs on the main thread except playMicVideo, which
+// the media manager calls on its engine threads. That call reads the video
+// gate (atomic) and the table of mic tiles under micTilesLock_; the main
+// thread replaces the table whenever it rebuilds the carousel, so a frame
+// never reaches a tile that is being taken down. The tiles copy the frame
+// under their own lock and redraw on the main thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/room/screen/LRRoomBaseViewController.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/PopoverController.h"
+#include "services/media/LRMediaWebclientMangerDelegate.h"
+
+class JVQTabView;
+class LRBaseMessageItem;
+class LRCustomSegmentedView;
+class LRPublicMessageCell;
+class LRRoomChatUserListViewController;
+class LRRoomFlowerListViewController;
+class LRRoomItem;
+class LRSendGiftViewController;
+class LRShowPublicMessageView;
+class LRShowVideoView;
+class LRUserItem;
+class MYShowBoxScrollView;
+class UIBadgeView;
+
+namespace ui {
+class Button;
+class TableView;
+class TextField;
+}  // namespace ui
+
+class LRRoomViewController : public LRRoomBaseViewController,
+                             public services::media::LRMediaWebclientMangerDelegate,
+                             public ui::GestureRecognizerDelegate,
+                             public ui::PopoverControllerDelegate {
+  public:
+    // ---- tags
+    static constexpr int kToolViewTag = 90001;
+    static constexpr int kPublicChatPageTag = 90002;
+    static constexpr int kPrivateChatPageTag = 90003;
+    static constexpr int kUserListPageTag = 90004;
+    static constexpr int kVideoTileTag = 90005;
+    static constexpr int kVideoDetailTag = 90006;
+    static constexpr int kSendGiftViewTag = 90007;
+    static constexpr int kChatToolViewTag = 90008;
+    static constexpr int kSwitchColumnTag = 90009;
+    static constexpr int kAnchorStripTag = 90010;
+    static constexpr int kSearchBoxTag = 90014;
+    static constexpr int kMicNameLabelTag = 90019;
+    static constexpr int kOtherAppsPageTag = 90020;
+    static constexpr int kFavouriteButtonTag = 900017;
+    static constexpr int kPageButtonTag = 1000;  // + the page
+    static constexpr int kGiftPopoverTag = 10000;
+
+    // ---- pages
+    static constexpr int kPublicChatPage = 0;
+    static constexpr int kPrivateChatPage = 1;
+    static constexpr int kUserListPage = 2;
+    static constexpr int kOtherAppsPage = 3;
+    static constexpr int kPageCount = 4;
+
+    // ---- frames in the root view
+    static inline const ui::Rect kScreenFrame{0, 0, 1024, 768};
+    static inline const ui::Rect kContentBackgroundFrame{95, 470, 847, 298};
+    static inline const ui::Rect kSwitchColumnFrame{95, 470, 70, 300};
+    static inline const ui::Rect kPageFrame{165, 470, 775, 300};
+    static inline const ui::Rect kChatToolFrame{165, 768 - 50, 775, 50};
+    static inline const ui::Rect kCarouselFrame{2, 20, 1020, 440};
+    static inline const ui::Rect kSearchBoxFrame{662, 476, 250, 32.5};
+    static inline const ui::Rect kToolViewFrame{0, 19, 1024, 46};
+
+    // ---- times, in seconds
+    static constexpr double kToolViewShownSeconds = 5.0;
+    static constexpr double kToolViewShowFade = 0.3;
+    static constexpr double kToolViewHideFade = 0.2;
+    static constexpr double kVideoGateSeconds = 1.0;
+    static constexpr double kDetailViewSeconds = 3.0;
+    static constexpr double kDetailViewRemoveAnimation = 0.5;
+    static constexpr double kAudioOpenDelaySeconds = 1.0;
+    static constexpr const char* kOpenShouldPlayVideoKey = "openShouldPlayVideo";
+
+    // null environments: the shared ones.
+    explicit LRRoomViewController(std::shared_ptr<LRRoomScreenEnvironment> roomEnv = nullptr,
+                                  std::shared_ptr<LRBaseEnvironment> env = nullptr);
+    ~LRRoomViewController() override;
+    const char* className() const override { return "LRRoomViewController"; }
+
+    // ---- state (LRRoomViewController.cpp)
+    // The mic the router asks for when it makes the screen; the screen
+    // follows the current room item's currentMicIndex.
+    int currentMicIndex() const { return currentMicIndex_; }
+    void setCurrentMicIndex(int micIndex) { currentMicIndex_ = micIndex; }
+    bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
+    void setWantsFullScreenLayout(bool on) { wantsFullScreenLayout_ = on; }
+    int currentSwitchActionIndex() const { return currentSwitchActionIndex_; }
+    bool shouldPlayVideo() const { return shouldPlayVideo_.load(std::memory_order_relaxed); }
+    // The user the next chat line goes to; null means everybody.
+    const std::shared_ptr<LRUserItem>& currentUserItem() const { return currentUserItem_; }
+    const ui::PopoverControllerPtr& popoverControllerRoom() const { return popoverControllerRoom_; }
+    void setPopoverControllerRoom(ui::PopoverControllerPtr p) {
+        popoverControllerRoom_ = std::move(p);
+    }
+    const ui::PopoverControllerPtr& searchUserListPopoverController() const {
+        return searchUserListPopoverController_;
+    }
+    void setSearchUserListPopoverController(ui::PopoverControllerPtr p) {
+        searchUserListPopoverController_ = std::move(p);
+    }
+    const std::shared_ptr<ui::TextField>& chatTextField() const { return chatTextField_; }
+    const std::shared_ptr<ui::TextField>& searchTextField() const { return searchTextField_; }
+
+    // ---- frame (LRRoomFrame.cpp)
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool prefersStatusBarHidden() const { return true; }
+    bool prefersLightContentStatusBar() const { return true; }
+    // Shows page 0 to 3; the page shown again changes nothing.
+    void switchWithIndex(int index);
+    // A page button: its page, unless that page is shown.
+    void switchAction(ui::Button& sender);
+    // A tap on the background (or on the carousel outside its buttons).
+    void homeViewTap(ui::GestureRecognizer& recognizer);
+    void homeViewTapPart();
+    // Leaves the room and goes back to the hall.
+    void backAction();
+    // Taps on buttons are the buttons' own.
+    bool gestureRecognizer(ui::GestureRecognizer& g, const ui::Touch& touch) override;
+    void OnApplicationDidEnterBackground() override;
+    void OnApplicationWillResignActive() override;
+    void OnApplicationWillEnterForeground() override;
+    // A system popover closed by the user: the screen takes the managers'
+    // delegate roles back; a closed search or room popover is forgotten.
+    void popoverControllerDidDismissPopover(ui::PopoverController& popover) override;
+    // The chat input bar's popover view closed (tag 10000: the gift picker).
+    void popoverViewDidDismiss(int tag);
+
+    // ---- title bar (LRRoomTitleBar.cpp)
+    void setupToolView();
+    // Shows the bar; it goes 5.0 s after its last showing.
+    void showToolView();
+    void removeToolView();
+    void cancelRemoveToolView();
+    void scheduleRemoveToolView(double seconds);
+    // "name(id) 【n人】" of the current room.
+    std::string roomTitleText() const;
+
+    // ---- room manager callbacks of the frame (LRRoomCallbacks.cpp)
+    void OnLoginRoomSucc() override;
+    void OnLoginRoomFailed(int code, const std::optional<std::string>& error) override;
+    void OnAwardPropInfo(const nlohmann::json& awards) override {}
+
+    // ---- mic carousel and detail bubble (LRRoomCarousel.cpp)
+    void OnMicList(std::nullptr_t) override;
+    void OnSpeakerList() override;
+    void setupVideoView();
+    // The carousel asked for its cells again (a room entered).
+    void reloadVideoView();
+    void setUpVideoDetailView();
+    void removeVideoDetailView();
+    void suspendedAction(ui::Button& sender);
+    void sendChatToCurrentUserItem();
+    void sendGiftToCurrentUserItem();
+    // Refreshes mic n's tile state and name label.
+    void updateVideoStateWithIndex(int micIndex);
+    // "%d麦 name" of a mic.
+    static std::string micTitle(int micIndex, const std::optional<std::string>& speakerName);
+    // The mic-stream player's audio start (position from 0).
+    void OnAudioMessageStart(int playerMic) override;
+    void OnMediaMessageStart(int micIndex) override {}
+    void openAudioMicOfIndex(int playerMic);
+    void openAudioMicOfIndexPart(int playerMic);
+
+    // ---- mic video (LRRoomVideoFrames.cpp)
+    // Engine thread: hands the frame (packed RGB24, bottom row first) to mic
+    // index's tile while the gate is open; nothing else is touched.
+    void playMicVideo(const uint8_t* rgb, int width, int height, int index) override;
+    bool wantsMicVideo() const override { return true; }
+    // The gate opens (1.0 s after the screen appeared, on return to the
+    // foreground) and closes (leaving, inactive, background).
+    void openShouldPlayVideo();
+    void closeShouldPlayVideo();
+    // Main thread: the tiles frames go to, by mic number - 1.
+    void setMicTiles(std::vector<std::shared_ptr<LRShowVideoView>> tiles);
+    std::shared_ptr<LRShowVideoView> micTile(int micIndex) const;
+
+    // ---- pages 0 and 1, chat target, unread badge (LRRoomChatPages.cpp)
+    void setupPublicChatView();
+    void setupRecentView();
+    void refresh();
+    void tableScrollPositionBottom(bool scroll);
+    void setCurrentUserItem(std::shared_ptr<LRUserItem> user);
+    void updatePrivateChatView();
+    void updateBadgeView();
+    void updateBadgeViewNot(const platform::Notification& notification);
+    void OnPublicChatNotify(std::shared_ptr<LRBaseMessageItem> message) override;
+    void OnPrivateChatNotify(std::shared_ptr<LRBaseMessageItem> message) override;
+
+    // ---- chat input bar (LRRoomInputBar.cpp)
+    void setUpChatToolView();
+    void hideChatTextKeyBroad();
+    void keyboardWillShow(const platform::Notification& notification);
+    void keyboardWillHide(const platform::Notification& notification);
+    void OnSendChatResult(int result) override;
+
+    // ---- page 2, the user list (LRRoomUserListPage.cpp)
+    void setupUserListView();
+    // Takes down page 2: its page view, the search box and the search field.
+    void removeUserListView();
+    void userListSendChatWithUserItem(const std::shared_ptr<LRUserItem>& user);
+    void userListSendGiftWithUserItem(const std::shared_ptr<LRUserItem>& user);
+    void OnUserEnter(int64_t userID) override;
+    void OnUserLeave(int64_t userID) override;
+    void OnUserInfoRefresh(int64_t userID) override;
+    void OnUserInfo(int64_t userId) override;
+    void OnFeedBackResult(bool isSuc) override;
+
+    // ---- page 3 and the actions (LRRoomActions.cpp)
+    void setupotherAPPView();
+    void moreAction(ui::Button& sender);
+    void settingAction(ui::Button& sender);
+    void saveRoomAction();
+    void showShareView();
+    // A room chosen in the room list popover: the move inside the screen.
+    void selectedRoomItem(const std::shared_ptr<LRRoomItem>& room);
+    void OnSendGiftResult(int result) override;
+    void OnGetGiftListSuc() override;
+    void savePhotosAlbumSuc(bool saved) override;
+    void OnStoreRoom(int64_t roomId, int32_t type, bool isSuc) override;
+
+  protected:
+    // ---- helpers (LRRoomViewController.cpp)
+    std::weak_ptr<LRRoomViewController> weakRoom();
+    std::shared_ptr<LRRoomViewController> sharedRoom();
+    // The current room item; null outside a room.
+    std::shared_ptr<LRCurrentRoomItem> currentRoom() const;
+    // A clear page view at the page frame, added to the root view.
+    ui::ViewPtr addPageView(int tag, bool clips);
+    // Runs the member on the main loop after the delay, cancelling the one
+    // pending under the same key first; holds the screen weakly.
+    void performAfter(const std::string& key, double seconds, void (LRRoomViewController::*step)());
+    void cancelPerform(const std::string& key);
+    // The button's action for touch-up-inside, holding the screen weakly.
+    void addTouchUp(ui::Button& button, void (LRRoomViewController::*action)(ui::Button&));
+    void addTouchUp(ui::Button& button, void (LRRoomViewController::*action)());
+
+    // ---- frame
+    void buildSwitchColumn();
+    void removeViewWithTag(int tag);
+
+    // ---- state of the frame (tables of the Part's fields)
+    int currentMicIndex_ = 0;
+    bool wantsFullScreenLayout_ = false;
+    int currentSwitchActionIndex_ = kOtherAppsPage;
+    ui::PopoverControllerPtr popoverControllerRoom_;
+    ui::PopoverControllerPtr searchUserListPopoverController_;
+    // The chat input bar's popover view (chat targets, flowers, gifts).
+    ui::ViewPtr fpPopoverController_;
+    std::shared_ptr<ui::GestureRecognizer> backgroundTap_;
+    bool observing_ = false;
+
+    // ---- state of the carousel
+    std::shared_ptr<ui::View> videoListView_;
+    std::shared_ptr<ui::View> anthorListView_;
+    std::atomic<bool> shouldPlayVideo_{false};
+    mutable platform::Mutex micTilesLock_;
+    std::vector<std::shared_ptr<LRShowVideoView>> micTiles_ GUARDED_BY(micTilesLock_);
+
+    // ---- state of the chat pages and the input bar
+    std::shared_ptr<LRShowPublicMessageView> giftShowView_;
+    std::shared_ptr<MYShowBoxScrollView> chatFaceView_;
+    std::shared_ptr<ui::TableView> publicChatListTableView_;
+    std::shared_ptr<LRPublicMessageCell> publicMessageViewCell_;
+    std::shared_ptr<LRUserItem> currentUserItem_;
+    std::shared_ptr<ui::Button> currentChatButton_;
+    std::shared_ptr<ui::TextField> chatTextField_;
+    std::shared_ptr<ui::Button> sendGiftButton_;
+    std::shared_ptr<JVQTabView> recentUserListTableView_;
+    std::vector<std::shared_ptr<LRBaseMessageItem>> giftMessageItemList_;
+    bool giftShowIsEnd_ = true;
+    bool isPublic_ = true;
+    bool isShowChatFace_ = false;
+    std::shared_ptr<UIBadgeView> unreadNumBadgeView_;
+    int unreadNum_ = 0;
+    std::shared_ptr<LRRoomChatUserListViewController> roomChatUserListviewController_;
+
+    // ---- state of the user list page
+    std::shared_ptr<LRUserItem> showInfoUserItem_;
+    std::shared_ptr<LRUserItem> feedbackUserItem_;
+    std::shared_ptr<ui::TextField> searchTextField_;
+    std::shared_ptr<LRCustomSegmentedView> segmentedView_;
+
+    // ---- state of the actions
+    bool isShowGiftView_ = false;
+    std::shared_ptr<LRRoomFlowerListViewController> roomFlowerListviewController_;
+    std::shared_ptr<LRSendGiftViewController> sendGiftViewController_;
+
+    platform::ThreadChecker thread_;
+};
