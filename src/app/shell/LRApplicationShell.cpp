@@ -1,5 +1,6 @@
 #include "app/shell/LRApplicationShell.h"
 
+#include "app/room/screen/LRRoomScreenFactory.h"
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRStubScreens.h"
 #include "app/router/LRViewUitily.h"
@@ -31,6 +32,10 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     pictureSource_ = std::make_shared<LRQueuePictureSource>(
         composition_.utility(), composition_.pictures(), composition_.hub().notificationCenter());
     LRPictureSource::setShared(pictureSource_);
+    roomEnvironment_ = std::make_shared<LRShellRoomEnvironment>(composition_, router_);
+    LRRoomScreenEnvironment::setShared(roomEnvironment_);
+    // The screens that are built replace their stubs.
+    if (options_.registerStubs) registerRoomScreen(*registry_, roomEnvironment_, baseEnvironment_);
 }
 
 LRApplicationShell::~LRApplicationShell() {
@@ -39,6 +44,9 @@ LRApplicationShell::~LRApplicationShell() {
     baseEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
     if (LRPictureSource::shared() == pictureSource_) LRPictureSource::setShared(nullptr);
+    roomEnvironment_->detach();
+    if (LRRoomScreenEnvironment::shared() == roomEnvironment_)
+        LRRoomScreenEnvironment::setShared(nullptr);
     if (app_) {
         app_->setExitHandler({});
         if (app_->delegate() == delegate_) app_->setDelegate(nullptr);

@@ -1,9 +1,9 @@
 // The application put together over a composition root: the application
 // delegate with its services, the screen router with its environment, the
-// base screens' environment, the source of the image views' remote pictures
-// (the composition's picture queue and stores), the screen registry filled with the stub
-// screens (until each screen's own factory replaces its stub), and the exit
-// path.
+// base screens' and the room screen's environments, the source of the image
+// views' remote pictures (the composition's picture queue and stores), the
+// screen registry filled with the stub screens and the screens that are
+// built (the room screen), and the exit path.
 //
 // The exit path: Application::exitProcess (the guest time-out alert's
 // "退出", the forced-upgrade alert, a stop signal) only records the status and
@@ -26,6 +26,7 @@ class LRCompositionAppServices;
 class LRPictureSource;
 class LRScreenRegistry;
 class LRShellBaseEnvironment;
+class LRShellRoomEnvironment;
 class LRViewUitily;
 
 namespace ui {
@@ -77,6 +78,7 @@ class LRApplicationShell {
     std::shared_ptr<LRAppDelegate> delegate_;
     std::shared_ptr<LRShellBaseEnvironment> baseEnvironment_;
     std::shared_ptr<LRPictureSource> pictureSource_;
+    std::shared_ptr<LRShellRoomEnvironment> roomEnvironment_;
     ui::Application* app_ = nullptr;
     std::function<void(int)> stop_;
     bool exitRequested_ = false;

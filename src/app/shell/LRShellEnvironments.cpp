@@ -9,6 +9,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/ui/Window.h"
 #include "services/account/LROMGWebClientManager.h"
+#include "services/media/LRMediaWebclientManger.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
 
@@ -86,6 +87,51 @@ platform::UserDefaults& LRShellBaseEnvironment::defaults() {
 
 platform::NotificationCenter& LRShellBaseEnvironment::notifications() {
     return c_ ? c_->center() : LRBaseEnvironment::notifications();
+}
+
+// ---- the room screen ----------------------------------------------------------------------
+
+LRShellRoomEnvironment::LRShellRoomEnvironment(LRAppComposition& composition,
+                                               std::weak_ptr<LRViewUitily> router)
+    : c_(&composition), router_(std::move(router)) {}
+
+void LRShellRoomEnvironment::setRoomDelegate(
+    const std::shared_ptr<services::room::LRRoomWebClientDelegate>& screen) {
+    if (c_) c_->room().setDelegate(screen);
+}
+
+void LRShellRoomEnvironment::setMediaDelegate(
+    const std::shared_ptr<services::media::LRMediaWebclientMangerDelegate>& screen) {
+    if (c_ && c_->media()) c_->media()->setDelegate(screen);
+}
+
+void LRShellRoomEnvironment::LogOutRoom() {
+    if (c_) c_->room().LogOutRoom();
+}
+
+void LRShellRoomEnvironment::openVideoMicOfIndex(int micIndex) {
+    if (c_ && c_->media()) c_->media()->openVideoMicOfIndex(micIndex);
+}
+
+void LRShellRoomEnvironment::closeVideoMicOfIndex(int micIndex) {
+    if (c_ && c_->media()) c_->media()->closeVideoMicOfIndex(micIndex);
+}
+
+void LRShellRoomEnvironment::openAudioMicOfIndex(int micIndex) {
+    if (c_ && c_->media()) c_->media()->openAudioMicOfIndex(micIndex);
+}
+
+std::shared_ptr<LRCurrentUserItem> LRShellRoomEnvironment::currentUserItem() const {
+    return c_ ? c_->hub().currentUserItem() : nullptr;
+}
+
+LRUitily& LRShellRoomEnvironment::utility() const {
+    return c_ ? c_->utility() : LRRoomScreenEnvironment::utility();
+}
+
+LRViewUitily& LRShellRoomEnvironment::router() const {
+    if (auto r = router_.lock()) return *r;
+    return LRRoomScreenEnvironment::router();
 }
 
 // ---- the router ----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/base/LRBaseEnvironment.h"
+#include "app/room/screen/LRRoomScreenEnvironment.h"
 #include "app/router/LRRouterEnvironment.h"
 #include "model/items/ItemEnvironment.h"
 
@@ -41,6 +42,33 @@ class LRShellBaseEnvironment : public LRBaseEnvironment {
     void loginWithSaveUser() override;
     platform::UserDefaults& defaults() override;
     platform::NotificationCenter& notifications() override;
+
+  private:
+    LRAppComposition* c_;
+    std::weak_ptr<LRViewUitily> router_;
+};
+
+// The room screen: the room and media managers' delegate roles, leaving the
+// room, the media manager's mic switches, the hub's logged-in user, the
+// utility and the router.
+class LRShellRoomEnvironment : public LRRoomScreenEnvironment {
+  public:
+    // As the base screens' environment: the router is held weakly and
+    // detach() leaves an environment with nothing behind it.
+    LRShellRoomEnvironment(LRAppComposition& composition, std::weak_ptr<LRViewUitily> router);
+    void detach() { c_ = nullptr; }
+
+    void setRoomDelegate(
+        const std::shared_ptr<services::room::LRRoomWebClientDelegate>& screen) override;
+    void setMediaDelegate(
+        const std::shared_ptr<services::media::LRMediaWebclientMangerDelegate>& screen) override;
+    void LogOutRoom() override;
+    void openVideoMicOfIndex(int micIndex) override;
+    void closeVideoMicOfIndex(int micIndex) override;
+    void openAudioMicOfIndex(int micIndex) override;
+    std::shared_ptr<LRCurrentUserItem> currentUserItem() const override;
+    LRUitily& utility() const override;
+    LRViewUitily& router() const override;
 
   private:
     LRAppComposition* c_;

@@ -283,6 +283,9 @@ class LRRoomViewController : public LRRoomBaseViewController,
     void addTouchUp(ui::Button& button, void (LRRoomViewController::*action)(ui::Button&));
     void addTouchUp(ui::Button& button, void (LRRoomViewController::*action)());
 
+    // ---- chat pages
+    void showUnreadNum();
+
     // ---- frame
     void buildSwitchColumn();
     void removeViewWithTag(int tag);

@@ -182,3 +182,42 @@ TEST_F(RoomFixture, TheCarouselsTapLeavesButtonsTheirOwnTouches) {
 }
 
 }  // namespace
+
+// ---- the unread badge on page button 1 -------------------------------------------------------
+
+namespace {
+
+struct BadgeCase {
+    const char* name;
+    std::vector<int> posted;  // "newPrivateMessage" objects, in order
+    bool hidden;
+    std::string text;
+};
+
+class UnreadBadgeTable : public RoomFixture, public ::testing::WithParamInterface<BadgeCase> {};
+
+TEST_P(UnreadBadgeTable, FollowsTheNewPrivateMessageNotices) {
+    const BadgeCase& c = GetParam();
+    pushRoomScreen();
+    auto button1 = find(Screen::kSwitchColumnTag)->viewWithTag(Screen::kPageButtonTag + 1);
+    std::shared_ptr<UIBadgeView> badge;
+    for (const auto& v : button1->subviews())
+        if (auto b = std::dynamic_pointer_cast<UIBadgeView>(v)) badge = b;
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isHidden());  // nothing unread in a new room
+    for (int step : c.posted) app.notifications().post({"newPrivateMessage", std::any(step), {}});
+    EXPECT_EQ(badge->isHidden(), c.hidden);
+    if (!c.hidden) {
+        EXPECT_EQ(badge->badgeString(), c.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, UnreadBadgeTable,
+                         ::testing::Values(BadgeCase{"OneNew", {1}, false, "1"},
+                                           BadgeCase{"NewThenRead", {1, 1, -1}, false, "1"},
+                                           BadgeCase{"AllRead", {1, -1}, true, ""},
+                                           BadgeCase{"NinetyNine", {90, 9}, false, "99"},
+                                           BadgeCase{"AHundredOrMore", {90, 10}, false, "..."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
