@@ -1,0 +1,216 @@
+#include "platform/ui/VideoSurfaceView.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/MainLoop.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+struct SinkEntry {
+    const Window* window;
+    VideoSink* sink;
+};
+
+// Main thread only.
+std::vector<SinkEntry>& sinks() {
+    static std::vector<SinkEntry> list;
+    return list;
+}
+
+// What v and its subviews draw, in window coordinates (subviews outside v's
+// bounds count unless v clips them).
+Rect windowExtent(const View& v) {
+    Rect r = v.convertRectToView(v.bounds(), nullptr);
+    if (v.clipsToBounds()) return r;
+    for (const ViewPtr& s : v.subviews())
+        if (!s->isHidden() && s->alpha() > 0) r = r.unionWith(windowExtent(*s));
+    return r;
+}
+
+bool contains(const Rect& outer, const Rect& inner) {
+    constexpr double kSlack = 1e-6;
+    return inner.minX() >= outer.minX() - kSlack && inner.minY() >= outer.minY() - kSlack &&
+           inner.maxX() <= outer.maxX() + kSlack && inner.maxY() <= outer.maxY() + kSlack;
+}
+
+bool scalesAndMovesOnly(const AffineTransform& t) {
+    return t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
+}
+
+}  // namespace
+
+VideoSurfaceView::VideoSurfaceView() : VideoSurfaceView(Rect{}) {}
+
+VideoSurfaceView::VideoSurfaceView(const Rect& frame) : View(frame), loop_(mainLoop()) {
+    thread_.bindToCurrent();
+}
+
+VideoSurfaceView::~VideoSurfaceView() = default;
+
+bool VideoSurfaceView::acceptable(const uint8_t* data, size_t length, int width, int height) {
+    if (!data || width <= 0 || height <= 0 || width > gfx::Image::kMaxSide ||
+        height > gfx::Image::kMaxSide)
+        return false;
+    return length >= size_t(width) * size_t(height) * 3;
+}
+
+void VideoSurfaceView::submitFrame(const uint8_t* rgb24BottomUp, size_t length, int width,
+                                   int height) {
+    if (!acceptable(rgb24BottomUp, length, width, height)) {
+        if (dropped_.fetch_add(1) == 0)
+            RC_LOGW("VideoSurfaceView::submitFrame dropped a frame of %zu bytes for %dx%d", length,
+                    width, height);
+        return;
+    }
+    const size_t bytes = size_t(width) * size_t(height) * 3;
+    bool post = false;
+    {
+        platform::MutexLock lock(pendingMutex_);
+        // The slot keeps its allocation: a steady stream copies, never allocates.
+        pendingBytes_.resize(bytes);
+        std::memcpy(pendingBytes_.data(), rgb24BottomUp, bytes);
+        pendingWidth_ = width;
+        pendingHeight_ = height;
+        hasPending_ = true;
+        if (!showPosted_) showPosted_ = post = true;
+    }
+    if (!post) return;
+    std::weak_ptr<View> weak = weak_from_this();
+    loop_.post([weak] {
+        if (auto view = std::static_pointer_cast<VideoSurfaceView>(weak.lock()))
+            view->takePending();
+    });
+}
+
+void VideoSurfaceView::takePending() {
+    RC_CHECK_THREAD(thread_);
+    {
+        platform::MutexLock lock(pendingMutex_);
+        showPosted_ = false;
+        if (!hasPending_) return;
+        hasPending_ = false;
+        // The shown frame's buffer becomes the next pending one.
+        std::swap(frame_, pendingBytes_);
+        frameWidth_ = pendingWidth_;
+        frameHeight_ = pendingHeight_;
+    }
+    frameChanged();
+}
+
+void VideoSurfaceView::showFrame(const uint8_t* rgb24BottomUp, size_t length, int width,
+                                 int height) {
+    RC_CHECK_THREAD(thread_);
+    if (!acceptable(rgb24BottomUp, length, width, height)) {
+        if (dropped_.fetch_add(1) == 0)
+            RC_LOGW("VideoSurfaceView::showFrame dropped a frame of %zu bytes for %dx%d", length,
+                    width, height);
+        return;
+    }
+    const size_t bytes = size_t(width) * size_t(height) * 3;
+    frame_.resize(bytes);
+    std::memcpy(frame_.data(), rgb24BottomUp, bytes);
+    frameWidth_ = width;
+    frameHeight_ = height;
+    frameChanged();
+}
+
+void VideoSurfaceView::clearFrame() {
+    RC_CHECK_THREAD(thread_);
+    if (!hasFrame()) return;
+    frame_.clear();
+    frameWidth_ = frameHeight_ = 0;
+    converted_.reset();
+    ++sequence_;
+    markDirty();
+}
+
+void VideoSurfaceView::frameChanged() {
+    ++sequence_;
+    if (VideoSink* sink = videoSink(window())) {
+        if (uncoveredWindowRect()) {
+            auto self = std::static_pointer_cast<VideoSurfaceView>(shared_from_this());
+            if (sink->videoFrameChanged(self)) return;
+        }
+    }
+    markDirty();
+}
+
+std::optional<Rect> VideoSurfaceView::uncoveredWindowRect() const {
+    RC_CHECK_THREAD(thread_);
+    const Window* w = window();
+    if (!w || !hasFrame()) return std::nullopt;
+    // Anything moving may sweep over the surface between two frames.
+    if (Animator::hasLiveAnimations()) return std::nullopt;
+    for (const ViewPtr& s : subviews())
+        if (!s->isHidden()) return std::nullopt;
+    const Rect rect = convertRectToView(bounds(), nullptr);
+    if (rect.isEmpty()) return std::nullopt;
+    // The chain up to the window: shown, opaque, scaled and moved only,
+    // not clipped, and nothing drawn after it on top.
+    const View* child = this;
+    for (const View* v = this; v && v != w;) {
+        if (v->isHidden() || v->alpha() < 1 || !scalesAndMovesOnly(v->transform()))
+            return std::nullopt;
+        if (v != this && v->clipsToBounds()) {
+            if (!contains(v->convertRectToView(v->bounds(), nullptr), rect)) return std::nullopt;
+        }
+        ViewPtr parent = v->superview();
+        if (!parent) return std::nullopt;
+        child = v;
+        bool after = false;
+        for (const ViewPtr& sibling : parent->subviews()) {
+            if (sibling.get() == child) {
+                after = true;
+                continue;
+            }
+            if (!after || sibling->isHidden() || sibling->alpha() <= 0) continue;
+            if (windowExtent(*sibling).intersects(rect)) return std::nullopt;
+        }
+        v = parent.get();
+    }
+    if (cornerRadius() > 0 || borderWidth() > 0) return std::nullopt;
+    if (!contains(w->bounds(), rect)) return std::nullopt;
+    return rect;
+}
+
+void VideoSurfaceView::setVideoSink(const Window* window, VideoSink* sink) {
+    auto& list = sinks();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->window == window) {
+            list.erase(it);
+            break;
+        }
+    if (window && sink) list.push_back({window, sink});
+}
+
+VideoSink* VideoSurfaceView::videoSink(const Window* window) {
+    if (!window) return nullptr;
+    for (const SinkEntry& e : sinks())
+        if (e.window == window) return e.sink;
+    return nullptr;
+}
+
+void VideoSurfaceView::drawContent(gfx::Context& ctx) {
+    View::drawContent(ctx);
+    if (!hasFrame()) return;
+    if (!converted_ || convertedSequence_ != sequence_) {
+        converted_ =
+            gfx::Image::fromRGB24(frame_.data(), frame_.size(), frameWidth_, frameHeight_, true);
+        convertedSequence_ = sequence_;
+        ++conversions_;
+    }
+    if (converted_) ctx.drawImage(*converted_, bounds());
+}
+
+void VideoSurfaceView::describe(std::string& out) const {
+    if (hasFrame())
+        out += " video=" + std::to_string(frameWidth_) + "x" + std::to_string(frameHeight_);
+}
+
+}  // namespace ui

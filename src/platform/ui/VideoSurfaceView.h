@@ -1,0 +1,131 @@
+// A view whose content is a moving picture: packed RGB24 frames, 3 bytes a
+// pixel in R, G, B order, rows bottom-up (the first row in memory is the
+// picture's bottom row), drawn between the background and the subviews and
+// stretched to the bounds (bilinear, edge pixels padded, any size, aspect
+// ratio ignored). A frame stays shown until the next one, whatever is laid
+// over it meanwhile.
+//
+// Frames come in two ways:
+// - showFrame(), on the main thread, takes a frame at once;
+// - submitFrame() may be called from any thread (an engine's video thread):
+//   the frame is copied into the one pending slot, where a newer frame
+//   replaces one not yet shown, so nothing queues up; the main loop is asked
+//   once to show it and takes the latest on its next turn.
+// A frame shorter than width x height x 3 bytes, or with a side outside 1 to
+// gfx::Image::kMaxSide, is dropped with a log line.
+//
+// Where it goes: rendered into a picture (headless runs, PNGs, dirty
+// regions), the frame is converted once per frame to the picture's pixels. In
+// a window whose host takes video (VideoSink), a new frame of a surface that
+// nothing covers is handed to the host, which uploads it as a texture of its
+// own into the surface's rectangle without redrawing the window; a surface
+// that is covered, moving or translucent is redrawn with the window instead.
+//
+// Threads: the view lives on the main thread. submitFrame() is the one entry
+// that may come from another thread; it takes only the pending slot's lock
+// (EXCLUDES(pendingMutex_)) and posts to the loop the view was made on.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadChecker.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class VideoSurfaceView;
+class Window;
+
+// What a window's host offers the video surfaces in that window.
+class VideoSink {
+  public:
+    virtual ~VideoSink() = default;
+    // A surface has a new frame and nothing covers it. True when the host
+    // puts it on the screen itself at its next present (it asks the surface
+    // again there, see uncoveredWindowRect()); false to have the window
+    // redraw the surface's region.
+    virtual bool videoFrameChanged(const std::shared_ptr<VideoSurfaceView>& surface) = 0;
+};
+
+class VideoSurfaceView : public View {
+  public:
+    VideoSurfaceView();
+    explicit VideoSurfaceView(const Rect& frame);
+    ~VideoSurfaceView() override;
+    const char* className() const override { return "VideoSurfaceView"; }
+
+    // Any thread. Latest wins; shown on the next turn of the main loop.
+    void submitFrame(const uint8_t* rgb24BottomUp, size_t length, int width, int height)
+        EXCLUDES(pendingMutex_);
+    // Main thread. Shown from now on.
+    void showFrame(const uint8_t* rgb24BottomUp, size_t length, int width, int height);
+    // Main thread. Forgets the frame (nothing of it is drawn any more).
+    void clearFrame();
+
+    // The frame shown (main thread): its bytes (rows bottom-up), size and a
+    // number that grows with every new frame (0 before the first).
+    bool hasFrame() const { return frameWidth_ > 0; }
+    const std::vector<uint8_t>& frameBytes() const { return frame_; }
+    int frameWidth() const { return frameWidth_; }
+    int frameHeight() const { return frameHeight_; }
+    uint64_t frameSequence() const { return sequence_; }
+    // Frames dropped as malformed (any thread).
+    uint64_t droppedFrames() const { return dropped_.load(); }
+    // How many times the frame was converted for rendering.
+    uint64_t conversions() const { return conversions_; }
+
+    // Where the host may put the frame itself: the surface's rectangle in
+    // window pixels when it is in a window, shown, opaque, placed by scale
+    // and translation only, without subviews or running animations, inside
+    // every clipping ancestor, clear of the status bar, and nothing drawn
+    // after it overlaps it. Empty otherwise.
+    std::optional<Rect> uncoveredWindowRect() const;
+    // The host could not put the last frame on the screen: redraw the region.
+    void redrawWithWindow() { markDirty(); }
+
+    // The host of a window (null: none). The window outlives the setting.
+    static void setVideoSink(const Window* window, VideoSink* sink);
+    static VideoSink* videoSink(const Window* window);
+
+    void describe(std::string& out) const override;
+
+  protected:
+    void drawContent(gfx::Context& ctx) override;
+
+  private:
+    static bool acceptable(const uint8_t* data, size_t length, int width, int height);
+    void takePending();
+    void frameChanged();
+
+    platform::RunLoop& loop_;
+    platform::ThreadChecker thread_;
+
+    // The frame shown, main thread only.
+    std::vector<uint8_t> frame_;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    uint64_t sequence_ = 0;
+    mutable gfx::ImagePtr converted_;
+    mutable uint64_t convertedSequence_ = 0;
+    mutable uint64_t conversions_ = 0;
+
+    // The pending slot shared with the submitting threads. The posted task
+    // reaches it through the view's weak reference, so a view that is gone
+    // gets nothing.
+    mutable platform::Mutex pendingMutex_;
+    std::vector<uint8_t> pendingBytes_ GUARDED_BY(pendingMutex_);
+    int pendingWidth_ GUARDED_BY(pendingMutex_) = 0;
+    int pendingHeight_ GUARDED_BY(pendingMutex_) = 0;
+    bool hasPending_ GUARDED_BY(pendingMutex_) = false;
+    bool showPosted_ GUARDED_BY(pendingMutex_) = false;
+    std::atomic<uint64_t> dropped_{0};
+};
+
+}  // namespace ui

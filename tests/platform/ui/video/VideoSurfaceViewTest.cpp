@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/VideoSurfaceView.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+using ui::Rect;
+using ui::VideoSurfaceView;
+
+using Rgb = std::array<int, 3>;
+
+// A frame of one colour, rows bottom-up, with its top row in `top`.
+std::vector<uint8_t> frame(int w, int h, Rgb fill, Rgb top) {
+    std::vector<uint8_t> bytes(size_t(w) * h * 3);
+    for (int row = 0; row < h; ++row) {
+        // The last row in memory is the picture's top row.
+        const Rgb& c = row == h - 1 ? top : fill;
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) bytes[(size_t(row) * w + x) * 3 + k] = uint8_t(c[k]);
+    }
+    return bytes;
+}
+
+Rgb rgb(const gfx::Color& c) {
+    return {int(c.r * 255 + 0.5), int(c.g * 255 + 0.5), int(c.b * 255 + 0.5)};
+}
+
+std::shared_ptr<VideoSurfaceView> surfaceIn(testkit::HeadlessApp& app, const Rect& frame) {
+    auto v = std::make_shared<VideoSurfaceView>(frame);
+    app.show(v);
+    return v;
+}
+
+TEST(VideoSurface, ShowsTheFrameUprightAndStretchedToItsBounds) {
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {100, 100, 400, 300});
+    auto bytes = frame(16, 12, {200, 40, 10}, {0, 0, 250});
+    v->showFrame(bytes.data(), bytes.size(), 16, 12);
+    EXPECT_EQ(rgb(app.pixel(300, 250)), (Rgb{200, 40, 10}));
+    // The frame's top row (last in memory) is drawn at the top of the view,
+    // 25 points high once stretched.
+    EXPECT_EQ(rgb(app.pixel(300, 105)), (Rgb{0, 0, 250}));
+    EXPECT_EQ(rgb(app.pixel(300, 395)), (Rgb{200, 40, 10}));
+    // Nothing outside the view.
+    EXPECT_EQ(rgb(app.pixel(90, 250)), (Rgb{0, 0, 0}));
+}
+
+struct BadFrame {
+    const char* name;
+    bool nullData;
+    int width, height;
+    long lengthDelta;  // bytes more or less than width x height x 3
+};
+
+class VideoSurfaceBadFrame : public ::testing::TestWithParam<BadFrame> {};
+
+TEST_P(VideoSurfaceBadFrame, IsDroppedOnEitherEntry) {
+    const BadFrame& c = GetParam();
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {0, 0, 100, 100});
+    std::vector<uint8_t> bytes(64 * 64 * 3 + 16, 7);
+    const long want = long(c.width) * c.height * 3 + c.lengthDelta;
+    const size_t length = want < 0 ? 0 : size_t(want);
+    v->showFrame(c.nullData ? nullptr : bytes.data(), length, c.width, c.height);
+    v->submitFrame(c.nullData ? nullptr : bytes.data(), length, c.width, c.height);
+    app.runUntilIdle();
+    EXPECT_FALSE(v->hasFrame());
+    EXPECT_EQ(v->droppedFrames(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoSurfaceBadFrame,
+    ::testing::Values(BadFrame{"NoData", true, 8, 8, 0}, BadFrame{"OneByteShort", false, 8, 8, -1},
+                      BadFrame{"ZeroWidth", false, 0, 8, 0},
+                      BadFrame{"NegativeHeight", false, 8, -2, 0},
+                      BadFrame{"WiderThanAnyPicture", false, gfx::Image::kMaxSide + 1, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoSurface, ALongerBufferIsReadOnlyForTheFrameItHolds) {
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {0, 0, 100, 100});
+    auto bytes = frame(4, 4, {9, 9, 9}, {9, 9, 9});
+    bytes.resize(bytes.size() + 100, 0xEE);
+    v->showFrame(bytes.data(), bytes.size(), 4, 4);
+    EXPECT_EQ(v->frameBytes().size(), 48u);
+}
+
+TEST(VideoSurface, FramesFromAnotherThreadWaitInOneSlotAndTheLatestWins) {
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {0, 0, 100, 100});
+    std::thread feeder([&] {
+        for (int i = 1; i <= 5; ++i) {
+            auto bytes = frame(8, 8, {i * 40, 0, 0}, {i * 40, 0, 0});
+            v->submitFrame(bytes.data(), bytes.size(), 8, 8);
+        }
+    });
+    feeder.join();
+    EXPECT_FALSE(v->hasFrame());  // nothing before the loop turns
+    // Five frames, one task: the slot does not queue.
+    EXPECT_EQ(app.runUntilIdle(), 1u);
+    EXPECT_EQ(v->frameSequence(), 1u);
+    EXPECT_EQ(rgb(app.pixel(50, 50)), (Rgb{200, 0, 0}));
+}
+
+TEST(VideoSurface, ConvertsEachFrameOnceHoweverOftenItIsRendered) {
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {0, 0, 100, 100});
+    auto bytes = frame(8, 8, {1, 2, 3}, {1, 2, 3});
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    app.render();
+    app.render();
+    EXPECT_EQ(v->conversions(), 1u);
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    app.render();
+    EXPECT_EQ(v->conversions(), 2u);
+}
+
+TEST(VideoSurface, AFrameForASurfaceThatIsGoneIsDropped) {
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {0, 0, 100, 100});
+    auto bytes = frame(8, 8, {1, 2, 3}, {1, 2, 3});
+    v->submitFrame(bytes.data(), bytes.size(), 8, 8);
+    v->removeFromSuperview();
+    v.reset();
+    EXPECT_EQ(app.runUntilIdle(), 1u);  // the task runs and finds nobody
+}
+
+TEST(VideoSurface, ClearingForgetsTheFrame) {
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {0, 0, 100, 100});
+    auto bytes = frame(8, 8, {200, 200, 200}, {200, 200, 200});
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    v->clearFrame();
+    EXPECT_FALSE(v->hasFrame());
+    EXPECT_EQ(rgb(app.pixel(50, 50)), (Rgb{0, 0, 0}));
+}
+
+// The host's side of the window, recording what it was offered.
+class RecordingSink : public ui::VideoSink {
+  public:
+    bool accept = true;
+    std::vector<std::weak_ptr<VideoSurfaceView>> offered;
+    bool videoFrameChanged(const std::shared_ptr<VideoSurfaceView>& s) override {
+        offered.push_back(s);
+        return accept;
+    }
+};
+
+enum class Cover {
+    None,
+    Later,           // a sibling added after it, over it
+    LaterElsewhere,  // a sibling added after it, beside it
+    Earlier,         // a sibling under it
+    HiddenLater,     // a hidden sibling over it
+    ParentTranslucent,
+    ParentHidden,
+    Rotated,
+    ClippedByParent,
+    Subview,
+    Animating,
+    OffScreen,
+    ScaledParent,
+    UncleOver  // a later sibling of its parent overlaps it
+};
+
+struct CoverCase {
+    const char* name;
+    Cover cover;
+    bool uncovered;
+    Rect rect;  // expected window rectangle when uncovered
+};
+
+class VideoSurfaceCover : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(VideoSurfaceCover, DecidesWhetherTheHostMayDrawTheFrameItself) {
+    const CoverCase& c = GetParam();
+    testkit::HeadlessApp app;
+    ui::AnimationLog::shared().clear();
+    RecordingSink sink;
+    VideoSurfaceView::setVideoSink(app.window().get(), &sink);
+    auto parent = std::make_shared<ui::View>(Rect{100, 50, 600, 400});
+    app.show(parent);
+    auto v = std::make_shared<VideoSurfaceView>(Rect{50, 50, 200, 100});
+    auto other = std::make_shared<ui::View>(Rect{0, 0, 100, 100});
+    if (c.cover == Cover::Earlier) parent->addSubview(other);
+    parent->addSubview(v);
+    switch (c.cover) {
+        case Cover::Later:
+            parent->addSubview(other);
+            other->setFrame({200, 120, 100, 100});
+            break;
+        case Cover::LaterElsewhere:
+            parent->addSubview(other);
+            other->setFrame({400, 300, 100, 100});
+            break;
+        case Cover::HiddenLater:
+            parent->addSubview(other);
+            other->setFrame({60, 60, 100, 100});
+            other->setHidden(true);
+            break;
+        case Cover::ParentTranslucent:
+            parent->setAlpha(0.5);
+            break;
+        case Cover::ParentHidden:
+            parent->setHidden(true);
+            break;
+        case Cover::Rotated:
+            v->setTransform(ui::AffineTransform::makeRotation(0.1));
+            break;
+        case Cover::ClippedByParent:
+            parent->setClipsToBounds(true);
+            v->setFrame({500, 50, 200, 100});
+            break;
+        case Cover::Subview:
+            v->addSubview(std::make_shared<ui::View>(Rect{0, 0, 10, 10}));
+            break;
+        case Cover::Animating:
+            // Something far away fading: moving things may sweep anywhere.
+            app.show(other);
+            other->setFrame({900, 700, 10, 10});
+            ui::Animator::animateWithDuration(1.0, [&] { other->setAlpha(0.5); });
+            break;
+        case Cover::OffScreen:
+            v->setFrame({850, 50, 200, 100});
+            break;
+        case Cover::ScaledParent:
+            parent->setTransform(ui::AffineTransform::makeScale(0.5, 0.5));
+            break;
+        case Cover::UncleOver: {
+            auto uncle = std::make_shared<ui::View>(Rect{300, 150, 20, 20});
+            app.show(uncle);
+            break;
+        }
+        default:
+            break;
+    }
+    app.render();
+    auto bytes = frame(8, 8, {1, 2, 3}, {1, 2, 3});
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    std::optional<Rect> rect = v->uncoveredWindowRect();
+    EXPECT_EQ(rect.has_value(), c.uncovered);
+    if (rect && c.uncovered) EXPECT_EQ(*rect, c.rect);
+    // Offered to the host only when uncovered; otherwise the window redraws.
+    EXPECT_EQ(sink.offered.size(), c.uncovered ? 1u : 0u);
+    if (c.cover != Cover::Animating) EXPECT_EQ(app.window()->needsRender(), !c.uncovered);
+    VideoSurfaceView::setVideoSink(app.window().get(), nullptr);
+}
+
+const Rect kPlain{150, 100, 200, 100};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoSurfaceCover,
+    ::testing::Values(CoverCase{"Alone", Cover::None, true, kPlain},
+                      CoverCase{"SiblingOver", Cover::Later, false, {}},
+                      CoverCase{"SiblingBeside", Cover::LaterElsewhere, true, kPlain},
+                      CoverCase{"SiblingUnder", Cover::Earlier, true, kPlain},
+                      CoverCase{"HiddenSiblingOver", Cover::HiddenLater, true, kPlain},
+                      CoverCase{"TranslucentParent", Cover::ParentTranslucent, false, {}},
+                      CoverCase{"HiddenParent", Cover::ParentHidden, false, {}},
+                      CoverCase{"Rotated", Cover::Rotated, false, {}},
+                      CoverCase{"ClippedByParent", Cover::ClippedByParent, false, {}},
+                      CoverCase{"WithSubview", Cover::Subview, false, {}},
+                      CoverCase{"PartlyOffScreen", Cover::OffScreen, false, {}},
+                      // A parent of 600x400 at (100, 50) scaled by half about
+                      // its centre: its origin is at (250, 150).
+                      CoverCase{"ScaledParent", Cover::ScaledParent, true, {275, 175, 100, 50}},
+                      CoverCase{"LaterViewElsewhereInTheTree", Cover::UncleOver, false, {}},
+                      // Last: an animation's end stays known past its test
+                      // (each test's clock starts at the same time).
+                      CoverCase{"WhileAnimating", Cover::Animating, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoSurface, AHostThatDeclinesLeavesTheFrameToTheWindow) {
+    testkit::HeadlessApp app;
+    RecordingSink sink;
+    sink.accept = false;
+    VideoSurfaceView::setVideoSink(app.window().get(), &sink);
+    auto v = surfaceIn(app, {0, 0, 100, 100});
+    app.render();
+    auto bytes = frame(8, 8, {1, 2, 3}, {1, 2, 3});
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    EXPECT_EQ(sink.offered.size(), 1u);
+    EXPECT_TRUE(app.window()->needsRender());
+    VideoSurfaceView::setVideoSink(app.window().get(), nullptr);
+}
+
+// A feeder thread against the main thread: frames of a growing red value go
+// in while the loop shows and renders them. What is shown only moves
+// forwards, and the last frame is the one left.
+TEST(VideoSurfaceThreads, AFeederAgainstTheMainThreadEndsOnItsLastFrame) {
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {0, 0, 64, 64});
+    constexpr int kFrames = 200;
+    std::atomic<bool> done{false};
+    std::thread feeder([&] {
+        for (int i = 1; i <= kFrames; ++i) {
+            auto bytes = frame(16, 16, {i, 255 - i, 7}, {i, 255 - i, 7});
+            v->submitFrame(bytes.data(), bytes.size(), 16, 16);
+            if (i % 16 == 0) std::this_thread::yield();
+        }
+        done = true;
+    });
+    int lastRed = 0;
+    bool forwards = true;
+    while (!done.load()) {
+        app.runUntilIdle();
+        if (v->hasFrame()) {
+            int red = v->frameBytes()[0];
+            forwards = forwards && red >= lastRed;
+            lastRed = red;
+            app.render();
+        }
+        std::this_thread::yield();
+    }
+    feeder.join();
+    app.runUntilIdle();
+    EXPECT_TRUE(forwards);
+    EXPECT_EQ(v->frameBytes()[0], kFrames);
+    EXPECT_EQ(rgb(app.pixel(32, 32)), (Rgb{kFrames, 255 - kFrames, 7}));
+    EXPECT_EQ(v->droppedFrames(), 0u);
+}
+
+}  // namespace
