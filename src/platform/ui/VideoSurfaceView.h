@@ -98,6 +98,9 @@ class VideoSurfaceView : public View {
 
   protected:
     void drawContent(gfx::Context& ctx) override;
+    // The loop the view was made on (its main loop), for subclasses that
+    // post to it from other threads.
+    platform::RunLoop& loop() const { return loop_; }
 
   private:
     static bool acceptable(const uint8_t* data, size_t length, int width, int height);

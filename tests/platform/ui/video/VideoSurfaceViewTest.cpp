@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -10,29 +9,21 @@
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/VideoSurfaceView.h"
-#include "tests/support/Wait.h"
+#include "tests/support/VideoFrames.h"
 
 namespace {
 
 using ui::Rect;
 using ui::VideoSurfaceView;
 
-using Rgb = std::array<int, 3>;
+using rctest::Rgb;
 
-// A frame of one colour, rows bottom-up, with its top row in `top`.
 std::vector<uint8_t> frame(int w, int h, Rgb fill, Rgb top) {
-    std::vector<uint8_t> bytes(size_t(w) * h * 3);
-    for (int row = 0; row < h; ++row) {
-        // The last row in memory is the picture's top row.
-        const Rgb& c = row == h - 1 ? top : fill;
-        for (int x = 0; x < w; ++x)
-            for (int k = 0; k < 3; ++k) bytes[(size_t(row) * w + x) * 3 + k] = uint8_t(c[k]);
-    }
-    return bytes;
+    return rctest::videoFrame(w, h, fill, top);
 }
 
 Rgb rgb(const gfx::Color& c) {
-    return {int(c.r * 255 + 0.5), int(c.g * 255 + 0.5), int(c.b * 255 + 0.5)};
+    return rctest::rgbOf(c);
 }
 
 std::shared_ptr<VideoSurfaceView> surfaceIn(testkit::HeadlessApp& app, const Rect& frame) {
