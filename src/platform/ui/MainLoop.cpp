@@ -1,17 +1,21 @@
 #include "platform/ui/MainLoop.h"
 
+#include <atomic>
+
 namespace ui {
 
 namespace {
-platform::RunLoop* installed = nullptr;
-}
+// Read from any thread (a frame handed over posts to the loop installed now).
+std::atomic<platform::RunLoop*> installed{nullptr};
+}  // namespace
 
 platform::RunLoop& mainLoop() {
-    return installed ? *installed : platform::RunLoop::main();
+    platform::RunLoop* loop = installed.load();
+    return loop ? *loop : platform::RunLoop::main();
 }
 
 void setMainLoop(platform::RunLoop* loop) {
-    installed = loop;
+    installed.store(loop);
 }
 
 int64_t nowMs() {

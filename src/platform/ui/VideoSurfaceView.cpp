@@ -47,11 +47,15 @@ bool scalesAndMovesOnly(const AffineTransform& t) {
 
 VideoSurfaceView::VideoSurfaceView() : VideoSurfaceView(Rect{}) {}
 
-VideoSurfaceView::VideoSurfaceView(const Rect& frame) : View(frame), loop_(mainLoop()) {
+VideoSurfaceView::VideoSurfaceView(const Rect& frame) : View(frame) {
     thread_.bindToCurrent();
 }
 
 VideoSurfaceView::~VideoSurfaceView() = default;
+
+platform::RunLoop& VideoSurfaceView::loop() {
+    return mainLoop();
+}
 
 bool VideoSurfaceView::acceptable(const uint8_t* data, size_t length, int width, int height) {
     if (!data || width <= 0 || height <= 0 || width > gfx::Image::kMaxSide ||
@@ -82,7 +86,7 @@ void VideoSurfaceView::submitFrame(const uint8_t* rgb24BottomUp, size_t length, 
     }
     if (!post) return;
     std::weak_ptr<View> weak = weak_from_this();
-    loop_.post([weak] {
+    loop().post([weak] {
         if (auto view = std::static_pointer_cast<VideoSurfaceView>(weak.lock()))
             view->takePending();
     });

@@ -23,7 +23,7 @@
 //
 // Threads: the view lives on the main thread. submitFrame() is the one entry
 // that may come from another thread; it takes only the pending slot's lock
-// (EXCLUDES(pendingMutex_)) and posts to the loop the view was made on.
+// (EXCLUDES(pendingMutex_)) and posts to the main loop.
 #pragma once
 
 #include <atomic>
@@ -98,16 +98,14 @@ class VideoSurfaceView : public View {
 
   protected:
     void drawContent(gfx::Context& ctx) override;
-    // The loop the view was made on (its main loop), for subclasses that
-    // post to it from other threads.
-    platform::RunLoop& loop() const { return loop_; }
+    // The main loop, for subclasses that post to it from other threads.
+    static platform::RunLoop& loop();
 
   private:
     static bool acceptable(const uint8_t* data, size_t length, int width, int height);
     void takePending();
     void frameChanged();
 
-    platform::RunLoop& loop_;
     platform::ThreadChecker thread_;
 
     // The frame shown, main thread only.
