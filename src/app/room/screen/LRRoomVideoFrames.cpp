@@ -1,6 +1,7 @@
 // Mic video frames: the one call of the screen that arrives off the main
 // thread, and the gate that lets frames through.
 #include "app/room/screen/LRRoomViewController.h"
+#include "app/widgets/LRShowVideoView.h"
 #include "platform/ui/MainLoop.h"
 
 void LRRoomViewController::playMicVideo(const uint8_t* rgb, int width, int height, int index) {
@@ -8,10 +9,12 @@ void LRRoomViewController::playMicVideo(const uint8_t* rgb, int width, int heigh
     // drops one), then the mic's tile under the table's lock, so the main
     // thread cannot take the tile down during the hand-over.
     if (!shouldPlayVideo_.load(std::memory_order_relaxed)) return;
-    (void)rgb;
-    (void)width;
-    (void)height;
-    (void)index;
+    if (!rgb || width <= 0 || height <= 0 || index < 1) return;
+    const size_t length = size_t(width) * size_t(height) * LRShowVideoView::kBytesPerPixel;
+    platform::MutexLock lock(micTilesLock_);
+    if (size_t(index) > micTiles_.size()) return;
+    if (const auto& tile = micTiles_[size_t(index) - 1])
+        tile->setImageBuffer(rgb, length, height, width);
 }
 
 void LRRoomViewController::openShouldPlayVideo() {

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "app/room/screen/LRRoomBaseViewController.h"
+#include "app/widgets/DRNCircleView.h"
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -48,6 +49,7 @@
 
 class JVQTabView;
 class LRBaseMessageItem;
+class LRMicInfoItem;
 class LRCustomSegmentedView;
 class LRPublicMessageCell;
 class LRRoomChatUserListViewController;
@@ -68,6 +70,8 @@ class TextField;
 
 class LRRoomViewController : public LRRoomBaseViewController,
                              public services::media::LRMediaWebclientMangerDelegate,
+                             public DRNCircleViewDataSource,
+                             public DRNCircleViewDelegate,
                              public ui::GestureRecognizerDelegate,
                              public ui::PopoverControllerDelegate {
   public:
@@ -190,13 +194,29 @@ class LRRoomViewController : public LRRoomBaseViewController,
     void OnAwardPropInfo(const nlohmann::json& awards) override {}
 
     // ---- mic carousel and detail bubble (LRRoomCarousel.cpp)
+    // Cell i shows mic i + 1 (the mic list's entry 0 is no mic).
+    static inline const ui::Rect kCellFrame{0, 0, 501, 440};
+    static inline const ui::Rect kCellPictureFrame{-1, 0, 504, 418};
+    static inline const ui::Rect kTileFrame{0, 0, 501, 410};
+    static inline const ui::Rect kMicNameFrame{0, 415, 501, 25};
+    static constexpr ui::Point kCarouselCentre{510, 220};
     void OnMicList(std::nullptr_t) override;
     void OnSpeakerList() override;
+    // (Re)builds the carousel with the current mic in front.
     void setupVideoView();
-    // The carousel asked for its cells again (a room entered).
+    // The carousel asks for its cells again (a room entered).
     void reloadVideoView();
+    const std::shared_ptr<DRNCircleView>& videoListView() const { return videoListView_; }
+    std::optional<int> numberOfCellInCircleView(DRNCircleView& view) override;
+    std::optional<ui::Point> centerOfCircleView(DRNCircleView& view) override;
+    std::optional<std::shared_ptr<DRNCircleViewCell>> circleView(DRNCircleView& view,
+                                                                 int index) override;
+    // A tapped cell's mic becomes the current one and its bubble toggles.
+    void touchEndCircleViewCell(DRNCircleViewCell& cell, int index) override;
+    // The bubble over the current mic's tile: a toggle; it goes 3.0 s later.
     void setUpVideoDetailView();
     void removeVideoDetailView();
+    // Pauses or resumes the current mic's video.
     void suspendedAction(ui::Button& sender);
     void sendChatToCurrentUserItem();
     void sendGiftToCurrentUserItem();
@@ -209,6 +229,10 @@ class LRRoomViewController : public LRRoomBaseViewController,
     void OnMediaMessageStart(int micIndex) override {}
     void openAudioMicOfIndex(int playerMic);
     void openAudioMicOfIndexPart(int playerMic);
+    // The neighbours of a position among three (left: 0 -> 2, 2 -> 1, else
+    // 0; right: 0 -> 1, 1 -> 2, else 0).
+    static int getLeftVideoIndex(int index);
+    static int getRightVideoIndex(int index);
 
     // ---- mic video (LRRoomVideoFrames.cpp)
     // Engine thread: hands the frame (packed RGB24, bottom row first) to mic
@@ -283,6 +307,15 @@ class LRRoomViewController : public LRRoomBaseViewController,
     void addTouchUp(ui::Button& button, void (LRRoomViewController::*action)(ui::Button&));
     void addTouchUp(ui::Button& button, void (LRRoomViewController::*action)());
 
+    // ---- carousel
+    // The current room's mic n (1 to count - 1); null outside the list.
+    std::shared_ptr<LRMicInfoItem> micItem(int micIndex) const;
+    std::shared_ptr<LRUserItem> speakerOfMic(int micIndex) const;
+    // The current mic's cell; null when it has none.
+    std::shared_ptr<DRNCircleViewCell> currentMicCell() const;
+    // The tiles of the carousel's cells become the ones frames go to.
+    void collectMicTiles();
+
     // ---- chat pages
     void showUnreadNum();
 
@@ -302,7 +335,7 @@ class LRRoomViewController : public LRRoomBaseViewController,
     bool observing_ = false;
 
     // ---- state of the carousel
-    std::shared_ptr<ui::View> videoListView_;
+    std::shared_ptr<DRNCircleView> videoListView_;
     std::shared_ptr<ui::View> anthorListView_;
     std::atomic<bool> shouldPlayVideo_{false};
     mutable platform::Mutex micTilesLock_;
