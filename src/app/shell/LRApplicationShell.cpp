@@ -36,6 +36,8 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     LRRoomScreenEnvironment::setShared(roomEnvironment_);
     // The screens that are built replace their stubs.
     if (options_.registerStubs) registerRoomScreen(*registry_, roomEnvironment_, baseEnvironment_);
+    tileEnvironment_ = std::make_shared<LRShellVideoTileEnvironment>(composition_);
+    LRShowVideoViewEnvironment::setShared(tileEnvironment_);
 }
 
 LRApplicationShell::~LRApplicationShell() {
@@ -47,6 +49,9 @@ LRApplicationShell::~LRApplicationShell() {
     roomEnvironment_->detach();
     if (LRRoomScreenEnvironment::shared() == roomEnvironment_)
         LRRoomScreenEnvironment::setShared(nullptr);
+    tileEnvironment_->detach();
+    if (LRShowVideoViewEnvironment::shared() == tileEnvironment_)
+        LRShowVideoViewEnvironment::setShared(nullptr);
     if (app_) {
         app_->setExitHandler({});
         if (app_->delegate() == delegate_) app_->setDelegate(nullptr);

@@ -27,6 +27,7 @@ class LRPictureSource;
 class LRScreenRegistry;
 class LRShellBaseEnvironment;
 class LRShellRoomEnvironment;
+class LRShellVideoTileEnvironment;
 class LRViewUitily;
 
 namespace ui {
@@ -79,6 +80,7 @@ class LRApplicationShell {
     std::shared_ptr<LRShellBaseEnvironment> baseEnvironment_;
     std::shared_ptr<LRPictureSource> pictureSource_;
     std::shared_ptr<LRShellRoomEnvironment> roomEnvironment_;
+    std::shared_ptr<LRShellVideoTileEnvironment> tileEnvironment_;
     ui::Application* app_ = nullptr;
     std::function<void(int)> stop_;
     bool exitRequested_ = false;

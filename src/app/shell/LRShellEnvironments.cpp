@@ -186,3 +186,39 @@ void LRShellRouterEnvironment::logOutLumora() {
 LRUitily& LRShellRouterEnvironment::utility() {
     return c_.utility();
 }
+
+// ---- the video tiles ----------------------------------------------------------------------
+
+bool LRShellVideoTileEnvironment::isEnterBackground() {
+    return c_ ? c_->hub().isEnterBackground : LRShowVideoViewEnvironment::isEnterBackground();
+}
+
+bool LRShellVideoTileEnvironment::getUserSwitchViedoIndex() {
+    return c_ ? c_->utility().getUserSwitchViedoIndex()
+              : LRShowVideoViewEnvironment::getUserSwitchViedoIndex();
+}
+
+bool LRShellVideoTileEnvironment::isWWANStatu() {
+    return c_ ? c_->utility().isWWANStatu() : LRShowVideoViewEnvironment::isWWANStatu();
+}
+
+bool LRShellVideoTileEnvironment::getStopReceiveVideoWhenWWAN() {
+    return c_ ? c_->utility().getStopReceiveVideoWhenWWAN()
+              : LRShowVideoViewEnvironment::getStopReceiveVideoWhenWWAN();
+}
+
+bool LRShellVideoTileEnvironment::isNotUserItem(int64_t userId) {
+    return c_ ? c_->utility().isNotUserItem(userId)
+              : LRShowVideoViewEnvironment::isNotUserItem(userId);
+}
+
+std::shared_ptr<LRUserItem> LRShellVideoTileEnvironment::speakerOfMic(const LRMicInfoItem& mic) {
+    // The room's mics are written on the room's network thread under its lock.
+    if (c_) {
+        if (auto room = currentRoomOf(*c_)) {
+            for (const auto& m : room->micList())
+                if (m.get() == &mic) return room->speakerItemWithMicIndex(mic.micIndex.get());
+        }
+    }
+    return LRShowVideoViewEnvironment::speakerOfMic(mic);
+}

@@ -11,6 +11,7 @@
 #include "app/base/LRBaseEnvironment.h"
 #include "app/room/screen/LRRoomScreenEnvironment.h"
 #include "app/router/LRRouterEnvironment.h"
+#include "app/widgets/LRShowVideoViewEnvironment.h"
 #include "model/items/ItemEnvironment.h"
 
 class LRAppComposition;
@@ -98,4 +99,24 @@ class LRShellRouterEnvironment : public LRRouterEnvironment {
     LRAppComposition& c_;
     std::weak_ptr<LRAppDelegate> delegate_;
     model::ItemHosts hosts_;
+};
+
+// The video tiles: the hub's background flag, the utility object's video
+// switches and network kind, and a mic's speaker read under the current
+// room's lock when the mic is the room's.
+class LRShellVideoTileEnvironment : public LRShowVideoViewEnvironment {
+  public:
+    // Detached like the base screens' environment: the defaults answer then.
+    explicit LRShellVideoTileEnvironment(LRAppComposition& composition) : c_(&composition) {}
+    void detach() { c_ = nullptr; }
+
+    bool isEnterBackground() override;
+    bool getUserSwitchViedoIndex() override;
+    bool isWWANStatu() override;
+    bool getStopReceiveVideoWhenWWAN() override;
+    bool isNotUserItem(int64_t userId) override;
+    std::shared_ptr<LRUserItem> speakerOfMic(const LRMicInfoItem& mic) override;
+
+  private:
+    LRAppComposition* c_;
 };

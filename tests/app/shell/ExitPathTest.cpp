@@ -11,6 +11,8 @@
 #include "app/shell/LRStopSignals.h"
 #include "app/widgets/LRImageView.h"
 #include "localservice/web/PhotoWall.h"
+#include "app/widgets/LRShowVideoViewEnvironment.h"
+#include "model/items/LRMicInfoItem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -130,6 +132,28 @@ TEST_F(ExitPath, TheShellsImageViewsFetchThroughTheCompositionsPictureQueue) {
     }
     // Without the shell the views find nothing and fetch nothing.
     EXPECT_EQ(dynamic_cast<LRQueuePictureSource*>(LRPictureSource::shared().get()), nullptr);
+}
+
+TEST_F(ExitPath, VideoTilesAskTheHubAndTheUtilityWhileTheShellStands) {
+    {
+        LRApplicationShell shell(*composition, shellOptions());
+        auto env = LRShowVideoViewEnvironment::shared();
+        hub().isEnterBackground = true;
+        EXPECT_TRUE(env->isEnterBackground());
+        hub().isEnterBackground = false;
+        EXPECT_FALSE(env->isEnterBackground());
+        utility->setUserSwitchViedoIndex(0);
+        EXPECT_FALSE(env->getUserSwitchViedoIndex());
+        utility->setUserSwitchViedoIndex(1);
+        EXPECT_TRUE(env->getUserSwitchViedoIndex());
+        // A mic that is not the room's answers with its own speaker.
+        LRMicInfoItem mic;
+        mic.initWithMicIndex(2, true, 0, 0, 0, 0);
+        EXPECT_EQ(env->speakerOfMic(mic), mic.speakerUserItem);
+    }
+    // The shell gone, the tiles fall back to the defaults.
+    hub().isEnterBackground = true;
+    EXPECT_FALSE(LRShowVideoViewEnvironment::shared()->isEnterBackground());
 }
 
 // Each runs in a child of its own (a death test): signals are per process.
