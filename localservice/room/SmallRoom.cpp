@@ -163,6 +163,10 @@ Bytes SmallRoom::userList() const {
     return w.take();
 }
 
+namespace {
+constexpr uint16_t kMicOpenState = 2 | 4;
+}  // namespace
+
 Bytes SmallRoom::micList() const {
     Writer w;
     w.u16(5413).u16(3);
@@ -171,7 +175,8 @@ Bytes SmallRoom::micList() const {
         w.u8(1).u8(uint8_t(i + config_.firstMicIndex)).u8(1);  // kind, index, video
         w.u8(s.audioCodec).u32(s.sampleRate).u16(s.audioKbps).u8(s.channels).u8(s.bits);  // audio
         w.u8(s.videoCodec).u8(2).u32(256000).u8(s.fps);                                   // video
-        w.u16(s.userId ? 1 : 0).u16(30).i64(0).u32(0);
+        // An occupied mic is open for audio and video (state bits 2 and 4).
+        w.u16(s.userId ? kMicOpenState : 0).u16(30).i64(0).u32(0);
     }
     return w.take();
 }

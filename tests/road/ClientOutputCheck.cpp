@@ -5,6 +5,9 @@
 //   client_output_check wave WAV PCM      the rendered file holds sound, and a
 //                                         piece of it is found in the reference
 //                                         decode PCM (16-bit stereo)
+//   client_output_check moving A B X,Y,R... in the square of half side R
+//                                         around each point the two pictures
+//                                         differ (a tile's video moved)
 // Prints one line per check; exit status 0 when every check held.
 #include <algorithm>
 #include <cmath>
@@ -122,6 +125,41 @@ bool checkWave(const std::string& wavePath, const std::string& pcmPath) {
     return ok;
 }
 
+// The least change of one channel that counts as the picture having moved.
+constexpr double kMovedChannel = 0.08;
+
+bool checkMoving(const std::string& first, const std::string& second,
+                 const std::vector<std::string>& points) {
+    auto a = gfx::Image::fromFile(first);
+    auto b = gfx::Image::fromFile(second);
+    if (!a || !b || a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight()) {
+        std::printf("moving %s %s: not two pictures of one size\n", first.c_str(), second.c_str());
+        return false;
+    }
+    bool ok = !points.empty();
+    for (const std::string& point : points) {
+        int x = -1, y = -1, half = -1;
+        if (std::sscanf(point.c_str(), "%d,%d,%d", &x, &y, &half) != 3 || half < 0 || x < half ||
+            y < half || x + half >= a->pixelWidth() || y + half >= a->pixelHeight()) {
+            std::printf("moving: no point %s on the pictures\n", point.c_str());
+            ok = false;
+            continue;
+        }
+        double most = 0;
+        for (int dy = -half; dy <= half; ++dy)
+            for (int dx = -half; dx <= half; ++dx) {
+                const auto p = a->pixel(x + dx, y + dy), q = b->pixel(x + dx, y + dy);
+                most = std::max(
+                    {most, std::fabs(p.r - q.r), std::fabs(p.g - q.g), std::fabs(p.b - q.b)});
+            }
+        const bool moved = most >= kMovedChannel;
+        std::printf("moving within %d of %d,%d: largest change %.2f%s\n", half, x, y, most,
+                    moved ? "" : " (still)");
+        ok = ok && moved;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +172,10 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     if (a.size() == 3 && a[0] == "wave") return checkWave(a[1], a[2]) ? 0 : 1;
-    std::fprintf(stderr, "usage: client_output_check png|screen W H FILE... | wave WAV PCM\n");
+    if (a.size() >= 4 && a[0] == "moving")
+        return checkMoving(a[1], a[2], std::vector<std::string>(a.begin() + 3, a.end())) ? 0 : 1;
+    std::fprintf(stderr,
+                 "usage: client_output_check png|screen W H FILE... | wave WAV PCM | "
+                 "moving A B X,Y,R...\n");
     return 2;
 }

@@ -3,7 +3,9 @@
 # ports it chooses (every port 0, read back from what it prints), then
 # `roomclient --headless --out DIR` against it. Passes when the tour held,
 # the program ended through its exit path with status 0, and every screen it
-# showed was written as a 1024x768 picture that is not blank.
+# showed was written as a 1024x768 picture that is not blank, and the room's
+# three mic tiles moved between its two pictures a second apart (in the
+# middle half of each tile).
 #   roomclient_test.sh LOCALSERVICE ROOMCLIENT CHECKER
 set -uo pipefail
 service_bin=$1
@@ -64,13 +66,16 @@ fail=0
 [ $rc -eq 0 ] || { echo "roomclient exited $rc"; fail=1; }
 tail -n 1 "$work/app.log" | grep -Eq '^tour held$' || { echo "the tour did not hold"; fail=1; }
 if grep -q '^step failed' "$work/app.log"; then echo "a step failed"; fail=1; fi
-for screen in hall hall-entering-room room room-balance-alert room-recharge-popover \
+for screen in hall hall-entering-room room room-a-second-later room-balance-alert room-recharge-popover \
     room-register-alert register web-page hall-again login guest-timeout-alert; do
   grep -Eq "^screen $out/[0-9]+-$screen\.png\$" "$work/app.log" || { echo "no picture of $screen"; fail=1; }
 done
 pictures=("$out"/*.png)
-[ ${#pictures[@]} -ge 11 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
+[ ${#pictures[@]} -ge 12 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
 "$checker_bin" screen 1024 768 "${pictures[@]}" || fail=1
+centres=($(sed -n 's/^mic [0-9] tile centre \([0-9]*,[0-9]*\) half side \([0-9]*\)$/\1,\2/p' "$work/app.log"))
+[ ${#centres[@]} -eq 3 ] || { echo "${#centres[@]} mic tiles in the room, not 3"; fail=1; }
+"$checker_bin" moving "$out"/[0-9][0-9]-room.png "$out"/[0-9][0-9]-room-a-second-later.png "${centres[@]}" || fail=1
 
 kill -INT $service
 wait $service

@@ -1,12 +1,17 @@
 #include "app/shell/LRHeadlessRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/base/LRBaseViewController.h"
+#include "app/room/screen/LRRoomViewController.h"
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppComposition.h"
 #include "app/shell/LRApplicationShell.h"
+#include "app/widgets/LRShowVideoView.h"
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "platform/foundation/FileUtil.h"
@@ -32,6 +37,19 @@ const ui::ViewController* frontOf(const ui::ViewController* vc) {
     if (auto* nav = dynamic_cast<const ui::NavigationController*>(vc))
         if (auto top = nav->topViewController()) return frontOf(top.get());
     return vc;
+}
+
+// The room screen's mic tiles, by mic number - 1; empty off the room.
+std::vector<std::shared_ptr<LRShowVideoView>> roomTiles(
+    const std::shared_ptr<ui::ViewController>& vc) {
+    std::vector<std::shared_ptr<LRShowVideoView>> tiles;
+    auto room = std::dynamic_pointer_cast<LRRoomViewController>(vc);
+    if (!room || !room->videoListView()) return tiles;
+    for (const auto& cell : room->videoListView()->circle_cell_array())
+        if (auto tile = std::dynamic_pointer_cast<LRShowVideoView>(
+                cell ? cell->viewWithTag(LRRoomViewController::kVideoTileTag) : nullptr))
+            tiles.push_back(tile);
+    return tiles;
 }
 
 }  // namespace
@@ -104,6 +122,32 @@ class Tour {
         settle();
     }
 
+    // The room with its mics' video: two pictures a second apart, once
+    // every tile shows video, and where each tile's middle is on them.
+    void shootMicsMoving(const std::shared_ptr<ui::ViewController>& room) {
+        step("room mics shown", [&] {
+            auto tiles = roomTiles(room);
+            if (tiles.empty()) return false;
+            for (const auto& t : tiles)
+                if (t->showVideoType() != LRShowVideoView::kVideo) return false;
+            return true;
+        });
+        shots_.shoot("room");
+        app_.advance(kMicsPictureGapSeconds);
+        shots_.shoot("room-a-second-later");
+        // The middle half of each tile as it is drawn (the side tiles are
+        // drawn smaller).
+        int mic = 0;
+        for (const auto& tile : roomTiles(room)) {
+            const ui::Rect r = tile->convertRectToView(tile->bounds(), nullptr);
+            char line[96];
+            std::snprintf(line, sizeof line, "mic %d tile centre %d,%d half side %d", ++mic,
+                          int(r.midX()), int(r.midY()), int(std::min(r.width(), r.height()) / 4));
+            say(line);
+        }
+    }
+    static constexpr double kMicsPictureGapSeconds = 1.0;
+
     LRApplicationShell& shell_;
     testkit::HeadlessApp& app_;
     const LRHeadlessOptions& options_;
@@ -134,9 +178,8 @@ int Tour::run() {
         auto current = user ? user->currentRoomItem.get() : nullptr;
         say("room " + std::to_string(options_.roomId) +
             " users=" + std::to_string(current ? current->userList().size() : 0));
-        shots_.shoot("room");
-
         auto room = router().mainRoomViewController();
+        shootMicsMoving(room);
         router().balanceNoEnoughAlert();
         settle();
         shots_.shoot("room-balance-alert");
