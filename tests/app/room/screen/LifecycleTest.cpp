@@ -57,10 +57,10 @@ TEST_P(VideoGateTable, FramesAreDrawnOnlyWhileTheGateIsOpen) {
     EXPECT_EQ(screen->shouldPlayVideo(), c.open);
 }
 
-const auto resign = [](Screen& s) { s.OnApplicationWillResignActive(); };
-const auto background = [](Screen& s) { s.OnApplicationDidEnterBackground(); };
-const auto foreground = [](Screen& s) { s.OnApplicationWillEnterForeground(); };
-const auto disappear = [](Screen& s) { s.viewWillDisappear(false); };
+using roomtest::background;
+using roomtest::disappear;
+using roomtest::foreground;
+using roomtest::resign;
 
 INSTANTIATE_TEST_SUITE_P(
     Events, VideoGateTable,

@@ -113,6 +113,14 @@ class TestRoomScreen : public LRRoomViewController {
     }
 };
 
+// The application's life-cycle events and leaving, as steps of the tables.
+inline const auto resign = [](LRRoomViewController& s) { s.OnApplicationWillResignActive(); };
+inline const auto background = [](LRRoomViewController& s) { s.OnApplicationDidEnterBackground(); };
+inline const auto foreground = [](LRRoomViewController& s) {
+    s.OnApplicationWillEnterForeground();
+};
+inline const auto disappear = [](LRRoomViewController& s) { s.viewWillDisappear(false); };
+
 class RoomFixture : public routertest::RouterFixture {
   public:
     void SetUp() override {
