@@ -115,8 +115,17 @@ void LRRoomViewController::setupVideoView() {
     tap->setDelegate(self);
     carousel->addGestureRecognizer(tap);
 
-    if (auto bar = view()->viewWithTag(kChatToolViewTag); bar && bar != view())
-        view()->insertSubviewBelow(carousel, bar.get());
+    // Just below the chat input bar; a title bar that is up stays over the
+    // carousel too (a mic list arriving while it shows would cover it).
+    ui::View* below = nullptr;
+    const auto& layers = view()->subviews();
+    for (const auto& v : layers)
+        if (v->tag() == kChatToolViewTag || v->tag() == kToolViewTag) {
+            below = v.get();
+            break;
+        }
+    if (below)
+        view()->insertSubviewBelow(carousel, below);
     else
         view()->addSubview(carousel);
     videoListView_ = carousel;
@@ -184,8 +193,8 @@ std::optional<std::shared_ptr<DRNCircleViewCell>> LRRoomViewController::circleVi
     name->setTextAlignment(gfx::TextAlignment::Center);
     name->setBackgroundColor(gfx::Color::clear());
     auto speaker = speakerOfMic(micIndex);
-    name->setText(micTitle(mic ? mic->micIndex.get() : micIndex,
-                           speaker ? speaker->name() : std::nullopt));
+    name->setText(
+        micTitle(mic ? mic->micIndex.get() : micIndex, speaker ? speaker->name() : std::nullopt));
     cell->addSubview(name);
     return cell;
 }
@@ -272,7 +281,8 @@ void LRRoomViewController::setUpVideoDetailView() {
     bubble->addSubview(giftButton);
 
     cell->addSubview(bubble);
-    performAfter(kRemoveDetailKey, kDetailViewSeconds, &LRRoomViewController::removeVideoDetailView);
+    performAfter(kRemoveDetailKey, kDetailViewSeconds,
+                 &LRRoomViewController::removeVideoDetailView);
 }
 
 void LRRoomViewController::removeVideoDetailView() {

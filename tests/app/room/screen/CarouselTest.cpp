@@ -4,6 +4,7 @@
 // and the frames the gate lets through to each mic's tile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +147,19 @@ TEST_F(CarouselFixture, TheCarouselGoesJustBelowTheChatInputBar) {
     auto bar = find(Screen::kChatToolViewTag);
     ASSERT_TRUE(bar);
     EXPECT_EQ(at(screen->videoListView()) + 1, at(bar));
+}
+
+TEST_F(CarouselFixture, AMicListArrivingWhileTheTitleBarShowsLeavesTheBarOnTop) {
+    pushRoomScreen();
+    ASSERT_TRUE(toolBarShown());
+    screen->OnMicList(nullptr);
+    const auto& views = screen->view()->subviews();
+    auto at = [&](const ui::ViewPtr& v) { return std::find(views.begin(), views.end(), v); };
+    EXPECT_EQ(at(screen->videoListView()) + 1, at(find(Screen::kToolViewTag)));
+    // Gone and shown again, the bar is added on top.
+    screen->removeToolView();
+    screen->showToolView();
+    EXPECT_EQ(views.back(), find(Screen::kToolViewTag));
 }
 
 TEST_F(CarouselFixture, TheSpeakersArrivedRenameTheMicsAndRecomputeTheirTiles) {
