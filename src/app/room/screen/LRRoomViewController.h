@@ -19,9 +19,34 @@
 //   LRRoomActions.cpp          page 3 (other apps), the title bar's actions,
 //                              share, popovers, gift and favourite results
 //
-// The last four hold the hooks the frame calls, with the least body that
-// keeps the frame's rules visible (an empty page view with its tag, an
-// empty input bar); each region's own code replaces its file.
+// The last four hold the hooks the frame and the carousel call, with the
+// least body that keeps the frame's rules visible (an empty page view with
+// its tag, an empty input bar); each region's own code replaces its file
+// and keeps these contracts:
+//
+//   setupPublicChatView / setupRecentView   add the page view 90002 / 90003
+//       at kPageFrame (addPageView) and the input bar (setUpChatToolView);
+//       switchWithIndex then calls refresh and tableScrollPositionBottom.
+//   setupUserListView / removeUserListView   page 2 (90004), its search box
+//       90014 and searchTextField_; removeUserListView takes all three down.
+//   setupotherAPPView                        page 3 (90020), clipping.
+//   setUpChatToolView                        the bar 90008 at kChatToolFrame,
+//       once; the carousel is kept just below it (setupVideoView).
+//   setCurrentUserItem                       the chat target; the carousel's
+//       bubble passes a mic's speaker (id 0 for an empty mic: everybody).
+//   updatePrivateChatView                    re-syncs page 1's partner tabs
+//       after the target changed while page 1 shows.
+//   userListSendChatWithUserItem / userListSendGiftWithUserItem   the
+//       bubble's chat and gift buttons end here with the mic's speaker (null
+//       when the current mic is outside the mic list).
+//   showShareView                            the bubble's share button.
+//   hideChatTextKeyBroad                     a background tap with the chat
+//       field first responder closes the keyboard first.
+//   moreAction / settingAction / saveRoomAction   the title bar's buttons;
+//       a popover opened from the bar calls cancelRemoveToolView, a
+//       favourite result scheduleRemoveToolView(3.0).
+//   updateVideoStateWithIndex (carousel)     for the room settings popover:
+//       refreshes mic n's tile state and name after a video switch.
 //
 // Threads: everything runs on the main thread except playMicVideo, which
 // the media manager calls on its engine threads. That call reads the video
