@@ -426,3 +426,25 @@ TEST_F(CarouselFixture, TheScreenGoneLeavesNoTileForFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The neighbours of a position among three, as the dormant anchor strip's
+// video grids place them.
+struct NeighbourCase {
+    int index, left, right;
+};
+
+class NeighbourTable : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(NeighbourTable, LeftAndRightAmongThree) {
+    const NeighbourCase& c = GetParam();
+    EXPECT_EQ(LRRoomViewController::getLeftVideoIndex(c.index), c.left);
+    EXPECT_EQ(LRRoomViewController::getRightVideoIndex(c.index), c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, NeighbourTable,
+                         ::testing::Values(NeighbourCase{0, 2, 1}, NeighbourCase{1, 0, 2},
+                                           NeighbourCase{2, 1, 0}, NeighbourCase{5, 0, 0}));
+
+}  // namespace
