@@ -4,6 +4,7 @@
 
 #include "app/widgets/DRNCircleView.h"
 #include "app/widgets/LRFontCategory.h"
+#include "app/widgets/LRMicVideoFeed.h"
 #include "app/widgets/LRShowVideoView.h"
 #include "model/items/LRMicInfoItem.h"
 #include "platform/ui/Label.h"
@@ -40,8 +41,7 @@ class Ring : public DRNCircleViewDataSource, public DRNCircleViewDelegate {
 
 void MicsScreen::playMicVideo(const uint8_t* rgb, size_t length, int width, int height,
                               int index) const {
-    if (index < 1 || index > int(tiles.size())) return;
-    tiles[size_t(index - 1)]->setImageBuffer(rgb, length, height, width);
+    feed->playMicVideo(rgb, length, width, height, index);
 }
 
 ui::Point MicsScreen::tileCentre(int mic) const {
@@ -66,6 +66,8 @@ MicsScreen makeMicsScreen() {
         ring->cells.push_back(cell);
         s.tiles.push_back(tile);
     }
+    s.feed = std::make_shared<LRMicVideoFeed>();
+    s.feed->setTiles(s.tiles);
     s.ring = std::make_shared<DRNCircleView>(Rect{0, 0, 1024, 470});
     s.ring->setCircle_view_data_source(ring);
     s.ring->setCircle_view_delegate(ring);

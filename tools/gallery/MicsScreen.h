@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 
 class DRNCircleView;
+class LRMicVideoFeed;
 class LRShowVideoView;
 
 namespace ui {
@@ -32,11 +33,14 @@ struct MicsScreen {
     std::shared_ptr<DRNCircleView> ring;
     // Mic n's tile at n - 1; fixed once made, so any thread may read it.
     std::vector<std::shared_ptr<LRShowVideoView>> tiles;
+    // The road from the bridge's delegate to the tiles.
+    std::shared_ptr<LRMicVideoFeed> feed;
     std::shared_ptr<ui::Label> status;
     std::shared_ptr<void> keep;  // the ring's data source and delegate
 
     // The media bridge's delegate call (any thread, the engine's video
-    // threads): the frame goes to mic `index`'s tile; other indexes are dropped.
+    // threads): the frame goes to mic `index`'s tile through the feed; other
+    // indexes are dropped.
     void playMicVideo(const uint8_t* rgb, size_t length, int width, int height, int index) const;
     // Where a tile's middle is on the screen now.
     ui::Point tileCentre(int mic) const;
