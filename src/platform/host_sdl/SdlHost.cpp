@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <cairo.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/foundation/Log.h"
@@ -20,6 +21,9 @@ SdlHost::SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
     : root_(std::move(window)), loop_(loop), lifecycle_(lifecycle), options_(std::move(options)) {}
 
 SdlHost::~SdlHost() {
+    if (ui::VideoSurfaceView::videoSink(root_.get()) == this)
+        ui::VideoSurfaceView::setVideoSink(root_.get(), nullptr);
+    for (VideoLayer& layer : layers_) destroy(layer);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -54,6 +58,7 @@ bool SdlHost::open() {
         return false;
     }
     SDL_StartTextInput();
+    ui::VideoSurfaceView::setVideoSink(root_.get(), this);
     root_->setNeedsRender();
     return true;
 }
@@ -129,7 +134,7 @@ bool SdlHost::turn() {
     loop_.runUntilIdle();
     int64_t now = loop_.clock().nowMs();
     int64_t interval = options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
-    if (root_->needsRender() && now - lastPresentMs_ >= interval) {
+    if ((root_->needsRender() || videoDirty_) && now - lastPresentMs_ >= interval) {
         lastPresentMs_ = now;
         present();
     }
@@ -143,15 +148,105 @@ int SdlHost::run() {
 }
 
 void SdlHost::present() {
-    gfx::ImagePtr image = root_->renderImage();
-    cairo_surface_t* s = image->surface();
-    cairo_surface_flush(s);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s),
-                      cairo_image_surface_get_stride(s));
+    checkLayers();
+    if (root_->needsRender()) {
+        gfx::ImagePtr image = root_->renderImage();
+        cairo_surface_t* s = image->surface();
+        cairo_surface_flush(s);
+        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s),
+                          cairo_image_surface_get_stride(s));
+        ++windowRenders_;
+    }
+    compose();
+    SDL_RenderPresent(renderer_);
+    videoDirty_ = false;
+    ++frames_;
+}
+
+bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) {
+    if (!renderer_ || !surface || surface->window() != root_.get()) return false;
+    bool known = false;
+    for (const VideoLayer& layer : layers_) known = known || layer.surface.lock() == surface;
+    if (!known) {
+        VideoLayer layer;
+        layer.surface = surface;
+        layers_.push_back(layer);
+    }
+    videoDirty_ = true;
+    return true;
+}
+
+void SdlHost::checkLayers() {
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        std::shared_ptr<ui::VideoSurfaceView> surface = it->surface.lock();
+        std::optional<ui::Rect> rect;
+        if (surface && surface->window() == root_.get()) rect = surface->uncoveredWindowRect();
+        if (rect) {
+            it->rect = *rect;
+            ++it;
+            continue;
+        }
+        destroy(*it);
+        it = layers_.erase(it);
+        // Its latest frame is drawn with the window from now on.
+        if (surface) surface->redrawWithWindow();
+    }
+}
+
+void SdlHost::compose() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-    ++frames_;
+    for (VideoLayer& layer : layers_) {
+        std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock();
+        if (!surface || !surface->hasFrame()) continue;
+        if ((!layer.texture || layer.uploaded != surface->frameSequence()) &&
+            !upload(layer, *surface))
+            continue;
+        const int x0 = int(std::lround(layer.rect.minX())),
+                  y0 = int(std::lround(layer.rect.minY()));
+        const int x1 = int(std::lround(layer.rect.maxX())),
+                  y1 = int(std::lround(layer.rect.maxY()));
+        const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderCopy(renderer_, layer.texture, nullptr, &dst);
+    }
+}
+
+bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface) {
+    const int w = surface.frameWidth(), h = surface.frameHeight();
+    if (!layer.texture || layer.width != w || layer.height != h) {
+        destroy(layer);
+        layer.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!layer.texture) {
+            RC_LOGE("SdlHost: no %dx%d video texture: %s", w, h, SDL_GetError());
+            return false;
+        }
+        SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeLinear);
+        layer.width = w;
+        layer.height = h;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(layer.texture, nullptr, &pixels, &pitch) != 0) {
+        RC_LOGE("SdlHost: video texture not locked: %s", SDL_GetError());
+        return false;
+    }
+    // The frame's rows are bottom-up; the texture's are top-down.
+    const size_t row = size_t(w) * 3;
+    const uint8_t* from = surface.frameBytes().data();
+    auto* to = static_cast<uint8_t*>(pixels);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(to + size_t(y) * size_t(pitch), from + size_t(h - 1 - y) * row, row);
+    SDL_UnlockTexture(layer.texture);
+    layer.uploaded = surface.frameSequence();
+    ++videoUploads_;
+    return true;
+}
+
+void SdlHost::destroy(VideoLayer& layer) {
+    if (layer.texture) SDL_DestroyTexture(layer.texture);
+    layer.texture = nullptr;
+    layer.width = layer.height = 0;
 }
 
 gfx::ImagePtr SdlHost::readBack() {
@@ -160,7 +255,7 @@ gfx::ImagePtr SdlHost::readBack() {
     cairo_surface_t* s = image->surface();
     cairo_surface_flush(s);
     // The software renderer keeps the presented frame in its surface.
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    compose();
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
                              cairo_image_surface_get_data(s),
                              cairo_image_surface_get_stride(s)) != 0) {

@@ -7,6 +7,15 @@
 // rendered into a Cairo ARGB32 picture, copied into one streaming texture
 // (ARGB8888: the same bytes) and presented.
 //
+// Video surfaces: the host is the window's VideoSink. A new frame of a
+// surface that nothing covers is not drawn by the window: the host uploads it
+// into a streaming texture of the frame's own size (RGB24, its rows turned
+// top-down in the copy) and, at the next present, draws the window's texture
+// as it was with each surface's texture scaled into the surface's rectangle.
+// Before each present every such surface is asked again; one that has become
+// covered, moved under an animation or left the window goes back to being
+// drawn with the window.
+//
 // Keys: F5 background, F6 foreground, F7 audio interruption (began, then
 // ended on the next press), F8 memory warning, Backspace deletes backwards,
 // Escape quits.
@@ -17,10 +26,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Lifecycle.h"
+#include "platform/ui/VideoSurfaceView.h"
 #include "platform/ui/Window.h"
 
 union SDL_Event;
@@ -30,7 +41,7 @@ struct SDL_Texture;
 
 namespace host {
 
-class SdlHost {
+class SdlHost : public ui::VideoSink {
   public:
     struct Options {
         std::string title = "Gallery";
@@ -43,7 +54,7 @@ class SdlHost {
             Options options);
     SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop, ui::Lifecycle& lifecycle)
         : SdlHost(std::move(window), loop, lifecycle, Options{}) {}
-    ~SdlHost();
+    ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
@@ -62,13 +73,37 @@ class SdlHost {
     void handle(const SDL_Event& e);
 
     int framesPresented() const { return frames_; }
+    // Presents that rendered the window's tree, and frames uploaded into the
+    // video surfaces' own textures.
+    int windowRenders() const { return windowRenders_; }
+    int videoUploads() const { return videoUploads_; }
+    // Surfaces whose frames the host draws itself now.
+    size_t videoLayers() const { return layers_.size(); }
+
+    // ui::VideoSink
+    bool videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) override;
     // The renderer's last presented picture, read back.
     gfx::ImagePtr readBack();
     // The SDL window's X11 window id (0 on other drivers).
     unsigned long x11Window() const;
 
   private:
+    struct VideoLayer {
+        std::weak_ptr<ui::VideoSurfaceView> surface;
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        uint64_t uploaded = 0;  // the frame sequence in the texture
+        ui::Rect rect;          // where it goes, as checked before this present
+    };
+
     void present();
+    // Surfaces no longer clear of everything go back to the window.
+    void checkLayers();
+    // The window's texture, then each layer's frame at its rectangle.
+    void compose();
+    bool upload(VideoLayer& layer, const ui::VideoSurfaceView& surface);
+    static void destroy(VideoLayer& layer);
 
     std::shared_ptr<ui::Window> root_;
     platform::RunLoop& loop_;
@@ -82,6 +117,10 @@ class SdlHost {
     bool audioInterrupted_ = false;
     bool sdlStarted_ = false;
     int frames_ = 0;
+    int windowRenders_ = 0;
+    int videoUploads_ = 0;
+    bool videoDirty_ = false;
+    std::vector<VideoLayer> layers_;
     int64_t lastPresentMs_ = -1'000'000;
 };
 

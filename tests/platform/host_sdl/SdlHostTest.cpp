@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -26,8 +27,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainLoop.h"
+#include "platform/ui/VideoSurfaceView.h"
 #include "tests/platform/host_sdl/XScreen.h"
 #include "tests/support/Peers.h"
+#include "tests/support/VideoFrames.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -152,6 +155,54 @@ TEST_F(DummyDriver, RendersWhenDirtyAtMostSixtyTimesASecond) {
     ASSERT_NE(shown, nullptr);
     gfx::ImageDiff d = gfx::compareImages(*shown, *s.window->renderImage(), 0);
     EXPECT_EQ(d.differingPixels, 0);
+}
+
+// A video surface the host draws itself: its frames go into a texture of
+// their own, scaled into the surface's rectangle, without the window's tree
+// being rendered again; once something covers it, the window draws it.
+TEST_F(DummyDriver, AnUncoveredVideoSurfaceIsUploadedAloneAndACoveredOneGoesBackToTheWindow) {
+    Scene s;
+    auto surface = std::make_shared<ui::VideoSurfaceView>(ui::Rect{100, 400, 320, 240});
+    s.window->addSubview(surface);
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    h.turn();
+    ASSERT_EQ(h.windowRenders(), 1);
+    // From another thread, as an engine's video thread hands frames over;
+    // the top row differs, so a picture upside down shows.
+    const auto frame = rctest::videoFrame(176, 144, {200, 30, 40}, {10, 250, 10});
+    std::thread feeder([&] { surface->submitFrame(frame.data(), frame.size(), 176, 144); });
+    feeder.join();
+    s.clock.advance(16);
+    h.turn();
+    EXPECT_EQ(h.framesPresented(), 2);
+    EXPECT_EQ(h.windowRenders(), 1);
+    EXPECT_EQ(h.videoUploads(), 1);
+    EXPECT_EQ(h.videoLayers(), 1u);
+    gfx::ImagePtr shown = h.readBack();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(rctest::rgbOf(shown->pixel(260, 520)), (rctest::Rgb{200, 30, 40}));
+    EXPECT_EQ(rctest::rgbOf(shown->pixel(260, 400)), (rctest::Rgb{10, 250, 10}));
+    // Nothing new: no upload, no present.
+    s.clock.advance(16);
+    h.turn();
+    EXPECT_EQ(h.framesPresented(), 2);
+    // A view laid over it: the window draws the surface again, with its frame.
+    auto cover = std::make_shared<ui::View>(ui::Rect{150, 450, 50, 50});
+    cover->setBackgroundColor(gfx::Color::blackColor());
+    s.window->addSubview(cover);
+    const auto next = rctest::videoFrame(176, 144, {20, 40, 220});
+    surface->showFrame(next.data(), next.size(), 176, 144);
+    s.clock.advance(16);
+    h.turn();
+    EXPECT_EQ(h.windowRenders(), 2);
+    EXPECT_EQ(h.videoUploads(), 1);
+    EXPECT_EQ(h.videoLayers(), 0u);
+    shown = h.readBack();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(rctest::rgbOf(shown->pixel(360, 600)), (rctest::Rgb{20, 40, 220}));
+    EXPECT_EQ(rctest::rgbOf(shown->pixel(170, 470)), (rctest::Rgb{0, 0, 0}));
+    EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0);
 }
 
 // --- a real X server ---
