@@ -168,7 +168,7 @@ void tilesInTheWindow(benchmark::State& state, bool hostTextures) {
                 t,
                 [&] {
                     h.turn();
-                    SDL_WaitEventTimeout(nullptr, 4);
+                    SDL_WaitEventTimeout(nullptr, h.msToWait());
                 },
                 [&] { return long(h.framesPresented()); });
         }

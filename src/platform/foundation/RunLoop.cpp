@@ -33,6 +33,7 @@ void RunLoop::post(Task task) {
         posted_.push_back(std::move(task));
     }
     wake_.notifyAll();
+    wakeHost();
 }
 
 RunLoop::TimerId RunLoop::addTimerLocked(int64_t delayMs, int64_t interval, Task task,
@@ -64,6 +65,7 @@ RunLoop::TimerId RunLoop::addTimer(int64_t delayMs, Task task) {
         id = addTimerLocked(delayMs, 0, std::move(task), nullptr, {});
     }
     wake_.notifyAll();
+    wakeHost();
     return id;
 }
 
@@ -75,6 +77,7 @@ RunLoop::TimerId RunLoop::addRepeatingTimer(int64_t intervalMs, Task task) {
         id = addTimerLocked(intervalMs, intervalMs, std::move(task), nullptr, {});
     }
     wake_.notifyAll();
+    wakeHost();
     return id;
 }
 
@@ -91,6 +94,7 @@ RunLoop::TimerId RunLoop::performAfter(const void* owner, const std::string& key
         id = addTimerLocked(delayMs, 0, std::move(task), owner, key);
     }
     wake_.notifyAll();
+    wakeHost();
     return id;
 }
 
@@ -113,6 +117,14 @@ void RunLoop::cancelAllPerforms(const void* owner) {
 size_t RunLoop::pendingTimers() const {
     MutexLock lock(mutex_);
     return timers_.size();
+}
+
+int64_t RunLoop::msUntilWork() const {
+    MutexLock lock(mutex_);
+    if (!posted_.empty()) return 0;
+    if (schedule_.empty()) return -1;
+    const int64_t wait = std::get<0>(*schedule_.begin()) - clock_.nowMs();
+    return wait > 0 ? wait : 0;
 }
 
 void RunLoop::markLoopThread() {

@@ -72,6 +72,17 @@ class RunLoop {
 
     // Number of timers and delayed calls still pending.
     size_t pendingTimers() const;
+
+    // A loop whose thread waits somewhere else (a window host waiting for
+    // its events) is told when work arrives: `wake` is called on the posting
+    // thread, after the loop's lock is released, for every post and every
+    // timer added. A plain function, so a call racing a change of it never
+    // reaches an object that is gone. Null: none.
+    using WakeHandler = void (*)();
+    void setWakeHandler(WakeHandler wake) { wakeHandler_.store(wake); }
+    // Milliseconds until the loop has work: 0 when tasks wait or a timer is
+    // due, the time to the earliest timer, -1 when nothing is pending.
+    int64_t msUntilWork() const;
     bool isLoopThread() const;
 
   private:
@@ -91,6 +102,9 @@ class RunLoop {
     // now. Returns how many ran.
     size_t runOnce();
     void markLoopThread();
+    void wakeHost() const {
+        if (WakeHandler wake = wakeHandler_.load()) wake();
+    }
 
     Clock& clock_;
     Clock::Subscription clockListener_;
@@ -104,6 +118,7 @@ class RunLoop {
     bool quit_ GUARDED_BY(mutex_) = false;
     uint64_t clockTicks_ GUARDED_BY(mutex_) = 0;
     std::atomic<std::thread::id> loopThread_{};
+    std::atomic<WakeHandler> wakeHandler_{nullptr};
 };
 
 }  // namespace platform

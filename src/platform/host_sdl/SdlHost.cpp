@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +16,26 @@ namespace host {
 namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
+
+// Work posted to the loop wakes the host's event wait with one event of this
+// type; one is in the queue at most (the flag is cleared before the host
+// reads its events).
+std::atomic<bool> wakePending{false};
+
+Uint32 wakeEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+// Any thread (the run loop's wake handler).
+void wakeHostWait() {
+    if (wakePending.exchange(true)) return;
+    const Uint32 type = wakeEventType();
+    if (type == Uint32(-1)) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
 }  // namespace
 
 SdlHost::SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
@@ -21,6 +43,7 @@ SdlHost::SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
     : root_(std::move(window)), loop_(loop), lifecycle_(lifecycle), options_(std::move(options)) {}
 
 SdlHost::~SdlHost() {
+    if (window_) loop_.setWakeHandler(nullptr);
     if (ui::VideoSurfaceView::videoSink(root_.get()) == this)
         ui::VideoSurfaceView::setVideoSink(root_.get(), nullptr);
     for (VideoLayer& layer : layers_) destroy(layer);
@@ -59,6 +82,8 @@ bool SdlHost::open() {
     }
     SDL_StartTextInput();
     ui::VideoSurfaceView::setVideoSink(root_.get(), this);
+    (void)wakeEventType();
+    loop_.setWakeHandler(&wakeHostWait);
     root_->setNeedsRender();
     return true;
 }
@@ -129,6 +154,7 @@ void SdlHost::handle(const SDL_Event& e) {
 
 bool SdlHost::turn() {
     if (!window_) return false;
+    wakePending.store(false);
     SDL_Event e;
     while (!quit_ && SDL_PollEvent(&e)) handle(e);
     loop_.runUntilIdle();
@@ -141,9 +167,22 @@ bool SdlHost::turn() {
     return !quit_;
 }
 
+int SdlHost::msToWait() const {
+    int64_t wait = kLongestWaitMs;
+    const int64_t work = loop_.msUntilWork();
+    if (work >= 0) wait = std::min(wait, work);
+    if (root_->needsRender() || videoDirty_) {
+        const int64_t interval =
+            options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
+        wait =
+            std::min(wait, std::max<int64_t>(0, lastPresentMs_ + interval - loop_.clock().nowMs()));
+    }
+    return int(wait);
+}
+
 int SdlHost::run() {
     if (!open()) return 1;
-    while (turn()) SDL_WaitEventTimeout(nullptr, 4);
+    while (turn()) SDL_WaitEventTimeout(nullptr, msToWait());
     return 0;
 }
 

@@ -16,6 +16,10 @@
 // covered, moved under an animation or left the window goes back to being
 // drawn with the window.
 //
+// Between turns the host sleeps in SDL's event wait until an event, work
+// posted to the run loop (from any thread), the loop's next timer or the
+// next present the frame cap allows.
+//
 // Keys: F5 background, F6 foreground, F7 audio interruption (began, then
 // ended on the next press), F8 memory warning, Backspace deletes backwards,
 // Escape quits.
@@ -65,6 +69,12 @@ class SdlHost : public ui::VideoSink {
 
     // One turn; false once the window was closed or Escape pressed.
     bool turn();
+    // How long the host may wait for an event after a turn: until the run
+    // loop's next timer, the next present a pending change may have under
+    // the frame cap, or kLongestWaitMs. Work posted to the loop from any
+    // thread wakes the wait (the host is the loop's wake handler while open).
+    static constexpr int kLongestWaitMs = 500;
+    int msToWait() const;
     // Turns until quit; returns the process's exit code.
     int run();
     void requestQuit() { quit_ = true; }

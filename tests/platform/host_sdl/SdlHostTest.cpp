@@ -205,6 +205,43 @@ TEST_F(DummyDriver, AnUncoveredVideoSurfaceIsUploadedAloneAndACoveredOneGoesBack
     EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0);
 }
 
+// Between turns the host sleeps until there is something to do: work posted
+// from another thread puts an event in its queue, and the wait it asks for
+// follows the loop's next timer and the frame cap.
+TEST_F(DummyDriver, SleepsUntilWorkIsPostedATimerIsDueOrTheNextFrameMayBeShown) {
+    Scene s;
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    h.turn();
+    EXPECT_EQ(h.msToWait(), host::SdlHost::kLongestWaitMs);
+    const auto timer = s.loop.addTimer(250, [] {});
+    h.turn();
+    EXPECT_EQ(h.msToWait(), 250);
+    s.loop.cancelTimer(timer);
+    // A change just after a present waits for the frame cap's next slot.
+    s.button->setAlpha(0.5);
+    EXPECT_EQ(h.msToWait(), 16);
+    s.clock.advance(10);
+    EXPECT_EQ(h.msToWait(), 6);
+    s.clock.advance(6);
+    h.turn();
+    EXPECT_EQ(h.msToWait(), host::SdlHost::kLongestWaitMs);
+    // Posted from another thread: the wait ends at once, with one event
+    // however many posts came.
+    bool ran = false;
+    std::thread poster([&] {
+        for (int i = 0; i < 5; ++i) s.loop.post([&] { ran = true; });
+    });
+    poster.join();
+    EXPECT_EQ(SDL_WaitEventTimeout(nullptr, 10000), 1);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 1);
+    EXPECT_EQ(h.msToWait(), 0);
+    h.turn();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 0);
+}
+
 // --- a real X server ---
 
 bool socketExists(int display) {
