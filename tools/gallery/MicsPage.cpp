@@ -1,10 +1,15 @@
 // The mics page: three mic tiles in the carousel fed by a generator thread at
 // the mics' rate; "mics-tapped" after a tap on the right-hand tile (it glides
 // to the middle), "mics-stopped" 2 s after the feed stopped (every tile back
-// to its background and loading indicator).
+// to its background and loading indicator); "mics-states" the tile's looks
+// side by side.
 #include <string>
+#include <vector>
 
+#include "app/widgets/LRFontCategory.h"
+#include "app/widgets/LRShowVideoView.h"
 #include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Label.h"
 #include "tools/gallery/MicFeed.h"
 #include "tools/gallery/MicsScreen.h"
 #include "tools/gallery/PageRegistry.h"
@@ -44,8 +49,54 @@ gfx::ImagePtr renderMics(const std::string& variant) {
     return app.render();
 }
 
+// One tile per look: video, loading, video not open (2 and 5), audio only
+// (4 and 6), and loading over the last frame without the background.
+gfx::ImagePtr renderTileStates() {
+    auto window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(gfx::Color::rgba(0.11, 0.12, 0.14));
+    testkit::HeadlessApp app(window);
+    struct Look {
+        int state;
+        bool overLastFrame;
+        const char* caption;
+    };
+    const std::vector<Look> looks = {
+        {LRShowVideoView::kVideo, false, "0 视频 video"},
+        {LRShowVideoView::kLoading, false, "1 加载 loading"},
+        {LRShowVideoView::kVideoNotOpen, false, "2 / 5 未开 not open"},
+        {LRShowVideoView::kAudioOnly, false, "4 / 6 仅音频 audio only"},
+        {LRShowVideoView::kLoading, true, "1 无背景 over the frame"},
+        {LRShowVideoView::kAudioOnlyBySettings, true, "6 无背景 over the frame"}};
+    constexpr double kW = 300, kH = 246, kGap = 30;
+    std::vector<uint8_t> frame;
+    gallery::MicFeed::fill(frame, 1, 6, 352, 288);
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const double x = kGap + double(i % 3) * (kW + kGap), y = 40 + double(i / 3) * (kH + 80);
+        auto tile = LRShowVideoView::initWithFrame({x, y, kW, kH}, nullptr);
+        window->addSubview(tile);
+        tile->setShowBgImageView(!looks[i].overLastFrame);
+        if (looks[i].state == LRShowVideoView::kVideo || looks[i].overLastFrame) {
+            tile->setImageBuffer(frame.data(), frame.size(), 288, 352);
+            app.runUntilIdle();
+        }
+        if (looks[i].state != LRShowVideoView::kVideo) {
+            tile->setShowVideoType(looks[i].state);
+            app.runUntilIdle();
+        }
+        auto caption = std::make_shared<ui::Label>(ui::Rect{x, y + kH + 8, kW, 24});
+        caption->setFont(LRFontCategory::middleFont());
+        caption->setTextColor(gfx::Color::white(0.85));
+        caption->setTextAlignment(gfx::TextAlignment::Center);
+        caption->setText(looks[i].caption);
+        window->addSubview(caption);
+    }
+    return app.render();
+}
+
 }  // namespace
 
+RC_GALLERY_PAGE("mics-states", "the video tile's looks: video, loading, not open, audio only",
+                [] { return renderTileStates(); });
 RC_GALLERY_PAGE("mics", "three mic tiles in the carousel, fed at 15 frames a second",
                 [] { return renderMics(""); });
 RC_GALLERY_PAGE("mics-tapped", "the mics after a tap on the right-hand tile",
