@@ -107,7 +107,6 @@ std::optional<nlohmann::json> roomAddressOf(const std::shared_ptr<model::XmlElem
 }
 
 std::optional<nlohmann::json> roomAddressOfText(std::string_view text) {
-    if (text.size() > kMaxAnswerBytes) return std::nullopt;
     auto value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded() || !value.is_object()) return std::nullopt;
     constexpr std::string_view kIp = "\"ip\":";
@@ -201,10 +200,6 @@ std::string gb18030QueryEscape(std::string_view utf8) {
 }
 
 std::optional<nlohmann::json> jsonOf(std::string_view text, const char* service) {
-    if (text.size() > kMaxAnswerBytes) {
-        RC_LOGW("%s: answer of %zu bytes is too large; dropped", service, text.size());
-        return std::nullopt;
-    }
     auto value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) {
         RC_LOGW("%s: answer is not JSON; dropped", service);

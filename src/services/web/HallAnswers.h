@@ -24,8 +24,8 @@ namespace services::web::hall {
 // Most rooms (or elements) taken from one answer; the rest is dropped with a
 // log line, so a hostile count cannot make the screens build millions.
 inline constexpr size_t kMaxElements = 20000;
-// Largest answer read at all.
-inline constexpr size_t kMaxAnswerBytes = 8u << 20;
+// (The size of an answer is bounded where it arrives: the HTTP client's
+// limit stops larger transfers.)
 
 // The elements an XPath "//a//b//c" selects: every element named c that has,
 // among its ancestors (or itself for a, when the path has one name), a chain

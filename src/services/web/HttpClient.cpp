@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -24,13 +27,36 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Where one transfer's answer goes, with the client's limit on its body.
+struct AnswerSink {
+    HttpResponse* response = nullptr;
+    size_t limit = 0;
+    bool head = false;      // a HEAD answer announces a length it never sends
+    bool tooLarge = false;  // the body (announced or received) passed the limit
+};
+
+// Returning less than the piece's size makes libcurl stop the transfer at
+// once (CURLE_WRITE_ERROR), so nothing past the limit is ever kept.
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<HttpResponse*>(user)->body.append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<AnswerSink*>(user);
+    const size_t n = size * count;
+    std::string& body = sink->response->body;
+    if (n > sink->limit - std::min(sink->limit, body.size())) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    body.append(data, n);
+    return n;
+}
+
+bool isHeader(std::string_view name, std::string_view wanted) {
+    return name.size() == wanted.size() &&
+           strncasecmp(name.data(), wanted.data(), wanted.size()) == 0;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto* response = static_cast<HttpResponse*>(user);
+    auto* sink = static_cast<AnswerSink*>(user);
+    HttpResponse* response = sink->response;
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.rfind("HTTP/", 0) == 0) {
@@ -38,7 +64,19 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
         std::string_view value = line.substr(colon + 1);
         while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        response->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        const std::string_view name = line.substr(0, colon);
+        if (!sink->head && isHeader(name, "content-length")) {
+            // An announced body past the limit is refused before it comes.
+            const std::string digits(value);
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long announced = std::strtoull(digits.c_str(), &end, 10);
+            if (end != digits.c_str() && (errno == ERANGE || announced > sink->limit)) {
+                sink->tooLarge = true;
+                return 0;
+            }
+        }
+        response->headers.emplace_back(std::string(name), std::string(value));
     }
     return size * count;
 }
@@ -67,16 +105,17 @@ HttpErrorCode mapError(CURLcode code) {
     }
 }
 
-// Settings of one easy handle; the handle writes into *response.
+// Settings of one easy handle; the handle writes into *sink's response.
 curl_slist* configure(CURL* easy, const HttpRequest& request, const CookieJar& jar,
-                      HttpResponse* response, char* errorBuffer) {
+                      AnswerSink* sink, char* errorBuffer) {
+    sink->head = request.method == "HEAD";
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, response);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, sink);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, response);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, sink);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (request.method == "GET") {
@@ -103,7 +142,18 @@ curl_slist* configure(CURL* easy, const HttpRequest& request, const CookieJar& j
     return headers;
 }
 
-void finishResponse(CURL* easy, CURLcode code, const char* errorBuffer, HttpResponse* response) {
+void finishResponse(CURL* easy, CURLcode code, const char* errorBuffer, const AnswerSink& sink,
+                    const HttpRequest& request) {
+    HttpResponse* response = sink.response;
+    if (sink.tooLarge) {
+        response->error = HttpErrorCode::TooLarge;
+        response->errorText = "answer larger than " + std::to_string(sink.limit) + " bytes";
+        response->status = 0;
+        response->body = std::string();  // dropped, and its memory given back
+        RC_LOGW("HttpClient: %s %s: %s; the transfer was stopped", request.method.c_str(),
+                redactUrl(request.url).c_str(), response->errorText.c_str());
+        return;
+    }
     response->error = mapError(code);
     if (code != CURLE_OK) {
         response->errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
@@ -135,11 +185,13 @@ struct HttpClient::Core {
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;
         HttpResponse response;
+        AnswerSink sink;
         char errorBuffer[CURL_ERROR_SIZE] = {};
     };
     using TransferPtr = std::shared_ptr<Transfer>;
 
-    Core(platform::RunLoop& l, std::shared_ptr<CookieJar> j) : loop(l), jar(std::move(j)) {
+    Core(platform::RunLoop& l, std::shared_ptr<CookieJar> j, size_t limit)
+        : loop(l), jar(std::move(j)), maxAnswerBytes(limit) {
         globalInit();
         multi = curl_multi_init();
         // A few connections per host, reused; more requests wait their turn
@@ -213,7 +265,9 @@ struct HttpClient::Core {
             for (auto& t : adds) {
                 if (t->finished.load()) continue;
                 t->easy = curl_easy_init();
-                t->headers = configure(t->easy, t->request, *jar, &t->response, t->errorBuffer);
+                t->sink.response = &t->response;
+                t->sink.limit = maxAnswerBytes;
+                t->headers = configure(t->easy, t->request, *jar, &t->sink, t->errorBuffer);
                 curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t.get());
                 curl_multi_add_handle(multi, t->easy);
                 active[t->id] = t;
@@ -236,7 +290,7 @@ struct HttpClient::Core {
                 if (it == active.end()) continue;
                 TransferPtr t = it->second;
                 active.erase(it);
-                finishResponse(t->easy, msg->data.result, t->errorBuffer, &t->response);
+                finishResponse(t->easy, msg->data.result, t->errorBuffer, t->sink, t->request);
                 release(*t);
                 keepCookies(*jar, t->request, t->response);
                 deliver(t, std::move(t->response));
@@ -257,6 +311,7 @@ struct HttpClient::Core {
 
     platform::RunLoop& loop;
     std::shared_ptr<CookieJar> jar;
+    const size_t maxAnswerBytes;
     CURLM* multi = nullptr;
     mutable platform::Mutex mutex;
     std::map<RequestId, TransferPtr> transfers GUARDED_BY(mutex);
@@ -267,10 +322,12 @@ struct HttpClient::Core {
     std::thread worker;
 };
 
-HttpClient::HttpClient(platform::RunLoop& loop, std::shared_ptr<CookieJar> jar)
+HttpClient::HttpClient(platform::RunLoop& loop, std::shared_ptr<CookieJar> jar,
+                       size_t maxAnswerBytes)
     : loop_(loop),
       jar_(jar ? std::move(jar) : std::make_shared<CookieJar>()),
-      core_(std::make_shared<Core>(loop_, jar_)) {}
+      maxAnswerBytes_(maxAnswerBytes),
+      core_(std::make_shared<Core>(loop_, jar_, maxAnswerBytes)) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -331,13 +388,16 @@ size_t HttpClient::running() const {
 HttpResponse HttpClient::sendSync(const HttpRequest& request) {
     globalInit();
     HttpResponse response;
+    AnswerSink sink;
+    sink.response = &response;
+    sink.limit = maxAnswerBytes_;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CURL* easy = curl_easy_init();
-    curl_slist* headers = configure(easy, request, *jar_, &response, errorBuffer);
+    curl_slist* headers = configure(easy, request, *jar_, &sink, errorBuffer);
     if (request.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
     RC_LOGD("HttpClient: %s %s (blocking)", request.method.c_str(), redactUrl(request.url).c_str());
     const CURLcode code = curl_easy_perform(easy);
-    finishResponse(easy, code, errorBuffer, &response);
+    finishResponse(easy, code, errorBuffer, sink, request);
     curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
     keepCookies(*jar_, request, response);

@@ -4,6 +4,9 @@
 // construction). Time-outs are timers of that run loop, so a manual clock
 // drives them: when one fires the transfer is dropped and the caller hears a
 // TimedOut error. No Accept-Encoding is sent, so answers come uncompressed.
+// Every answer is read through one limit on its body, applied while it
+// arrives: a body announced or grown past it stops the transfer at once, and
+// the caller hears a TooLarge error (nothing of the body is kept).
 //
 // start(), cancel() and sendSync() may be called from any thread. A completion
 // runs at most once; after cancel() has returned on the executor's thread, the
@@ -16,6 +19,7 @@
 
 #include "services/web/CookieJar.h"
 #include "services/web/HttpTypes.h"
+#include "services/web/WebSettingKeys.h"
 
 namespace platform {
 class RunLoop;
@@ -31,7 +35,8 @@ class HttpClient {
     using RequestId = uint64_t;
 
     explicit HttpClient(platform::RunLoop& loop,
-                        std::shared_ptr<CookieJar> jar = std::make_shared<CookieJar>());
+                        std::shared_ptr<CookieJar> jar = std::make_shared<CookieJar>(),
+                        size_t maxAnswerBytes = size_t(keys::kMaxAnswerBytesDefault));
     // Stops the worker; transfers still running are dropped without a call.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -47,6 +52,7 @@ class HttpClient {
 
     const std::shared_ptr<CookieJar>& cookieJar() const { return jar_; }
     platform::RunLoop& loop() const { return loop_; }
+    size_t maxAnswerBytes() const { return maxAnswerBytes_; }
     // Requests started and not yet completed, timed out or cancelled.
     size_t running() const;
 
@@ -57,6 +63,7 @@ class HttpClient {
     struct Core;
     platform::RunLoop& loop_;
     std::shared_ptr<CookieJar> jar_;
+    size_t maxAnswerBytes_;
     std::shared_ptr<Core> core_;
 };
 

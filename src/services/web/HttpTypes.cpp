@@ -19,6 +19,8 @@ const char* errorName(HttpErrorCode code) {
             return "answer aborted";
         case HttpErrorCode::Cancelled:
             return "cancelled";
+        case HttpErrorCode::TooLarge:
+            return "answer too large";
         case HttpErrorCode::Other:
             return "failed";
     }

@@ -30,6 +30,7 @@ enum class HttpErrorCode {
     TimedOut,   // the time-out ran out first
     Aborted,    // the peer broke the answer off, or sent a malformed one
     Cancelled,  // only reported by sendSync when the client shuts down
+    TooLarge,   // the answer grew past the client's limit; the transfer was stopped
     Other,
 };
 

@@ -131,22 +131,18 @@ void LRWebClientManager::getRecommentAppList() {
     hubGet(hosts().url(WebRole::Content, "/xml/iphone_recommend_app.xml"));
 }
 
+// The body is within the HTTP client's answer limit.
 void LRWebClientManager::OnRecommentAppList(const std::string& body) {
-    if (body.size() <= hall::kMaxAnswerBytes) {
-        LRRecommentAppListParseItem parser(body);
-        parser.parse();
-        if (!parser.appList.empty()) {
-            if (parser.appList.size() > hall::kMaxElements) {
-                RC_LOGW("OnRecommentAppList: %zu apps; the rest dropped", parser.appList.size());
-                parser.appList.resize(hall::kMaxElements);
-            }
-            appList = std::move(parser.appList);
-        } else {
-            RC_LOGW("OnRecommentAppList: no app in the answer; the list stays");
+    LRRecommentAppListParseItem parser(body);
+    parser.parse();
+    if (!parser.appList.empty()) {
+        if (parser.appList.size() > hall::kMaxElements) {
+            RC_LOGW("OnRecommentAppList: %zu apps; the rest dropped", parser.appList.size());
+            parser.appList.resize(hall::kMaxElements);
         }
+        appList = std::move(parser.appList);
     } else {
-        RC_LOGW("OnRecommentAppList: answer of %zu bytes is too large; the list stays",
-                body.size());
+        RC_LOGW("OnRecommentAppList: no app in the answer; the list stays");
     }
     if (auto d = delegate()) d->OnRecommentAppList(appList);
 }

@@ -47,12 +47,9 @@ class HubObserver final : public LRWebClientHTTPDelegate {
     std::weak_ptr<std::atomic<bool>> alive_;
 };
 
-// A room-list document: nullptr when the bytes are no XML (or too many).
+// A room-list document: nullptr when the bytes are no XML. The body is within
+// the HTTP client's answer limit, which stops larger answers as they arrive.
 std::shared_ptr<model::XmlElement> listDocument(const std::string& body) {
-    if (body.size() > hall::kMaxAnswerBytes) {
-        RC_LOGW("room list: answer of %zu bytes is too large; dropped", body.size());
-        return nullptr;
-    }
     auto root = model::parseXmlDocument(body);
     if (!root) RC_LOGW("room list: the answer is not readable XML (%zu bytes)", body.size());
     return root;

@@ -47,6 +47,8 @@ LRWebClientConfig LRWebClientConfig::fromSettings(const platform::Settings& sett
     LRWebClientConfig c;
     c.hosts = WebHosts(settings);
     c.requestTimeoutMs = settings.getInt(keys::kRequestTimeoutMs, keys::kRequestTimeoutMsDefault);
+    c.maxAnswerBytes = settings.getInt(keys::kMaxAnswerBytes, keys::kMaxAnswerBytesDefault);
+    if (c.maxAnswerBytes <= 0) c.maxAnswerBytes = keys::kMaxAnswerBytesDefault;
     c.analyticsKey = settings.getString(keys::kAnalyticsKey, keys::kAnalyticsKeyDefault);
     // The character lists are the text services' own.
     c.resourceDir = settings.getString(model::text_settings::kCharacterListDir,
@@ -65,7 +67,8 @@ LRWebClientManager::LRWebClientManager(platform::RunLoop& mainLoop, LRWebClientC
       config_(std::move(config)),
       defaults_(defaults ? std::move(defaults) : std::make_shared<MemoryWebDefaults>()),
       collaborators_(std::move(collaborators)),
-      http_(std::make_unique<HttpClient>(mainLoop, std::move(cookies))),
+      http_(std::make_unique<HttpClient>(mainLoop, std::move(cookies),
+                                         size_t(config_.maxAnswerBytes))),
       alive_(std::make_shared<std::atomic<bool>>(true)) {
     selfObserver_ = makeSelfObserver();
     if (!config_.analyticsKey.empty()) platform::registerSecret(config_.analyticsKey);

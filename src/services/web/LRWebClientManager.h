@@ -92,6 +92,8 @@ struct LRWebClientCollaborators {
 struct LRWebClientConfig {
     WebHosts hosts;
     int64_t requestTimeoutMs = 10000;
+    // Largest answer body of any request (the HTTP client's limit).
+    int64_t maxAnswerBytes = keys::kMaxAnswerBytesDefault;
     std::string analyticsKey;
     std::string currentVersion = "3.0.911.0";  // the bundle's short version
     // Folder of the resources "gb.txt" and "big5.txt"; empty: none.

@@ -18,6 +18,11 @@ inline constexpr const char* kStandinExtraPorts = "/web/extraPorts";
 inline constexpr const char* kRequestTimeoutMs = "/web/requestTimeoutMs";
 inline constexpr int64_t kRequestTimeoutMsDefault = 10000;
 
+// Largest answer body read, in bytes: a transfer whose body (announced or
+// received) passes it is stopped and reported as a failure.
+inline constexpr const char* kMaxAnswerBytes = "/web/maxAnswerBytes";
+inline constexpr int64_t kMaxAnswerBytesDefault = int64_t(8) << 20;
+
 // The analytics client's application key (24 hexadecimal digits).
 inline constexpr const char* kAnalyticsKey = "/web/analyticsKey";
 inline constexpr const char* kAnalyticsKeyDefault = "5f1d2e3c4b5a69788796a5b4";

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "services/web/HttpClient.h"
+#include "services/web/LRWebClientManager.h"
+#include "tests/services/web/HostileHttpPeer.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -123,6 +128,113 @@ TEST_F(HttpClientTest, ABadUrlIsAnError) {
     HttpRequest r;
     r.url = "ftp://127.0.0.1/x";
     EXPECT_EQ(get(r).error, HttpErrorCode::BadUrl);
+}
+
+// ---- the answer limit -------------------------------------------------------
+
+using webtest::HostileHttpPeer;
+
+// The process's peak resident memory, in KiB (VmHWM).
+long peakResidentKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct HostileAnswer {
+    const char* name;
+    HostileHttpPeer::Answer answer;
+    size_t size;
+    bool blocking;
+};
+
+class AnswerLimit : public HttpClientTest, public ::testing::WithParamInterface<HostileAnswer> {};
+
+// What the kernel may hold between the peer and the client's reads (both
+// sockets' buffers on loopback) on top of the limit itself.
+constexpr size_t kSocketSlack = size_t(16) << 20;
+
+// An answer past the limit (8 MiB by default) is stopped while it arrives and
+// reported as a failure; the peer sees the connection go, long before the
+// end of what it meant to send.
+TEST_P(AnswerLimit, StopsTheTransferAndReportsAFailure) {
+    const HostileAnswer& c = GetParam();
+    HostileHttpPeer peer(c.answer, c.size);
+    EXPECT_EQ(client->maxAnswerBytes(), size_t(8) << 20);
+    HttpRequest r;
+    r.url = peer.url();
+    const long before = peakResidentKiB();
+    HttpResponse resp;
+    if (c.blocking) {
+        resp = client->sendSync(r);
+    } else {
+        resp = get(r);
+    }
+    const long after = peakResidentKiB();
+    EXPECT_EQ(resp.error, HttpErrorCode::TooLarge) << resp.errorText;
+    EXPECT_EQ(resp.status, 0);
+    EXPECT_TRUE(resp.body.empty());
+    EXPECT_TRUE(rctest::waitUntil([&] { return peer.done(); }));
+    EXPECT_TRUE(peer.clientWentAway());
+    EXPECT_LT(peer.bodySent(), client->maxAnswerBytes() + kSocketSlack);
+    RecordProperty("body_bytes_sent", std::to_string(peer.bodySent()));
+    RecordProperty("peak_rss_kib_before", std::to_string(before));
+    RecordProperty("peak_rss_kib_after", std::to_string(after));
+    std::printf("%s: peer sent %zu body bytes; peak RSS %ld KiB before, %ld KiB after\n", c.name,
+                peer.bodySent(), before, after);
+}
+
+constexpr size_t k50MB = 50u * 1000 * 1000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, AnswerLimit,
+    ::testing::Values(
+        HostileAnswer{"EndlessChunked", HostileHttpPeer::Answer::EndlessChunked, 0, false},
+        HostileAnswer{"EndlessChunkedBlocking", HostileHttpPeer::Answer::EndlessChunked, 0, true},
+        HostileAnswer{"Announced50MB", HostileHttpPeer::Answer::Announced, k50MB, false},
+        HostileAnswer{"Unannounced50MB", HostileHttpPeer::Answer::CloseDelimited, k50MB, false},
+        HostileAnswer{"Unannounced50MBBlocking", HostileHttpPeer::Answer::CloseDelimited, k50MB,
+                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The limit is the client's setting: a body of exactly the limit is read,
+// one byte more is not, announced or not.
+TEST_F(HttpClientTest, ABodyOfTheLimitIsReadAndOneByteMoreIsNot) {
+    constexpr size_t kLimit = 100000;
+    HttpClient small(loop, std::make_shared<CookieJar>(), kLimit);
+    for (auto answer :
+         {HostileHttpPeer::Answer::Announced, HostileHttpPeer::Answer::CloseDelimited}) {
+        for (size_t size : {kLimit, kLimit + 1}) {
+            SCOPED_TRACE(std::to_string(size) + (answer == HostileHttpPeer::Answer::Announced
+                                                     ? " announced"
+                                                     : " unannounced"));
+            HostileHttpPeer peer(answer, size);
+            HttpRequest r;
+            r.url = peer.url();
+            std::optional<HttpResponse> out;
+            small.start(r, [&](HttpResponse resp) { out = std::move(resp); });
+            ASSERT_TRUE(loop.runUntil([&] { return out.has_value(); }));
+            if (size == kLimit) {
+                EXPECT_TRUE(out->ok()) << out->errorText;
+                EXPECT_EQ(out->body.size(), kLimit);
+            } else {
+                EXPECT_EQ(out->error, HttpErrorCode::TooLarge);
+                EXPECT_TRUE(out->body.empty());
+            }
+        }
+    }
+}
+
+// The shipped config/ sets the limit the key declares, and the hub's client
+// takes it from the settings.
+TEST(WebAnswerLimitSetting, ShippedConfigAgreesWithTheKey) {
+    const platform::Settings shipped;
+    EXPECT_EQ(shipped.getInt(keys::kMaxAnswerBytes, -1), keys::kMaxAnswerBytesDefault);
+    platform::Settings own{nlohmann::json::object()};
+    own.set(keys::kMaxAnswerBytes, 4096);
+    EXPECT_EQ(LRWebClientConfig::fromSettings(own).maxAnswerBytes, 4096);
 }
 
 }  // namespace

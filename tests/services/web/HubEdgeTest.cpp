@@ -235,6 +235,24 @@ const EdgeCase kCases[] = {
          EXPECT_EQ(seen, "body");
          f.center.removeObserver(&f);
      }},
+    {"AnAnswerPastTheLimitIsTheFailureNotification",
+     [](HubFixture& f) {
+         // Every answer, the hall's among them, goes through the client's
+         // one limit: 8 MiB by default.
+         const size_t limit = size_t(keys::kMaxAnswerBytesDefault);
+         f.script("/fcgi-bin/get_listinfo.fcgi", ls::web::Answer{200, std::string(limit + 1, ' ')});
+         f.script("/xml/at.xml", ls::web::Answer{200, std::string(limit, ' ')});
+         f.hub->API(f.url("/fcgi-bin/get_listinfo.fcgi?p_id=19"), std::nullopt);
+         expectHeard(f, 1);
+         EXPECT_TRUE(f.recorder->heard[0].error);
+         EXPECT_EQ(f.recorder->heard[0].code, HttpErrorCode::TooLarge);
+         EXPECT_EQ(f.recorder->heard[0].name,
+                   f.url("/fcgi-bin/get_listinfo.fcgi?p_id=19") + "Error");
+         f.hub->API(f.url("/xml/at.xml"), std::nullopt);
+         expectHeard(f, 2);
+         EXPECT_FALSE(f.recorder->heard[1].error);
+         EXPECT_EQ(f.recorder->heard[1].body.size(), limit);
+     }},
     {"EmptyingTheListEndsTheDuplicateTestButKeepsTheAnswer",
      [](HubFixture& f) {
          f.script("/l", HubFixture::held());
