@@ -12,6 +12,7 @@
 
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/store/FakeStore.h"
@@ -81,7 +82,7 @@ std::optional<long long> balanceOf(services::web::HttpClient& http, platform::Ru
     bool done = false;
     http.start(r, [&](services::web::HttpResponse resp) {
         done = true;
-        auto j = nlohmann::json::parse(resp.body, nullptr, false);
+        auto j = platform::parseJsonText(resp.body);
         if (resp.ok() && j.is_object() && j.contains("balance") && j["balance"].is_number())
             balance = j["balance"].get<long long>();
     });

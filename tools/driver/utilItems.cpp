@@ -14,6 +14,7 @@
 #include "model/items/LRRoomThemeItem.h"
 #include "model/items/LRUserSpaceItems.h"
 #include "model/items/XmlElement.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "tools/driver/UtilCommand.h"
 
@@ -196,7 +197,7 @@ int runItems(const Args& args) {
     const std::string bytes = ss.str();
     size_t i = bytes.find_first_not_of(" \t\r\n");
     if (i != std::string::npos && (bytes[i] == '{' || bytes[i] == '[')) {
-        auto doc = nlohmann::json::parse(bytes, nullptr, false);
+        auto doc = platform::parseJsonText(bytes);
         if (doc.is_discarded()) {
             std::fprintf(stderr, "driver util items: not valid JSON\n");
             return 1;

@@ -25,6 +25,7 @@
 #include "model/messages/ControlString.h"
 #include "model/messages/LRMessageItem.h"
 #include "model/messages/LRNoticeMessageItems.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/TextCodec.h"
 #include "tools/driver/RenderMessagePicture.h"
 #include "tools/driver/UtilCommand.h"
@@ -272,7 +273,7 @@ Rendered render(const json& j) {
 }
 
 void renderLine(const std::string& line, int number, std::vector<MessageRow>* rows) {
-    auto j = json::parse(line, nullptr, false);
+    auto j = platform::parseJsonText(line);
     if (j.is_discarded() || !j.is_object()) {
         std::fprintf(stderr, "driver util render-message: line %d: not a JSON object, skipped\n",
                      number);

@@ -42,6 +42,11 @@ struct LRBaseItemSax {
                              int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
         LRBaseItem* self = item(ctx);
         if (self->stopped_) return;
+        if (++self->depth_ > LRBaseItem::kMaxElementDepth) {
+            self->tooDeep_ = true;
+            self->stop();
+            return;
+        }
         model::XmlAttributes attrs;
         for (int i = 0; i < nbAttributes && attributes; ++i) {
             const xmlChar** a = attributes + 5 * i;  // localname, prefix, URI, value, end
@@ -57,6 +62,7 @@ struct LRBaseItemSax {
                            const xmlChar* uri) {
         LRBaseItem* self = item(ctx);
         if (self->stopped_) return;
+        --self->depth_;
         self->flushText();
         if (self->stopped_) return;
         self->parserDidEndElement(xmlText(localname));
@@ -95,6 +101,8 @@ bool LRBaseItem::parse() {
     elementName_.reset();
     pendingText_.clear();
     stopped_ = false;
+    depth_ = 0;
+    tooDeep_ = false;
     if (data.empty()) return false;
 
     xmlSAXHandler sax;
@@ -131,7 +139,11 @@ bool LRBaseItem::parse() {
     if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
     xmlFreeParserCtxt(ctxt);
     pendingText_.clear();
-    if (!ok && !stopped_) RC_LOGI("LRBaseItem::parse: the answer is not well-formed XML");
+    if (tooDeep_)
+        RC_LOGW("LRBaseItem::parse: the answer nests elements deeper than %d; dropped",
+                kMaxElementDepth);
+    else if (!ok && !stopped_)
+        RC_LOGI("LRBaseItem::parse: the answer is not well-formed XML");
     return ok;
 }
 

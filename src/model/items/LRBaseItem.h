@@ -9,7 +9,10 @@
 // the next start or end tag; so "A &amp; B" arrives as "A & B".
 //
 // Safety: the parser never reads the network, loads no external DTD and
-// expands no entity besides the predefined and character references.
+// expands no entity besides the predefined and character references. A
+// document nested deeper than kMaxElementDepth elements is refused (parse()
+// is false, with a log line) at the first element past it, so no reader of
+// the elements, nor the parser itself, walks an unbounded depth.
 //
 // Threads: parse() runs synchronously on the calling thread; stop() may be
 // called from a callback of the same parse. One parse at a time per item.
@@ -29,6 +32,9 @@ using XmlAttributes = std::map<std::string, std::string>;
 
 class LRBaseItem : public std::enable_shared_from_this<LRBaseItem> {
   public:
+    // Deepest element nesting read; the service's answers nest a few levels.
+    static constexpr int kMaxElementDepth = 256;
+
     LRBaseItem() = default;
     explicit LRBaseItem(std::string data) : receivedData(std::move(data)) {}
     virtual ~LRBaseItem() = default;
@@ -66,6 +72,8 @@ class LRBaseItem : public std::enable_shared_from_this<LRBaseItem> {
     std::string pendingText_;
     void* parser_ = nullptr;  // the running parse's libxml2 context
     bool stopped_ = false;
+    int depth_ = 0;  // elements open at this point of the document
+    bool tooDeep_ = false;
 };
 
 // Looks up an attribute; nullopt when absent.

@@ -33,18 +33,38 @@ class TreeBuilder : public LRBaseItem {
     std::vector<XmlElement*> stack_;
 };
 
-void collect(const XmlElement& e, std::string_view n, bool deep, XmlElementList& out) {
-    for (auto& c : e.children) {
-        if (c->name == n) out.push_back(c);
-        if (deep) collect(*c, n, deep, out);
+}  // namespace
+
+XmlElement::~XmlElement() {
+    XmlElementList pending = std::move(children);
+    while (!pending.empty()) {
+        std::shared_ptr<XmlElement> e = std::move(pending.back());
+        pending.pop_back();
+        // The last owner takes the children over before the element goes;
+        // an element still held elsewhere keeps its subtree.
+        if (e && e.use_count() == 1) {
+            for (auto& c : e->children) pending.push_back(std::move(c));
+            e->children.clear();
+        }
     }
 }
 
-}  // namespace
-
+// Pre-order, document order, with a stack of (element, next child) in place
+// of recursion.
 XmlElementList XmlElement::elementsNamed(std::string_view n, bool deep) const {
     XmlElementList out;
-    collect(*this, n, deep, out);
+    std::vector<std::pair<const XmlElement*, size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        auto& [e, next] = stack.back();
+        if (next >= e->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::shared_ptr<XmlElement>& c = e->children[next++];
+        if (!c) continue;
+        if (c->name == n) out.push_back(c);
+        if (deep) stack.emplace_back(c.get(), 0);
+    }
     return out;
 }
 

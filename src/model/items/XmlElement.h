@@ -1,7 +1,9 @@
 // One element of an XML answer with its attributes, its text and its
 // children: what the hall services hand to the items' initWithXML()
 // initialisers. Built by the event parser of LRBaseItem, so it parses as
-// safely (no network, no DTD, no entity expansion).
+// safely (no network, no DTD, no entity expansion, no nesting deeper than
+// LRBaseItem::kMaxElementDepth). Nothing here recurses over the tree: the
+// walks keep their own stack, and an element frees its descendants one by one.
 #pragma once
 
 #include <memory>
@@ -15,6 +17,16 @@
 namespace model {
 
 struct XmlElement {
+    XmlElement() = default;
+    // Takes the descendants apart one level at a time instead of letting
+    // each child's destructor free its own children, so a deep tree cannot
+    // exhaust the stack.
+    ~XmlElement();
+    XmlElement(const XmlElement&) = default;
+    XmlElement(XmlElement&&) = default;
+    XmlElement& operator=(const XmlElement&) = default;
+    XmlElement& operator=(XmlElement&&) = default;
+
     std::string name;
     XmlAttributes attributes;
     std::string text;  // the element's own text, every piece joined

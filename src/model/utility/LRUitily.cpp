@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -555,8 +556,7 @@ Value::Array LRUitily::getAdressConfigList() const {
         return {};
     }
     auto text = platform::readFileText(*path);
-    auto doc =
-        text ? nlohmann::ordered_json::parse(*text, nullptr, false) : nlohmann::ordered_json();
+    auto doc = text ? platform::parseOrderedJsonText(*text) : nlohmann::ordered_json();
     if (!text || doc.is_discarded()) {
         RC_LOGW("LRUitily: the province and city list %s is damaged", path->c_str());
         return {};

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UtilitySettingKeys.h"
@@ -39,7 +40,7 @@ void CredentialStore::loadLocked() const {
         ::chmod(path_.c_str(), 0600);
     }
     auto text = readFileText(path_);
-    auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    auto doc = text ? parseJsonText(*text) : nlohmann::json();
     if (!text || doc.is_discarded() || !doc.is_object() || !doc.contains("credentials") ||
         !doc["credentials"].is_object()) {
         RC_LOGW("CredentialStore: %s is damaged; no saved credentials", path_.c_str());

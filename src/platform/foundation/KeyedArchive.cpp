@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -227,7 +228,7 @@ namespace {
 
 std::optional<Value> unarchiveText(std::string_view text, const ArchiveRegistry& registry,
                                    std::string* error) {
-    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    nlohmann::json doc = parseJsonText(text);
     if (doc.is_discarded()) {
         *error = "not JSON (damaged or cut short)";
         return std::nullopt;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 
 #ifndef RC_CONFIG_DIR
@@ -16,13 +18,20 @@ namespace platform {
 namespace {
 
 bool readJson(const std::string& path, nlohmann::json* out, std::string* error) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot open settings file " + path;
         return false;
     }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (jsonNestingDepth(text, kMaxJsonDepth, /*allowComments=*/true) > kMaxJsonDepth) {
+        if (error)
+            *error = "settings file " + path + " nests deeper than " +
+                     std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
     try {
-        *out = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
+        *out = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const std::exception& e) {
         if (error) *error = "cannot parse settings file " + path + ": " + e.what();
         return false;

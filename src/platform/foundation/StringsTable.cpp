@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UtilitySettingKeys.h"
@@ -25,7 +26,7 @@ bool StringsTable::loadFile(const std::string& path) {
         RC_LOGW("StringsTable: cannot read %s", path.c_str());
         return false;
     }
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    auto doc = parseJsonText(*text);
     if (doc.is_discarded() || !doc.is_object()) {
         RC_LOGW("StringsTable: %s is not a JSON object", path.c_str());
         return false;

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -39,7 +40,7 @@ void UserDefaults::loadLocked() {
         RC_LOGW("UserDefaults: cannot read %s; starting from no values", path_.c_str());
         return;
     }
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    auto doc = parseJsonText(*text);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") ||
         !doc["values"].is_object()) {
         RC_LOGW("UserDefaults: %s is damaged or cut short; starting from no values", path_.c_str());

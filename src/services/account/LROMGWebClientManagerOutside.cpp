@@ -6,6 +6,7 @@
 #include "model/items/LRRecommentAppItem.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/CredentialStore.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCodec.h"
 #include "platform/foundation/UserDefaults.h"
@@ -125,7 +126,7 @@ void LROMGWebClientManager::passportLogin(const std::optional<std::string>& answ
         tellLogin(qq ? 107 : 105, 0, "");
         return;
     }
-    const auto j = nlohmann::json::parse(*answer, nullptr, false);
+    const auto j = platform::parseJsonText(*answer);
     const std::string result = textAt(j, "result");
     const bool success = qq ? result != "fail" : result == "succ";
     int32_t code = 0;

@@ -9,6 +9,7 @@
 #include "crypto/MD5.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/TextCodec.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kPhotoSide = 80;
 
 nlohmann::json readJson(const std::string& text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = platform::parseJsonText(text);
     return j.is_discarded() ? nlohmann::json() : j;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/microblog/KarvoTolvi.h"
@@ -201,6 +202,13 @@ void KarvoTolviRequest::handleResponseData(const std::string& body) {
     nlohmann::json result;
     if (body.empty()) {
         result = body;
+    } else if (platform::jsonNestingDepth(body) > platform::kMaxJsonDepth) {
+        KarvoTolviError error;
+        error.code = kErrorDataParse;
+        error.localizedDescription = "Data parse error";
+        error.userInfo["error"] = "nested deeper than " + std::to_string(platform::kMaxJsonDepth);
+        failWithError(error);
+        return;
     } else {
         try {
             result = nlohmann::json::parse(body);

@@ -9,6 +9,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/InstalledDefault.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -97,7 +98,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 // The JSON object of an answer body; null when the body is not one.
 nlohmann::json parseObject(const std::string& body) {
-    auto j = nlohmann::json::parse(body, nullptr, false);
+    auto j = platform::parseJsonText(body);
     if (j.is_discarded() || !j.is_object()) return nullptr;
     return j;
 }

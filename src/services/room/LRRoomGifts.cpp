@@ -9,6 +9,7 @@
 #include "model/messages/LRMessageItem.h"
 #include "model/messages/LRNoticeMessageItems.h"
 #include "model/text/TextServices.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Random.h"
@@ -333,7 +334,7 @@ void LRRoomWebClientManager::receiveGiftData(
     auto room = currentRoom();
     if (room && request->callerUrl == giftListUrl()) {
         const std::string body = platform::gbToUtf8(request->responseData());
-        nlohmann::json list = nlohmann::json::parse(body, nullptr, false);
+        nlohmann::json list = platform::parseJsonText(body);
         if (list.is_discarded()) {
             RC_LOGW("LRRoomWebClientManager: the gift list is no JSON");
             list = nlohmann::json::array();

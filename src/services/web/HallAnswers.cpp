@@ -7,6 +7,7 @@
 #include "model/items/ItemText.h"
 #include "model/items/JsonValues.h"
 #include "model/items/LRRoomItem.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCodec.h"
 
@@ -107,7 +108,7 @@ std::optional<nlohmann::json> roomAddressOf(const std::shared_ptr<model::XmlElem
 }
 
 std::optional<nlohmann::json> roomAddressOfText(std::string_view text) {
-    auto value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    auto value = platform::parseJsonText(text);
     if (value.is_discarded() || !value.is_object()) return std::nullopt;
     constexpr std::string_view kIp = "\"ip\":";
     constexpr std::string_view kLock = "\"lock\"";
@@ -200,7 +201,7 @@ std::string gb18030QueryEscape(std::string_view utf8) {
 }
 
 std::optional<nlohmann::json> jsonOf(std::string_view text, const char* service) {
-    auto value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    auto value = platform::parseJsonText(text);
     if (value.is_discarded()) {
         RC_LOGW("%s: answer is not JSON; dropped", service);
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "model/items/LRRoomItem.h"
 #include "model/items/LRUserItem.h"
 #include "model/items/XmlElement.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/web/LRWebClientManager.h"
@@ -25,7 +26,7 @@ constexpr const char* kNetworkTextKey = "ERROR_NETWORK_SET_NETWORK";
 constexpr const char* kNetworkTextDefault = "无法连接网络，请配置您的网络重新尝试！";
 
 nlohmann::json parse(const std::string& text) {
-    return nlohmann::json::parse(text, nullptr, false);
+    return platform::parseJsonText(text);
 }
 
 // A server text converted for display; a JSON null is an empty text; other

@@ -9,6 +9,7 @@
 #include "model/text/StringCategory.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/web/LRWebClientManager.h"
@@ -84,7 +85,7 @@ std::string LROtherWebClientManager::giveRoseMessage(int64_t uid, const std::str
 }
 
 void LROtherWebClientManager::handleSitePicture(const std::string& text) {
-    const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json answer = platform::parseJsonText(text);
     const auto digest = model::json::stringOnly(model::json::member(answer, "siteUrlMd5"));
     const auto url = model::json::stringOnly(model::json::member(answer, "logourl"));
     if (!digest || !url) return;

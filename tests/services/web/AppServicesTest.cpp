@@ -134,7 +134,17 @@ struct BadJson {
     const char* logged;
 };
 class HallBadJson : public HallFixture, public ::testing::WithParamInterface<BadJson> {};
+// Arrays nested 300,000 levels deep around an entry.
+std::string deepJson(const std::string& inner) {
+    constexpr size_t kDeep = 300000;
+    return std::string(kDeep, '[') + inner + std::string(kDeep, ']');
+}
 const BadJson kBadJson[] = {
+    {"ActivitiesDeep", "/xml/client_event_19.json", deepJson(R"({"id":1})"), "OnActivityList:NO",
+     "not JSON"},
+    {"AnchorsDeep", "/fcgi_bin/get_hot_anchors.fcgi?product=19&role=10", deepJson(R"({"hid":1})"),
+     "OnPopularityAnchorList:0", "not JSON"},
+    {"RecommendedDeep", "/xml/recommend_hall_19.json", deepJson(R"({"id":1})"), "", "not JSON"},
     {"ActivitiesObject", "/xml/client_event_19.json", R"({"id":1})", "OnActivityList:NO",
      "not a list"},
     {"ActivitiesTruncated", "/xml/client_event_19.json", R"([{"id":1,"na)", "OnActivityList:NO",

@@ -154,7 +154,22 @@ struct BadAnswer {
 };
 class HallBadAnswer : public HallFixture, public ::testing::WithParamInterface<BadAnswer> {};
 
+// An element nested 200,000 levels deep around a hall.
+std::string deepXml(const std::string& inner) {
+    constexpr size_t kDeep = 200000;
+    std::string s = "<root>";
+    for (size_t i = 0; i < kDeep; ++i) s += "<d>";
+    s += inner;
+    for (size_t i = 0; i < kDeep; ++i) s += "</d>";
+    return s + "</root>";
+}
+
 const BadAnswer kBad[] = {
+    {"AddressDeep", "&room_id=5", deepXml("<addr_info name=\"a\"><addr>1.2.3.4</addr></addr_info>"),
+     "onGetRoomLoginInfoFailed:进入房间失败，请您重新尝试！", "deeper than"},
+    {"SearchDeep", "&search_id=5", deepXml("<find_room><hall id=\"5\"/></find_room>"),
+     "OnSearchIDResult:nil", "deeper than"},
+    {"NodeDeep", "&node_id=1", deepXml("<dynamic_node id=\"1\"/>"), "", "deeper than"},
     {"AddressWithoutAddrInfo", "&room_id=5", "<root><addr>1.2.3.4</addr></root>",
      "onGetRoomLoginInfoFailed:进入房间失败，请您重新尝试！", "no room address"},
     {"AddressNotXml", "&room_id=5", "{\"ip\":\"1.2.3.4\"}",
