@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/foundation/ByteOrder.h"
@@ -31,9 +33,16 @@ uint32_t OwnAddress() {
     return a;
 }
 
-void PauseMs(int ms) {
-    poll(nullptr, 0, ms);
+using Steady = std::chrono::steady_clock;
+
+int MsUntil(Steady::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+    return left.count() > 0 ? int(left.count()) : 0;
 }
+
+// What one read of the stream takes at most.
+constexpr size_t kReadBytes = 65535;
 
 }  // namespace
 
@@ -106,7 +115,7 @@ int CUdpSocketByTcp::Bind(const char*, uint16_t* port) {
     std::string host;
     uint16_t relayPort = 0;
     ReadRelayAddress(relay_, 80, &host, &relayPort);
-    int fd = ConnectTcp(host.c_str(), relayPort, 5000);
+    int fd = ConnectTcp(host.c_str(), relayPort, 5000, relayWake_.Descriptor());
     if (fd < 0) {
         RC_LOGW("CUdpSocketByTcp::Bind relay %s:%u unreachable", host.c_str(), relayPort);
         return 0;
@@ -115,24 +124,47 @@ int CUdpSocketByTcp::Bind(const char*, uint16_t* port) {
     return Hello(port);
 }
 
+void CUdpSocketByTcp::WakeUp() {
+    CUDPSocket::WakeUp();
+    relayWake_.Signal();
+}
+
+platform::PollResult CUdpSocketByTcp::Wait(short events, int ms) {
+    return platform::PollWithWake(fd_, events, relayWake_, ms);
+}
+
 int CUdpSocketByTcp::Hello(uint16_t* port) {
     if (!SendMessage(relaymsg::Hello(OwnAddress()))) return 0;
-    // One answer within 5 s.
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) return 0;
-    uint8_t buf[1024];
-    ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n <= 0) return 0;
-    codec_.Append(buf, int(n));
-    uint8_t message[1024];
-    int length = 0;
-    if (codec_.ReadFrame(message, sizeof message, &length, nullptr) != 1) return 0;
-    if (length < 7 || message[0] != 1) return 0;
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, message + 1, text, sizeof text);
-    publicAddress_ = text;
-    if (port) *port = LoadLe16(message + 5);
-    return 1;
+    // The answer (1, public address, port) within the deadline, in as many
+    // reads as it takes; empty frames and other messages before it are
+    // passed over.
+    const auto deadline = Steady::now() + std::chrono::milliseconds(kHelloWaitMs);
+    std::vector<uint8_t> message;
+    for (;;) {
+        const int left = MsUntil(deadline);
+        if (left <= 0) {
+            RC_LOGW("CUdpSocketByTcp::Hello no answer from the relay within %d ms", kHelloWaitMs);
+            return 0;
+        }
+        ReadEnd end = ReadEnd::kMessage;
+        const int length = ReadMessage(&message, left, &end);
+        if (end == ReadEnd::kClosed) {
+            RC_LOGW("CUdpSocketByTcp::Hello the relay closed the connection");
+            return 0;
+        }
+        if (end == ReadEnd::kWoken) return 0;  // the transfer is closing
+        if (length == 0) continue;             // the deadline decides
+        if (length < 7 || message[0] != 1) {
+            RC_LOGD("CUdpSocketByTcp::Hello a message of kind %u before the answer: passed over",
+                    unsigned(message[0]));
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, message.data() + 1, text, sizeof text);
+        publicAddress_ = text;
+        if (port) *port = LoadLe16(message.data() + 5);
+        return 1;
+    }
 }
 
 int CUdpSocketByTcp::SendMessage(const std::vector<uint8_t>& message) {
@@ -141,14 +173,25 @@ int CUdpSocketByTcp::SendMessage(const std::vector<uint8_t>& message) {
     if (codec_.WriteFrame(message.data(), int(message.size()), frame.data(), &length) != 1)
         return 0;
     platform::MutexLock lock(sendMutex_);
+    const auto deadline = Steady::now() + std::chrono::milliseconds(kSendWaitMs);
     int sent = 0;
     while (sent < length) {
-        ssize_t n = send(fd_, frame.data() + sent, size_t(length - sent), MSG_NOSIGNAL);
-        if (n <= 0) {
-            PauseMs(100);
+        const ssize_t n =
+            send(fd_, frame.data() + sent, size_t(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += int(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            // The relay is slow to take the frame: wait for room, bounded
+            // and wakeable.
+            const int left = MsUntil(deadline);
+            if (left > 0 && Wait(POLLOUT, left).kind == platform::PollResult::kReady) continue;
+            RC_LOGW("CUdpSocketByTcp::SendMessage the relay took %d of %d bytes in time", sent,
+                    length);
             return 0;
         }
-        sent += int(n);
+        return 0;  // the connection is gone
     }
     return sent;
 }
@@ -167,29 +210,53 @@ int CUdpSocketByTcp::SendTo(const char* host, uint16_t port, const void* data, i
     return SendMessage(relaymsg::SendToName(name, port, data, length));
 }
 
-int CUdpSocketByTcp::ReadMessage(std::vector<uint8_t>* message) {
+int CUdpSocketByTcp::ReadMessage(std::vector<uint8_t>* message, int waitMs, ReadEnd* end) {
     message->resize(CRelayFrameCodec::kCapacity);
+    const auto deadline = Steady::now() + std::chrono::milliseconds(waitMs);
+    *end = ReadEnd::kTimedOut;
     for (;;) {
         int length = 0;
-        int rc = codec_.ReadFrame(message->data(), int(message->size()), &length, nullptr);
-        if (rc == 1) return length;
-        if (rc == CRelayFrameCodec::kDecipherFailed || rc == CRelayFrameCodec::kEmptyFrame)
-            continue;  // dropped; try the next
-        if (!WaitReadable()) return 0;
-        uint8_t buf[65535];
-        ssize_t n = recv(fd_, buf, sizeof buf, 0);
-        if (n <= 0) {
-            PauseMs(100);  // a closed relay connection must not spin its reader
+        const int rc = codec_.ReadFrame(message->data(), int(message->size()), &length, nullptr);
+        if (rc == CRelayFrameCodec::kOk) {
+            *end = ReadEnd::kMessage;
+            return length;
+        }
+        if (rc == CRelayFrameCodec::kDecipherFailed || rc == CRelayFrameCodec::kEmptyFrame ||
+            rc == CRelayFrameCodec::kMessageTooLarge)
+            continue;  // that frame is taken off the stream; the next may be whole
+        // The stream holds no whole frame: read on.
+        const platform::PollResult r = Wait(POLLIN, MsUntil(deadline));
+        if (r.kind == platform::PollResult::kWoken) {
+            relayWake_.Drain();
+            *end = ReadEnd::kWoken;
             return 0;
         }
-        codec_.Append(buf, int(n));
+        if (r.kind != platform::PollResult::kReady) return 0;
+        uint8_t buf[kReadBytes];
+        const ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            codec_.Append(buf, int(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        *end = ReadEnd::kClosed;
+        return 0;
     }
 }
 
 int CUdpSocketByTcp::RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size) {
     if (!buffer || size <= 0 || fd_ < 0) return 0;
     std::vector<uint8_t> m;
-    int length = ReadMessage(&m);
+    ReadEnd end = ReadEnd::kMessage;
+    int length = ReadMessage(&m, receiveWaitMs_, &end);
+    if (end == ReadEnd::kClosed) {
+        // A closed relay connection must not spin its reader: a pause that
+        // a wake-up ends.
+        if (platform::PollWithWake(-1, 0, relayWake_, kClosedPauseMs).kind ==
+            platform::PollResult::kWoken)
+            relayWake_.Drain();
+        return 0;
+    }
     // byte, 4 address bytes, u16 port, u16 length, data: the length must
     // stay inside the message and the caller's buffer.
     if (length < 9) return 0;
@@ -222,7 +289,7 @@ int CUdpByHttpProxy::SetProxyInfo(const char* host, uint16_t port, const char* u
 
 int CUdpByHttpProxy::Bind(const char*, uint16_t* port) {
     int fd = -1;
-    if (!HttpProxyConnect(proxy_, &fd)) {
+    if (!HttpProxyConnect(proxy_, &fd, relayWake_.Descriptor())) {
         RC_LOGW("CUdpByHttpProxy::Bind proxy %s:%u unreachable", proxy_.host, proxy_.port);
         return 0;
     }
@@ -231,7 +298,7 @@ int CUdpByHttpProxy::Bind(const char*, uint16_t* port) {
     uint16_t relayPort = 0;
     ReadRelayAddress(relay_, 443, &host, &relayPort);
     if (!HttpProxySendConnect(proxy_, fd_, host.c_str(), relayPort)) return 0;
-    int status = HttpProxyReadAnswer(fd_);
+    int status = HttpProxyReadAnswer(fd_, relayWake_.Descriptor());
     if (status != 200) {
         RC_LOGW("CUdpByHttpProxy::Bind proxy answered %d", status);
         Close();

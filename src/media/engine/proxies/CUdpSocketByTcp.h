@@ -3,6 +3,12 @@
 // each send is one frame, each receive returns one relayed datagram.
 // CUdpByHttpProxy reaches the relay through an HTTP CONNECT tunnel.
 //
+// The connection is a byte stream: a frame may come in pieces over several
+// reads, several frames in one, and empty frames between them; every read
+// (the hello's answer included) takes frames from the stream, with a
+// deadline. Every wait (connect, hello, receive, a send the relay does not
+// take) is a PollWithWake on the socket's wake event, so WakeUp ends it.
+//
 // Threads: as CUDPSocket; frames from several senders never interleave.
 #pragma once
 
@@ -12,6 +18,7 @@
 #include "media/engine/proxies/HttpProxyTunnel.h"
 #include "media/engine/sockets/CUDPSocket.h"
 #include "platform/foundation/Mutex.h"
+#include "platform/foundation/WakeEvent.h"
 
 // The relay's messages (integers little-endian, addresses in network order).
 namespace relaymsg {
@@ -25,6 +32,14 @@ std::vector<uint8_t> SendToName(const std::string& host, uint16_t port, const vo
 
 class CUdpSocketByTcp : public CUDPSocket {
   public:
+    // The relay's answer to the hello comes within this.
+    static constexpr int kHelloWaitMs = 5000;
+    // A frame the relay does not take within this is given up.
+    static constexpr int kSendWaitMs = 5000;
+    // A receive on a connection the relay closed waits this long (or until
+    // woken) before it reports nothing, so its reader does not spin.
+    static constexpr int kClosedPauseMs = 100;
+
     CUdpSocketByTcp();
     ~CUdpSocketByTcp() override;
 
@@ -41,6 +56,7 @@ class CUdpSocketByTcp : public CUDPSocket {
     int RecvFrom(char* address, uint16_t* port, void* buffer, int size) override;
     int RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size) override;
     bool IsPlain() const override { return false; }
+    void WakeUp() override;
 
     const std::string& PublicAddress() const { return publicAddress_; }
 
@@ -48,9 +64,16 @@ class CUdpSocketByTcp : public CUDPSocket {
     // Says hello over the connected descriptor and reads the answer.
     int Hello(uint16_t* port);
     int SendMessage(const std::vector<uint8_t>& message);
-    // Reads one relayed message into message; its length, 0 when none came.
-    int ReadMessage(std::vector<uint8_t>* message);
+    // How a read ended.
+    enum class ReadEnd { kMessage, kTimedOut, kWoken, kClosed };
+    // Reads one relayed message into message within waitMs; its length, 0
+    // when none came (*end says why).
+    int ReadMessage(std::vector<uint8_t>* message, int waitMs, ReadEnd* end);
     void Adopt(int fd);
+    // Waits for the events on the connection, at most ms, or until woken.
+    platform::PollResult Wait(short events, int ms);
+
+    platform::WakeEvent relayWake_;
 
     media::RelayLocation relay_;  // the owner's thread
     CRelayFrameCodec codec_;
