@@ -1,8 +1,20 @@
 #include "localservice/media/session/MediaSessionScript.h"
 
+#include <random>
+
 namespace ls {
 
-MediaSessionScript::MediaSessionScript(MediaService& service) : service_(service) {
+namespace {
+uint32_t drawSession() {
+    std::random_device device;
+    uint32_t s = 0;
+    while (s == 0) s = device();
+    return s;
+}
+}  // namespace
+
+MediaSessionScript::MediaSessionScript(MediaService& service, std::optional<uint32_t> session)
+    : service_(service), session_(session ? *session : drawSession()) {
     service_.onControl(11, [this](const ControlRecord& r) { onJoin(r); });
     service_.onControl(103, [this](const ControlRecord& r) { onJoin(r); });
     service_.onControl(1, [this](const ControlRecord& r) {
@@ -12,14 +24,17 @@ MediaSessionScript::MediaSessionScript(MediaService& service) : service_(service
         const uint16_t value = in.u16();
         bool answer;
         uint16_t seq;
+        uint32_t session;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             alives_.push_back(value);
             answer = answerAlive_;
             seq = nextSequence_++;
+            session = session_;
         }
         if (answer)
-            service_.sendControl(seq, Writer().u16(70).i64(user).u16(value).u32(0).u32(0).take(),
+            service_.sendControl(seq,
+                                 Writer().u16(70).i64(user).u16(value).u32(session).u32(0).take(),
                                  false, false);
     });
     service_.onControl(30, [this](const ControlRecord&) {
@@ -75,6 +90,11 @@ void MediaSessionScript::setJoinPolicy(JoinPolicy policy, uint16_t refuseCode,
     policy_ = policy;
     refuseCode_ = refuseCode;
     otherToken_ = otherToken;
+}
+
+uint32_t MediaSessionScript::serverSession() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return session_;
 }
 
 void MediaSessionScript::setAnswerAlive(bool on) {
@@ -142,12 +162,15 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
             }
             if (tokenAnswer) {
                 uint16_t seq;
+                uint32_t session;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     seq = nextSequence_++;
+                    session = session_;
                 }
                 service_.sendControl(
-                    seq, Writer().u16(71).i64(j.userId).u16(1).u32(j.token).u32(0).u32(0).take(),
+                    seq,
+                    Writer().u16(71).i64(j.userId).u16(1).u32(j.token).u32(session).u32(0).take(),
                     true);
             }
             break;
@@ -166,16 +189,18 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
 void MediaSessionScript::answer(const JoinSeen& join, uint16_t result, uint32_t token) {
     Writer w;
     JoinAnswerForm form;
+    uint32_t session;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         form = form_;
+        session = session_;
     }
     switch (form) {
         case JoinAnswerForm::Pack20:
             w.u16(20).i64(join.userId).u16(result);
             break;
         case JoinAnswerForm::Pack71:
-            w.u16(71).i64(join.userId).u16(result).u32(token).u32(0).u32(0);
+            w.u16(71).i64(join.userId).u16(result).u32(token).u32(session).u32(0);
             break;
         case JoinAnswerForm::Pack21:
         case JoinAnswerForm::Pack102: {

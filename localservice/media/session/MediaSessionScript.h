@@ -4,6 +4,9 @@
 // - joins (pack 11, or 103 with the string token): accept, refuse with a
 //   code, grant another token, or stay silent; the answer form is chosen too;
 // - keep-alives (pack 1) answered with pack 70 unless silent;
+// - a session number drawn when the script starts (a server start), said in
+//   the keep-alive answer and the token answer: a restarted server says
+//   another one;
 // - an accepted join followed by the token answer (pack 71), and handed to a
 //   listener (the streamer starts that client's receive choices afresh);
 // - leaves (pack 30) recorded, and media no longer sent to a client that left;
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +58,10 @@ struct MicNoticeEntry {
 
 class MediaSessionScript {
   public:
-    explicit MediaSessionScript(MediaService& service);
+    // session: the number said in answers; none: one drawn at random (0:
+    // say none, as an older server).
+    explicit MediaSessionScript(MediaService& service,
+                                std::optional<uint32_t> session = std::nullopt);
     // The handlers live here: the service's thread stops first.
     ~MediaSessionScript() { service_.stop(); }
 
@@ -64,6 +71,7 @@ class MediaSessionScript {
         form_ = form;
     }
     void setAnswerAlive(bool on);
+    uint32_t serverSession();
     // An accepted join is followed by the token answer (pack 71) carrying the
     // token in use, as the server does; on by default.
     void setTokenAnswer(bool on) {
@@ -102,6 +110,7 @@ class MediaSessionScript {
     bool tokenRequired_ = false;
     uint32_t requiredToken_ = 0;
     bool answerAlive_ = true;
+    uint32_t session_ = 0;
     bool tokenAnswer_ = true;
     uint16_t nextSequence_ = 1000;
     std::function<void(const RecvStateSeen&)> recvStateListener_;

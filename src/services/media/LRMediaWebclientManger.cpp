@@ -194,20 +194,7 @@ void LRMediaWebclientManger::queryConnAvs() {
         deliverResult(kResultNoConnect);
         return;
     }
-    const std::string isp = hooks_.networkTypeString ? hooks_.networkTypeString() : std::string();
-    std::shared_ptr<LRAVSInfoItem> chosen;
-    {
-        CAutoLock lock(&micLock_);
-        for (const auto& server : avsInfoList_) {
-            if (!server) continue;
-            const auto name = server->avsName.get();
-            if (!name || name->empty() || (!isp.empty() && name->find(isp) != std::string::npos)) {
-                chosen = server;
-                break;
-            }
-        }
-        if (!chosen && !avsInfoList_.empty()) chosen = avsInfoList_.front();
-    }
+    std::shared_ptr<LRAVSInfoItem> chosen = chooseServer(rejoinServerSkip_);
     if (!chosen) {
         platform::logf(LogLevel::Warn, "连接avs音视频失败 avs信息列表为空！");
         deliverResult(kResultNoConnect);
@@ -216,11 +203,37 @@ void LRMediaWebclientManger::queryConnAvs() {
     engine_.SetAvsMsgBus(&LRMediaWebclientManger::avsMediaMsgBus, this);
     registeredMsgBus_ = true;
     const std::string address = chosen->avsInet_aton();
+    joinedAddress_ = address;
+    joinedPort_ = chosen->voicePort.get();
     if (engine_.ConnAvsMediaServer(user->ID.get(), address.c_str(), chosen->voicePort.get(),
                                    nullptr, 1, roomId) == 0) {
         platform::logf(LogLevel::Warn, "连接avs音视频失败！");
         deliverResult(kResultNoConnect);
     }
+}
+
+std::shared_ptr<LRAVSInfoItem> LRMediaWebclientManger::chooseServer(size_t skip) const {
+    const std::string isp = hooks_.networkTypeString ? hooks_.networkTypeString() : std::string();
+    CAutoLock lock(&micLock_);
+    const size_t n = avsInfoList_.size();
+    size_t at = n;
+    for (size_t i = 0; i < n; ++i) {
+        const auto& server = avsInfoList_[i];
+        if (!server) continue;
+        const auto name = server->avsName.get();
+        if (!name || name->empty() || (!isp.empty() && name->find(isp) != std::string::npos)) {
+            at = i;
+            break;
+        }
+    }
+    if (at == n && n > 0) at = 0;
+    if (at == n) return nullptr;
+    // A rejoin after failed ones goes on down the list from the chosen server.
+    for (size_t k = 0; k < n; ++k) {
+        const auto& server = avsInfoList_[(at + skip + k) % n];
+        if (server) return server;
+    }
+    return nullptr;
 }
 
 void LRMediaWebclientManger::deliverResult(int result) {
@@ -252,6 +265,7 @@ LRCurrentRoomItem::AVSList LRMediaWebclientManger::avsInfoList() const {
 }
 
 void LRMediaWebclientManger::closeAvsMedia() {
+    cancelRejoin();
     currentRoomID = 0;
     currentMicIndex = 1;
     resetPreview();
@@ -320,9 +334,13 @@ int LRMediaWebclientManger::avsMediaMsgBus(void* userData, uint32_t code, void* 
                     }
                 }
             }
+            self->postMain([result](LRMediaWebclientManger& b) { b.rejoinResult(result); });
             self->OnOpenRoomAVSResult(result);
             break;
         }
+        case kAvsMediaServerSilent:
+            self->postMain([](LRMediaWebclientManger& b) { b.OnMediaServerLost(); });
+            break;
         case kAvsCalcRTTDone: {
             if (!data) break;
             const auto* rtt = static_cast<const STRU_RTT_RESULT*>(data);

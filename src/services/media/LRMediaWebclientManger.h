@@ -112,6 +112,22 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     void setAvsInfoList(LRCurrentRoomItem::AVSList servers);
     LRCurrentRoomItem::AVSList avsInfoList() const;
 
+    // ---- Rejoin (LRMediaWebclientMangerRejoin.cpp) ----
+    // The engine lost the media server (event 5: it fell silent, or it
+    // restarted and forgot this client). In a room the bridge joins again
+    // by the connect road: the server chosen from the room's media-server
+    // list, then the next ones after a failure, each attempt a bounded
+    // back-off after the last (1 s doubling to 30 s, at most 8 in a row).
+    // An attempt on the server already joined is a later connect of the open
+    // session; on another server the session is opened anew. The join's
+    // result reaches the delegate as every join's does. Main thread.
+    static constexpr int64_t kRejoinFirstDelayMs = 1000;
+    static constexpr int64_t kRejoinMaxDelayMs = 30000;
+    static constexpr int kMaxRejoinAttempts = 8;
+    void OnMediaServerLost();
+    bool isRejoining() const { return rejoining_; }
+    int rejoinAttempts() const { return rejoinAttempts_; }
+
     // ---- Mics (N = 1 to 3) ----
     void openAvsMicWithIndexNum(int n) { openAvsMicWithIndex(n); }
     void closeAvsMicWithIndexNum(int n) { closeAvsMicWithIndex(n); }
@@ -232,6 +248,13 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     const platform::Settings& playerSettings() const;
     void postMain(std::function<void(LRMediaWebclientManger&)> fn);
     void deliverResult(int result);
+    // The server of the connect road: the first without a name or whose name
+    // holds the user's ISP word, else the first; skip moves on down the list.
+    std::shared_ptr<LRAVSInfoItem> chooseServer(size_t skip) const;
+    void scheduleRejoin();
+    void rejoinNow();
+    void rejoinResult(int result);
+    void cancelRejoin();
 
     // The context handed to the engine for mic N: the number as C text first.
     struct MicContext {
@@ -263,6 +286,14 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     int audioFlowNumWWANStart_ = 0;
     int videoFlowNumWWANStart_ = 0;
     bool registeredMsgBus_ = false;
+
+    // The rejoin's state; main thread only.
+    bool rejoining_ = false;
+    int rejoinAttempts_ = 0;
+    size_t rejoinServerSkip_ = 0;
+    platform::RunLoop::TimerId rejoinTimer_ = 0;
+    std::string joinedAddress_;  // the server of the latest connect
+    uint16_t joinedPort_ = 0;
 
     std::unique_ptr<PreviewState> preview_;
     std::unique_ptr<MicStreamGlue> glue_;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -560,6 +561,107 @@ TEST(EngineServerRestart, SilenceRaisesEventFiveAndTheRestartedServerTakesTheJoi
     EXPECT_TRUE(events.log.waitFor("3:1", 2, 10s));
     engine.Close();
 }
+
+// A media server that restarts within the stall count: the new one answers
+// the keep-alives and the probes (which end every stall wait) but knows
+// nothing of the client and sends nothing. Its answers say another session
+// number: event 5 comes at the first of them, and a later connect joins the
+// new server. A server that says no number (0), or its old one, is judged
+// by the probes alone: its answers keep event 5 away.
+struct RestartCase {
+    const char* name;
+    bool newSession;        // the restarted server says another session number
+    uint32_t sessionAfter;  // otherwise: the number it says (0: none)
+};
+
+class EngineServerRestartWithin : public ::testing::TestWithParam<RestartCase> {};
+
+TEST_P(EngineServerRestartWithin, IsFoundByTheServersSessionNumber) {
+    const RestartCase& c = GetParam();
+    platform::ManualClock clock;
+    EventSink events;
+    MicSink sink;  // outlives the engine
+    auto server = std::make_unique<ls::MediaService>();
+    auto script = std::make_unique<ls::MediaSessionScript>(*server);
+    const uint32_t firstSession = script->serverSession();
+    const uint16_t port = server->port();
+    CChatRoomVideo engine(clock);
+    ASSERT_EQ(engine.Open(), 1);
+    engine.SetMsgBus(&EventSink::Bus, &events);
+    engine.SetToken(9);
+    ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", port, nullptr, 1, kRoom), 1);
+    ASSERT_TRUE(events.log.waitFor("3:1", 1, 10s));
+    ASSERT_EQ(engine.CreateMic(1), 1);
+    ASSERT_EQ(engine.SetMicAudioInfo(1, audioInfo(1)), 1);
+    ASSERT_EQ(engine.OpenMic(1, nullptr, nullptr, &MicSink::Audio, &sink), 1);
+    auto run = [&](int64_t ms) {
+        for (int64_t t = 0; t < ms; t += CRtpCommunication::kAlivePassMs) {
+            const uint64_t before = engine.Session().AlivePasses();
+            clock.advance(CRtpCommunication::kAlivePassMs);
+            if (!rctest::waitUntil([&] { return engine.Session().AlivePasses() > before; }))
+                return false;
+        }
+        return true;
+    };
+    // The joined server's number is known from its token answer.
+    ASSERT_TRUE(
+        rctest::waitUntil([&] { return engine.Session().ServerSession() == firstSession; }));
+    // Past the first stall check (its probes answered), then down for 10 s:
+    // two stall notices, fewer than the silence needs.
+    ASSERT_TRUE(run(3000));
+    script.reset();
+    server.reset();
+    ASSERT_TRUE(run(10000));
+    EXPECT_EQ(events.log.count("5"), 0u);
+    server = std::make_unique<ls::MediaService>(port);
+    script = c.newSession ? std::make_unique<ls::MediaSessionScript>(*server)
+                          : std::make_unique<ls::MediaSessionScript>(
+                                *server, c.sessionAfter ? firstSession : 0u);
+    // Up again: it answers the next keep-alive or probe within a stall check.
+    // The clock runs far faster than the loopback here: after each pass the
+    // answers to every keep-alive and probe sent since the server came back
+    // are awaited before the clock moves on (else a stall wait could end
+    // before its answer, as no real second does).
+    const uint64_t sentBefore = engine.Session().AlivesSent();
+    const uint64_t answersBefore = engine.Session().AliveAnswers();
+    auto answeredPass = [&] {
+        if (!run(CRtpCommunication::kAlivePassMs)) return false;
+        return rctest::waitUntil([&] {
+            return engine.Session().AliveAnswers() - answersBefore >=
+                   engine.Session().AlivesSent() - sentBefore;
+        });
+    };
+    for (int pass = 0; pass < 300 && events.log.count("5") == 0; ++pass)
+        ASSERT_TRUE(answeredPass());
+    if (!c.newSession) {
+        // The probes are answered: no silence, and no restart to see.
+        for (int pass = 0; pass < 320; ++pass) ASSERT_TRUE(answeredPass());
+        EXPECT_EQ(events.log.count("5"), 0u) << ::testing::PrintToString(events.log.events());
+        engine.Close();
+        return;
+    }
+    ASSERT_TRUE(events.log.waitFor("5", 1, 5s)) << ::testing::PrintToString(events.log.events());
+    EXPECT_GT(script->alives().size(), 0u);
+    // Once per restart: the new number is taken from the next answer on.
+    for (int pass = 0; pass < 400 && engine.Session().ServerSession() == 0; ++pass)
+        ASSERT_TRUE(answeredPass());
+    for (int pass = 0; pass < 120; ++pass) ASSERT_TRUE(answeredPass());
+    EXPECT_EQ(events.log.count("5"), 1u) << ::testing::PrintToString(events.log.events());
+    EXPECT_EQ(engine.Session().ServerSession(), script->serverSession());
+    // A later connect of the same session joins the new server and takes
+    // its number.
+    ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", port, nullptr, 1, kRoom), 1);
+    ASSERT_TRUE(events.log.waitFor("3:1", 2, 10s));
+    EXPECT_TRUE(rctest::waitUntil(
+        [&] { return engine.Session().ServerSession() == script->serverSession(); }));
+    engine.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, EngineServerRestartWithin,
+                         ::testing::Values(RestartCase{"NewSession", true, 0},
+                                           RestartCase{"SameSession", false, 1},
+                                           RestartCase{"NoSessionSaid", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineThreads, CloseEndsEveryEngineThread) {
     ls::MediaService server;

@@ -153,7 +153,7 @@ RC_MEDIA_RECORD_IMPL(STRU_ENTER_BROADCAST_RS)
 void STRU_ALIVE_RS::Serialize(CMediaPackStream& s) {
     s.I64(mi64UserID);
     s.U16(mwValue);
-    s.U32(muiValueA);
+    s.U32(muiServerSession);
     s.U32(muiValueB);
 }
 RC_MEDIA_RECORD_IMPL(STRU_ALIVE_RS)
@@ -162,7 +162,7 @@ void STRU_ENTER_BROADCAST_TOKEN_RS::Serialize(CMediaPackStream& s) {
     s.I64(mi64UserID);
     s.U16(mwResult);
     s.U32(muiToken);
-    s.U32(muiUnusedA);
+    s.U32(muiServerSession);
     s.U32(muiUnusedB);
 }
 RC_MEDIA_RECORD_IMPL(STRU_ENTER_BROADCAST_TOKEN_RS)

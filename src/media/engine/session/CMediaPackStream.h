@@ -133,11 +133,15 @@ struct STRU_ENTER_BROADCAST_RS {
     uint32_t muiToken = 0;
 };
 
+// The server's session number rides in the first spare word of the
+// keep-alive answer and of the token answer: a number the server draws when
+// it starts, 0 when it does not say. A new number on a keep-alive answer
+// means the server restarted and no longer knows the client.
 struct STRU_ALIVE_RS {
     RC_MEDIA_RECORD(kPackAliveRs);
     int64_t mi64UserID = 0;
     uint16_t mwValue = 0;
-    uint32_t muiValueA = 0;
+    uint32_t muiServerSession = 0;
     uint32_t muiValueB = 0;
 };
 
@@ -146,7 +150,7 @@ struct STRU_ENTER_BROADCAST_TOKEN_RS {
     int64_t mi64UserID = 0;
     uint16_t mwResult = 0;
     uint32_t muiToken = 0;
-    uint32_t muiUnusedA = 0;
+    uint32_t muiServerSession = 0;
     uint32_t muiUnusedB = 0;
 };
 

@@ -67,6 +67,8 @@ void CRtpCommunication::Initialized() {
     stallFlag_ = 0;
     stallCountdown_ = 0;
     mulMicNotifySequenceNumber_ = -1;
+    serverSession_ = 0;
+    silentAtMs_ = INT64_MIN;
     {
         platform::MutexLock lock(counterMutex_);
         std::fill(std::begin(recvStateCounters_), std::end(recvStateCounters_), 0u);
@@ -132,6 +134,8 @@ int CRtpCommunication::ConnectServer(IMediaEndPoint* endpoint, int64_t userId, c
         awResult_ = 0;
         miConnTime_ = first ? kFirstJoinBudgetMs : kLaterJoinBudgetMs;
         tokenAnswerSeen_ = 0;
+        // The server of this join says its session number anew.
+        serverSession_ = 0;
     }
     endpoint->AllowPeer(address, port);
     NoteAliveWork();
@@ -221,6 +225,7 @@ int CRtpCommunication::SendAliveRQ(uint16_t value) {
     uint8_t buffer[kMediaPackBufferBytes];
     const int n = rq.Pack(buffer, sizeof buffer);
     if (n < 0) return 0;
+    ++alivesSent_;
     return SendToPrimary(buffer, n, 1, 1) != 0 ? 1 : 0;
 }
 
@@ -318,7 +323,7 @@ void CRtpCommunication::Dispatch(const uint8_t* payload, int length, int number,
             DealEnterBroadCastRSExt(payload, length, address, port);
             break;
         case kPackAliveRs:
-            DealAliveRS(payload, length);
+            DealAliveRS(payload, length, address, port);
             break;
         case kPackEnterBroadcastTokenRs:
             DealEnterTokenRS(payload, length, address, port);
@@ -490,11 +495,45 @@ void CRtpCommunication::DealEnterTokenRS(const uint8_t* data, int length, const 
         token_ = rs.muiToken;
     }
     DealEnterEx(rs.mi64UserID, rs.muiToken, rs.mwResult, address, port);
+    if (rs.mi64UserID == mi64UserID_) ServerSessionChanged(rs.muiServerSession, address, port);
 }
 
-void CRtpCommunication::DealAliveRS(const uint8_t* data, int length) {
+bool CRtpCommunication::ServerSessionChanged(uint32_t session, const char* address, uint16_t port) {
+    if (session == 0 || awResult_ != 1) return false;
+    {
+        platform::MutexLock join(joinMutex_);
+        if (!FromJoinTarget(address, port)) return false;
+    }
+    uint32_t known = 0;
+    if (serverSession_.compare_exchange_strong(known, session) || known == session) return false;
+    // Once per restart: the join that follows says the new number.
+    if (!serverSession_.compare_exchange_strong(known, 0)) return false;
+    RC_LOGW(
+        "CRtpCommunication: the media server %s:%u answers as a new session (%u, was %u): "
+        "it restarted and no longer knows this client",
+        address ? address : "", unsigned(port), session, known);
+    stallCount_ = 0;
+    if (TakeSilenceEvent()) {
+        uint16_t flag = 0;
+        Raise(kAvsMediaServerSilent, &flag);
+    }
+    return true;
+}
+
+bool CRtpCommunication::TakeSilenceEvent() {
+    const int64_t now = clock_.nowMs();
+    int64_t last = silentAtMs_;
+    if (last != INT64_MIN && now - last < kStallWaitMs) return false;
+    return silentAtMs_.compare_exchange_strong(last, now);
+}
+
+void CRtpCommunication::DealAliveRS(const uint8_t* data, int length, const char* address,
+                                    uint16_t port) {
     STRU_ALIVE_RS rs;
     if (rs.UnPack(data, length) == -1) return;
+    ++aliveAnswers_;
+    if (rs.mi64UserID == mi64UserID_ && ServerSessionChanged(rs.muiServerSession, address, port))
+        return;
     if (stallCountdown_ >= 1) {
         stallFlag_ = 0;
         stallCountdown_ = 0;
@@ -680,7 +719,7 @@ void CRtpCommunication::JoinAndStallPass() {
             if (tokenAnswerSeen_ && stallCount_ > kStallsBeforeSilent) {
                 stallCount_ = 0;
                 uint16_t flag = stallFlag_;
-                Raise(kAvsMediaServerSilent, &flag);
+                if (TakeSilenceEvent()) Raise(kAvsMediaServerSilent, &flag);
             }
         } else if (left % kStallProbeEveryMs == 0) {
             SendAliveRQ(kAliveStallProbe);

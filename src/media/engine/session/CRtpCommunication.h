@@ -11,6 +11,12 @@
 // Threads: the facade's calls come from the caller's thread (under the engine
 // lock); DealSocketDataProcCallBack runs on the transfer's receive thread;
 // OnTransferStall on the transfer's timer thread; the alive loop on its own.
+//
+// A server that goes silent is found by the stall probe: no media for a
+// stall check and no answer to three probes, three times in a row. A server
+// that restarted answers the probes but sends nothing: it is found by its
+// session number, which it draws anew when it starts (event 5 at the first
+// answer that carries another one than the joined server's).
 // Flags and countdowns are atomics; the six receive-state counters are under
 // their mutex; the primary server record under its own.
 #pragma once
@@ -97,6 +103,11 @@ class CRtpCommunication {
     uint16_t JoinResult() const { return awResult_; }
     int32_t JoinBudgetMs() const { return miConnTime_; }
     uint64_t AlivePasses() const { return alivePasses_; }
+    uint32_t ServerSession() const { return serverSession_; }
+    int32_t StallCount() const { return stallCount_; }
+    // Keep-alives and probes sent, and keep-alive answers taken.
+    uint64_t AlivesSent() const { return alivesSent_; }
+    uint64_t AliveAnswers() const { return aliveAnswers_; }
     bool AliveRunning() const { return running_; }
     // A first connect attached the endpoint (until the reset).
     bool Connected() const { return Endpoint() != nullptr; }
@@ -126,7 +137,14 @@ class CRtpCommunication {
     bool FromJoinTarget(const char* address, uint16_t port) REQUIRES(joinMutex_);
     void JoinTarget(std::string* address, uint16_t* port) REQUIRES(joinMutex_);
     void DealEnterTokenRS(const uint8_t* data, int length, const char* address, uint16_t port);
-    void DealAliveRS(const uint8_t* data, int length);
+    void DealAliveRS(const uint8_t* data, int length, const char* address, uint16_t port);
+    // Takes the server's session number from an answer of the joined
+    // server: the first one after a join is kept; another one later means
+    // the server restarted and forgot the client (true, event 5 raised).
+    bool ServerSessionChanged(uint32_t session, const char* address, uint16_t port);
+    // Event 5 at most once per stall wait's length: the silence and a new
+    // session number seen together are one loss.
+    bool TakeSilenceEvent();
     void DealRecAvsStateRS(const uint8_t* data, int length);
     void DealRtpAvsMicNotifyRS(const uint8_t* payload, int length, int sequence);
 
@@ -159,6 +177,10 @@ class CRtpCommunication {
     std::atomic<int32_t> stallCountdown_{0};
     std::atomic<uint32_t> tokenAnswerSeen_{0};
     std::atomic<int32_t> mulMicNotifySequenceNumber_{-1};
+    // The joined server's session number (0: not known yet, or not said).
+    std::atomic<uint32_t> serverSession_{0};
+    // Clock time of the latest event 5.
+    std::atomic<int64_t> silentAtMs_{INT64_MIN};
 
     platform::Mutex alternateMutex_;
     std::string alternateAddress_ GUARDED_BY(alternateMutex_);
@@ -177,6 +199,8 @@ class CRtpCommunication {
     static constexpr int64_t kNoWork = INT64_MIN;
     std::atomic<int64_t> workAtMs_{kNoWork};
     std::atomic<uint64_t> alivePasses_{0};
+    std::atomic<uint64_t> alivesSent_{0};
+    std::atomic<uint64_t> aliveAnswers_{0};
     int passCounter_ = 0;     // alive thread only
     int64_t nextPassMs_ = 0;  // alive thread only
 
