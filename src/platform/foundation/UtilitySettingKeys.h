@@ -17,6 +17,10 @@ inline constexpr const char* kDefaultsFile = "/utility/defaultsFile";
 inline constexpr const char* kDefaultsFileDefault = "Library/Preferences/userDefaults.json";
 inline constexpr const char* kCredentialsFile = "/utility/credentialsFile";
 inline constexpr const char* kCredentialsFileDefault = "Library/Credentials/credentials.json";
+// The key of the credentials file, in a folder of its own (an absolute path
+// puts it outside the home).
+inline constexpr const char* kCredentialsKeyFile = "/utility/credentialsKeyFile";
+inline constexpr const char* kCredentialsKeyFileDefault = "Library/Keys/credentials.key";
 inline constexpr const char* kInstallationIdFile = "/utility/installationIdFile";
 inline constexpr const char* kInstallationIdFileDefault = "Library/installationId";
 // Optional strings table file (JSON object key -> text); empty: none.

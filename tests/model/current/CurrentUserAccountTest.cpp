@@ -220,11 +220,12 @@ TEST_F(CurrentUserAccount, SavedLoginKeepsThePasswordOnlyInTheCredentialStore) {
     EXPECT_EQ(LRCurrentUserItem::passwordOfSavedAccount(home.services(), *record->dict()),
               "s3cret-Pw");
 
-    // Only the credential file holds the password.
+    // Only the credential store holds the password, and its file only
+    // enciphered.
     EXPECT_EQ(home.fileText(home.defaultsPath()).find("s3cret-Pw"), std::string::npos);
     EXPECT_EQ(home.fileText(home.documentsFile("more_accountList")).find("s3cret-Pw"),
               std::string::npos);
-    EXPECT_NE(home.fileText(home.credentialsPath()).find("s3cret-Pw"), std::string::npos);
+    EXPECT_EQ(home.fileText(home.credentialsPath()).find("s3cret-Pw"), std::string::npos);
 }
 
 TEST_F(CurrentUserAccount, GuestSavesNothing) {

@@ -109,7 +109,8 @@ TEST_F(AccountEndToEnd, LoginUserInfoFavouritesLogOut) {
     EXPECT_NE(
         home.fileText(home.documentsFile(LROMGWebClientManager::kAccountPriousInfo)).find("tester"),
         std::string::npos);
-    EXPECT_NE(home.fileText(home.credentialsPath()).find(kPassword), std::string::npos);
+    // The credentials file holds it enciphered only.
+    EXPECT_EQ(home.fileText(home.credentialsPath()).find(kPassword), std::string::npos);
 }
 
 TEST_F(AccountEndToEnd, SilentServerGivesTheTimeOutAt20s) {

@@ -203,7 +203,9 @@ TEST_F(LoginTest, SuccessMakesTheUserAndSendsTheFollowUpsHalfASecondLater) {
     home.defaults.synchronize();
     for (const std::string& path : {home.defaultsPath(), home.documentsFile("more_accountList")})
         EXPECT_EQ(home.fileText(path).find("pw-alice-1"), std::string::npos) << path;
-    EXPECT_NE(home.fileText(home.credentialsPath()).find("pw-alice-1"), std::string::npos);
+    // The credentials file holds it enciphered only.
+    EXPECT_EQ(home.credentials.get("alice"), "pw-alice-1");
+    EXPECT_EQ(home.fileText(home.credentialsPath()).find("pw-alice-1"), std::string::npos);
 }
 
 TEST_F(LoginTest, ASecondAnswerAfterSuccessIsIgnored) {
