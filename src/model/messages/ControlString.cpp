@@ -105,14 +105,20 @@ std::string backwardControlImageLocation(const std::string& control, int offset,
         if (colon == std::string::npos) break;
         const std::string pos = s.substr(d, colon - d);
         const long long v = std::strtoll(pos.c_str(), nullptr, hex ? 16 : 10);
-        const long long sum = v + offset;
-        char buf[32];
-        if (hex)
-            std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(sum));
-        else
-            std::snprintf(buf, sizeof buf, "%lld", sum);
-        s.replace(d, colon - d, buf);
-        const size_t semi = s.find(';', d + std::string(buf).size());
+        // A position too large to move (it names no place in any line) stays
+        // as it was written.
+        long long sum = 0;
+        size_t written = colon - d;
+        if (!__builtin_add_overflow(v, static_cast<long long>(offset), &sum)) {
+            char buf[32];
+            if (hex)
+                std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(sum));
+            else
+                std::snprintf(buf, sizeof buf, "%lld", sum);
+            s.replace(d, colon - d, buf);
+            written = std::string(buf).size();
+        }
+        const size_t semi = s.find(';', d + written);
         if (semi == std::string::npos || semi + 1 >= s.size()) break;
         d = semi + 1;
     }

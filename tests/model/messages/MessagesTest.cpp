@@ -43,6 +43,12 @@ TEST(ControlString, ShiftPositions) {
               "ff:,B,0,0|13:x.gif;12:y.gif");
     EXPECT_EQ(model::backwardControlImageLocation("3:,,,;", 3, true), "3:,,,;");
     EXPECT_EQ(model::backwardControlImageLocation("a|", 3, true), "a|");
+    // A position past any line (here past 64 bits) is not moved, and the
+    // runs after it still are.
+    EXPECT_EQ(model::backwardControlImageLocation("ff:,B0|333333333333333333334:x;1:y", 3, true),
+              "ff:,B0|333333333333333333334:x;4:y");
+    EXPECT_EQ(model::backwardControlImageLocation("ff:,B0|-9223372036854775808:x", -1, false),
+              "ff:,B0|-9223372036854775808:x");
 }
 
 TEST(ControlString, DeleteFacesAndCodeByCode) {
