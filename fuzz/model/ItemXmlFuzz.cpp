@@ -9,6 +9,7 @@
 #include "model/items/LRRecommentAppItem.h"
 #include "model/items/LRRoomThemeItem.h"
 #include "model/items/XmlElement.h"
+#include "platform/foundation/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256 * 1024) return 0;
@@ -25,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         LRParseTolviAmountItem login(bytes);
         login.parse();
+        // The password the answer carried is a secret of the log from now
+        // on; one per input would make every later log line mask thousands.
+        if (login.password) platform::unregisterSecret(*login.password);
     }
     if (auto root = model::parseXmlDocument(bytes)) {
         for (auto& n : root->elementsNamed("node", true)) {

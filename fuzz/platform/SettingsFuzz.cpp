@@ -8,16 +8,16 @@
 #include <cstdio>
 #include <string>
 
+#include "FuzzFile.h"
 #include "platform/foundation/Settings.h"
 
+// The file goes to memory, and is laid over empty settings: reading the
+// defaults folder for every input cost far more than the file itself.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
-    static const std::string path = "/tmp/rc_fuzz_settings_" + std::to_string(getpid()) + ".json";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    platform::Settings settings;
+    static const std::string path = fuzzfile::path("settings.json");
+    if (!fuzzfile::write(path, data, size)) return 0;
+    platform::Settings settings{nlohmann::json::object()};
     std::string error;
     if (!settings.loadFile(path, &error)) return 0;
     for (const char* key : {"/crypto/sharedKey", "/room/host", "/room/port", "/media/relayPort",

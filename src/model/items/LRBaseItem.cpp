@@ -93,6 +93,80 @@ void LRBaseItem::parserDidEndElement(const std::string&) {
     elementName_.reset();
 }
 
+namespace {
+
+xmlSAXHandler makeSax() {
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &LRBaseItemSax::startElement;
+    sax.endElementNs = &LRBaseItemSax::endElement;
+    sax.characters = &LRBaseItemSax::characters;
+    sax.cdataBlock = &LRBaseItemSax::characters;
+    sax.warning = &LRBaseItemSax::silent;
+    sax.error = &LRBaseItemSax::silent;
+    sax.serror = reinterpret_cast<xmlStructuredErrorFunc>(&LRBaseItemSax::structuredError);
+    return sax;
+}
+
+// One push parser per thread, reset between documents: making a context
+// (its input buffer, its name dictionary) cost more than parsing a typical
+// answer. It is made anew after a number of documents, or when its
+// dictionary of names grew large, so hostile names cannot pile up in it.
+class ThreadParser {
+  public:
+    static constexpr int kDocumentsPerContext = 256;
+    static constexpr size_t kMaxDictionaryNames = 20000;
+
+    ~ThreadParser() { drop(); }
+    // A context ready for a new document with item as its delegate; null
+    // when the thread's parser is in use (a parse inside a callback): the
+    // caller then makes one of its own.
+    xmlParserCtxtPtr take(void* item) {
+        if (busy_) return nullptr;
+        if (ctxt_ &&
+            (uses_ >= kDocumentsPerContext || xmlDictSize(ctxt_->dict) > int(kMaxDictionaryNames)))
+            drop();
+        if (!ctxt_) {
+            xmlSAXHandler sax = makeSax();
+            ctxt_ = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+            if (!ctxt_) return nullptr;
+        } else if (xmlCtxtResetPush(ctxt_, nullptr, 0, nullptr, nullptr) != 0) {
+            drop();
+            return take(item);
+        }
+        ctxt_->userData = item;
+        xmlCtxtUseOptions(ctxt_, kOptions);
+        ++uses_;
+        busy_ = true;
+        return ctxt_;
+    }
+    void give(xmlParserCtxtPtr ctxt) {
+        if (ctxt != ctxt_) return;
+        if (ctxt_->myDoc) {
+            xmlFreeDoc(ctxt_->myDoc);
+            ctxt_->myDoc = nullptr;
+        }
+        ctxt_->userData = nullptr;
+        busy_ = false;
+    }
+    static constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+  private:
+    void drop() {
+        if (ctxt_) xmlFreeParserCtxt(ctxt_);
+        ctxt_ = nullptr;
+        uses_ = 0;
+    }
+    xmlParserCtxtPtr ctxt_ = nullptr;
+    int uses_ = 0;
+    bool busy_ = false;
+};
+
+thread_local ThreadParser threadParser;
+
+}  // namespace
+
 bool LRBaseItem::parse() {
     static const bool initialised = (xmlInitParser(), true);
     (void)initialised;
@@ -105,23 +179,17 @@ bool LRBaseItem::parse() {
     tooDeep_ = false;
     if (data.empty()) return false;
 
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = &LRBaseItemSax::startElement;
-    sax.endElementNs = &LRBaseItemSax::endElement;
-    sax.characters = &LRBaseItemSax::characters;
-    sax.cdataBlock = &LRBaseItemSax::characters;
-    sax.warning = &LRBaseItemSax::silent;
-    sax.error = &LRBaseItemSax::silent;
-    sax.serror = reinterpret_cast<xmlStructuredErrorFunc>(&LRBaseItemSax::structuredError);
-
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
-    if (!ctxt) {
-        RC_LOGE("LRBaseItem::parse: no parser");
-        return false;
+    xmlParserCtxtPtr ctxt = threadParser.take(this);
+    const bool own = ctxt == nullptr;
+    if (own) {
+        xmlSAXHandler sax = makeSax();
+        ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
+        if (!ctxt) {
+            RC_LOGE("LRBaseItem::parse: no parser");
+            return false;
+        }
+        xmlCtxtUseOptions(ctxt, ThreadParser::kOptions);
     }
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     parser_ = ctxt;
     // Fed in chunks: the length never has to fit an int, and an element's
     // text may arrive in several pieces, which the item joins.
@@ -136,8 +204,12 @@ bool LRBaseItem::parse() {
     if (rc == 0 && !stopped_) rc = xmlParseChunk(ctxt, nullptr, 0, 1);
     const bool ok = rc == 0 && !stopped_ && ctxt->wellFormed;
     parser_ = nullptr;
-    if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
-    xmlFreeParserCtxt(ctxt);
+    if (own) {
+        if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+        xmlFreeParserCtxt(ctxt);
+    } else {
+        threadParser.give(ctxt);
+    }
     pendingText_.clear();
     if (tooDeep_)
         RC_LOGW("LRBaseItem::parse: the answer nests elements deeper than %d; dropped",

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace platform {
 namespace {
@@ -16,7 +17,13 @@ struct LogState {
     std::recursive_mutex delivery;
     std::map<int, LogSink> sinks GUARDED_BY(mutex);
     int nextSink GUARDED_BY(mutex) = 1;
-    std::vector<std::string> secrets GUARDED_BY(mutex);
+    // Longest first, so a secret that contains another is masked whole.
+    struct LongestFirst {
+        bool operator()(const std::string& a, const std::string& b) const {
+            return a.size() != b.size() ? a.size() > b.size() : a < b;
+        }
+    };
+    std::set<std::string, LongestFirst> secrets GUARDED_BY(mutex);
     LogLevel stderrLevel GUARDED_BY(mutex) = initialLevel();
 
     static LogLevel initialLevel() {
@@ -51,7 +58,8 @@ const char* levelName(LogLevel level) {
     }
 }
 
-void maskSecrets(std::string& line, const std::vector<std::string>& secrets) {
+template <class Secrets>
+void maskSecrets(std::string& line, const Secrets& secrets) {
     for (const auto& s : secrets) {
         size_t pos = 0;
         while ((pos = line.find(s, pos)) != std::string::npos) {
@@ -70,9 +78,12 @@ void logLine(LogLevel level, std::string_view text) {
     LogLevel threshold;
     {
         MutexLock lock(st.mutex);
+        threshold = st.stderrLevel;
+        // A line that goes nowhere is neither masked nor copied: the parsers'
+        // debug lines cost nothing unless someone reads them.
+        if (st.sinks.empty() && (level < threshold || level == LogLevel::Off)) return;
         maskSecrets(line, st.secrets);
         for (auto& [id, sink] : st.sinks) sinks.push_back(sink);
-        threshold = st.stderrLevel;
     }
     if (level >= threshold && level != LogLevel::Off)
         std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
@@ -137,18 +148,12 @@ void removeLogSink(int id) {
 void registerSecret(std::string_view secret) {
     if (secret.size() < 3) return;
     MutexLock lock(state().mutex);
-    auto& v = state().secrets;
-    if (std::find(v.begin(), v.end(), secret) != v.end()) return;
-    v.emplace_back(secret);
-    // Longest first, so a secret that contains another is masked whole.
-    std::sort(v.begin(), v.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    state().secrets.emplace(secret);
 }
 
 void unregisterSecret(std::string_view secret) {
     MutexLock lock(state().mutex);
-    auto& v = state().secrets;
-    v.erase(std::remove(v.begin(), v.end(), secret), v.end());
+    state().secrets.erase(std::string(secret));
 }
 
 std::string redact(std::string_view secret) {

@@ -2,9 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -24,14 +26,21 @@ std::string Unquote(std::string s) {
 }
 
 // Lines of at most 254 characters, trimmed.
-bool ReadLines(const char* path, std::vector<std::string>* lines) {
-    std::ifstream in(path ? path : kRXSocketIniPath);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() > 254) line.resize(254);
+void SplitLines(std::string_view text, std::vector<std::string>* lines) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(at, std::min<size_t>(end - at, 254)));
         lines->push_back(Trim(line));
+        at = end + 1;
     }
+}
+
+bool ReadText(const char* path, std::string* text) {
+    std::ifstream in(path ? path : kRXSocketIniPath, std::ios::binary);
+    if (!in) return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -67,9 +76,16 @@ int PlaceList(const std::vector<std::string>& names, char* buffer, int size) {
 
 int RXIniReadText(const char* section, const char* key, const char* fallback, char* buffer,
                   int size, const char* path) {
+    std::string text;
+    if (!ReadText(path, &text)) return Place(Unquote(fallback ? fallback : ""), buffer, size);
+    return RXIniReadTextIn(text, section, key, fallback, buffer, size);
+}
+
+int RXIniReadTextIn(std::string_view text, const char* section, const char* key,
+                    const char* fallback, char* buffer, int size) {
     const std::string def = Unquote(fallback ? fallback : "");
     std::vector<std::string> lines;
-    if (!ReadLines(path, &lines)) return Place(def, buffer, size);
+    SplitLines(text, &lines);
     std::vector<std::string> names;
     bool inSection = false;
     for (const auto& line : lines) {
@@ -101,9 +117,16 @@ int RXIniReadText(const char* section, const char* key, const char* fallback, ch
 
 uint32_t RXIniReadNumber(const char* section, const char* key, uint32_t fallback,
                          const char* path) {
+    std::string text;
+    if (!section || !key || !ReadText(path, &text)) return fallback;
+    return RXIniReadNumberIn(text, section, key, fallback);
+}
+
+uint32_t RXIniReadNumberIn(std::string_view text, const char* section, const char* key,
+                           uint32_t fallback) {
     if (!section || !key) return fallback;
     std::vector<std::string> lines;
-    if (!ReadLines(path, &lines)) return fallback;
+    SplitLines(text, &lines);
     const std::string header = std::string("[") + section + "]";
     const size_t keyLength = std::strlen(key);
     bool inSection = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "media/engine/common/TransportSettingKeys.h"
 
@@ -21,3 +22,9 @@ int RXIniReadText(const char* section, const char* key, const char* fallback, ch
 // The unsigned number of key in section (names compared exactly), decimal,
 // 0x hexadecimal or 0 octal; 0, a missing key or file give the default.
 uint32_t RXIniReadNumber(const char* section, const char* key, uint32_t fallback, const char* path);
+
+// The same over the file's text, already read.
+int RXIniReadTextIn(std::string_view text, const char* section, const char* key,
+                    const char* fallback, char* buffer, int size);
+uint32_t RXIniReadNumberIn(std::string_view text, const char* section, const char* key,
+                           uint32_t fallback);
