@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -49,34 +47,23 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool isHeader(std::string_view name, std::string_view wanted) {
-    return name.size() == wanted.size() &&
-           strncasecmp(name.data(), wanted.data(), wanted.size()) == 0;
-}
-
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<AnswerSink*>(user);
     HttpResponse* response = sink->response;
-    std::string_view line(data, size * count);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    const std::string_view line(data, size * count);
+    std::string name, value;
     if (line.rfind("HTTP/", 0) == 0) {
         response->headers.clear();  // a new answer (after 100 Continue or a redirect)
-    } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        const std::string_view name = line.substr(0, colon);
-        if (!sink->head && isHeader(name, "content-length")) {
+    } else if (parseHeaderLine(line, &name, &value)) {
+        if (!sink->head && strcasecmp(name.c_str(), "content-length") == 0) {
             // An announced body past the limit is refused before it comes.
-            const std::string digits(value);
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long announced = std::strtoull(digits.c_str(), &end, 10);
-            if (end != digits.c_str() && (errno == ERANGE || announced > sink->limit)) {
+            const auto announced = contentLengthValue(value);
+            if (announced && *announced > sink->limit) {
                 sink->tooLarge = true;
                 return 0;
             }
         }
-        response->headers.emplace_back(std::string(name), std::string(value));
+        response->headers.emplace_back(std::move(name), std::move(value));
     }
     return size * count;
 }

@@ -27,6 +27,34 @@ const char* errorName(HttpErrorCode code) {
     return "failed";
 }
 
+bool parseHeaderLine(std::string_view line, std::string* name, std::string* value) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.rfind("HTTP/", 0) == 0) return false;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view v = line.substr(colon + 1);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    *name = std::string(line.substr(0, colon));
+    *value = std::string(v);
+    return true;
+}
+
+std::optional<uint64_t> contentLengthValue(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    uint64_t n = 0;
+    size_t digits = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') break;
+        const uint64_t d = uint64_t(c - '0');
+        if (n > (UINT64_MAX - d) / 10) return UINT64_MAX;
+        n = n * 10 + d;
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    return n;
+}
+
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
     for (const auto& [k, v] : headers) {
         if (k.size() == name.size() &&

@@ -36,6 +36,14 @@ enum class HttpErrorCode {
 
 const char* errorName(HttpErrorCode code);
 
+// One line of an answer's head, line ends removed: true with the header's
+// name and value (leading spaces of the value dropped) for "Name: value";
+// false for the status line and anything without a colon.
+bool parseHeaderLine(std::string_view line, std::string* name, std::string* value);
+// A Content-Length value: the decimal number (the largest 64-bit number for
+// one that does not fit); nullopt when it does not start with a digit.
+std::optional<uint64_t> contentLengthValue(std::string_view value);
+
 struct HttpResponse {
     long status = 0;  // 0 when no answer came
     HeaderList headers;

@@ -237,4 +237,21 @@ TEST(WebAnswerLimitSetting, ShippedConfigAgreesWithTheKey) {
     EXPECT_EQ(LRWebClientConfig::fromSettings(own).maxAnswerBytes, 4096);
 }
 
+// The head's lines as the client reads them.
+TEST(HttpHeaderLines, NamesValuesAndTheAnnouncedLength) {
+    std::string name, value;
+    EXPECT_FALSE(parseHeaderLine("HTTP/1.1 200 OK\r\n", &name, &value));
+    EXPECT_FALSE(parseHeaderLine("no colon here", &name, &value));
+    ASSERT_TRUE(parseHeaderLine("Set-Cookie:   sid=42; Path=/\r\n", &name, &value));
+    EXPECT_EQ(name, "Set-Cookie");
+    EXPECT_EQ(value, "sid=42; Path=/");
+    ASSERT_TRUE(parseHeaderLine("X-Empty:", &name, &value));
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(contentLengthValue(" 8388608"), 8388608u);
+    EXPECT_EQ(contentLengthValue("12abc"), 12u);
+    EXPECT_EQ(contentLengthValue("99999999999999999999999"), UINT64_MAX);
+    EXPECT_FALSE(contentLengthValue("abc").has_value());
+    EXPECT_FALSE(contentLengthValue("").has_value());
+}
+
 }  // namespace
