@@ -2,7 +2,8 @@
 # What one run of `driver util` stores on a home (settings, an archived list,
 # a saved credential, the installation id), the next run reads back
 # unchanged; a settings file cut short reads as defaults, never half; the
-# password is in no output, log or settings file.
+# password is in no output, log or settings file, and is enciphered in the
+# credentials file with a key of its own.
 #   util_two_runs.sh DRIVER
 set -uo pipefail
 driver=$1
@@ -11,6 +12,8 @@ trap 'rm -rf "$home"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 secret='Pw-9f83kq-secret'
 u() { "$driver" util "$@" --home "$home" 2>>"$home/stderr.log"; }
+# No desktop keyring: the credentials file keeps the (enciphered) secret.
+unset DBUS_SESSION_BUS_ADDRESS
 # The first line of a text. Not `echo | head -1`: under pipefail that fails
 # whenever head is gone before echo writes the second line.
 line1() { printf '%s\n' "${1%%$'\n'*}"; }
@@ -38,7 +41,10 @@ line1 "$demo2" | grep -qx 'read archive_demo' || fail "second archive-demo did n
 creds="$home/Library/Credentials/credentials.json"
 [ "$(stat -c %a "$creds")" = 600 ] || fail "credential file mode $(stat -c %a "$creds")"
 [ "$(stat -c %a "$(dirname "$creds")")" = 700 ] || fail "credential folder mode"
-grep -q "$secret" "$creds" || fail "secret not in the credential store"
+keyfile="$home/Library/Keys/credentials.key"
+[ "$(stat -c %a "$keyfile")" = 600 ] || fail "key file mode $(stat -c %a "$keyfile" 2>&1)"
+grep -q alice "$creds" || fail "no entry in the credential store"
+! grep -q "$secret" "$creds" || fail "secret in clear text in the credential store"
 for f in "$home/Library/Preferences/userDefaults.json" "$home/stderr.log" "$home/stdout.log"; do
   ! grep -q "$secret" "$f" || fail "secret found in $f"
 done
