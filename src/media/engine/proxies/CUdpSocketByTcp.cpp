@@ -115,7 +115,7 @@ int CUdpSocketByTcp::Bind(const char*, uint16_t* port) {
     std::string host;
     uint16_t relayPort = 0;
     ReadRelayAddress(relay_, 80, &host, &relayPort);
-    int fd = ConnectTcp(host.c_str(), relayPort, 5000, relayWake_.Descriptor());
+    int fd = ConnectTcp(host.c_str(), relayPort, 5000, &wake_);
     if (fd < 0) {
         RC_LOGW("CUdpSocketByTcp::Bind relay %s:%u unreachable", host.c_str(), relayPort);
         return 0;
@@ -124,13 +124,8 @@ int CUdpSocketByTcp::Bind(const char*, uint16_t* port) {
     return Hello(port);
 }
 
-void CUdpSocketByTcp::WakeUp() {
-    CUDPSocket::WakeUp();
-    relayWake_.Signal();
-}
-
 platform::PollResult CUdpSocketByTcp::Wait(short events, int ms) {
-    return platform::PollWithWake(fd_, events, relayWake_, ms);
+    return platform::PollWithWake(fd_, events, wake_, ms);
 }
 
 int CUdpSocketByTcp::Hello(uint16_t* port) {
@@ -227,7 +222,7 @@ int CUdpSocketByTcp::ReadMessage(std::vector<uint8_t>* message, int waitMs, Read
         // The stream holds no whole frame: read on.
         const platform::PollResult r = Wait(POLLIN, MsUntil(deadline));
         if (r.kind == platform::PollResult::kWoken) {
-            relayWake_.Drain();
+            wake_.Drain();
             *end = ReadEnd::kWoken;
             return 0;
         }
@@ -252,9 +247,9 @@ int CUdpSocketByTcp::RecvFrom(uint32_t* address, uint16_t* port, void* buffer, i
     if (end == ReadEnd::kClosed) {
         // A closed relay connection must not spin its reader: a pause that
         // a wake-up ends.
-        if (platform::PollWithWake(-1, 0, relayWake_, kClosedPauseMs).kind ==
+        if (platform::PollWithWake(-1, 0, wake_, kClosedPauseMs).kind ==
             platform::PollResult::kWoken)
-            relayWake_.Drain();
+            wake_.Drain();
         return 0;
     }
     // byte, 4 address bytes, u16 port, u16 length, data: the length must
@@ -289,7 +284,7 @@ int CUdpByHttpProxy::SetProxyInfo(const char* host, uint16_t port, const char* u
 
 int CUdpByHttpProxy::Bind(const char*, uint16_t* port) {
     int fd = -1;
-    if (!HttpProxyConnect(proxy_, &fd, relayWake_.Descriptor())) {
+    if (!HttpProxyConnect(proxy_, &fd, &wake_)) {
         RC_LOGW("CUdpByHttpProxy::Bind proxy %s:%u unreachable", proxy_.host, proxy_.port);
         return 0;
     }
@@ -298,7 +293,7 @@ int CUdpByHttpProxy::Bind(const char*, uint16_t* port) {
     uint16_t relayPort = 0;
     ReadRelayAddress(relay_, 443, &host, &relayPort);
     if (!HttpProxySendConnect(proxy_, fd_, host.c_str(), relayPort)) return 0;
-    int status = HttpProxyReadAnswer(fd_, relayWake_.Descriptor());
+    int status = HttpProxyReadAnswer(fd_, &wake_);
     if (status != 200) {
         RC_LOGW("CUdpByHttpProxy::Bind proxy answered %d", status);
         Close();

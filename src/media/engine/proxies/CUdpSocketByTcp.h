@@ -18,7 +18,6 @@
 #include "media/engine/proxies/HttpProxyTunnel.h"
 #include "media/engine/sockets/CUDPSocket.h"
 #include "platform/foundation/Mutex.h"
-#include "platform/foundation/WakeEvent.h"
 
 // The relay's messages (integers little-endian, addresses in network order).
 namespace relaymsg {
@@ -56,7 +55,6 @@ class CUdpSocketByTcp : public CUDPSocket {
     int RecvFrom(char* address, uint16_t* port, void* buffer, int size) override;
     int RecvFrom(uint32_t* address, uint16_t* port, void* buffer, int size) override;
     bool IsPlain() const override { return false; }
-    void WakeUp() override;
 
     const std::string& PublicAddress() const { return publicAddress_; }
 
@@ -72,8 +70,6 @@ class CUdpSocketByTcp : public CUDPSocket {
     void Adopt(int fd);
     // Waits for the events on the connection, at most ms, or until woken.
     platform::PollResult Wait(short events, int ms);
-
-    platform::WakeEvent relayWake_;
 
     media::RelayLocation relay_;  // the owner's thread
     CRelayFrameCodec codec_;

@@ -59,7 +59,7 @@ class CUDPSocket {
     int Rebind(const char* address, uint16_t* port);
     void Close();
     // Makes a receive that waits now (or the next one) return at once.
-    virtual void WakeUp();
+    void WakeUp();
     int Descriptor() const { return fd_; }
     // Milliseconds a receive waits at most when nothing arrives.
     void SetReceiveWait(int ms) { receiveWaitMs_ = ms; }
