@@ -1,40 +1,58 @@
 #include "media/engine/proxies/RXSocketIni.h"
 
-#include <strings.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
 
-std::string Trim(std::string s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
+constexpr const char* kBlank = " \t\r\n";
+// Longer lines are cut to this before they are read.
+constexpr size_t kMaxLine = 254;
+
+std::string_view Trim(std::string_view s) {
+    const size_t b = s.find_first_not_of(kBlank);
+    if (b == std::string_view::npos) return {};
+    const size_t e = s.find_last_not_of(kBlank);
     return s.substr(b, e - b + 1);
 }
 
-std::string Unquote(std::string s) {
-    s = Trim(std::move(s));
+std::string Unquote(std::string_view s) {
+    s = Trim(s);
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
         s = s.substr(1, s.size() - 2);
-    return s;
+    return std::string(s);
 }
 
-// Lines of at most 254 characters, trimmed.
-void SplitLines(std::string_view text, std::vector<std::string>* lines) {
+// Calls line(text) for each line, cut to kMaxLine characters and trimmed,
+// until it returns false. The lines are views of the text: a lookup costs
+// no allocation per line.
+template <typename F>
+void ForEachLine(std::string_view text, F&& line) {
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(at, std::min<size_t>(end - at, 254)));
-        lines->push_back(Trim(line));
+        if (!line(Trim(text.substr(at, std::min(end - at, kMaxLine))))) return;
         at = end + 1;
     }
+}
+
+// As strcasecmp(a, b) == 0 with a as a C string (read up to a zero byte).
+bool SameName(std::string_view a, const char* b) {
+    a = a.substr(0, a.find('\0'));
+    const size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 bool ReadText(const char* path, std::string* text) {
@@ -44,13 +62,13 @@ bool ReadText(const char* path, std::string* text) {
     return true;
 }
 
-bool IsSection(const std::string& line, std::string* name) {
+bool IsSection(std::string_view line, std::string_view* name) {
     if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
     *name = Trim(line.substr(1, line.size() - 2));
     return true;
 }
 
-int Place(const std::string& value, char* buffer, int size) {
+int Place(std::string_view value, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     int n = int(std::min<size_t>(value.size(), size_t(size - 1)));
     std::memcpy(buffer, value.data(), size_t(n));
@@ -83,36 +101,36 @@ int RXIniReadText(const char* section, const char* key, const char* fallback, ch
 
 int RXIniReadTextIn(std::string_view text, const char* section, const char* key,
                     const char* fallback, char* buffer, int size) {
-    const std::string def = Unquote(fallback ? fallback : "");
-    std::vector<std::string> lines;
-    SplitLines(text, &lines);
     std::vector<std::string> names;
     bool inSection = false;
-    for (const auto& line : lines) {
-        if (line.empty() || line[0] == ';') continue;
-        std::string name;
+    std::optional<std::string> found;
+    ForEachLine(text, [&](std::string_view line) {
+        if (line.empty() || line[0] == ';') return true;
+        std::string_view name;
         if (IsSection(line, &name)) {
             if (!section) {
-                names.push_back(name);
-                continue;
+                names.emplace_back(name);
+                return true;
             }
-            if (inSection) break;  // the next section ends the search
-            inSection = strcasecmp(name.c_str(), section) == 0;
-            continue;
+            if (inSection) return false;  // the next section ends the search
+            inSection = SameName(name, section);
+            return true;
         }
-        if (!section || !inSection) continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string k = Trim(line.substr(0, eq));
+        if (!section || !inSection) return true;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) return true;
+        const std::string_view k = Trim(line.substr(0, eq));
         if (!key) {
-            names.push_back(k);
-            continue;
+            names.emplace_back(k);
+            return true;
         }
-        if (strcasecmp(k.c_str(), key) == 0)
-            return Place(Unquote(line.substr(eq + 1)), buffer, size);
-    }
+        if (!SameName(k, key)) return true;
+        found = Unquote(line.substr(eq + 1));
+        return false;
+    });
+    if (found) return Place(*found, buffer, size);
     if (!section || !key) return PlaceList(names, buffer, size);
-    return Place(def, buffer, size);
+    return Place(Unquote(fallback ? fallback : ""), buffer, size);
 }
 
 uint32_t RXIniReadNumber(const char* section, const char* key, uint32_t fallback,
@@ -125,23 +143,24 @@ uint32_t RXIniReadNumber(const char* section, const char* key, uint32_t fallback
 uint32_t RXIniReadNumberIn(std::string_view text, const char* section, const char* key,
                            uint32_t fallback) {
     if (!section || !key) return fallback;
-    std::vector<std::string> lines;
-    SplitLines(text, &lines);
     const std::string header = std::string("[") + section + "]";
-    const size_t keyLength = std::strlen(key);
+    const std::string_view name(key);
     bool inSection = false;
-    for (const auto& line : lines) {
+    uint32_t value = fallback;
+    ForEachLine(text, [&](std::string_view line) {
         if (!line.empty() && line[0] == '[') {
-            if (inSection) break;
+            if (inSection) return false;
             inSection = line == header;
-            continue;
+            return true;
         }
-        if (!inSection || line.compare(0, keyLength, key) != 0) continue;
-        size_t at = keyLength;
-        if (at >= line.size() || line[at] != '=') continue;
+        if (!inSection || line.substr(0, name.size()) != name) return true;
+        size_t at = name.size();
+        if (at >= line.size() || line[at] != '=') return true;
         while (at < line.size() && line[at] == '=') ++at;
-        uint32_t v = uint32_t(std::strtoul(line.c_str() + at, nullptr, 0));
-        return v ? v : fallback;
-    }
-    return fallback;
+        const std::string digits(line.substr(at));
+        const uint32_t v = uint32_t(std::strtoul(digits.c_str(), nullptr, 0));
+        value = v ? v : fallback;
+        return false;
+    });
+    return value;
 }
