@@ -8,6 +8,7 @@
 #include "model/items/JsonValues.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 
 using platform::Value;
@@ -48,6 +49,7 @@ ValueDict roomEntry(int64_t id, const model::OptionalText& roomName) {
 // ---- Hall tree ----
 
 void LRCurrentUserItem::setThemeDicWithArray(const model::XmlElementList& nodes) {
+    RC_CHECK_MAIN_THREAD();
     {
         platform::MutexLock lock(listsMutex_);
         roomThemeList_ = nodes;
@@ -71,6 +73,7 @@ void LRCurrentUserItem::setThemeDicPart() {
 }
 
 void LRCurrentUserItem::addRoomThemeItemAtThemeDic(std::shared_ptr<LRRoomThemeItem> node) {
+    RC_CHECK_MAIN_THREAD();
     if (!node) return;
     platform::MutexLock lock(listsMutex_);
     if (!themeDic_) themeDic_.emplace();
@@ -78,6 +81,7 @@ void LRCurrentUserItem::addRoomThemeItemAtThemeDic(std::shared_ptr<LRRoomThemeIt
 }
 
 void LRCurrentUserItem::addRoomItemAtTheme(std::shared_ptr<LRRoomItem> room) {
+    RC_CHECK_MAIN_THREAD();
     if (!room) return;
     std::shared_ptr<LRRoomThemeItem> node;
     {
@@ -103,6 +107,7 @@ std::shared_ptr<LRRoomThemeItem> LRCurrentUserItem::themeOfIDText(const std::str
 }
 
 void LRCurrentUserItem::setThemeRoomListWithArray(const std::vector<model::XmlElementList>& lists) {
+    RC_CHECK_MAIN_THREAD();
     if (lists.size() < 2 || lists[0].empty() || !lists[0][0]) {
         RC_LOGW("LRCurrentUserItem::setThemeRoomListWithArray: no node element; dropped");
         return;
@@ -119,6 +124,7 @@ void LRCurrentUserItem::setThemeRoomListWithArray(const std::vector<model::XmlEl
 
 void LRCurrentUserItem::setThemeRoomRecommendListWithArray(const model::XmlElementList& rooms,
                                                            const std::string& themeID) {
+    RC_CHECK_MAIN_THREAD();
     auto node = themeOfIDText(themeID);
     if (!node) {
         RC_LOGW(
@@ -132,6 +138,7 @@ void LRCurrentUserItem::setThemeRoomRecommendListWithArray(const model::XmlEleme
 
 void LRCurrentUserItem::setThemeRoomListAnyamicInfoWithArray(
     const std::vector<model::XmlElementList>& lists) {
+    RC_CHECK_MAIN_THREAD();
     if (lists.size() < 2 || lists[0].empty() || !lists[0][0]) {
         RC_LOGW(
             "LRCurrentUserItem::setThemeRoomListAnyamicInfoWithArray: no node element; "
@@ -174,6 +181,7 @@ std::vector<model::OptionalText> LRCurrentUserItem::roomThemeNameList() const {
 }
 
 void LRCurrentUserItem::refreshRoomThemeListView() {
+    RC_CHECK_MAIN_THREAD();
     if (!services_.OnRefreshThemeList) return;
     // Queued even on the main thread: the screen hears it after this call.
     services_.mainLoop->post(services_.OnRefreshThemeList);
@@ -195,6 +203,7 @@ model::XmlElementList LRCurrentUserItem::roomThemeList() const {
 }
 
 void LRCurrentUserItem::setRoomList(model::XmlElementList list) {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     roomList_ = std::move(list);
 }
@@ -205,6 +214,7 @@ model::XmlElementList LRCurrentUserItem::roomList() const {
 }
 
 void LRCurrentUserItem::setRoomAnyamicInfoList(model::XmlElementList list) {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     roomAnyamicInfoList_ = std::move(list);
 }
@@ -261,6 +271,7 @@ LRCurrentUserItem::RoomList LRCurrentUserItem::searchMatchRoomListWith(const std
 // ---- Recommended rooms ----
 
 void LRCurrentUserItem::setRecommentRoomListWithList(const nlohmann::json& list) {
+    RC_CHECK_MAIN_THREAD();
     if (!list.is_array()) {
         RC_LOGW("%s [Line %d] 错误信息，获取到的推荐房间列表不是NSArray class-%s", __func__,
                 __LINE__, list.type_name());
@@ -287,6 +298,7 @@ void LRCurrentUserItem::setRecommentRoomListWithList(const nlohmann::json& list)
 }
 
 void LRCurrentUserItem::sortRecommentRoomList() {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     if (!recommentRoomList_) return;
     std::stable_sort(recommentRoomList_->begin(), recommentRoomList_->end(),
@@ -299,6 +311,7 @@ LRCurrentUserItem::RoomList LRCurrentUserItem::recommentRoomList() const {
 }
 
 void LRCurrentUserItem::carryRoomListsFrom(const LRCurrentUserItem& previous) {
+    RC_CHECK_MAIN_THREAD();
     if (&previous == this) return;
     std::optional<RoomList> recommended;
     std::optional<RoomEntryList> recent;
@@ -322,6 +335,7 @@ bool LRCurrentUserItem::isSaveRoomWithRoomID(int64_t id) const {
 }
 
 void LRCurrentUserItem::addStoreRoom(int64_t id, model::OptionalText roomName) {
+    RC_CHECK_MAIN_THREAD();
     if (isSaveRoomWithRoomID(id)) return;
     platform::MutexLock lock(listsMutex_);
     if (roomListLoaded.get() && !roomItemWithRoomIDLocked(id)) return;
@@ -330,6 +344,7 @@ void LRCurrentUserItem::addStoreRoom(int64_t id, model::OptionalText roomName) {
 }
 
 void LRCurrentUserItem::removeStoreRoom(int64_t id) {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     if (!saveRoomList_) return;
     std::erase_if(*saveRoomList_, [&](const ValueDict& e) { return e.contains(idText(id)); });
@@ -341,6 +356,7 @@ LRCurrentUserItem::RoomEntryList LRCurrentUserItem::saveRoomList() const {
 }
 
 void LRCurrentUserItem::setSaveRoomList(RoomEntryList list) {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     saveRoomList_ = std::move(list);
 }
@@ -384,6 +400,7 @@ bool LRCurrentUserItem::isRecentRoomWithRoomID(int64_t id) {
 }
 
 void LRCurrentUserItem::addRecentRoom(int64_t id, model::OptionalText roomName) {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     loadRecentListLocked();
     auto& list = *recentEnterRoomList_;
@@ -397,6 +414,7 @@ void LRCurrentUserItem::addRecentRoom(int64_t id, model::OptionalText roomName) 
 }
 
 void LRCurrentUserItem::RemoveRecentRoom(int64_t id, model::OptionalText) {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     loadRecentListLocked();
     auto& list = *recentEnterRoomList_;

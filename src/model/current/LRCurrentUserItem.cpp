@@ -8,6 +8,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -96,12 +97,14 @@ std::string LRCurrentUserItem::showUserBalance() const {
 }
 
 void LRCurrentUserItem::changePasswordSuc() {
+    RC_CHECK_MAIN_THREAD();
     password.set(nnewPassword.get());
     nnewPassword.set(std::nullopt);
     saveCurrentUserLogIn();
 }
 
 void LRCurrentUserItem::saveCurrentUserLogIn() {
+    RC_CHECK_MAIN_THREAD();
     if (isGuest.get()) return;
     platform::UserDefaults& defaults = *services_.utility->environment().defaults;
     platform::CredentialStore& credentials = *services_.utility->environment().credentials;
@@ -123,6 +126,7 @@ void LRCurrentUserItem::saveCurrentUserLogIn() {
 }
 
 void LRCurrentUserItem::saveCurrentUserTolviLogIn() {
+    RC_CHECK_MAIN_THREAD();
     platform::UserDefaults& defaults = *services_.utility->environment().defaults;
     platform::CredentialStore& credentials = *services_.utility->environment().credentials;
     if (!defaults.getBool(LRUitily::kSaveUserInfo) || isGuest.get()) return;
@@ -141,6 +145,7 @@ void LRCurrentUserItem::saveCurrentUserTolviLogIn() {
 }
 
 void LRCurrentUserItem::addSaveUserItem() {
+    RC_CHECK_MAIN_THREAD();
     const model::OptionalText account = userName.get();
     const model::OptionalText secret = password.get();
     if (!nonEmpty(account) || !nonEmpty(secret)) return;
@@ -279,6 +284,7 @@ int LRCurrentUserItem::migrateSavedPasswords(const LRCurrentUserServices& servic
 // ---- Purchase records ----
 
 void LRCurrentUserItem::addPurchaseValueWithList(const nlohmann::json& list) {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(purchaseMutex_);
     if (!purchaseList_) purchaseList_.emplace();
     if (!list.is_array()) {
@@ -306,6 +312,7 @@ std::vector<nlohmann::json> LRCurrentUserItem::purchaseList() const {
 }
 
 void LRCurrentUserItem::clearPurchaseList() {
+    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(purchaseMutex_);
     purchaseList_.reset();
 }
@@ -318,12 +325,14 @@ bool LRCurrentUserItem::hasPurchaseList() const {
 // ---- Current room ----
 
 void LRCurrentUserItem::setUpCurrentRoomItemWithRoomItem(const LRRoomItem& room) {
+    RC_CHECK_MAIN_THREAD();
     auto current = std::make_shared<LRCurrentRoomItem>();
     current->initWithRoomItem(room);
     currentRoomItem.set(std::move(current));
 }
 
 void LRCurrentUserItem::setCurrentRoomValuesWithDic(const nlohmann::json& dic) {
+    RC_CHECK_MAIN_THREAD();
     auto room = currentRoomItem.get();
     if (!room) {
         RC_LOGW("LRCurrentUserItem::setCurrentRoomValuesWithDic: no current room; dropped");
@@ -333,6 +342,7 @@ void LRCurrentUserItem::setCurrentRoomValuesWithDic(const nlohmann::json& dic) {
 }
 
 void LRCurrentUserItem::setCurrentRoomValuesWithXMLData(std::string data) {
+    RC_CHECK_MAIN_THREAD();
     auto room = currentRoomItem.get();
     if (!room) {
         RC_LOGW("LRCurrentUserItem::setCurrentRoomValuesWithXMLData: no current room; dropped");
@@ -343,6 +353,7 @@ void LRCurrentUserItem::setCurrentRoomValuesWithXMLData(std::string data) {
 }
 
 void LRCurrentUserItem::clearData() {
+    RC_CHECK_MAIN_THREAD();
     currentRoomItem.set(nullptr);
     power.set(0);
 }

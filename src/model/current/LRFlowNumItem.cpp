@@ -5,6 +5,7 @@
 
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
@@ -124,15 +125,19 @@ void LRFlowNumItem::addFlowNumVideo(int32_t bytes) {
 }
 
 void LRFlowNumItem::addFlowNumTextPart(int64_t bytes) {
+    RC_CHECK_MAIN_THREAD();
     count(Kind::Text, bytes);
 }
 void LRFlowNumItem::addFlowNumPicPart(int64_t bytes) {
+    RC_CHECK_MAIN_THREAD();
     count(Kind::Pic, bytes);
 }
 void LRFlowNumItem::addFlowNumAudioPart(int64_t bytes) {
+    RC_CHECK_MAIN_THREAD();
     count(Kind::Audio, bytes);
 }
 void LRFlowNumItem::addFlowNumVideoPart(int64_t bytes) {
+    RC_CHECK_MAIN_THREAD();
     count(Kind::Video, bytes);
 }
 
@@ -170,6 +175,7 @@ void LRFlowNumItem::count(Kind kind, int64_t bytes) {
 }
 
 void LRFlowNumItem::refreshAllNum() {
+    RC_CHECK_MAIN_THREAD();
     if (!isCurrentToday()) {
         todayDate = currentDay();
         todayFlowNum = todayFlowNumText = todayFlowNumPic = todayFlowNumAudio = todayFlowNumVideo =

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/gfx/CairoContext.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -209,6 +210,7 @@ Window* View::window() const {
 }
 
 void View::attach(const ViewPtr& view, size_t index) {
+    RC_CHECK_MAIN_THREAD();
     if (!view) return;
     if (view.get() == this || isDescendantOfView(view.get())) {
         RC_LOGE("View::addSubview refused: the view would contain itself");
@@ -257,6 +259,7 @@ void View::insertSubviewAbove(const ViewPtr& view, const View* sibling) {
 }
 
 void View::bringSubviewToFront(const View* view) {
+    RC_CHECK_MAIN_THREAD();
     auto it = std::find_if(subviews_.begin(), subviews_.end(),
                            [&](const ViewPtr& v) { return v.get() == view; });
     if (it == subviews_.end()) return;
@@ -265,6 +268,7 @@ void View::bringSubviewToFront(const View* view) {
 }
 
 void View::sendSubviewToBack(const View* view) {
+    RC_CHECK_MAIN_THREAD();
     auto it = std::find_if(subviews_.begin(), subviews_.end(),
                            [&](const ViewPtr& v) { return v.get() == view; });
     if (it == subviews_.end()) return;
@@ -273,6 +277,7 @@ void View::sendSubviewToBack(const View* view) {
 }
 
 void View::detachFromSuperview() {
+    RC_CHECK_MAIN_THREAD();
     View* parent = superviewRaw_;
     if (!parent) return;
     parent->willRemoveSubview(this);
@@ -347,6 +352,7 @@ Responder* View::nextResponder() const {
 // --- first responder and recognisers ---
 
 bool View::becomeFirstResponder() {
+    RC_CHECK_MAIN_THREAD();
     Window* w = window();
     if (!w || !canBecomeFirstResponder()) return false;
     w->setFirstResponder(shared_from_this());
@@ -366,6 +372,7 @@ bool View::isFirstResponder() const {
 }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {
+    RC_CHECK_MAIN_THREAD();
     if (!g) return;
     if (View* old = g->view(); old && old != this) old->removeGestureRecognizer(g.get());
     if (std::find(recognizers_.begin(), recognizers_.end(), g) != recognizers_.end()) return;
@@ -374,6 +381,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* g) {
+    RC_CHECK_MAIN_THREAD();
     auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
                            [&](const auto& r) { return r.get() == g; });
     if (it == recognizers_.end()) return;
@@ -389,6 +397,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
+    RC_CHECK_MAIN_THREAD();
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();
@@ -407,16 +416,19 @@ void View::sizeToFit() {
 // --- display ---
 
 void View::setNeedsDisplay() {
+    RC_CHECK_MAIN_THREAD();
     if (!drawsContent()) return;
     needsDisplay_ = true;
     markDirty();
 }
 
 void View::markDirty() {
+    RC_CHECK_MAIN_THREAD();
     if (Window* w = window()) w->setNeedsRender();
 }
 
 void View::displayIfNeeded() {
+    RC_CHECK_MAIN_THREAD();
     if (hidden_) return;
     if (needsDisplay_ && drawsContent() && window()) {
         needsDisplay_ = false;
@@ -457,6 +469,7 @@ void View::drawContent(gfx::Context& ctx) {
 }
 
 void View::render(gfx::Context& ctx) {
+    RC_CHECK_MAIN_THREAD();
     // Running animations show their presentation values; the model keeps the
     // final ones.
     double alpha = alpha_;

@@ -8,6 +8,7 @@
 #include "model/text/TextServices.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "services/account/LROMGWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
@@ -50,16 +51,19 @@ int sexOf(const std::optional<std::string>& text) {
 // ---- user info ---------------------------------------------------------------
 
 void LROMGWebClientManager::GetCurrentUserInfo() {
+    RC_CHECK_MAIN_THREAD();
     auto item = currentUser();
     if (item) GetUserInfo(item->ID.get());
 }
 
 void LROMGWebClientManager::GetUserInfo(int64_t userId) {
+    RC_CHECK_MAIN_THREAD();
     if (!isLogin) return;
     post([userId](LROMGWebClientManager& m) { m.getUserInfoPart(userId); });
 }
 
 void LROMGWebClientManager::getUserInfoPart(int64_t userId) {
+    RC_CHECK_MAIN_THREAD();
     if (!isLogin || base_ == nullptr) return;
     base_->GetUserInfo(userId);
     performAfter(userInfoKey(userId), kUserInfoTimeOutMs,
@@ -67,14 +71,17 @@ void LROMGWebClientManager::getUserInfoPart(int64_t userId) {
 }
 
 void LROMGWebClientManager::getUserInfoLogOutTime(int64_t userId) {
+    RC_CHECK_MAIN_THREAD();
     tellDelegate([userId](LROMGWebClientDelegate& d) { d.OnUserInfoFail(userId); });
 }
 
 void LROMGWebClientManager::cancelGetUserInfoLogOut(int64_t userId) {
+    RC_CHECK_MAIN_THREAD();
     post([userId](LROMGWebClientManager& m) { m.cancelGetUserInfoLogOutPart(userId); });
 }
 
 void LROMGWebClientManager::cancelGetUserInfoLogOutPart(int64_t userId) {
+    RC_CHECK_MAIN_THREAD();
     env_.mainLoop->cancelPerform(this, userInfoKey(userId));
 }
 
@@ -83,6 +90,7 @@ void LROMGWebClientManager::OnUserInfoWithUserID(
     int32_t birthdayYear, int32_t birthdayMonth, int32_t birthdayDay, int32_t country,
     const std::string& province, const std::string& city, const std::string& userBloodType,
     const std::string& userEmotion, const std::string& userIntro) {
+    RC_CHECK_MAIN_THREAD();
     auto current = currentUser();
     if (current) current->saveCurrentUserLogIn();
     cancelGetUserInfoLogOut(userId);
@@ -132,12 +140,14 @@ void LROMGWebClientManager::OnUserInfoWithUserID(
 // ---- user value --------------------------------------------------------------
 
 void LROMGWebClientManager::GetUserValue() {
+    RC_CHECK_MAIN_THREAD();
     auto item = currentUser();
     if (!isLogin || base_ == nullptr || !item || item->isGuest.get()) return;
     base_->GetUserValue(item->ID.get());
 }
 
 void LROMGWebClientManager::OnUserValueWithUserid(int64_t userId, int32_t valuesum) {
+    RC_CHECK_MAIN_THREAD();
     auto item = currentUser();
     if (!item || item->ID.get() != userId) return;
     item->setValuesWithBalanceValue(valuesum);
@@ -146,6 +156,7 @@ void LROMGWebClientManager::OnUserValueWithUserid(int64_t userId, int32_t values
 
 void LROMGWebClientManager::OnUserValueWithUserid(int64_t userId, int32_t serviceType,
                                                   int32_t userLevel, int32_t) {
+    RC_CHECK_MAIN_THREAD();
     auto item = currentUser();
     if (!item || item->ID.get() != userId) return;
     item->setValuesWithServiceType(serviceType, userLevel);
@@ -154,19 +165,23 @@ void LROMGWebClientManager::OnUserValueWithUserid(int64_t userId, int32_t servic
 // ---- favourite rooms ---------------------------------------------------------
 
 void LROMGWebClientManager::GetRoomList() {
+    RC_CHECK_MAIN_THREAD();
     if (isLogin && base_ != nullptr) base_->GetStoreRoomList();
 }
 
 void LROMGWebClientManager::OnRoomID(int64_t roomId, const std::string& roomName) {
+    RC_CHECK_MAIN_THREAD();
     if (auto item = currentUser()) item->addStoreRoom(roomId, roomName);
 }
 
 void LROMGWebClientManager::OnStoreRoomList(int32_t) {
+    RC_CHECK_MAIN_THREAD();
     if (env_.hub) env_.hub->OnStoreRoomListRefresh();
 }
 
 int32_t LROMGWebClientManager::switchSaveRoom(bool add, int64_t roomID,
                                               const std::optional<std::string>& roomName) {
+    RC_CHECK_MAIN_THREAD();
     auto item = currentUser();
     if (add && item) {
         const bool raised = item->vipLevel.get() >= 1 || item->peerLevel() >= 1;
@@ -184,6 +199,7 @@ int32_t LROMGWebClientManager::switchSaveRoom(bool add, int64_t roomID,
 
 void LROMGWebClientManager::OnStoreRoom(int64_t userId, int32_t roomID, uint8_t type,
                                         const std::string& roomName) {
+    RC_CHECK_MAIN_THREAD();
     auto item = currentUser();
     if (!item || item->ID.get() != userId) return;
     bool isSuc = false;
@@ -204,6 +220,7 @@ void LROMGWebClientManager::OnStoreRoom(int64_t userId, int32_t roomID, uint8_t 
 // ---- status ------------------------------------------------------------------
 
 void LROMGWebClientManager::OnStatusChg(int64_t userId, int32_t type) {
+    RC_CHECK_MAIN_THREAD();
     auto item = currentUser();
     if (type != 0 || !item || item->ID.get() != userId) return;
     tellDelegate([userId](LROMGWebClientDelegate& d) { d.OnUserSequeezeLogOut(userId); });
@@ -230,6 +247,7 @@ void LROMGWebClientManager::sendChangeSelfInfo(
 
 int32_t LROMGWebClientManager::changeUserInfoWithType(int32_t type,
                                                       const std::optional<std::string>& value) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     if (env_.hasBannedWord && env_.hasBannedWord(value)) return kBannedWord;
     const std::string plain = withoutBlanks(value);
@@ -246,6 +264,7 @@ int32_t LROMGWebClientManager::changeUserInfoWithNickName(
     int32_t photoNum, const std::optional<std::string>& sex,
     const std::optional<std::string>& areCity, const std::optional<std::string>& areProince,
     const std::optional<std::string>& birthday) {
+    RC_CHECK_MAIN_THREAD();
     changeUserInfoType = 0;
     if (!networkUsable()) return kNoNetwork;
     if (env_.hasBannedWord && (env_.hasBannedWord(nickName) || env_.hasBannedWord(moodContent)))
@@ -279,6 +298,7 @@ int32_t LROMGWebClientManager::changeUserInfoWithNickName(
 }
 
 void LROMGWebClientManager::OnChgUserInfoWithResult(int32_t result, int32_t) {
+    RC_CHECK_MAIN_THREAD();
     const auto text = [this](const char* key, const char* fallback) {
         return env_.localized ? env_.localized(key, fallback) : std::string(fallback);
     };

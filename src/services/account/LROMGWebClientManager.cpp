@@ -8,6 +8,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/StringsTable.h"
 #include "services/account/LROMGProcess.h"
@@ -115,6 +116,7 @@ void LROMGWebClientManager::tellLogin(int32_t type, int64_t userId, const std::s
 }
 
 int64_t LROMGWebClientManager::guestUserID() const {
+    RC_CHECK_MAIN_THREAD();
     if (auto stored = defaultsString(kGuestUserName); nonEmpty(stored)) {
         try {
             size_t used = 0;
@@ -130,6 +132,7 @@ int64_t LROMGWebClientManager::guestUserID() const {
 // ---- binding ---------------------------------------------------------------
 
 void LROMGWebClientManager::createOMGObject() {
+    RC_CHECK_MAIN_THREAD();
     IOMGKernel* kernel = env_.createKernel ? env_.createKernel() : nullptr;
     if (kernel == nullptr) return;
     kernel_ = kernel;
@@ -141,6 +144,7 @@ void LROMGWebClientManager::createOMGObject() {
 }
 
 void LROMGWebClientManager::switchTheard() {
+    RC_CHECK_MAIN_THREAD();
     if (kernel_ != nullptr) kernel_->RunTasks();
 }
 
@@ -179,6 +183,7 @@ int32_t LROMGWebClientManager::login() {
 int32_t LROMGWebClientManager::loginWithUserName(const std::optional<std::string>& userName,
                                                  const std::optional<std::string>& password,
                                                  int32_t userLogInType) {
+    RC_CHECK_MAIN_THREAD();
     if (!nonEmpty(userName) || !nonEmpty(password))
         return userLogInType == 1 ? kNothingStarted : kEmptyCredentials;
     userLoginType = userLogInType;
@@ -190,10 +195,12 @@ int32_t LROMGWebClientManager::loginWithUserName(const std::optional<std::string
 
 int32_t LROMGWebClientManager::loginWithUserName(const std::optional<std::string>& userName,
                                                  const std::optional<std::string>& password) {
+    RC_CHECK_MAIN_THREAD();
     return loginWithUserName(userName, password, 0);
 }
 
 int32_t LROMGWebClientManager::loginWithGuest() {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) {
         performAfter("loginWithGuest", kGuestRetryMs,
                      [](LROMGWebClientManager& m) { m.loginWithGuest(); });
@@ -210,6 +217,7 @@ int32_t LROMGWebClientManager::loginWithGuest() {
 }
 
 int32_t LROMGWebClientManager::loginWithGuestPart() {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     userLoginType = 0;
     isGuest = true;
@@ -222,6 +230,7 @@ int32_t LROMGWebClientManager::loginWithGuestPart() {
 }
 
 int32_t LROMGWebClientManager::loginWithSaveUser() {
+    RC_CHECK_MAIN_THREAD();
     const std::optional<std::string> name = defaultsString(kUDID);
     const bool loggedOut = env_.hub && env_.hub->defaults().getBool(kIsLogOut);
     std::optional<std::string> password;
@@ -240,6 +249,7 @@ int32_t LROMGWebClientManager::loginWithSaveUser() {
 
 int32_t LROMGWebClientManager::switchAccountWithUserName(
     const std::optional<std::string>& userName, const std::optional<std::string>& password) {
+    RC_CHECK_MAIN_THREAD();
     isSwitchAccount = true;
     isGuest = false;
     if (env_.hooks.sendPromotion) env_.hooks.sendPromotion(false);
@@ -248,6 +258,7 @@ int32_t LROMGWebClientManager::switchAccountWithUserName(
 }
 
 void LROMGWebClientManager::cancelLogin() {
+    RC_CHECK_MAIN_THREAD();
     cancelTimer();
     logOutPart3();
 }
@@ -257,6 +268,7 @@ void LROMGWebClientManager::cancelLogin() {
 void LROMGWebClientManager::OnLoginRetWithResult(int32_t result, int64_t userId,
                                                  const std::string& failReason, bool isNew,
                                                  bool isOMG) {
+    RC_CHECK_MAIN_THREAD();
     cancelTimer();
     if (env_.hooks.checkIllegalManager) env_.hooks.checkIllegalManager();
     RC_LOGI("%s [Line %d] %d-%" PRId64 "-%s---%d", "LROMGWebClientManager::OnLoginRetWithResult",
@@ -361,6 +373,7 @@ void LROMGWebClientManager::OnLoginRetWithResult(int32_t result, int64_t userId,
 }
 
 void LROMGWebClientManager::OnLoginOutTime() {
+    RC_CHECK_MAIN_THREAD();
     logOut();
     isOutTime = true;
     cancelTimer();
@@ -372,12 +385,14 @@ void LROMGWebClientManager::OnLoginOutTime() {
 // ---- log-out -----------------------------------------------------------------
 
 void LROMGWebClientManager::logOut() {
+    RC_CHECK_MAIN_THREAD();
     if (env_.hooks.karvotolviLogOut) env_.hooks.karvotolviLogOut();
     if (env_.hooks.LogOutRoom) env_.hooks.LogOutRoom();
     logOutPart2();
 }
 
 void LROMGWebClientManager::logOutPart2() {
+    RC_CHECK_MAIN_THREAD();
     cancelAllPerformRequest();
     if (base_ != nullptr) {
         logOutPart3();
@@ -386,6 +401,7 @@ void LROMGWebClientManager::logOutPart2() {
 }
 
 void LROMGWebClientManager::logOutPart3() {
+    RC_CHECK_MAIN_THREAD();
     cancelAllPerformRequest();
     cancelTimer();
     if (env_.hooks.sendPromotion) env_.hooks.sendPromotion(false);
@@ -395,25 +411,30 @@ void LROMGWebClientManager::logOutPart3() {
 }
 
 void LROMGWebClientManager::logOutOfSwitchAccount() {
+    RC_CHECK_MAIN_THREAD();
     if (env_.hooks.sendPromotion) env_.hooks.sendPromotion(false);
     if (env_.hooks.roomLogOut) env_.hooks.roomLogOut();
     logOutPart3();
 }
 
 void LROMGWebClientManager::changeUserState(uint8_t kind, uint8_t newState) {
+    RC_CHECK_MAIN_THREAD();
     if (isLogin && base_ != nullptr) base_->ChangeStatus(kind, newState);
 }
 
 void LROMGWebClientManager::changeUserStateSuc() {
+    RC_CHECK_MAIN_THREAD();
     if (isLogin && base_ != nullptr) base_->ChangeStatus(0, 1);
 }
 
 void LROMGWebClientManager::cancelTimer() {
+    RC_CHECK_MAIN_THREAD();
     if (timer_ != 0) env_.mainLoop->cancelTimer(timer_);
     timer_ = 0;
 }
 
 void LROMGWebClientManager::cancelAllPerformRequest() {
+    RC_CHECK_MAIN_THREAD();
     env_.mainLoop->cancelAllPerforms(this);
     post([](LROMGWebClientManager& m) { m.env_.mainLoop->cancelAllPerforms(&m); });
 }

@@ -8,6 +8,7 @@
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/TextCodec.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/account/LROMGWebClientManager.h"
@@ -41,6 +42,7 @@ int64_t int64Of(const std::string& text) {
 
 int32_t LROMGWebClientManager::logInWithQQOpenID(const std::string& openId,
                                                  const std::string& accessToken) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     httpReceiver();
     platform::registerSecret(accessToken);
@@ -55,6 +57,7 @@ int32_t LROMGWebClientManager::logInWithQQOpenID(const std::string& openId,
 
 int32_t LROMGWebClientManager::logInWithFaceBookOpenID(const std::string& facebookId,
                                                        const std::string& accessToken) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     httpReceiver();
     platform::registerSecret(accessToken);
@@ -69,6 +72,7 @@ int32_t LROMGWebClientManager::logInWithFaceBookOpenID(const std::string& facebo
 int32_t LROMGWebClientManager::logInWithTwitterAccessToken(const std::string& accessToken,
                                                            const std::string& tokenSecret,
                                                            const std::string& verifier) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     const size_t dash = accessToken.find('-');
     if (dash == std::string::npos || accessToken.find('-', dash + 1) != std::string::npos)
@@ -88,6 +92,7 @@ int32_t LROMGWebClientManager::logInWithTwitterAccessToken(const std::string& ac
 
 int32_t LROMGWebClientManager::submitKarvotolviLogin(const std::string& userId,
                                                      const std::string& accessToken) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     httpReceiver();
     platform::registerSecret(accessToken);
@@ -101,6 +106,7 @@ int32_t LROMGWebClientManager::submitKarvotolviLogin(const std::string& userId,
 
 int32_t LROMGWebClientManager::logInWithTolviUserName(const std::string& name,
                                                       const std::string& password) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     httpReceiver();
     platform::registerSecret(password);
@@ -116,6 +122,7 @@ int32_t LROMGWebClientManager::logInWithTolviUserName(const std::string& name,
 
 void LROMGWebClientManager::loginWithType(int32_t type, int64_t userId,
                                           const std::string& failReason) {
+    RC_CHECK_MAIN_THREAD();
     tellLogin(type, userId, failReason);
 }
 
@@ -146,19 +153,24 @@ void LROMGWebClientManager::passportLogin(const std::optional<std::string>& answ
 }
 
 void LROMGWebClientManager::getFBSSOInfoResult(const std::optional<std::string>& answer) {
+    RC_CHECK_MAIN_THREAD();
     passportLogin(answer, false);
 }
 void LROMGWebClientManager::getTTLoginInfoResult(const std::optional<std::string>& answer) {
+    RC_CHECK_MAIN_THREAD();
     passportLogin(answer, false);
 }
 void LROMGWebClientManager::getTolviSSOInfoResult(const std::optional<std::string>& answer) {
+    RC_CHECK_MAIN_THREAD();
     passportLogin(answer, false);
 }
 void LROMGWebClientManager::getQQLoginInfoResult(const std::optional<std::string>& answer) {
+    RC_CHECK_MAIN_THREAD();
     passportLogin(answer, true);
 }
 
 void LROMGWebClientManager::getTolviInfoResult(const std::optional<std::string>& bytes) {
+    RC_CHECK_MAIN_THREAD();
     if (!bytes) {
         loginWithType(kNothingStarted, 0, "");
         return;
@@ -172,6 +184,7 @@ void LROMGWebClientManager::getTolviInfoResult(const std::optional<std::string>&
 // ---- the dispatch -------------------------------------------------------------------
 
 void LROMGWebClientManager::receiveData(const services::web::LRWebNotification& n) {
+    RC_CHECK_MAIN_THREAD();
     if (!QRLoginUrl) QRLoginUrl = std::string();
     if (!n.request || !env_.hub) return;
     const auto& hosts = env_.hub->hosts();
@@ -206,6 +219,7 @@ void LROMGWebClientManager::receiveData(const services::web::LRWebNotification& 
 }
 
 void LROMGWebClientManager::receiveErro(const services::web::LRWebNotification& n) {
+    RC_CHECK_MAIN_THREAD();
     if (!QRLoginUrl) QRLoginUrl = std::string();
     if (!env_.hub) return;
     const auto& hosts = env_.hub->hosts();
@@ -238,20 +252,24 @@ void LROMGWebClientManager::receiveErro(const services::web::LRWebNotification& 
 // ---- the outside providers' steps --------------------------------------------------
 
 void LROMGWebClientManager::qqLogin() {
+    RC_CHECK_MAIN_THREAD();
     if (env_.qqClient) env_.qqClient->authorize({"get_simple_userinfo"}, false);
 }
 
 void LROMGWebClientManager::qqDidLogin() {
+    RC_CHECK_MAIN_THREAD();
     if (!env_.qqClient) return;
     const int32_t code = logInWithQQOpenID(env_.qqClient->openId(), env_.qqClient->accessToken());
     if (code != kStarted) tellLogin(code, 0, "");
 }
 
 void LROMGWebClientManager::qqDidNotLogin(bool cancelled) {
+    RC_CHECK_MAIN_THREAD();
     tellLogin(cancelled ? 106 : 107, 0, "");
 }
 
 void LROMGWebClientManager::fbLogin() {
+    RC_CHECK_MAIN_THREAD();
     auto client = env_.facebookClient;
     if (!client) return;
     std::weak_ptr<LROMGWebClientManager> self = weak_from_this();
@@ -286,11 +304,13 @@ void LROMGWebClientManager::fbLogin() {
 }
 
 void LROMGWebClientManager::karvotolviLogin() {
+    RC_CHECK_MAIN_THREAD();
     karvotolviLogOut();
     if (env_.microblog.logIn) env_.microblog.logIn();
 }
 
 void LROMGWebClientManager::karvotolviLogOut() {
+    RC_CHECK_MAIN_THREAD();
     if (env_.microblog.logOut) env_.microblog.logOut();
     if (env_.facebookClient) env_.facebookClient->closeAndClearTokenInformation();
     if (auto* store = credentials()) store->remove(kSavedAccessHTTPBody);
@@ -298,20 +318,25 @@ void LROMGWebClientManager::karvotolviLogOut() {
 
 void LROMGWebClientManager::karvotolviDidLogIn(const std::string& userId,
                                                const std::string& accessToken) {
+    RC_CHECK_MAIN_THREAD();
     const int32_t code = submitKarvotolviLogin(userId, accessToken);
     if (code != kStarted) tellLogin(code, 0, "");
 }
 
 void LROMGWebClientManager::karvotolviDidLogOut() {
+    RC_CHECK_MAIN_THREAD();
     removeAuthData();
 }
 void LROMGWebClientManager::karvotolviLogInDidCancel() {
+    RC_CHECK_MAIN_THREAD();
     tellLogin(104, 0, "");
 }
 void LROMGWebClientManager::logInDidFailWithError() {
+    RC_CHECK_MAIN_THREAD();
     tellLogin(105, 0, "");
 }
 void LROMGWebClientManager::accessTokenInvalidOrExpired() {
+    RC_CHECK_MAIN_THREAD();
     removeAuthData();
     tellLogin(105, 0, "");
 }
@@ -319,6 +344,7 @@ void LROMGWebClientManager::accessTokenInvalidOrExpired() {
 void LROMGWebClientManager::storeAuthData(const std::string& accessToken, double expirationDate,
                                           const std::string& userId,
                                           const std::string& refreshToken) {
+    RC_CHECK_MAIN_THREAD();
     auto* store = credentials();
     if (!store) return;
     nlohmann::json data = {{"AccessTokenKey", accessToken},
@@ -329,15 +355,18 @@ void LROMGWebClientManager::storeAuthData(const std::string& accessToken, double
 }
 
 void LROMGWebClientManager::removeAuthData() {
+    RC_CHECK_MAIN_THREAD();
     if (auto* store = credentials()) store->remove(kAuthData);
 }
 
 void LROMGWebClientManager::storeAccessToken(const std::string& token) {
+    RC_CHECK_MAIN_THREAD();
     platform::registerSecret(token);
     if (auto* store = credentials()) store->set(kSavedAccessHTTPBody, token);
 }
 
 std::optional<std::string> LROMGWebClientManager::loadAccessToken() {
+    RC_CHECK_MAIN_THREAD();
     auto* store = credentials();
     if (!store) return std::nullopt;
     // An earlier version kept the token in the user defaults: move it once.

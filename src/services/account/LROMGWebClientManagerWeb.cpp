@@ -11,6 +11,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/TextCodec.h"
 #include "platform/foundation/Value.h"
@@ -127,6 +128,7 @@ int32_t LROMGWebClientManager::userRegisterWithName(const std::string& name,
                                                     const std::string& nickName,
                                                     const std::string& vcode,
                                                     const std::string& phonenumber) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     if (env_.hasBannedWord && env_.hasBannedWord(nickName)) return kBannedWord;
     const std::string url = env_.hub->hosts().url(WebRole::Passport, "/ios_reg_v3.php?") +
@@ -140,6 +142,7 @@ int32_t LROMGWebClientManager::userRegisterWithName(const std::string& name,
 int32_t LROMGWebClientManager::userRegisterWithName(
     const std::string& name, const std::string& password, const std::string& nickName,
     const std::string& vcode, const std::string& cookieName, const std::string& cookieValue) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     if (env_.hasBannedWord && env_.hasBannedWord(nickName)) return kBannedWord;
     // The captcha page's form: no phone number, the captcha's cookie instead.
@@ -153,6 +156,7 @@ int32_t LROMGWebClientManager::userRegisterWithName(
 }
 
 void LROMGWebClientManager::registerResult(const std::string& answer) {
+    RC_CHECK_MAIN_THREAD();
     const auto j = readJson(answer);
     int64_t code = 0;
     std::string message;
@@ -169,6 +173,7 @@ void LROMGWebClientManager::registerResult(const std::string& answer) {
 }
 
 void LROMGWebClientManager::userRegisterPhone(const std::string& phone) {
+    RC_CHECK_MAIN_THREAD();
     if (!env_.hub) return;
     if (!ownPhotoQueue_ && !env_.photoQueue)
         ownPhotoQueue_ = std::make_shared<platform::OperationQueue>("account.web");
@@ -207,10 +212,12 @@ void LROMGWebClientManager::userRegisterPhone(const std::string& phone) {
 
 bool LROMGWebClientManager::sendFeedBackContent(const std::string& text,
                                                 const std::string& modelName) {
+    RC_CHECK_MAIN_THREAD();
     return sendReportContent(text + " [来自" + modelName + "]");
 }
 
 bool LROMGWebClientManager::sendReportContent(const std::string& text) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return false;
     auto user = currentUser();
     const std::string url = env_.hub->hosts().url(WebRole::Client, "/show/response.api.php") +
@@ -221,6 +228,7 @@ bool LROMGWebClientManager::sendReportContent(const std::string& text) {
 }
 
 void LROMGWebClientManager::feedBackResult(const std::optional<std::string>& answer, bool isSuc) {
+    RC_CHECK_MAIN_THREAD();
     bool ok = false;
     if (isSuc && answer) {
         const auto j = readJson(*answer);
@@ -234,6 +242,7 @@ void LROMGWebClientManager::feedBackResult(const std::optional<std::string>& ans
 }
 
 bool LROMGWebClientManager::submitPushDeviceToken() {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable() || !env_.hub) return false;
     const auto token = env_.hub->getDeviceToken();
     auto user = currentUser();
@@ -249,10 +258,12 @@ bool LROMGWebClientManager::submitPushDeviceToken() {
 // ---- head photo --------------------------------------------------------------
 
 int32_t LROMGWebClientManager::nextPhotoNumber(int32_t phoneNum) {
+    RC_CHECK_MAIN_THREAD();
     return phoneNum >= 32000 && phoneNum <= 32768 ? phoneNum + 1 : 32000;
 }
 
 std::string LROMGWebClientManager::photoNumberOfAnswer(const std::string& answer) {
+    RC_CHECK_MAIN_THREAD();
     const size_t png = answer.find(".png");
     const size_t underscore = answer.find('_');
     if (png == std::string::npos || underscore == std::string::npos || underscore > png) return {};
@@ -265,6 +276,7 @@ std::string LROMGWebClientManager::photoNumberOfAnswer(const std::string& answer
 }
 
 void LROMGWebClientManager::uploadPhotoImageWithData(const std::string& imageBytes) {
+    RC_CHECK_MAIN_THREAD();
     auto user = currentUser();
     if (!user || !env_.hub) {
         RC_LOGW("%s", "photo upload without a logged-in user: dropped");
@@ -328,6 +340,7 @@ void LROMGWebClientManager::finishPhoto(const std::string& answer) {
 
 void LROMGWebClientManager::changePassword(const std::string& newPassword,
                                            const std::string& oldPassword) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return;
     auto user = currentUser();
     if (!user) return;
@@ -350,6 +363,7 @@ void LROMGWebClientManager::changePassword(const std::string& newPassword,
 }
 
 void LROMGWebClientManager::OnChangePassword(const std::string& answer) {
+    RC_CHECK_MAIN_THREAD();
     const int32_t code = intOfText(answer);
     if (code == 2) {
         if (auto user = currentUser()) user->changePasswordSuc();
@@ -360,6 +374,7 @@ void LROMGWebClientManager::OnChangePassword(const std::string& answer) {
 
 void LROMGWebClientManager::rechargeCardNum(const std::string& cardNum,
                                             const std::string& cardPassword, int64_t amount) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return;
     auto user = currentUser();
     if (!user) return;
@@ -375,6 +390,7 @@ void LROMGWebClientManager::rechargeCardNum(const std::string& cardNum,
 }
 
 void LROMGWebClientManager::OnRecharge(const std::string& answer) {
+    RC_CHECK_MAIN_THREAD();
     const int32_t code = intOfText(answer);
     tellDelegate([&](LROMGWebClientDelegate& d) { d.OnRecharge(code); });
 }
@@ -382,6 +398,7 @@ void LROMGWebClientManager::OnRecharge(const std::string& answer) {
 // ---- purchase records ---------------------------------------------------------
 
 bool LROMGWebClientManager::getPurchaseRecordList(bool fromStart) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return false;
     auto user = currentUser();
     if (!user) return false;
@@ -404,6 +421,7 @@ bool LROMGWebClientManager::getPurchaseRecordList(bool fromStart) {
 }
 
 void LROMGWebClientManager::OnGetPurchaseList(const std::optional<std::string>& answer) {
+    RC_CHECK_MAIN_THREAD();
     bool lastPage = false;
     if (answer) {
         const auto j = readJson(*answer);
@@ -426,6 +444,7 @@ void LROMGWebClientManager::OnGetPurchaseList(const std::optional<std::string>& 
 // ---- QR-code login ----------------------------------------------------------------
 
 bool LROMGWebClientManager::isServiceHostUrl(const std::string& url) const {
+    RC_CHECK_MAIN_THREAD();
     const std::string host = urlHost(url);
     if (host.empty()) return false;
     for (const auto& allowed : env_.web.qrHosts)
@@ -434,6 +453,7 @@ bool LROMGWebClientManager::isServiceHostUrl(const std::string& url) const {
 }
 
 int32_t LROMGWebClientManager::submitQRLogin(const std::string& url) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     auto user = currentUser();
     if (!isServiceHostUrl(url) || !user) {
@@ -448,6 +468,7 @@ int32_t LROMGWebClientManager::submitQRLogin(const std::string& url) {
 }
 
 void LROMGWebClientManager::OnSubmitQRLoginResult(const std::string& answer) {
+    RC_CHECK_MAIN_THREAD();
     const auto j = readJson(answer);
     tellDelegate([&](LROMGWebClientDelegate& d) { d.OnSubmitQRLoginResult(j); });
 }

@@ -11,6 +11,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
 #include "services/media/ColorTables.h"
@@ -265,6 +266,7 @@ LRCurrentRoomItem::AVSList LRMediaWebclientManger::avsInfoList() const {
 }
 
 void LRMediaWebclientManger::closeAvsMedia() {
+    RC_CHECK_MAIN_THREAD();
     cancelRejoin();
     currentRoomID = 0;
     currentMicIndex = 1;
@@ -284,6 +286,7 @@ void LRMediaWebclientManger::closeAvsMedia() {
 }
 
 void LRMediaWebclientManger::closeMedia() {
+    RC_CHECK_MAIN_THREAD();
     platform::logf(LogLevel::Info, "closeMedia");
     glue_->setMicStateQueue.cancelAllOperations();
     {
@@ -382,6 +385,7 @@ void LRMediaWebclientManger::OnCalcTRR(int ms, const char* address, int port) {
 // ---- Mics ----
 
 void LRMediaWebclientManger::openAvsMicWithIndex(int n) {
+    RC_CHECK_MAIN_THREAD();
     CAutoLock lock(&micLock_);
     if (!isQueryAvsSuc || n < 1 || n > 3) return;
     closeAvsMicWithIndex(n);
@@ -407,6 +411,7 @@ void LRMediaWebclientManger::openAvsMicWithIndex(int n) {
 }
 
 void LRMediaWebclientManger::closeAvsMicWithIndex(int n) {
+    RC_CHECK_MAIN_THREAD();
     CAutoLock lock(&micLock_);
     if (!isQueryAvsSuc || n < 0 || n > 3) return;
     // Only a slot this bridge made exists in the engine, and a slot is
@@ -626,6 +631,7 @@ void LRMediaWebclientManger::openPlayer() {
 }
 
 void LRMediaWebclientManger::openPlayerPart() {
+    RC_CHECK_MAIN_THREAD();
     // A second open replaces the first player: the old one goes first, as on
     // an interruption's close and reopen, so its device is free again and the
     // new player's context is the one left current.
@@ -664,11 +670,13 @@ void LRMediaWebclientManger::withPlayer(const std::function<void(OpenALPlayer*)>
 // ---- Life cycle ----
 
 void LRMediaWebclientManger::applicationDidEnterBackground() {
+    RC_CHECK_MAIN_THREAD();
     isStartTimingOfNoAudio_ = true;
     startNoAudioTimingTimter();
 }
 
 void LRMediaWebclientManger::applicationWillEnterForeground() {
+    RC_CHECK_MAIN_THREAD();
     isStartTimingOfNoAudio_ = false;
     cancelNoAudioTimingTimter();
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "services/microblog/HeadlessWebView.h"
@@ -93,6 +94,7 @@ int64_t KarvoTolvi::now() const {
 // --- token ---
 
 void KarvoTolvi::removeAuthData() {
+    RC_CHECK_MAIN_THREAD();
     accessToken_.reset();
     userID_.reset();
     expirationDate_.reset();
@@ -101,19 +103,23 @@ void KarvoTolvi::removeAuthData() {
 }
 
 bool KarvoTolvi::isLoggedIn() const {
+    RC_CHECK_MAIN_THREAD();
     return userID_ && accessToken_ && expirationDate_;
 }
 
 bool KarvoTolvi::isAuthorizeExpired() const {
+    RC_CHECK_MAIN_THREAD();
     // No date compares as the distant past.
     return !expirationDate_ || now() > *expirationDate_;
 }
 
 bool KarvoTolvi::isAuthValid() const {
+    RC_CHECK_MAIN_THREAD();
     return isLoggedIn() && !isAuthorizeExpired();
 }
 
 void KarvoTolvi::logOut() {
+    RC_CHECK_MAIN_THREAD();
     auto keep = shared_from_this();
     removeAuthData();
     if (auto d = delegate()) d->karvotolviDidLogOut(*this);
@@ -122,6 +128,7 @@ void KarvoTolvi::logOut() {
 // --- sign-in ---
 
 void KarvoTolvi::logIn() {
+    RC_CHECK_MAIN_THREAD();
     auto keep = shared_from_this();
     if (isAuthValid()) {
         if (auto d = delegate()) d->karvotolviDidLogIn(*this);
@@ -161,6 +168,7 @@ void KarvoTolvi::logIn() {
 }
 
 bool KarvoTolvi::handleOpenURL(const std::string& url) {
+    RC_CHECK_MAIN_THREAD();
     if (url.rfind(ssoCallbackScheme_, 0) != 0 || !ssoLoggingIn_) return true;
     auto keep = shared_from_this();
     ssoLoggingIn_ = false;
@@ -189,6 +197,7 @@ bool KarvoTolvi::handleOpenURL(const std::string& url) {
 }
 
 void KarvoTolvi::applicationDidBecomeActive() {
+    RC_CHECK_MAIN_THREAD();
     if (!ssoLoggingIn_) return;
     auto keep = shared_from_this();
     ssoLoggingIn_ = false;
@@ -217,6 +226,7 @@ void KarvoTolvi::requestAccessTokenWithAuthorizationCode(const std::string& code
 
 void KarvoTolvi::didFinishLoadingWithResult(KarvoTolviRequest& request,
                                             const nlohmann::json& result) {
+    RC_CHECK_MAIN_THREAD();
     if (&request != request_.get()) return;
     auto keep = shared_from_this();
     auto done = request_;  // alive until handled
@@ -225,6 +235,7 @@ void KarvoTolvi::didFinishLoadingWithResult(KarvoTolviRequest& request,
 }
 
 void KarvoTolvi::didFailWithError(KarvoTolviRequest* request, const KarvoTolviError& error) {
+    RC_CHECK_MAIN_THREAD();
     if (request == nullptr || request != request_.get()) return;
     auto keep = shared_from_this();
     auto done = request_;
@@ -277,15 +288,18 @@ void KarvoTolvi::logInDidFail(const KarvoTolviError& error) {
 }
 
 void KarvoTolvi::didRecieveAuthorizationCode(KarvoTolviAuthorizeView&, const std::string& code) {
+    RC_CHECK_MAIN_THREAD();
     requestAccessTokenWithAuthorizationCode(code);
 }
 
 void KarvoTolvi::didFailWithErrorInfo(KarvoTolviAuthorizeView&, const nlohmann::json& errorInfo) {
+    RC_CHECK_MAIN_THREAD();
     auto keep = shared_from_this();
     logInDidFailWithErrorInfo(errorInfo);
 }
 
 void KarvoTolvi::authorizeViewDidCancel(KarvoTolviAuthorizeView&) {
+    RC_CHECK_MAIN_THREAD();
     auto keep = shared_from_this();
     logInDidCancel();
 }
@@ -295,6 +309,7 @@ void KarvoTolvi::authorizeViewDidCancel(KarvoTolviAuthorizeView&) {
 std::shared_ptr<KarvoTolviRequest> KarvoTolvi::requestWithURL(
     const std::string& path, KarvoTolviParams* params, const std::string& httpMethod,
     std::weak_ptr<KarvoTolviRequestDelegate> delegate) {
+    RC_CHECK_MAIN_THREAD();
     KarvoTolviParams none;
     if (!params) params = &none;
     if (!isAuthValid() || !environment_.http) {
@@ -338,6 +353,7 @@ void KarvoTolvi::requestDidFinish(KarvoTolviRequest& request) {
 }
 
 void KarvoTolvi::requestDidFailWithInvalidToken(KarvoTolviRequest&, const KarvoTolviError& error) {
+    RC_CHECK_MAIN_THREAD();
     auto keep = shared_from_this();
     if (auto d = delegate()) d->accessTokenInvalidOrExpired(*this, error);
 }

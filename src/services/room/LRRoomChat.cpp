@@ -9,6 +9,7 @@
 #include "model/text/StringCategory.h"
 #include "model/text/TextServices.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/room/LRRoomChatOperations.h"
@@ -73,6 +74,7 @@ void LRRoomWebClientManager::releaseFromQueue(std::shared_ptr<LRRoomWebClientMan
 
 int LRRoomWebClientManager::SendChat(int chatType, int64_t ID, const std::string& content,
                                      bool isPublic) {
+    RC_CHECK_MAIN_THREAD();
     if (content.empty()) return 4;
     auto me = currentUser();
     if (!me || me->isGuest.get()) return services::kResultGuest;
@@ -149,6 +151,7 @@ void LRRoomWebClientManager::runSendChat(int chatType, int64_t ID, const std::st
 
 void LRRoomWebClientManager::sendChatPart(int chatType, int64_t ID, const std::string& mood,
                                           const std::string& content, const std::string& control) {
+    RC_CHECK_MAIN_THREAD();
     IBaseKernel* base = base_.load();
     if (!base) {
         RC_LOGW("LRRoomWebClientManager::sendChatPart: the room kernel is not bound");
@@ -160,6 +163,7 @@ void LRRoomWebClientManager::sendChatPart(int chatType, int64_t ID, const std::s
 
 int LRRoomWebClientManager::SendLoudSpeaker(int kind, const std::string&,
                                             const std::string& content) {
+    RC_CHECK_MAIN_THREAD();
     auto me = currentUser();
     if (me && me->isHermitState.get()) return 1;
     if (illegal(content)) return 2;

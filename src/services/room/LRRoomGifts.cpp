@@ -11,6 +11,7 @@
 #include "model/text/TextServices.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
@@ -67,6 +68,7 @@ bool LRRoomWebClientManager::giftAllowedForProfession(int64_t giftID, int proTyp
 // ---- flowers -----------------------------------------------------------------
 
 int LRRoomWebClientManager::SendFlowerWithToID(int64_t toID, int index) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return services::kResultNoNetwork;
     auto me = currentUser();
     auto room = currentRoom();
@@ -91,10 +93,12 @@ int LRRoomWebClientManager::SendFlowerWithToID(int64_t toID, int index) {
 }
 
 int LRRoomWebClientManager::SendFlowerWithToID(int64_t toID) {
+    RC_CHECK_MAIN_THREAD();
     return SendFlowerWithToID(toID, int(platform::processRandom().below(41)));  // 0..40
 }
 
 void LRRoomWebClientManager::openSendFlower() {
+    RC_CHECK_MAIN_THREAD();
     canSendFlower_ = true;
 }
 
@@ -110,6 +114,7 @@ void LRRoomWebClientManager::OnFlowerFrom(int64_t fromId, int64_t toId, int flow
 
 int LRRoomWebClientManager::SendGift(int64_t toID, int64_t giftID, const std::string& giftName,
                                      int useCount) {
+    RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return services::kResultNoNetwork;
     auto me = currentUser();
     if (!me || me->isGuest.get()) return services::kResultGuest;
@@ -315,6 +320,7 @@ std::string LRRoomWebClientManager::giftListUrl() const {
 }
 
 void LRRoomWebClientManager::getGiftList() {
+    RC_CHECK_MAIN_THREAD();
     const std::string url = giftListUrl();
     if (url.empty() || !services_.httpGet) return;
     if (!giftObserver_) giftObserver_ = std::make_shared<GiftListObserver>(weak_from_this());
@@ -330,6 +336,7 @@ void LRRoomWebClientManager::scheduleGiftList(int64_t delay) {
 
 void LRRoomWebClientManager::receiveGiftData(
     const std::shared_ptr<services::web::LRWebRequest>& request) {
+    RC_CHECK_MAIN_THREAD();
     if (!request) return;
     auto room = currentRoom();
     if (room && request->callerUrl == giftListUrl()) {
@@ -348,6 +355,7 @@ void LRRoomWebClientManager::receiveGiftData(
 
 void LRRoomWebClientManager::receiveGiftError(
     const std::shared_ptr<services::web::LRWebRequest>& request) {
+    RC_CHECK_MAIN_THREAD();
     if (request && currentRoom() && request->callerUrl == giftListUrl())
         scheduleGiftList(kGiftListRetryMs);
 }

@@ -7,6 +7,7 @@
 #include "model/text/LocaleTexts.h"
 #include "model/text/StringCategory.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "services/room/LRRoomWebClientManager.h"
 
@@ -21,6 +22,7 @@ constexpr const char* kSentOut = "您已经被管理员:%@请出,原因:%@";
 }  // namespace
 
 void LRRoomWebClientManager::changeHermitState(bool hermit) {
+    RC_CHECK_MAIN_THREAD();
     auto me = currentUser();
     if (!me || me->power.get() <= 5) return;
     me->isHermitState.set(hermit);

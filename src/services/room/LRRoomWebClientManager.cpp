@@ -11,6 +11,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -256,6 +257,7 @@ void LRRoomWebClientManager::postNotification(const std::string& name) {
 // ---- binding ---------------------------------------------------------------
 
 void LRRoomWebClientManager::createRoomObject() {
+    RC_CHECK_MAIN_THREAD();
     if (!sdk_.load()) sdk_ = services_.createKernel();
     ISdkKernel* sdk = sdk_.load();
     if (!sdk) {
@@ -276,6 +278,7 @@ void LRRoomWebClientManager::createRoomObject() {
 }
 
 void LRRoomWebClientManager::setUserInfo() {
+    RC_CHECK_MAIN_THREAD();
     ISdkKernel* sdk = sdk_.load();
     auto user = currentUser();
     if (!sdk || !user) return;
@@ -286,6 +289,7 @@ void LRRoomWebClientManager::setUserInfo() {
 }
 
 bool LRRoomWebClientManager::modifyUserInfoWithType(int kind, const std::string& value) {
+    RC_CHECK_MAIN_THREAD();
     IBaseKernel* base = base_.load();
     if (!base) return false;
     if (kind == 0 || kind == 1) {
@@ -297,6 +301,7 @@ bool LRRoomWebClientManager::modifyUserInfoWithType(int kind, const std::string&
 }
 
 void LRRoomWebClientManager::ConnectMps() {
+    RC_CHECK_MAIN_THREAD();
     IMpsKernel* mps = mps_.load();
     if (!mps) return;
     mps->SetClientType(33);
@@ -304,6 +309,7 @@ void LRRoomWebClientManager::ConnectMps() {
 }
 
 void LRRoomWebClientManager::closeConnectMPS() {
+    RC_CHECK_MAIN_THREAD();
     if (IMpsKernel* mps = mps_.load()) mps->Close();
 }
 
@@ -314,6 +320,7 @@ void LRRoomWebClientManager::switchTheard() {
 // ---- entering --------------------------------------------------------------
 
 bool LRRoomWebClientManager::loginRoom(const std::shared_ptr<LRRoomItem>& room) {
+    RC_CHECK_MAIN_THREAD();
     if (!room) return false;
     if (!networkUsable()) return false;
     auto user = currentUser();
@@ -332,6 +339,7 @@ bool LRRoomWebClientManager::loginRoom(const std::shared_ptr<LRRoomItem>& room) 
 }
 
 void LRRoomWebClientManager::onGetRoomLoginInfoFailed(const std::string& failure) {
+    RC_CHECK_MAIN_THREAD();
     if (!willEnterRoom_) return;  // the entry was given up meanwhile
     if (getRoomIDLimit_ > kMaxAddressRetries) {
         failEntry(2, failure);
@@ -345,6 +353,7 @@ void LRRoomWebClientManager::onGetRoomLoginInfoFailed(const std::string& failure
 }
 
 void LRRoomWebClientManager::enterRoom() {
+    RC_CHECK_MAIN_THREAD();
     loginNumLimit_ = 0;
     auto room = currentRoom();
     if (!room) {
@@ -359,6 +368,7 @@ void LRRoomWebClientManager::enterRoom() {
 }
 
 void LRRoomWebClientManager::enterRoomWithPassword(const std::string& password) {
+    RC_CHECK_MAIN_THREAD();
     auto room = currentRoom();
     if (!room) return;
     room->password.set(password);
@@ -430,6 +440,7 @@ void LRRoomWebClientManager::failEntry(int code, const std::optional<std::string
 // ---- leaving ---------------------------------------------------------------
 
 void LRRoomWebClientManager::roomLogOut() {
+    RC_CHECK_MAIN_THREAD();
     isSuc_ = false;
     services_.mainLoop->cancelAllPerforms(this);
     call(services_.closeAvsMedia);
@@ -442,6 +453,7 @@ void LRRoomWebClientManager::roomLogOut() {
 }
 
 void LRRoomWebClientManager::LogOutRoom() {
+    RC_CHECK_MAIN_THREAD();
     if (services_.setIdleTimerDisabled) services_.setIdleTimerDisabled(false);
     roomLogOut();
     initBase();
@@ -451,11 +463,13 @@ void LRRoomWebClientManager::LogOutRoom() {
 // ---- getting back in -------------------------------------------------------
 
 void LRRoomWebClientManager::reConnectionRoom(double delaySeconds) {
+    RC_CHECK_MAIN_THREAD();
     onMain(
         [delaySeconds](LRRoomWebClientManager& b) { b.reConnectionRoomPart(delaySeconds, true); });
 }
 
 void LRRoomWebClientManager::reConnectionRoom1(double delaySeconds) {
+    RC_CHECK_MAIN_THREAD();
     onMain(
         [delaySeconds](LRRoomWebClientManager& b) { b.reConnectionRoomPart(delaySeconds, false); });
 }

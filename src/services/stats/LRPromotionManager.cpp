@@ -9,6 +9,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/TextCodec.h"
 #include "platform/foundation/UserDefaults.h"
@@ -62,6 +63,7 @@ std::shared_ptr<LRPromotionManager> LRPromotionManager::defaultManager() {
 }
 
 void LRPromotionManager::setup() {
+    RC_CHECK_MAIN_THREAD();
     setupDate = platform::Date::fromWallMs(env_.clock->wallMs());
     if (!env_.defaults) return;
     env_.defaults->setDate(kSetupDateKey, *setupDate);
@@ -99,6 +101,7 @@ std::string LRPromotionManager::onlineTimeUrl(int64_t userId, double seconds) co
 }
 
 void LRPromotionManager::sendSetuptime() {
+    RC_CHECK_MAIN_THREAD();
     if (!setupDate) return;
     services::web::LRWebClientManager::RequestOptions options;
     options.method = "GET";
@@ -117,6 +120,7 @@ void LRPromotionManager::start() {
 }
 
 void LRPromotionManager::stop() {
+    RC_CHECK_MAIN_THREAD();
     if (!currentUserIsNew()) return;
     platform::MutexLock lock(lock_);
     if (!startDate_) return;
@@ -135,6 +139,7 @@ bool LRPromotionManager::isStaying() const {
 }
 
 void LRPromotionManager::sendPromotion(bool sync) {
+    RC_CHECK_MAIN_THREAD();
     stop();
     double seconds = 0;
     {
@@ -184,6 +189,7 @@ void LRPromotionManager::API(const std::string& url,
 }
 
 void LRPromotionManager::receiveData(const services::web::LRWebNotification& n) {
+    RC_CHECK_MAIN_THREAD();
     if (!n.request) return;
     const std::string base =
         env_.hub->hosts().url(services::web::WebRole::Statistics, kInstallPath);

@@ -7,6 +7,7 @@
 #include "model/items/LRRecommentAppItem.h"
 #include "model/text/StringCategory.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/web/HallAnswers.h"
@@ -22,6 +23,7 @@ constexpr const char* kActivityArchive = "path_activityList";
 }  // namespace
 
 void LRWebClientManager::setServiceHooks(LRWebClientServiceHooks hooks) {
+    RC_CHECK_MAIN_THREAD();
     serviceHooks_ = std::move(hooks);
     if (!serviceHooks_.rechargeKey.empty()) platform::registerSecret(serviceHooks_.rechargeKey);
     if (!collaborators_.versionCheck)

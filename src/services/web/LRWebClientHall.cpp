@@ -7,6 +7,7 @@
 #include "model/items/LRRoomItem.h"
 #include "model/text/StringCategory.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/web/HallAnswers.h"
@@ -177,6 +178,7 @@ void LRWebClientManager::reGetRoomThemeList() {
 // ---- the answer dispatch ------------------------------------------------------
 
 void LRWebClientManager::receiveData(const LRWebNotification& n) {
+    RC_CHECK_MAIN_THREAD();
     if (!n.request) return;
     const std::string& name = n.name;
     const std::string& body = n.request->responseData();
@@ -214,6 +216,7 @@ void LRWebClientManager::receiveData(const LRWebNotification& n) {
 }
 
 void LRWebClientManager::receiveErro(const LRWebNotification& n) {
+    RC_CHECK_MAIN_THREAD();
     const std::string& name = n.name;
     const auto& h = hosts();
     const std::string product = std::to_string(kProductID);

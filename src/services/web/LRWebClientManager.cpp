@@ -10,6 +10,7 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -310,6 +311,7 @@ void LRWebClientManager::removeAllRequests() {
 }
 
 void LRWebClientManager::requestFinished(const std::shared_ptr<LRWebRequest>& request) {
+    RC_CHECK_MAIN_THREAD();
     deliverAnswer(request);
     removeRequest(request);
 }
@@ -342,6 +344,7 @@ LRWebNotification LRWebNotification::from(const platform::Notification& n) {
 }
 
 void LRWebClientManager::requestFailed(const std::shared_ptr<LRWebRequest>& request) {
+    RC_CHECK_MAIN_THREAD();
     removeRequest(request);
     auto error = std::make_shared<LRWebError>();
     error->code = request->response.error;
@@ -352,6 +355,7 @@ void LRWebClientManager::requestFailed(const std::shared_ptr<LRWebRequest>& requ
 
 void LRWebClientManager::failHandle(const std::shared_ptr<LRWebError>& error,
                                     const std::shared_ptr<LRWebRequest>& request) {
+    RC_CHECK_MAIN_THREAD();
     RC_LOGI("LRWebClientManager: %s failed: %s", redactUrl(request->url).c_str(),
             errorName(error->code));
     center_.post(request->callerUrl + "Error", std::any(error));
@@ -361,6 +365,7 @@ void LRWebClientManager::failHandle(const std::shared_ptr<LRWebError>& error,
 // ---- launch, termination, log-out -------------------------------------------------
 
 void LRWebClientManager::didFinishLaunching() {
+    RC_CHECK_MAIN_THREAD();
     auto& c = collaborators_;
     if (c.loadLocalizedString) c.loadLocalizedString();
     if (c.addTransactionObserver) c.addTransactionObserver();
@@ -377,6 +382,7 @@ void LRWebClientManager::didFinishLaunching() {
 }
 
 void LRWebClientManager::applicationWillTerminate() {
+    RC_CHECK_MAIN_THREAD();
     auto& c = collaborators_;
     if (c.sendPromotion) c.sendPromotion(true);
     logOutLumora();
@@ -385,11 +391,13 @@ void LRWebClientManager::applicationWillTerminate() {
 }
 
 void LRWebClientManager::logOutLumora() {
+    RC_CHECK_MAIN_THREAD();
     if (collaborators_.accountLogOut) collaborators_.accountLogOut();
     setCurrentUserItem(nullptr);
 }
 
 void LRWebClientManager::logOutCurrentUser() {
+    RC_CHECK_MAIN_THREAD();
     auto& c = collaborators_;
     defaults_->setBool(kIsLogOut, true);
     const std::string userName = defaults_->getString(kSavedLoginName).value_or("");
@@ -408,12 +416,14 @@ bool LRWebClientManager::getUserIsLogOut() const {
 }
 
 void LRWebClientManager::clearData() {
+    RC_CHECK_MAIN_THREAD();
     setCurrentUserItem(nullptr);
     setHttpDelegate({});
     if (collaborators_.cancelPictureDownloads) collaborators_.cancelPictureDownloads();
 }
 
 void LRWebClientManager::saveDeviceToken(const std::optional<std::string>& token) {
+    RC_CHECK_MAIN_THREAD();
     if (!token) return;
     defaults_->setString(kToken, *token);
     defaults_->synchronize();
@@ -425,6 +435,7 @@ std::optional<std::string> LRWebClientManager::getDeviceToken() {
 }
 
 void LRWebClientManager::receiveRemoteNotification(const nlohmann::json& payload) {
+    RC_CHECK_MAIN_THREAD();
     if (!payload.is_object()) return;
     auto aps = payload.find("aps");
     if (aps == payload.end() || !aps->is_object()) return;
@@ -434,6 +445,7 @@ void LRWebClientManager::receiveRemoteNotification(const nlohmann::json& payload
 }
 
 void LRWebClientManager::OnStoreRoomListRefresh() {
+    RC_CHECK_MAIN_THREAD();
     std::weak_ptr<LRWebClientDelegate> d = delegate_;
     loop_.post([d] {
         if (auto delegate = d.lock()) delegate->OnStoreRoomListRefresh();
@@ -441,6 +453,7 @@ void LRWebClientManager::OnStoreRoomListRefresh() {
 }
 
 void LRWebClientManager::OnRecentRoomListRefresh() {
+    RC_CHECK_MAIN_THREAD();
     std::weak_ptr<LRWebClientDelegate> d = delegate_;
     loop_.post([d] {
         if (auto delegate = d.lock()) delegate->OnRecentRoomListRefresh();

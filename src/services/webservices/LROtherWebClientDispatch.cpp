@@ -11,6 +11,7 @@
 #include "model/items/XmlElement.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/web/LRWebClientManager.h"
 #include "services/webservices/LROtherWebClientManager.h"
@@ -322,6 +323,7 @@ void LROtherWebClientManager::handleRoseRanking(
 }
 
 void LROtherWebClientManager::receiveErro(const services::web::LRWebNotification& n) {
+    RC_CHECK_MAIN_THREAD();
     if (n.error && n.error->request) env_.hub->removeRequest(n.error->request);
     // The name of a failure is the URL followed by "Error".
     std::string name = n.name;

@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/InstalledDefault.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Settings.h"
 #include "services/web/LRWebClientManager.h"
 #include "services/web/WebSettingKeys.h"
@@ -118,40 +119,48 @@ std::string num(int v) {
 // ---- user spaces ---------------------------------------------------------------
 
 void LROtherWebClientManager::getSpaceUserInfo(const std::string& sid) {
+    RC_CHECK_MAIN_THREAD();
     auto user = env_.hub->currentUserItem();
     space("user/show.php", {{"sid", sid}, {"uid", std::to_string(user ? user->ID.get() : 0)}});
 }
 
 void LROtherWebClientManager::getSpaceUserPhoto(const std::string& sid, int idx, int n) {
+    RC_CHECK_MAIN_THREAD();
     space("photo/photos.php", {{"sid", sid}, {"idx", num(idx)}, {"num", num(n)}});
 }
 
 void LROtherWebClientManager::getSpaceUserMessageContent(const std::string& uid,
                                                          const std::string& sid, int idx, int n) {
+    RC_CHECK_MAIN_THREAD();
     space("space/dynamics.php", {{"sid", sid}, {"uid", uid}, {"idx", num(idx)}, {"num", num(n)}});
 }
 
 void LROtherWebClientManager::getSpaceUserRecent(const std::string& sid, int idx, int n) {
+    RC_CHECK_MAIN_THREAD();
     space("space/visitors.php", {{"sid", sid}, {"idx", num(idx)}, {"num", num(n)}});
 }
 
 void LROtherWebClientManager::getSpaceUserCreate(const std::string& uid, const std::string& sid) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("user/create.php", {{"uid", uid}, {"sid", sid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpaceUserDel(const std::string& uid, const std::string& sid) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("user/cancel.php", {{"uid", uid}, {"sid", sid}, {"pws", *pws}});
 }
 
 void LROtherWebClientManager::getSpaceUserFollows(const std::string& sid, int idx, int n) {
+    RC_CHECK_MAIN_THREAD();
     space("user/follows.php", {{"sid", sid}, {"idx", num(idx)}, {"num", num(n)}});
 }
 
 void LROtherWebClientManager::getSpaceUserPraise(const std::string& uid, const std::string& sid) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("user/praise.php", {{"uid", uid}, {"sid", sid}, {"pws", *pws}});
@@ -159,12 +168,14 @@ void LROtherWebClientManager::getSpaceUserPraise(const std::string& uid, const s
 
 void LROtherWebClientManager::getSpaceUserMessage(const std::string& uid, const std::string& sid,
                                                   int idx, int n) {
+    RC_CHECK_MAIN_THREAD();
     space("space/messages.php", {{"sid", sid}, {"uid", uid}, {"idx", num(idx)}, {"num", num(n)}});
 }
 
 void LROtherWebClientManager::getSpaceUserMessageGreate(const std::string& uid,
                                                         const std::string& sid, int type,
                                                         const std::string& text) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("space/leavemsg.php",
@@ -172,6 +183,7 @@ void LROtherWebClientManager::getSpaceUserMessageGreate(const std::string& uid,
 }
 
 void LROtherWebClientManager::getSpceeUserMessageDel(const std::string& mid) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("space/delmsg.php", {{"mid", mid}, {"pws", *pws}});
@@ -181,6 +193,7 @@ void LROtherWebClientManager::getSpceeUserMessageReply(const std::string& uid,
                                                        const std::string& sid,
                                                        const std::string& mid,
                                                        const std::string& text) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("space/replymsg.php",
@@ -188,10 +201,12 @@ void LROtherWebClientManager::getSpceeUserMessageReply(const std::string& uid,
 }
 
 void LROtherWebClientManager::getSpacePhotoComments(const std::string& aid, int idx, int n) {
+    RC_CHECK_MAIN_THREAD();
     space("photo/comments.php", {{"aid", aid}, {"idx", num(idx)}, {"num", num(n)}});
 }
 
 void LROtherWebClientManager::getSpacePhotoPraise(const std::string& uid, const std::string& aid) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("photo/praise.php", {{"uid", uid}, {"aid", aid}, {"pws", *pws}});
@@ -202,6 +217,7 @@ void LROtherWebClientManager::getSpacePhotoPraise(const std::string& uid, const 
 void LROtherWebClientManager::getSpacePhotoCommentsGreate(const std::string& uid,
                                                           const std::string& aid,
                                                           const std::string& text) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("photo/leavecmt.php",
@@ -209,6 +225,7 @@ void LROtherWebClientManager::getSpacePhotoCommentsGreate(const std::string& uid
 }
 
 void LROtherWebClientManager::getSpacePhotoCommentsDel(const std::string& cid) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("photo/delcmt.php", {{"cid", cid}, {"pws", *pws}});
@@ -218,6 +235,7 @@ void LROtherWebClientManager::getSpacePhotoCommentsReply(const std::string& uid,
                                                          const std::string& aid,
                                                          const std::string& cid,
                                                          const std::string& text) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("photo/replycmt.php", {{"aid", aid},
@@ -228,11 +246,13 @@ void LROtherWebClientManager::getSpacePhotoCommentsReply(const std::string& uid,
 }
 
 void LROtherWebClientManager::getSpaceMessageComments(const std::string& bid, int idx, int n) {
+    RC_CHECK_MAIN_THREAD();
     space("blog/comments.php", {{"bid", bid}, {"idx", num(idx)}, {"num", num(n)}});
 }
 
 void LROtherWebClientManager::getSpaceMessagePraise(const std::string& uid,
                                                     const std::string& bid) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("blog/praise.php", {{"uid", uid}, {"bid", bid}, {"pws", *pws}});
@@ -241,6 +261,7 @@ void LROtherWebClientManager::getSpaceMessagePraise(const std::string& uid,
 void LROtherWebClientManager::getSpaceMessageCommentsGreate(const std::string& uid,
                                                             const std::string& bid,
                                                             const std::string& text) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("blog/leavecmt.php",
@@ -248,6 +269,7 @@ void LROtherWebClientManager::getSpaceMessageCommentsGreate(const std::string& u
 }
 
 void LROtherWebClientManager::getSpaceMessageCommentsDel(const std::string& cid) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("blog/delcmt.php", {{"cid", cid}, {"pws", *pws}});
@@ -257,6 +279,7 @@ void LROtherWebClientManager::getSpaceMessageCommentsReply(const std::string& ui
                                                            const std::string& bid,
                                                            const std::string& cid,
                                                            const std::string& text) {
+    RC_CHECK_MAIN_THREAD();
     const auto pws = enciphered();
     if (!pws) return;
     space("blog/replycmt.php", {{"bid", bid},
@@ -268,10 +291,12 @@ void LROtherWebClientManager::getSpaceMessageCommentsReply(const std::string& ui
 
 void LROtherWebClientManager::getSpacePhotoScorllPhoto(const std::string& aid, int /*direction*/,
                                                        int idx, int n) {
+    RC_CHECK_MAIN_THREAD();
     space("photo/photosofalbum.php", {{"aid", aid}, {"idx", num(idx)}, {"num", num(n)}});
 }
 
 void LROtherWebClientManager::getSpaceBlockMessage(const std::string& uid, const std::string& bid) {
+    RC_CHECK_MAIN_THREAD();
     space("blog/detail.php", {{"uid", uid}, {"bid", bid}});
 }
 
@@ -291,30 +316,36 @@ void LROtherWebClientManager::game(const std::string& page, const std::string& u
 }
 
 void LROtherWebClientManager::getUserEggState(const std::string& uid, const std::string& roomID) {
+    RC_CHECK_MAIN_THREAD();
     game("get_useregg.php", uid, roomID);
 }
 
 void LROtherWebClientManager::beginEggCheck(const std::string& uid, const std::string& roomID) {
+    RC_CHECK_MAIN_THREAD();
     game("egg_check.php", uid, roomID);
 }
 
 void LROtherWebClientManager::endEggCheck(const std::string& uid, const std::string& roomID) {
+    RC_CHECK_MAIN_THREAD();
     game("get_paycash.php", uid, roomID);
 }
 
 void LROtherWebClientManager::selectPayChecks(const std::string& uid, const std::string& roomID) {
+    RC_CHECK_MAIN_THREAD();
     send(env_.hub->hosts().url(WebRole::Client, "/chat/paychecks_v_3_xml.php") + "?hall=" + roomID +
              "&user=" + uid,
          std::nullopt);
 }
 
 void LROtherWebClientManager::getPayChecks(const std::string& uid, const std::string& roomID) {
+    RC_CHECK_MAIN_THREAD();
     send(env_.hub->hosts().url(WebRole::Client, "/chat/paychecks_v_3_xml.php") + "?hid=" + roomID +
              "&uid=" + uid + "&recive=1",
          std::nullopt);
 }
 
 void LROtherWebClientManager::getListWithTypeId(int typeId, int dateTypeId) {
+    RC_CHECK_MAIN_THREAD();
     static const char* const kPages[] = {"get_recharge_list.php?", "get_giftconsume_list.php?",
                                          "get_LoginTimes_list.php?"};
     static const char* const kPeriods[] = {"day", "week", "month", "year"};
@@ -330,6 +361,7 @@ void LROtherWebClientManager::getListWithTypeId(int typeId, int dateTypeId) {
 // ---- roses, rose ranking, site picture ----------------------------------------------
 
 void LROtherWebClientManager::getUserFlowerInfo(int64_t uid) {
+    RC_CHECK_MAIN_THREAD();
     send(env_.hub->hosts().url(WebRole::Rose, "/fcgi-bin/QueryRoseRankingList.fcgi?") +
              "uid=" + std::to_string(uid),
          std::nullopt);
@@ -337,6 +369,7 @@ void LROtherWebClientManager::getUserFlowerInfo(int64_t uid) {
 
 void LROtherWebClientManager::getUserFlowerGrabtop(int64_t uid, const std::string& count,
                                                    int type) {
+    RC_CHECK_MAIN_THREAD();
     send(env_.hub->hosts().url(WebRole::Rose, "/fcgi-bin/GrabTopRoseRank.fcgi"),
          FormValues{{"msg", getRsaPassWord(grabTopMessage(uid, count, type))},
                     {"version", env_.version}});
@@ -344,16 +377,19 @@ void LROtherWebClientManager::getUserFlowerGrabtop(int64_t uid, const std::strin
 
 void LROtherWebClientManager::getUserFlowerGiving(int64_t uid, const std::string& to,
                                                   const std::string& count) {
+    RC_CHECK_MAIN_THREAD();
     send(env_.hub->hosts().url(WebRole::Rose, "/fcgi-bin/GiveRose.fcgi"),
          FormValues{{"msg", getRsaPassWord(giveRoseMessage(uid, to, count))},
                     {"version", env_.version}});
 }
 
 void LROtherWebClientManager::getSpaceUserRank() {
+    RC_CHECK_MAIN_THREAD();
     send(env_.hub->hosts().url(WebRole::Site, "/html/rankingMessage.json"), std::nullopt);
 }
 
 void LROtherWebClientManager::getDefautImageData() {
+    RC_CHECK_MAIN_THREAD();
     send(env_.hub->hosts().url(WebRole::Site, "/html/urlMessage.json"), std::nullopt);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/TextCodec.h"
 #include "services/web/LRWebClientManager.h"
 #include "services/webservices/LROtherWebClientManager.h"
@@ -95,6 +96,7 @@ void LROtherWebClientManager::handleSitePicture(const std::string& text) {
 
 void LROtherWebClientManager::downLoadImage(const std::string& imageUrl,
                                             const std::string& md5Value) {
+    RC_CHECK_MAIN_THREAD();
     if (!isDigest(md5Value)) {
         RC_LOGW("LROtherWebClientManager: the site picture's digest is no digest; not stored");
         return;

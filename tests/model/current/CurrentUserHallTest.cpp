@@ -5,6 +5,7 @@
 #include "model/current/LRCurrentUserItem.h"
 #include "platform/foundation/Log.h"
 #include "tests/model/current/CurrentUserFixture.h"
+#include "tests/support/OffMainThread.h"
 
 using model::XmlElementList;
 using platform::Value;
@@ -65,6 +66,10 @@ class CurrentUserHall : public ::testing::Test {
     int refreshes = 0;
     std::shared_ptr<LRCurrentUserItem> user;
 };
+
+TEST_F(CurrentUserHall, AStoredRoomAddedFromAnotherThreadStopsTheProgram) {
+    EXPECT_DIES_OFF_MAIN_THREAD(user->addStoreRoom(42, std::string("room")));
+}
 
 TEST_F(CurrentUserHall, FixtureBuildsTheTree) {
     applyFixture(*user);

@@ -5,6 +5,7 @@
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "tests/support/OffMainThread.h"
 
 using namespace ui;
 
@@ -245,4 +246,16 @@ TEST(View, RecordedDrawingSeesTheViewsOwnCalls) {
     gfx::RecordingContext ctx;
     v.drawLayerInto(ctx);
     EXPECT_EQ(ctx.text(), "setFillColor #ff0000ff\nfillRect 0 0 10 5\n");
+}
+
+// The planted faults a screen could make: a view changed, redrawn or added
+// to from another thread.
+TEST(View, ChangesFromAnotherThreadStopTheProgram) {
+    auto window = std::make_shared<Window>();
+    auto v = std::make_shared<CountingView>(Rect{0, 0, 50, 50});
+    window->addSubview(v);
+    EXPECT_DIES_OFF_MAIN_THREAD(v->setNeedsDisplay());
+    EXPECT_DIES_OFF_MAIN_THREAD(v->setFrame({10, 10, 20, 20}));
+    EXPECT_DIES_OFF_MAIN_THREAD(window->addSubview(viewAt({0, 0, 5, 5})));
+    EXPECT_DIES_OFF_MAIN_THREAD(v->removeFromSuperview());
 }

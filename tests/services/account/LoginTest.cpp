@@ -7,6 +7,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "tests/services/account/AccountBridgeFixture.h"
+#include "tests/support/OffMainThread.h"
 
 namespace accounttest {
 namespace {
@@ -155,6 +156,11 @@ TEST_F(LoginTest, GuardFiresAt20sNotBefore) {
     EXPECT_EQ(takeHooks(),
               (Lines{"sendPromotion", "roomLogOut",  // the login's reset
                      "karvotolviLogOut", "LogOutRoom", "sendPromotion", "roomLogOut"}));
+}
+
+TEST_F(LoginTest, ALoginFromAnotherThreadStopsTheProgram) {
+    EXPECT_DIES_OFF_MAIN_THREAD(
+        bridge->loginWithUserName(std::string("alice"), std::string("pw-alice-1")));
 }
 
 TEST_F(LoginTest, AnswerInTimeCancelsTheGuard) {
