@@ -127,6 +127,11 @@ function(rc_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RC_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The application home of what a program builds on the process's folders:
+  # one of its own in the build tree, not the user's, so that two test runs
+  # (or two programs of one run) never share a file.
+  set(settings "${CMAKE_CURRENT_BINARY_DIR}/${name}-settings.json")
+  file(WRITE "${settings}" "{\"utility\": {\"home\": \"${CMAKE_CURRENT_BINARY_DIR}/${name}-home\"}}\n")
   if(RC_TEST_PER_CASE)
     # One ctest entry per test case: handy for picking cases while working.
     # Listing a sanitizer build's tests on a loaded machine can take longer
@@ -135,13 +140,14 @@ function(rc_test name)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT ${T_TIMEOUT})
+      PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "RC_CONFIG=${settings}")
   else()
     # One entry per program: a sanitizer process costs far more to start than
     # most of its cases take to run, so one process per case spent most of
     # the test time on start-up.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${RC_TEST_PROGRAM_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${RC_TEST_PROGRAM_TIMEOUT}
+      ENVIRONMENT "RC_CONFIG=${settings}")
   endif()
   # Labels go on the folder (one test program per folder): list-valued test
   # properties do not survive test discovery.

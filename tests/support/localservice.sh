@@ -6,7 +6,8 @@
 #   ls_start SERVICE WORK   starts the service, waits until it is ready; then
 #     LS_PID          its process
 #     LS_LOG          its output (WORK/service.log)
-#     LS_CONFIG       the client's settings file for --config (WORK/client.json)
+#     LS_CONFIG       the client's settings file for --config (WORK/client.json),
+#                     with the client's home in WORK/home (not the user's)
 #     LS_ACCOUNT_PORT LS_ROOM_PORT LS_PUSH_PORT LS_MEDIA_PORT LS_WEB_PORT
 #   ls_stop           stops it with SIGINT; its exit status (0 when it stopped cleanly)
 #   ls_kill           ends it without asking (for the EXIT trap)
@@ -78,7 +79,8 @@ JSON
   "room": {"port": $LS_ROOM_PORT},
   "push": {"port": $LS_PUSH_PORT},
   "media": {"port": $LS_MEDIA_PORT},
-  "web": {"port": $LS_WEB_PORT, "hosts": {$hosts}}
+  "web": {"port": $LS_WEB_PORT, "hosts": {$hosts}},
+  "utility": {"home": "$work/home"}
 }
 JSON
 }

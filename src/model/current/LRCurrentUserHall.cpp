@@ -400,7 +400,6 @@ bool LRCurrentUserItem::isRecentRoomWithRoomID(int64_t id) {
 }
 
 void LRCurrentUserItem::addRecentRoom(int64_t id, model::OptionalText roomName) {
-    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     loadRecentListLocked();
     auto& list = *recentEnterRoomList_;
@@ -414,7 +413,6 @@ void LRCurrentUserItem::addRecentRoom(int64_t id, model::OptionalText roomName) 
 }
 
 void LRCurrentUserItem::RemoveRecentRoom(int64_t id, model::OptionalText) {
-    RC_CHECK_MAIN_THREAD();
     platform::MutexLock lock(listsMutex_);
     loadRecentListLocked();
     auto& list = *recentEnterRoomList_;

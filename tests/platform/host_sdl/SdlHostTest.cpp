@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +30,7 @@
 #include "tests/platform/host_sdl/XScreen.h"
 #include "tests/support/Peers.h"
 #include "tests/support/VideoFrames.h"
+#include "tests/support/VirtualDisplay.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -244,22 +244,14 @@ TEST_F(DummyDriver, SleepsUntilWorkIsPostedATimerIsDueOrTheNextFrameMayBeShown) 
 
 // --- a real X server ---
 
-bool socketExists(int display) {
-    std::error_code ec;
-    return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display), ec) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock", ec);
-}
-
 TEST(RealWindow, ScreenshotUnderXvfbMatchesTheHeadlessPicture) {
-    RC_REQUIRE_PEER(rctest::HaveProgram("/usr/bin/Xvfb"), "Xvfb");
-    int display = 90 + int(getpid() % 50);
-    while (socketExists(display) && display < 400) ++display;
-    std::string name = ":" + std::to_string(display);
-    std::string log = std::string(RC_BINARY_DIR) + "/xvfb" + std::to_string(display) + ".log";
-    rctest::Child xvfb({"/usr/bin/Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                       log);
+    RC_REQUIRE_PEER(rctest::HaveProgram(rctest::VirtualDisplay::kProgram), "Xvfb");
+    std::string log = std::string(RC_BINARY_DIR) + "/xvfb-" + std::to_string(getpid()) + ".log";
+    rctest::VirtualDisplay xvfb("1024x768x24", log);
+    const std::string name = xvfb.name();
+    ASSERT_FALSE(name.empty()) << "Xvfb did not start; see " << log;
     ASSERT_TRUE(rctest::waitUntil([&] { return xscreen::connect(name); }))
-        << "Xvfb did not start; see " << log;
+        << "cannot connect to Xvfb on " << name << "; see " << log;
     setenv("DISPLAY", name.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     {
