@@ -79,7 +79,9 @@ TEST_P(ShowTypes, OpenTheScreenTheirWay) {
         EXPECT_EQ(stub->request().isShowNavANDBack, c.showType == 0);
         EXPECT_EQ(stub->edgesForExtendedLayout(), unsigned(ui::RectEdgeNone));
     }
-    if (c.id == LRScreenId::Login) EXPECT_FALSE(stub->request().showBackButton);
+    if (c.id == LRScreenId::Login) {
+        EXPECT_FALSE(stub->request().showBackButton);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShowTypes, ::testing::ValuesIn(kShowCases),

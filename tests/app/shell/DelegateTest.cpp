@@ -162,8 +162,9 @@ TEST_P(UrlDispatch, ToTheClientThatOwnsIt) {
         const std::string expected =
             std::string(c.handler) + (std::string(c.handler) == "wechat" ? " url " : " ") + c.url;
         EXPECT_EQ(lines.front().substr(0, expected.size()), expected);
-        if (std::string(c.handler) == "facebook")
+        if (std::string(c.handler) == "facebook") {
             EXPECT_EQ(lines.front(), expected + " from com.tencent.mqq");
+        }
     }
 }
 
@@ -296,8 +297,9 @@ TEST_F(Delegate, FirstTipViewPagesAndItsCloseButton) {
             pages.push_back(picture->frame());
             // The pictures are there when the artwork was drawn for this build.
             ++page;
-            if (picture->image())
+            if (picture->image()) {
                 EXPECT_EQ(picture->image()->name(), "IM_first_tip" + std::to_string(page));
+            }
         }
         if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) close = b;
     }

@@ -200,7 +200,9 @@ TEST(DDPageControl, DrawsTheBundleDots) {
                 EXPECT_GT(c.r, 0.3) << dot;
             }
             const gfx::Color gap = image->pixel(int(first + dot * 18 + 14), 15);
-            if (dot < 2) EXPECT_NEAR(gap.r, 0.2, 0.02) << dot;
+            if (dot < 2) {
+                EXPECT_NEAR(gap.r, 0.2, 0.02) << dot;
+            }
         }
         EXPECT_NEAR(image->pixel(int(first) - 3, 15).r, 0.2, 0.02);
         EXPECT_NEAR(image->pixel(int(first + 5), 7).r, 0.2, 0.02);  // above the dots

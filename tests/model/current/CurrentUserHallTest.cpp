@@ -205,8 +205,9 @@ TEST_P(StoreRoom, OnlyKnownRoomsOnceTheHallIsLoaded) {
     user->roomListLoaded.set(GetParam().loaded);
     user->addStoreRoom(GetParam().id, std::nullopt);
     EXPECT_EQ(user->isSaveRoomWithRoomID(GetParam().id), GetParam().stored);
-    if (GetParam().stored)
+    if (GetParam().stored) {
         EXPECT_EQ(user->saveRoomList()[0].find(std::to_string(GetParam().id))->toString(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoreRoom,

@@ -146,8 +146,9 @@ TEST_F(AccountWeb, PassportUrlsAndSignatures) {
         EXPECT_EQ(r[0].method, "GET");
         EXPECT_EQ(r[0].rawQuery, c.rawQuery);
         // The Twitter check signs a part of the token: its golden is the query.
-        if (std::string(c.name) != "twitter")
+        if (std::string(c.name) != "twitter") {
             EXPECT_EQ(r[0].signatureOk, std::optional<bool>(true)) << r[0].signatureText;
+        }
     }
 }
 
@@ -255,7 +256,9 @@ TEST_F(AccountWeb, TwitterTokenMustSplitInTwo) {
         SCOPED_TRACE(token);
         bridge->userLoginType = 0;
         EXPECT_EQ(bridge->logInWithTwitterAccessToken(token, "s", "v"), expected);
-        if (expected == 101) ASSERT_TRUE(served(++sent));
+        if (expected == 101) {
+            ASSERT_TRUE(served(++sent));
+        }
         EXPECT_EQ(bridge->userLoginType, expected == 101 ? 1 : 0);
     }
     home.loop.runUntilIdle();

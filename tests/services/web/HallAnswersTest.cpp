@@ -46,7 +46,9 @@ TEST_P(AddressText, RawIpBetweenKeyAndCommaBeforeLock) {
     const auto& c = GetParam();
     auto v = roomAddressOfText(c.text);
     ASSERT_EQ(v.has_value(), c.ip.has_value());
-    if (v) EXPECT_EQ((*v)["ip"], *c.ip);
+    if (v) {
+        EXPECT_EQ((*v)["ip"], *c.ip);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Texts, AddressText, ::testing::ValuesIn(kAddress),
                          [](const auto& info) { return std::string(info.param.name); });
