@@ -204,6 +204,7 @@ void View::setShadowRadius(double r) {
 // --- hierarchy ---
 
 Window* View::window() const {
+    RC_CHECK_MAIN_THREAD();
     for (const View* v = this; v; v = v->superviewRaw_)
         if (auto* w = dynamic_cast<const Window*>(v)) return const_cast<Window*>(w);
     return nullptr;
@@ -423,7 +424,6 @@ void View::setNeedsDisplay() {
 }
 
 void View::markDirty() {
-    RC_CHECK_MAIN_THREAD();
     if (Window* w = window()) w->setNeedsRender();
 }
 
