@@ -76,7 +76,6 @@ void LROMGWebClientManager::getUserInfoLogOutTime(int64_t userId) {
 }
 
 void LROMGWebClientManager::cancelGetUserInfoLogOut(int64_t userId) {
-    RC_CHECK_MAIN_THREAD();
     post([userId](LROMGWebClientManager& m) { m.cancelGetUserInfoLogOutPart(userId); });
 }
 

@@ -463,13 +463,11 @@ void LRRoomWebClientManager::LogOutRoom() {
 // ---- getting back in -------------------------------------------------------
 
 void LRRoomWebClientManager::reConnectionRoom(double delaySeconds) {
-    RC_CHECK_MAIN_THREAD();
     onMain(
         [delaySeconds](LRRoomWebClientManager& b) { b.reConnectionRoomPart(delaySeconds, true); });
 }
 
 void LRRoomWebClientManager::reConnectionRoom1(double delaySeconds) {
-    RC_CHECK_MAIN_THREAD();
     onMain(
         [delaySeconds](LRRoomWebClientManager& b) { b.reConnectionRoomPart(delaySeconds, false); });
 }

@@ -445,7 +445,6 @@ void LRWebClientManager::receiveRemoteNotification(const nlohmann::json& payload
 }
 
 void LRWebClientManager::OnStoreRoomListRefresh() {
-    RC_CHECK_MAIN_THREAD();
     std::weak_ptr<LRWebClientDelegate> d = delegate_;
     loop_.post([d] {
         if (auto delegate = d.lock()) delegate->OnStoreRoomListRefresh();
@@ -453,7 +452,6 @@ void LRWebClientManager::OnStoreRoomListRefresh() {
 }
 
 void LRWebClientManager::OnRecentRoomListRefresh() {
-    RC_CHECK_MAIN_THREAD();
     std::weak_ptr<LRWebClientDelegate> d = delegate_;
     loop_.post([d] {
         if (auto delegate = d.lock()) delegate->OnRecentRoomListRefresh();
