@@ -95,9 +95,10 @@ void LRWebClientManager::OnIspAnswer(const std::string& body) {
 // ---- activities -------------------------------------------------------------------------
 
 void LRWebClientManager::getActivityList() {
-    // Skipped, as the recommended rooms are, while the user has recommended
-    // rooms; the pages then show the list restored from the archive.
-    if (auto user = currentUserItem(); user && !user->recommentRoomList().empty()) return;
+    // Always asked: the activity pages ask each time they open and wait for
+    // OnActivityList. (Tying it to the recommended rooms, as that request's
+    // own skip does, left a fresh install's pages empty for good: the
+    // recommended rooms arrive at launch, before any page opens.)
     hubGet(
         hosts().url(WebRole::Content, "/xml/client_event_" + std::to_string(kProductID) + ".json"));
 }

@@ -86,6 +86,23 @@ TEST_F(HallFixture, ActivitiesAreStoredHighestIdFirst) {
     EXPECT_FALSE(hub->hasNewActivity());
 }
 
+// A fresh install holds recommended rooms from the launch on; the activity
+// pages must still get their list each time they ask.
+TEST_F(HallFixture, ActivitiesAreAskedAlsoWhileRecommendedRoomsAreHeld) {
+    hub->getRecommentRoomList();
+    ASSERT_TRUE(heard(1));
+    ASSERT_FALSE(user->recommentRoomList().empty());
+    const std::string path = "/xml/client_event_19.json";
+    hub->getActivityList();
+    ASSERT_TRUE(heard(2));
+    EXPECT_EQ(screen->events[1], "OnActivityList:YES");
+    // Every opening asks again.
+    hub->getActivityList();
+    ASSERT_TRUE(heard(3));
+    EXPECT_EQ(standin.requestCount(path), 2u);
+    EXPECT_EQ(screen->events[2], "OnActivityList:YES");
+}
+
 struct OrderCase {
     nlohmann::json a, b;
     model::Ordering expected;
