@@ -82,6 +82,8 @@ const char* LRScreenRegistry::name(LRScreenId id) {
             return "WebPage";
         case LRScreenId::MyPage:
             return "MyPage";
+        case LRScreenId::RoomList:
+            return "RoomList";
     }
     return "?";
 }

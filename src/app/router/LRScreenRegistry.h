@@ -44,6 +44,7 @@ enum class LRScreenId {
     Recharge,   // the recharge page (shown in the recharge popover)
     WebPage,    // the in-app web page
     MyPage,     // the user's own page
+    RoomList,   // a list of rooms: the hall's search results, the user's rooms
 };
 
 // What the opener hands the factory. Each screen reads the fields it names.
@@ -61,6 +62,10 @@ struct LRScreenRequest {
     // wants-full-screen-layout flag.
     int currentMicIndex = 0;
     bool wantsFullScreenLayout = false;
+    // RoomList: initWithSearchString: (the hall's search), or the list's kind
+    // (setRoomListType:) without one.
+    std::optional<std::string> searchString;
+    int roomListType = 0;
 };
 
 using LRScreenFactory =

@@ -25,6 +25,8 @@ const char* chineseName(LRScreenId id) {
             return "网页";
         case LRScreenId::MyPage:
             return "我的";
+        case LRScreenId::RoomList:
+            return "房间列表";
     }
     return "";
 }
@@ -59,6 +61,9 @@ std::string LRStubScreen::detail() const {
             return request_.showBackButton ? "有返回按钮" : "无返回按钮";
         case LRScreenId::Room:
             return "麦序 " + std::to_string(request_.currentMicIndex);
+        case LRScreenId::RoomList:
+            if (request_.searchString) return "搜索 " + *request_.searchString;
+            return "类型 " + std::to_string(request_.roomListType);
         default:
             return {};
     }
@@ -120,7 +125,8 @@ void LRStubRoadScreen::OnLoginRoomFailed(int code, const std::optional<std::stri
 
 void registerStubScreens(LRScreenRegistry& registry, std::weak_ptr<LRViewUitily> router) {
     for (LRScreenId id : {LRScreenId::LoginHome, LRScreenId::Login, LRScreenId::Register,
-                          LRScreenId::Recharge, LRScreenId::WebPage, LRScreenId::MyPage})
+                          LRScreenId::Recharge, LRScreenId::WebPage, LRScreenId::MyPage,
+                          LRScreenId::RoomList})
         registry.registerFactory(id, [id](const LRScreenRequest& request) {
             return std::make_shared<LRStubScreen>(id, request);
         });

@@ -53,13 +53,20 @@ TEST_F(RouterFixture, EveryIdHasAStubThatSaysWhatItStandsFor) {
                {LRScreenId::Register, "注册 Register"},
                {LRScreenId::Recharge, "充值 Recharge"},
                {LRScreenId::WebPage, "网页 WebPage"},
-               {LRScreenId::MyPage, "我的 MyPage"}};
+               {LRScreenId::MyPage, "我的 MyPage"},
+               {LRScreenId::RoomList, "房间列表 RoomList"}};
     for (const auto& c : ids) {
         auto screen = std::dynamic_pointer_cast<LRStubScreen>(registry.make(c.id));
         ASSERT_TRUE(screen) << LRScreenRegistry::name(c.id);
         EXPECT_EQ(screen->screenId(), c.id);
         EXPECT_EQ(labelText(screen->view()->viewWithTag(LRStubScreen::kNameTag)), c.name);
     }
+    // The room list says what it lists.
+    LRScreenRequest search;
+    search.searchString = "音乐";
+    auto list = std::dynamic_pointer_cast<LRStubScreen>(registry.make(LRScreenId::RoomList, search));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(labelText(list->view()->viewWithTag(LRStubScreen::kDetailTag)), "搜索 音乐");
 }
 
 }  // namespace
