@@ -1,12 +1,14 @@
 #include "app/shell/LRApplicationShell.h"
 
 #include "app/room/screen/LRRoomScreenFactory.h"
+#include "app/hall/screen/LRHallRegistration.h"
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRStubScreens.h"
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppComposition.h"
 #include "app/shell/LRCompositionAppServices.h"
 #include "app/shell/LRShellEnvironments.h"
+#include "app/shell/LRShellHallEnvironment.h"
 #include "app/widgets/LRPictureSource.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -27,6 +29,9 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
         router_->setEnvironment(routerEnvironment);
     }
     if (options_.registerStubs) registerStubScreens(*registry_, router_);
+    // The screens built so far replace their stubs.
+    hallEnvironment_ = std::make_shared<LRShellHallEnvironment>(composition_, router_);
+    registerHallScreen(*registry_, hallEnvironment_);
     baseEnvironment_ = std::make_shared<LRShellBaseEnvironment>(composition_, router_);
     LRBaseEnvironment::setShared(baseEnvironment_);
     pictureSource_ = std::make_shared<LRQueuePictureSource>(
@@ -44,6 +49,7 @@ LRApplicationShell::~LRApplicationShell() {
     // The window and its screens may live on in the application object: they
     // keep nothing of the composition's.
     baseEnvironment_->detach();
+    hallEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
     if (LRPictureSource::shared() == pictureSource_) LRPictureSource::setShared(nullptr);
     roomEnvironment_->detach();

@@ -28,6 +28,7 @@ class LRScreenRegistry;
 class LRShellBaseEnvironment;
 class LRShellRoomEnvironment;
 class LRShellVideoTileEnvironment;
+class LRShellHallEnvironment;
 class LRViewUitily;
 
 namespace ui {
@@ -78,6 +79,7 @@ class LRApplicationShell {
     std::shared_ptr<LRCompositionAppServices> services_;
     std::shared_ptr<LRAppDelegate> delegate_;
     std::shared_ptr<LRShellBaseEnvironment> baseEnvironment_;
+    std::shared_ptr<LRShellHallEnvironment> hallEnvironment_;
     std::shared_ptr<LRPictureSource> pictureSource_;
     std::shared_ptr<LRShellRoomEnvironment> roomEnvironment_;
     std::shared_ptr<LRShellVideoTileEnvironment> tileEnvironment_;
