@@ -140,6 +140,13 @@ inline std::shared_ptr<LRRoomItem> room(int64_t id, const std::string& name = ""
     return r;
 }
 
+// The room the user sits in.
+inline std::shared_ptr<LRCurrentRoomItem> currentRoom(int64_t id) {
+    auto r = std::make_shared<LRCurrentRoomItem>();
+    r->initWithRoomID(id, "room " + std::to_string(id));
+    return r;
+}
+
 inline std::shared_ptr<services::web::RoomItemList> rooms(int64_t first, int n) {
     auto list = std::make_shared<services::web::RoomItemList>();
     for (int i = 0; i < n; ++i) list->push_back(room(first + i));
@@ -163,6 +170,10 @@ class HallFixture : public ::testing::Test {
     void TearDown() override {
         if (hall) hall->videoSink()->setTile(nullptr);
         ui::AlertView::resetStack();
+        // The router's environment names the hall and the window, and the
+        // hall's environment the router: the cycle is broken here.
+        routerEnv->hall.reset();
+        routerEnv->win.reset();
     }
 
     // The hall as the application shows it; its start-up runs.
@@ -184,6 +195,12 @@ class HallFixture : public ::testing::Test {
     void answerThreeAnchors() {
         answerAnchors(nlohmann::json::array(
             {anchor(10001, 1, "小白"), anchor(10002, 2, "alice"), anchor(10003, 3, "bob")}));
+    }
+    // The user's recommended rooms, as the hub's answer fills them.
+    void recommend(const std::vector<int64_t>& ids) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int64_t id : ids) list.push_back({{"id", id}, {"name", "推荐 " + std::to_string(id)}});
+        hallEnv->user->setRecommentRoomListWithList(list);
     }
     std::shared_ptr<LRBaseViewController> presented() const {
         auto p = hall->presentedViewController();

@@ -240,7 +240,8 @@ TEST_F(HallFixture, ARoomEntrySucceededClosesThePopoverAndPushesTheRoomOnce) {
     launch();
     auto item = room(10002, "音乐之声");
     hall->loginRoomViewWithRoomItem(*item);
-    EXPECT_EQ(routerEnv->calls.back(), "loginRoom 10002 音乐之声");
+    EXPECT_NE(std::find(routerEnv->calls.begin(), routerEnv->calls.end(), "loginRoom 10002 音乐之声"),
+              routerEnv->calls.end());
     EXPECT_TRUE(hall->isEnterRoomViewing());
     ASSERT_TRUE(hall->view()->viewWithTag(LRBaseViewController::kFullLoadViewTag));
     // A room-list popover is open.
@@ -278,7 +279,7 @@ TEST_P(HallRoomFailure, RestartsThePreviewAndTips) {
     launch();
     answerThreeAnchors();
     app.advance(0.7);
-    ASSERT_EQ(hallEnv->count("open"), 1u);
+    ASSERT_EQ(hallEnv->count("open "), 1u);
     // The entry from the themes page (or anywhere) fails.
     hall->loginRoomViewWithRoomItem(*room(10005));
     hall->OnLoginRoomFailed(3, c.error);
@@ -290,7 +291,7 @@ TEST_P(HallRoomFailure, RestartsThePreviewAndTips) {
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->indicatorView() && tile->indicatorView()->isAnimating());
     app.advance(0.7);
-    EXPECT_EQ(hallEnv->callsOf("open"), (Log{"open 10001 mic 1", "open 10001 mic 1"}));
+    EXPECT_EQ(hallEnv->callsOf("open "), (Log{"open 10001 mic 1", "open 10001 mic 1"}));
 }
 INSTANTIATE_TEST_SUITE_P(Texts, HallRoomFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });

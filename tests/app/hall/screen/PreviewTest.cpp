@@ -1,0 +1,365 @@
+// The hall's live preview: one media session however quickly the entries
+// change, the page buttons' wrap, the strip's taps and highlight, the
+// hot-anchor answer keeping the previewed performer, the detail bar and
+// pause, entering the previewed room, and the frame path.
+#include <atomic>
+#include <thread>
+
+#include "app/widgets/LRAnthorListCell.h"
+#include "tests/app/hall/screen/HallFixture.h"
+
+namespace halltest {
+namespace {
+
+namespace L = hall::layout;
+
+nlohmann::json fourAnchors() {
+    return nlohmann::json::array({anchor(10001, 1, "小白"), anchor(10002, 2, "alice"),
+                                  anchor(10003, 3, "bob"), anchor(10004, 1, "carol")});
+}
+
+class HallPreview : public HallFixture {
+  public:
+    // Launched with four performers, the first previewed.
+    void launchWithFour() {
+        launch();
+        answerAnchors(fourAnchors());
+        app.advance(0.7);
+        ASSERT_EQ(hallEnv->callsOf("open "), (Log{"open 10001 mic 1"}));
+        hallEnv->calls.clear();
+    }
+    IAInfiniteGridView& grid() { return *hall->videoListView(); }
+    IAInfiniteGridView& strip() { return *hall->anthorListView(); }
+    std::shared_ptr<LRAnthorListCell> stripTile(int index) {
+        return std::dynamic_pointer_cast<LRAnthorListCell>(strip().viewWithIndexAndVisible(index));
+    }
+    ui::ViewPtr detailBar() {
+        auto g = grid().viewWithIndexAndVisible(hall->currentIndex());
+        auto bar = g ? g->viewWithTag(L::kDetailBarTag) : nullptr;
+        return bar == g ? nullptr : bar;
+    }
+};
+
+// ---- one media session -----------------------------------------------------------------
+
+TEST_F(HallPreview, ThreeQuickSwipesOpenOneSessionForTheLastEntry) {
+    launchWithFour();
+    // Three pages within 0.5 s.
+    for (int index : {1, 2, 3}) {
+        hall->didShowGridAtIndex(grid(), index);
+        app.advance(0.2);
+    }
+    EXPECT_EQ(hallEnv->count("open "), 0u);
+    // Every change closed the session at once; none opened one yet.
+    EXPECT_EQ(hallEnv->count("closeAvsMedia"), 3u);
+    app.advance(0.49);  // 0.69 s after the last swipe
+    EXPECT_EQ(hallEnv->count("open "), 0u);
+    app.advance(0.02);
+    EXPECT_EQ(hallEnv->callsOf("open "), (Log{"open 10004 mic 1"}));
+    EXPECT_EQ(hall->currentIndex(), 3);
+    EXPECT_EQ(hall->currentRoomID(), 10004);
+    EXPECT_EQ(strip().selectedIndex(), 3);
+    EXPECT_TRUE(hall->shouldShowVideo());
+    app.advance(5);
+    EXPECT_EQ(hallEnv->count("open "), 1u);
+}
+
+// ---- the page buttons --------------------------------------------------------------------
+
+struct PageCase {
+    const char* name;
+    int from;
+    bool next;
+    int to;
+};
+
+class HallPages : public HallPreview, public ::testing::WithParamInterface<PageCase> {};
+
+const PageCase kPages[] = {
+    {"PreviousOfTheFirstIsTheLast", 0, false, 3},
+    {"NextOfTheLastIsTheFirst", 3, true, 0},
+    {"Previous", 2, false, 1},
+    {"Next", 1, true, 2},
+};
+
+TEST_P(HallPages, WrapAndPreviewTheEntry) {
+    const auto& c = GetParam();
+    launchWithFour();
+    if (c.from != 0) {
+        hall->didShowGridAtIndex(grid(), c.from);
+        app.advance(0.7);
+        hallEnv->calls.clear();
+    }
+    if (c.next)
+        hall->rightAction();
+    else
+        hall->leftAction();
+    EXPECT_EQ(hall->currentIndex(), c.to);
+    EXPECT_EQ(grid().selectedIndex(), c.to);
+    EXPECT_EQ(strip().selectedIndex(), c.to);
+    EXPECT_FALSE(hall->shouldShowVideo());
+    app.advance(0.7);
+    const auto anchors = fourAnchors();
+    const int mic = anchors[size_t(c.to)]["mic"];
+    EXPECT_EQ(hallEnv->callsOf("open "),
+              (Log{"open " + std::to_string(10001 + c.to) + " mic " + std::to_string(mic)}));
+}
+INSTANTIATE_TEST_SUITE_P(Buttons, HallPages, ::testing::ValuesIn(kPages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HallPreview, WithAnEmptyListTheButtonsStartNothing) {
+    launch();
+    answerAnchors(nlohmann::json::array());
+    hall->leftAction();
+    hall->rightAction();
+    app.advance(2);
+    EXPECT_EQ(hall->currentIndex(), 0);
+    EXPECT_EQ(hallEnv->count("open "), 0u);
+}
+
+// ---- the strip ---------------------------------------------------------------------------
+
+TEST_F(HallPreview, AStripTapMovesThePreviewAndStartsItAfterADelay) {
+    launchWithFour();
+    EXPECT_TRUE(stripTile(0)->isSelectedState());
+    EXPECT_EQ(stripTile(1)->nameLabel()->text(), "alice");
+
+    hall->didSelectGridAtIndex(strip(), 2);
+    EXPECT_EQ(hall->currentIndex(), 2);
+    EXPECT_EQ(grid().selectedIndex(), 2);
+    EXPECT_EQ(strip().selectedIndex(), 2);
+    EXPECT_EQ(hallEnv->callsOf("closeVideo"), (Log{"closeVideo 1"}));
+    app.advance(0.6);
+    EXPECT_EQ(hallEnv->count("open "), 0u);
+    app.advance(0.1);
+    EXPECT_EQ(hallEnv->callsOf("open "), (Log{"open 10003 mic 3"}));
+    // The strip marks the previewed performer.
+    strip().reloadData();
+    EXPECT_TRUE(stripTile(2)->isSelectedState());
+    EXPECT_FALSE(stripTile(0)->isSelectedState());
+}
+
+// ---- the hot-anchor answer ---------------------------------------------------------------
+
+TEST_F(HallPreview, ANewAnchorListKeepsThePreviewedPerformerAtHisNewPlace) {
+    launchWithFour();
+    hall->didSelectGridAtIndex(strip(), 1);  // alice, room 10002 mic 2
+    app.advance(0.7);
+    hallEnv->calls.clear();
+
+    // alice moved to the end of the list; another performer of her room on
+    // mic 1 is not her.
+    answerAnchors(nlohmann::json::array({anchor(10005, 1, "dave"), anchor(10002, 1, "eve"),
+                                         anchor(10001, 1, "小白"), anchor(10002, 2, "alice")}));
+    EXPECT_EQ(hall->currentIndex(), 3);
+    EXPECT_EQ(hall->currentRoomID(), 10002);
+    EXPECT_EQ(hall->currentMicIndex(), 2);
+    EXPECT_EQ(strip().selectedIndex(), 3);
+    EXPECT_EQ(grid().selectedIndex(), 3);
+    app.advance(0.7);
+    EXPECT_EQ(hallEnv->callsOf("open "), (Log{"open 10002 mic 2"}));
+
+    // She is gone: the first performer of the new list.
+    hallEnv->calls.clear();
+    answerAnchors(nlohmann::json::array({anchor(10007, 3, "frank"), anchor(10001, 1, "小白")}));
+    EXPECT_EQ(hall->currentIndex(), 0);
+    EXPECT_EQ(hall->currentRoomID(), 10007);
+    EXPECT_EQ(hall->currentMicIndex(), 3);
+    app.advance(0.7);
+    EXPECT_EQ(hallEnv->callsOf("open "), (Log{"open 10007 mic 3"}));
+}
+
+TEST_F(HallPreview, AnAnchorAnswerDuringARoomEntryIsIgnored) {
+    launchWithFour();
+    hall->loginRoomViewWithRoomItem(*room(10003));
+    ASSERT_TRUE(hall->isEnterRoomViewing());
+    answerAnchors(nlohmann::json::array({anchor(10009, 1, "zed")}));
+    app.advance(1);
+    EXPECT_EQ(hall->currentRoomID(), 10001);
+    EXPECT_EQ(hallEnv->count("open "), 0u);
+    EXPECT_EQ(stripTile(0)->nameLabel()->text(), "小白");
+}
+
+TEST_F(HallPreview, ANullNicknameShowsEmptyAndAnUnreadablePictureLeavesThePlaceholder) {
+    launch();
+    auto odd = anchor(10001, 1, "x");
+    odd["nickname"] = nullptr;
+    odd["upic"] = "not json";
+    answerAnchors(nlohmann::json::array({odd, anchor(10002, 2, "alice")}));
+    EXPECT_EQ(stripTile(0)->nameLabel()->text(), "");
+    EXPECT_EQ(stripTile(1)->nameLabel()->text(), "alice");
+}
+
+// ---- starting the preview ----------------------------------------------------------------
+
+TEST_F(HallPreview, NotLoggedInTheStartTipsAndOpensNothing) {
+    launch();
+    baseEnv->login = false;
+    answerThreeAnchors();
+    app.advance(0.7);
+    EXPECT_EQ(hallEnv->count("open "), 0u);
+    EXPECT_EQ(tipText(), "数据正在请求中，请稍后");
+}
+
+TEST_F(HallPreview, AFailedOpenTipsAndAFailedConnectionToo) {
+    launch();
+    hallEnv->opens = false;
+    answerThreeAnchors();
+    app.advance(0.7);
+    EXPECT_EQ(hallEnv->count("open "), 1u);
+    EXPECT_EQ(tipText(), "音视频连接失败");
+    EXPECT_FALSE(hall->view()->viewWithTag(LRBaseViewController::kFullLoadViewTag));
+
+    hallEnv->opens = true;
+    hall->rightAction();
+    app.advance(0.7);
+    ASSERT_TRUE(hall->view()->viewWithTag(LRBaseViewController::kFullLoadViewTag));
+    hall->videoSink()->OnConnectionMediaResult(0);
+    app.runUntilIdle();
+    EXPECT_FALSE(hall->view()->viewWithTag(LRBaseViewController::kFullLoadViewTag));
+    EXPECT_EQ(tipText(), "音视频连接失败");
+}
+
+TEST_F(HallPreview, AnotherMicOfTheRoomInPreviewSwitchesTheMicsVideoOnly) {
+    // Two performers of one room; the session on that room stays.
+    launch();
+    answerAnchors(nlohmann::json::array({anchor(10002, 1, "eve"), anchor(10002, 2, "alice")}));
+    app.advance(0.7);
+    ASSERT_EQ(hallEnv->callsOf("open "), (Log{"open 10002 mic 1"}));
+    hallEnv->calls.clear();
+    // The preview start without the close of a change of entry (as after
+    // the themes page): the media manager is still in the room.
+    hall->didShowGridAtIndex(grid(), 1);
+    hallEnv->mediaRoom = 10002;
+    app.advance(0.7);
+    EXPECT_EQ(hallEnv->count("open "), 0u);
+    EXPECT_EQ(hallEnv->callsOf("openVideo"), (Log{"openVideo 2"}));
+    EXPECT_EQ(hallEnv->callsOf("closeVideo"), (Log{"closeVideo 1", "closeVideo 1", "closeVideo 3"}));
+    EXPECT_TRUE(hall->shouldShowVideo());
+}
+
+// ---- the detail bar and pause ------------------------------------------------------------
+
+TEST_F(HallPreview, ATapShowsTheDetailBarWhichGoesByItselfUnlessPaused) {
+    launchWithFour();
+    hall->didSelectGridAtIndex(grid(), 0);
+    auto bar = detailBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->frame(), L::kDetailBar);
+    auto title = std::dynamic_pointer_cast<ui::Label>(bar->subviews().at(0));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "小白");
+    app.advance(2.9);
+    EXPECT_TRUE(detailBar());
+    app.advance(0.2);
+    EXPECT_FALSE(detailBar());
+
+    // A second tap hides it at once.
+    hall->didSelectGridAtIndex(grid(), 0);
+    hall->didSelectGridAtIndex(grid(), 0);
+    EXPECT_FALSE(detailBar());
+
+    // Paused, it stays, and the mics' video and sound close.
+    hall->didSelectGridAtIndex(grid(), 0);
+    hallEnv->calls.clear();
+    hall->suspendedAction();
+    EXPECT_TRUE(hall->isSuspend());
+    EXPECT_EQ(hallEnv->calls,
+              (Log{"closeVideo 1", "closeAudio 1", "closeAudio 2", "closeAudio 3"}));
+    app.advance(10);
+    EXPECT_TRUE(detailBar());
+    // Resumed, it goes 3 s later.
+    hallEnv->calls.clear();
+    hall->suspendedAction();
+    EXPECT_FALSE(hall->isSuspend());
+    EXPECT_EQ(hallEnv->calls, (Log{"openVideo 1", "openAudio 1", "openAudio 2", "openAudio 3"}));
+    app.advance(3.1);
+    EXPECT_FALSE(detailBar());
+}
+
+// ---- entering the previewed room ---------------------------------------------------------
+
+TEST_F(HallPreview, TheEnterButtonEntersThePreviewedPerformersMic) {
+    launchWithFour();
+    hall->didSelectGridAtIndex(strip(), 2);  // bob, room 10003 mic 3
+    app.advance(0.7);
+    hall->didSelectGridAtIndex(grid(), 2);
+    ASSERT_TRUE(detailBar());
+    hall->enterCurrentRoomView();
+    EXPECT_NE(std::find(routerEnv->calls.begin(), routerEnv->calls.end(), "loginRoom 10003 "),
+              routerEnv->calls.end());
+    EXPECT_NE(std::find(routerEnv->calls.begin(), routerEnv->calls.end(),
+                        "setCurrentRoomMicIndex 3"),
+              routerEnv->calls.end());
+    EXPECT_TRUE(hall->isEnterRoomViewing());
+    EXPECT_FALSE(detailBar());
+}
+
+TEST_F(HallPreview, ARoomOfTheHotRoomListIsEnteredOnMicOne) {
+    launch();
+    recommend({20001});
+    hall->roomListSwitch();
+    hall->OnRoomTopCountList(rooms(30001, 3));
+    app.runUntilIdle();
+    ASSERT_EQ(hall->recommentRoomList().size(), 4u);
+    hall->didSelectGridAtIndex(strip(), 0);
+    app.advance(0.7);
+    EXPECT_EQ(hallEnv->callsOf("open "), (Log{"open 20001 mic 1"}));
+    routerEnv->calls.clear();
+    hall->enterCurrentRoomView();
+    EXPECT_NE(std::find(routerEnv->calls.begin(), routerEnv->calls.end(),
+                        "setCurrentRoomMicIndex 1"),
+              routerEnv->calls.end());
+}
+
+// ---- the frame path ----------------------------------------------------------------------
+
+TEST_F(HallPreview, OnlyFramesOfThePreviewedMicWhileShownReachTheTile) {
+    launchWithFour();
+    hall->didSelectGridAtIndex(strip(), 1);  // mic 2
+    app.advance(0.7);
+    auto tile = hall->visiblePreviewTile();
+    ASSERT_TRUE(tile);
+    ASSERT_EQ(hall->videoSink()->tile(), tile);
+    std::vector<uint8_t> rgb(16 * 8 * 3, 200);
+    hall->playMicVideo(rgb.data(), 16, 8, 2);
+    hall->playMicVideo(rgb.data(), 16, 8, 1);
+    hall->playMicVideo(rgb.data(), 16, 8, 3);
+    EXPECT_EQ(hall->videoSink()->framesShown(), 1u);
+    EXPECT_EQ(hall->videoSink()->framesDropped(), 2u);
+    EXPECT_EQ(tile->width(), 16);
+    EXPECT_EQ(tile->height(), 8);
+    // A change of entry stops the drawing until its preview starts.
+    hall->rightAction();
+    hall->playMicVideo(rgb.data(), 16, 8, 2);
+    EXPECT_EQ(hall->videoSink()->framesShown(), 1u);
+}
+
+TEST_F(HallPreview, FramesFromTheEngineThreadWhileTheUserSwipes) {
+    launchWithFour();
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> sent{0};
+    // The engine's video thread feeds every mic while the main thread moves
+    // the preview from entry to entry.
+    std::thread engine([&] {
+        std::vector<uint8_t> rgb(32 * 24 * 3, 90);
+        while (!stop.load()) {
+            for (int mic = 1; mic <= 3; ++mic) hall->videoSink()->playMicVideo(rgb.data(), 32, 24, mic);
+            sent.fetch_add(3);
+        }
+    });
+    for (int i = 0; i < 12; ++i) {
+        hall->rightAction();
+        app.advance(0.8);
+        ASSERT_TRUE(app.loop().runUntil([&] { return sent.load() > uint64_t(30 * (i + 1)); }, 20000));
+    }
+    stop.store(true);
+    engine.join();
+    app.runUntilIdle();
+    EXPECT_EQ(hall->videoSink()->framesShown() + hall->videoSink()->framesDropped(), sent.load());
+    EXPECT_GT(hall->videoSink()->framesShown(), 0u);
+    EXPECT_EQ(hallEnv->count("open "), 12u);
+}
+
+}  // namespace
+}  // namespace halltest
