@@ -8,6 +8,9 @@
 
 #include "app/base/LRBaseViewController.h"
 #include "app/room/screen/LRRoomViewController.h"
+#include "app/hall/screen/LRHallLayout.h"
+#include "app/hall/screen/LRHallVideoSink.h"
+#include "app/hall/screen/LRHallViewController.h"
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppComposition.h"
 #include "app/shell/LRApplicationShell.h"
@@ -17,6 +20,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "services/account/LROMGWebClientManager.h"
@@ -147,6 +151,13 @@ class Tour {
         }
     }
     static constexpr double kMicsPictureGapSeconds = 1.0;
+    // The hall's own road: its preview of the local tree (two pictures to
+    // show it moving), the detail bar, the hot-room list, the search popover,
+    // and the local room entered by tapping its strip tile and the bar's
+    // enter button. False when the room entry did not start.
+    bool hallTour(LRHallViewController& hall);
+    // A tap in the middle of a view, as a finger gives it.
+    void tapView(const ui::ViewPtr& v);
 
     LRApplicationShell& shell_;
     testkit::HeadlessApp& app_;
@@ -158,6 +169,12 @@ class Tour {
 int Tour::run() {
     LRAppComposition& c = shell_.composition();
     settle();
+    auto theHall = std::dynamic_pointer_cast<LRHallViewController>(router().mainHallViewController());
+    // A fresh home shows the login home over the hall: the tour logs in itself.
+    if (theHall && theHall->presentedViewController()) {
+        shots_.shoot("login-home");
+        dismissModal(theHall);
+    }
     shots_.shoot("hall");
 
     // The hall's start-up: the saved user, else a guest.
@@ -168,8 +185,14 @@ int Tour::run() {
 
     // Into the local room from the hall.
     auto hall = router().mainHallViewController();
-    const bool started = router().loginRoomWithRoomItem(options_.roomId, "local room", hall, 1);
-    say(std::string("router loginRoomWithRoomItem -> ") + (started ? "YES" : "NO"));
+    bool started = false;
+    if (theHall) {
+        started = hallTour(*theHall);
+        say(std::string("hall enter room -> ") + (started ? "YES" : "NO"));
+    } else {
+        started = router().loginRoomWithRoomItem(options_.roomId, "local room", hall, 1);
+        say(std::string("router loginRoomWithRoomItem -> ") + (started ? "YES" : "NO"));
+    }
     shots_.shoot("hall-entering-room");
     if (started &&
         step("room entry", [&] { return router().mainRoomViewController() != nullptr; })) {
@@ -225,6 +248,76 @@ int Tour::run() {
     step("exit asked", [&] { return shell_.exitRequested(); });
     say(broken_ ? "tour broken" : "tour held");
     return broken_ ? 1 : shell_.exitStatus();
+}
+
+void Tour::tapView(const ui::ViewPtr& v) {
+    if (!v) return;
+    const ui::Rect r = v->convertRectToView(v->bounds(), app_.window().get());
+    app_.tap({r.x() + r.width() / 2, r.y() + r.height() / 2});
+    app_.runUntilIdle();
+}
+
+bool Tour::hallTour(LRHallViewController& hall) {
+    auto framesShown = [&] { return hall.videoSink()->framesShown(); };
+    // The hot anchors fill the grid and the strip; 0.7 s later the preview's
+    // session opens and the first frames are drawn.
+    if (!step("hall preview", [&] { return !hall.shownEntries().empty() && framesShown() > 0; }))
+        return false;
+    settle();
+    shots_.shoot("hall-preview");
+    const uint64_t before = framesShown();
+    app_.advance(1.0);
+    say("hall preview frames in 1 s: " + std::to_string(framesShown() - before));
+    shots_.shoot("hall-preview-moving");
+
+    tapView(hall.videoListView());
+    settle();
+    shots_.shoot("hall-detail-bar");
+
+    tapView(hall.listSwitchButton());
+    if (step("hall hot rooms", [&] { return !hall.recommentRoomList().empty(); })) {
+        settle();
+        shots_.shoot("hall-hot-rooms");
+    }
+    tapView(hall.listSwitchButton());
+    step("hall hot anchors again", [&] { return !hall.shownEntries().empty(); });
+    settle();
+
+    // The search: editing begins (the cover), the text, the search key.
+    if (auto field = hall.searchTextField()) {
+        hall.textFieldShouldBeginEditing(*field);
+        field->becomeFirstResponder();
+        app_.typeText("音乐");
+        app_.typeText("\n");
+        settle();
+        shots_.shoot("hall-search");
+        hall.endSearchEditing();
+        settle();
+    }
+
+    // The local room's tile in the strip, then the preview's enter button.
+    const auto& entries = hall.shownEntries();
+    int index = -1;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].roomId == options_.roomId) {
+            index = int(i);
+            break;
+        }
+    if (index < 0) {
+        say("hall: the local room is not in the strip");
+        return false;
+    }
+    tapView(hall.anthorListView()->viewWithIndexAndVisible(index));
+    app_.advance(0.8);
+    tapView(hall.videoListView());
+    auto grid = hall.videoListView()->viewWithIndexAndVisible(hall.currentIndex());
+    auto bar = grid ? grid->viewWithTag(hall::layout::kDetailBarTag) : nullptr;
+    if (!bar || bar->subviews().empty()) {
+        say("hall: no detail bar");
+        return false;
+    }
+    tapView(bar->subviews().back());  // the enter button
+    return hall.isEnterRoomViewing() || router().mainRoomViewController() != nullptr;
 }
 
 }  // namespace

@@ -14,7 +14,10 @@ namespace {
 std::string pictureOf(const nlohmann::json& upic) {
     nlohmann::json inner;
     if (upic.is_string()) {
-        inner = nlohmann::json::parse(upic.get<std::string>(), nullptr, /*allow_exceptions=*/false);
+        const std::string& text = upic.get_ref<const std::string&>();
+        // Some servers send the address itself in place of the JSON text.
+        if (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) return text;
+        inner = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     } else if (upic.is_object()) {
         inner = upic;
     }

@@ -35,7 +35,8 @@ constexpr size_t kRecommendedRooms = 5;
 constexpr size_t kHotRooms = 30;
 
 // One anchor object: "hid" (64-bit), "mic", the "url" of the JSON text
-// "upic", "nickname". Anything that is not an object reads as no room (0).
+// "upic" (or "upic" itself when it is an http(s) address), "nickname".
+// Anything that is not an object reads as no room (0).
 LRHallEntry anchorEntry(const nlohmann::json& anchor);
 // A hall room: its id, mic 1, its picture and name.
 LRHallEntry roomEntry(const LRRoomItem& room);

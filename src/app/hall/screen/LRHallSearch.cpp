@@ -32,8 +32,11 @@ void LRHallViewController::coverViewTap(LRCoverView& cover) {
 }
 
 void LRHallViewController::endSearchEditing() {
-    if (searchTextField_ && searchTextField_->isFirstResponder())
-        searchTextField_->resignFirstResponder();
+    if (!searchTextField_) return;
+    if (searchTextField_->isFirstResponder()) searchTextField_->resignFirstResponder();
+    // A field that does not tell its delegate of the end of editing leaves
+    // the cover up: the end is run here then (it does nothing twice).
+    if (view()->viewWithTag(L::kSearchCoverTag)) textFieldDidEndEditing(*searchTextField_);
 }
 
 bool LRHallViewController::textFieldShouldReturn(ui::TextField& field) {

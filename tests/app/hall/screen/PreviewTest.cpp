@@ -190,6 +190,36 @@ TEST_F(HallPreview, ANullNicknameShowsEmptyAndAnUnreadablePictureLeavesThePlaceh
     EXPECT_EQ(stripTile(1)->nameLabel()->text(), "alice");
 }
 
+struct UpicCase {
+    const char* name;
+    nlohmann::json upic;
+    const char* url;
+};
+
+class AnchorPicture : public ::testing::TestWithParam<UpicCase> {};
+
+const UpicCase kUpics[] = {
+    {"JsonText", R"({"url":"http://p.test/a.png"})", "http://p.test/a.png"},
+    {"Object", {{"url", "http://p.test/b.png"}}, "http://p.test/b.png"},
+    {"PlainAddress", "https://p.test/c.png", "https://p.test/c.png"},
+    {"NotJson", "{url", ""},
+    {"NoUrl", R"({"pic":"http://p.test/d.png"})", ""},
+    {"UrlNotText", R"({"url":5})", ""},
+    {"Number", 7, ""},
+};
+
+TEST_P(AnchorPicture, IsTheUrlOfTheJsonTextOrNone) {
+    const auto& c = GetParam();
+    nlohmann::json a = {{"hid", int64_t(1) << 40}, {"mic", 2}, {"upic", c.upic}, {"nickname", "x"}};
+    const LRHallEntry e = hall::anchorEntry(a);
+    EXPECT_EQ(e.pictureURL, c.url);
+    // Room ids beyond 2^31 are kept.
+    EXPECT_EQ(e.roomId, int64_t(1) << 40);
+    EXPECT_EQ(e.mic, 2);
+}
+INSTANTIATE_TEST_SUITE_P(Upic, AnchorPicture, ::testing::ValuesIn(kUpics),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- starting the preview ----------------------------------------------------------------
 
 TEST_F(HallPreview, NotLoggedInTheStartTipsAndOpensNothing) {
