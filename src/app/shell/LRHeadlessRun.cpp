@@ -307,11 +307,22 @@ bool Tour::hallTour(LRHallViewController& hall) {
         say("hall: the local room is not in the strip");
         return false;
     }
+    const uint64_t mark = framesShown();
     tapView(hall.anthorListView()->viewWithIndexAndVisible(index));
-    app_.advance(0.8);
-    tapView(hall.videoListView());
-    auto grid = hall.videoListView()->viewWithIndexAndVisible(hall.currentIndex());
-    auto bar = grid ? grid->viewWithTag(hall::layout::kDetailBarTag) : nullptr;
+    step("hall local room previewed", [&] {
+        return hall.currentRoomID() == options_.roomId && framesShown() > mark;
+    });
+    auto detailBar = [&]() -> ui::ViewPtr {
+        auto grid = hall.videoListView()->viewWithIndexAndVisible(hall.currentIndex());
+        auto bar = grid ? grid->viewWithTag(hall::layout::kDetailBarTag) : nullptr;
+        return bar == grid ? nullptr : bar;
+    };
+    // A tap while the grid still moves only stops it: tap again then.
+    for (int tries = 0; tries < 3 && !detailBar(); ++tries) {
+        tapView(hall.videoListView());
+        app_.advance(0.1);
+    }
+    auto bar = detailBar();
     if (!bar || bar->subviews().empty()) {
         say("hall: no detail bar");
         return false;

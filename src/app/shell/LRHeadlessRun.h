@@ -1,8 +1,10 @@
 // The application without a window for a person: the same application on
 // the test kit, with a picture (PNG) of each screen it shows written into a
 // folder. With the tour, it walks the router's roads against the service:
-// the automatic login, the local room entered from the hall (the load view,
-// then the room screen), the recharge popover and the registration screen
+// the automatic login, the hall's live preview of the local tree (two
+// pictures a second apart), its detail bar, hot rooms and search popover,
+// the local room entered by tapping its strip tile and the preview's enter
+// button (the load view, then the room screen), the recharge popover and the registration screen
 // from the room's alerts, an in-app web page, back to the hall, the login
 // screen, the guest time-out alert, and the end through its "退出" (the
 // application's exit path). One line per picture and per step, and a last
