@@ -27,6 +27,21 @@
 // list) are made through the router and its screen registry; the frame path
 // of the preview is LRHallVideoSink.
 //
+// The hall's pages and popovers (themes page, my page, info sheet, the four
+// action popovers, the room list) hook in here:
+//   - the button actions in LRHallToolBar.cpp (selectedSegmentIndex, myAction,
+//     settingAction, actionMethod, removeMyView) are where they are opened;
+//     each ends the search's editing first;
+//   - the popovers are kept in the four popover fields, the hall their
+//     delegate; popoverControllerDidDismissPopover forgets them and takes
+//     the managers' delegates back (viewWillAppear(false));
+//   - the themes page stops the preview's drawing with setShouldShowVideo
+//     (false) and restarts the preview with enterCurrenIndexRoom;
+//   - a room chosen on a page is entered with loginRoomViewWithRoomItem; the
+//     outcome comes back to OnLoginRoomSucc / OnLoginRoomFailed;
+//   - the room list screen (LRScreenId::RoomList) answers LRHallSearchResults
+//     for the search popover, and ends the search with endSearchEditing.
+//
 // Thread: the main thread; frames arrive at the video sink on the engine's
 // video thread.
 #pragma once

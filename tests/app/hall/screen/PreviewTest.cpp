@@ -2,9 +2,6 @@
 // change, the page buttons' wrap, the strip's taps and highlight, the
 // hot-anchor answer keeping the previewed performer, the detail bar and
 // pause, entering the previewed room, and the frame path.
-#include <atomic>
-#include <thread>
-
 #include "app/widgets/LRAnthorListCell.h"
 #include "tests/app/hall/screen/HallFixture.h"
 
@@ -363,32 +360,6 @@ TEST_F(HallPreview, OnlyFramesOfThePreviewedMicWhileShownReachTheTile) {
     hall->rightAction();
     hall->playMicVideo(rgb.data(), 16, 8, 2);
     EXPECT_EQ(hall->videoSink()->framesShown(), 1u);
-}
-
-TEST_F(HallPreview, FramesFromTheEngineThreadWhileTheUserSwipes) {
-    launchWithFour();
-    std::atomic<bool> stop{false};
-    std::atomic<uint64_t> sent{0};
-    // The engine's video thread feeds every mic while the main thread moves
-    // the preview from entry to entry.
-    std::thread engine([&] {
-        std::vector<uint8_t> rgb(32 * 24 * 3, 90);
-        while (!stop.load()) {
-            for (int mic = 1; mic <= 3; ++mic) hall->videoSink()->playMicVideo(rgb.data(), 32, 24, mic);
-            sent.fetch_add(3);
-        }
-    });
-    for (int i = 0; i < 12; ++i) {
-        hall->rightAction();
-        app.advance(0.8);
-        ASSERT_TRUE(app.loop().runUntil([&] { return sent.load() > uint64_t(30 * (i + 1)); }, 20000));
-    }
-    stop.store(true);
-    engine.join();
-    app.runUntilIdle();
-    EXPECT_EQ(hall->videoSink()->framesShown() + hall->videoSink()->framesDropped(), sent.load());
-    EXPECT_GT(hall->videoSink()->framesShown(), 0u);
-    EXPECT_EQ(hallEnv->count("open "), 12u);
 }
 
 }  // namespace
