@@ -169,7 +169,8 @@ class Tour {
 int Tour::run() {
     LRAppComposition& c = shell_.composition();
     settle();
-    auto theHall = std::dynamic_pointer_cast<LRHallViewController>(router().mainHallViewController());
+    auto theHall =
+        std::dynamic_pointer_cast<LRHallViewController>(router().mainHallViewController());
     // A fresh home shows the login home over the hall: the tour logs in itself.
     if (theHall && theHall->presentedViewController()) {
         shots_.shoot("login-home");
@@ -309,9 +310,8 @@ bool Tour::hallTour(LRHallViewController& hall) {
     }
     const uint64_t mark = framesShown();
     tapView(hall.anthorListView()->viewWithIndexAndVisible(index));
-    step("hall local room previewed", [&] {
-        return hall.currentRoomID() == options_.roomId && framesShown() > mark;
-    });
+    step("hall local room previewed",
+         [&] { return hall.currentRoomID() == options_.roomId && framesShown() > mark; });
     auto detailBar = [&]() -> ui::ViewPtr {
         auto grid = hall.videoListView()->viewWithIndexAndVisible(hall.currentIndex());
         auto bar = grid ? grid->viewWithTag(hall::layout::kDetailBarTag) : nullptr;

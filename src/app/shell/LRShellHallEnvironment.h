@@ -22,7 +22,8 @@ class LRShellHallEnvironment : public LRHallEnvironment {
 
     void takeMediaDelegate(
         const std::shared_ptr<services::media::LRMediaWebclientMangerDelegate>& d) override;
-    void takeRoomDelegate(const std::shared_ptr<services::room::LRRoomWebClientDelegate>& d) override;
+    void takeRoomDelegate(
+        const std::shared_ptr<services::room::LRRoomWebClientDelegate>& d) override;
     void takeHubDelegate(const std::shared_ptr<services::web::LRWebClientDelegate>& d) override;
     void detectionReachabilityChanged() override;
     void moveIllegalWordRxw() override;

@@ -45,7 +45,8 @@ void LRHallViewController::setupVideoDetailToolView() {
             title = entry->name;
     }
 
-    auto bar = std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("BG_video_detail_tool"));
+    auto bar =
+        std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("BG_video_detail_tool"));
     bar->setFrame(L::kDetailBar);
     bar->setUserInteractionEnabled(true);
     bar->setTag(L::kDetailBarTag);
@@ -60,8 +61,9 @@ void LRHallViewController::setupVideoDetailToolView() {
 
     std::weak_ptr<LRHallViewController> self = weakHall();
     auto pause = std::make_shared<ui::Button>(L::kPauseButton);
-    pause->setBackgroundImage(LRImageCategory::imageWithName(isSuspend_ ? kPlayPicture : kPausePicture),
-                              ui::ControlStateNormal);
+    pause->setBackgroundImage(
+        LRImageCategory::imageWithName(isSuspend_ ? kPlayPicture : kPausePicture),
+        ui::ControlStateNormal);
     pause->addAction(
         [self](ui::Control&, const ui::Event*) {
             if (auto hall = self.lock()) hall->suspendedAction();
@@ -83,14 +85,16 @@ void LRHallViewController::setupVideoDetailToolView() {
     bar->addSubview(enter);
 
     grid->addSubview(bar);
-    performAfter(L::kRemoveBarKey, L::kDetailBarLifeMs, &LRHallViewController::removeVideoDetailToolView);
+    performAfter(L::kRemoveBarKey, L::kDetailBarLifeMs,
+                 &LRHallViewController::removeVideoDetailToolView);
 }
 
 void LRHallViewController::removeVideoDetailToolView() {
     ui::ViewPtr grid = previewGridViewAtCurrentIndex();
     if (!grid) return;
     router().fadeAnimationWithView(grid, L::kDetailBarFadeSeconds, nullptr);
-    if (auto bar = grid->viewWithTag(L::kDetailBarTag); bar && bar != grid) bar->removeFromSuperview();
+    if (auto bar = grid->viewWithTag(L::kDetailBarTag); bar && bar != grid)
+        bar->removeFromSuperview();
 }
 
 void LRHallViewController::suspendedAction() {
@@ -118,7 +122,8 @@ void LRHallViewController::suspendedAction() {
     hallEnv_->openVideoMicOfIndex(currentMicIndex_);
     for (int mic = L::kFirstMic; mic <= L::kLastPreviewMic; ++mic)
         hallEnv_->openAudioMicOfIndex(mic);
-    performAfter(L::kRemoveBarKey, L::kDetailBarLifeMs, &LRHallViewController::removeVideoDetailToolView);
+    performAfter(L::kRemoveBarKey, L::kDetailBarLifeMs,
+                 &LRHallViewController::removeVideoDetailToolView);
 }
 
 void LRHallViewController::enterCurrentRoomView() {

@@ -16,7 +16,6 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-
 class LRCurrentUserItem;
 class LRRoomItem;
 class LRViewUitily;

@@ -75,10 +75,10 @@ constexpr double kSearchTableHeight = 300;
 constexpr ui::Size kSearchPopoverSize{290, 344};
 
 // ---- colours (red, green, blue of 255)
-inline const gfx::Color kBackgroundColour = gfx::Color::rgba(248 / 255.0, 244 / 255.0,
-                                                             236 / 255.0, 1);
-inline const gfx::Color kStripTitleColour = gfx::Color::rgba(157 / 255.0, 117 / 255.0,
-                                                             96 / 255.0, 1);
+inline const gfx::Color kBackgroundColour =
+    gfx::Color::rgba(248 / 255.0, 244 / 255.0, 236 / 255.0, 1);
+inline const gfx::Color kStripTitleColour =
+    gfx::Color::rgba(157 / 255.0, 117 / 255.0, 96 / 255.0, 1);
 
 // ---- delays (milliseconds of the main loop's clock)
 constexpr int64_t kLoginPageDelayMs = 2000;

@@ -35,7 +35,8 @@ void LRHallViewController::OnLoginWithType(int32_t type, int64_t userId,
             if (currentViewDidLoad_) hallEnv_->getPopularityAnchorList();
             return;
         case kWrongNameOrPassword:
-            addTipView(text("ERROR_LogInUser_Password_error", "您的用户名或密码输入错误，请重试！"));
+            addTipView(
+                text("ERROR_LogInUser_Password_error", "您的用户名或密码输入错误，请重试！"));
             break;
         case kRefusedWithReason:
             addTipView(failReason);

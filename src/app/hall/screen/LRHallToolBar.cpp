@@ -115,7 +115,8 @@ void LRHallViewController::setupActionView() {
     }
     view()->addSubview(actionColumn_);
 
-    auto cover = std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("IM_hall_action_cover"));
+    auto cover =
+        std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("IM_hall_action_cover"));
     cover->setFrame(L::kActionCover);
     view()->addSubview(cover);
 }

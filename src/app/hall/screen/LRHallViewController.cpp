@@ -24,7 +24,6 @@ namespace L = hall::layout;
 
 namespace {
 
-
 std::shared_ptr<LRHallEnvironment> orNothing(std::shared_ptr<LRHallEnvironment> env) {
     return env ? std::move(env) : std::make_shared<LRHallEnvironment>();
 }
@@ -145,7 +144,8 @@ void LRHallViewController::setupContentView() {
     v->addSubview(background);
 
     std::weak_ptr<LRHallViewController> self = weakHall();
-    auto button = [&](const ui::Rect& frame, const char* picture, void (LRHallViewController::*act)()) {
+    auto button = [&](const ui::Rect& frame, const char* picture,
+                      void (LRHallViewController::*act)()) {
         auto b = std::make_shared<ui::Button>(frame);
         b->setBackgroundImage(LRImageCategory::imageWithName(picture), ui::ControlStateNormal);
         b->addAction(
@@ -190,8 +190,8 @@ void LRHallViewController::setupContentView() {
     anthorListView_->setGridDelegate(sharedHall());
     v->addSubview(anthorListView_);
 
-    listSwitchButton_ = button(L::kListSwitch, "Btn_hall_switch_room",
-                               &LRHallViewController::roomListSwitch);
+    listSwitchButton_ =
+        button(L::kListSwitch, "Btn_hall_switch_room", &LRHallViewController::roomListSwitch);
     setSwitchPictures("Btn_hall_switch_room");
 }
 

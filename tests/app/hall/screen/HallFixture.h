@@ -62,7 +62,8 @@ class FakeHallEnvironment : public LRHallEnvironment {
         const std::shared_ptr<services::media::LRMediaWebclientMangerDelegate>& d) override {
         mediaDelegate = d;
     }
-    void takeRoomDelegate(const std::shared_ptr<services::room::LRRoomWebClientDelegate>& d) override {
+    void takeRoomDelegate(
+        const std::shared_ptr<services::room::LRRoomWebClientDelegate>& d) override {
         roomDelegate = d;
     }
     void takeHubDelegate(const std::shared_ptr<services::web::LRWebClientDelegate>& d) override {
@@ -129,8 +130,8 @@ class FakeHallEnvironment : public LRHallEnvironment {
 // One anchor object as the hub hands it over ("upic" is a JSON text).
 inline nlohmann::json anchor(int64_t hid, int mic, const std::string& nickname,
                              const std::string& picture = "") {
-    nlohmann::json upic = {{"url", picture.empty() ? "http://pictures.test/" + nickname + ".png"
-                                                   : picture}};
+    nlohmann::json upic = {
+        {"url", picture.empty() ? "http://pictures.test/" + nickname + ".png" : picture}};
     return {{"hid", hid}, {"mic", mic}, {"upic", upic.dump()}, {"nickname", nickname}};
 }
 

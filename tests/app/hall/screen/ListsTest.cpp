@@ -55,7 +55,9 @@ const MergeCase kMerges[] = {
      concat(range(100, 5), range(500, 3))},
     {"ATopRoomAlsoRecommendedIsListedOnce", idsFrom(100, 2),
      concatRooms(idsFrom(101, 1), idsFrom(500, 2)), std::vector<int64_t>{100, 101, 500, 501}},
-    {"TwoTopRoomsOfOneIdAreListedOnce", {}, concatRooms(idsFrom(500, 1), idsFrom(500, 2)),
+    {"TwoTopRoomsOfOneIdAreListedOnce",
+     {},
+     concatRooms(idsFrom(500, 1), idsFrom(500, 2)),
      std::vector<int64_t>{500, 501}},
     {"NoTopRoomsChangeNothing", idsFrom(100, 3), {}, std::nullopt},
     {"NoRecommendedRooms", {}, idsFrom(500, 31), range(500, 30)},
@@ -154,8 +156,7 @@ TEST_F(HallLists, BackToTheAnchorsTheStripMarksTheMicOfTheUsersRoom) {
     EXPECT_EQ(hall->anthorListView()->selectedIndex(), 2);
 
     // The hub's list has no mic 2 of that room now: nothing is marked.
-    hallEnv->anchors =
-        nlohmann::json::array({anchor(10001, 1, "小白"), anchor(10002, 1, "eve")});
+    hallEnv->anchors = nlohmann::json::array({anchor(10001, 1, "小白"), anchor(10002, 1, "eve")});
     hall->roomListSwitch();
     hall->roomListSwitch();
     EXPECT_EQ(hall->anthorListView()->selectedIndex(), -1);

@@ -261,7 +261,8 @@ TEST_F(HallPreview, AnotherMicOfTheRoomInPreviewSwitchesTheMicsVideoOnly) {
     app.advance(0.7);
     EXPECT_EQ(hallEnv->count("open "), 0u);
     EXPECT_EQ(hallEnv->callsOf("openVideo"), (Log{"openVideo 2"}));
-    EXPECT_EQ(hallEnv->callsOf("closeVideo"), (Log{"closeVideo 1", "closeVideo 1", "closeVideo 3"}));
+    EXPECT_EQ(hallEnv->callsOf("closeVideo"),
+              (Log{"closeVideo 1", "closeVideo 1", "closeVideo 3"}));
     EXPECT_TRUE(hall->shouldShowVideo());
 }
 
@@ -315,9 +316,9 @@ TEST_F(HallPreview, TheEnterButtonEntersThePreviewedPerformersMic) {
     hall->enterCurrentRoomView();
     EXPECT_NE(std::find(routerEnv->calls.begin(), routerEnv->calls.end(), "loginRoom 10003 "),
               routerEnv->calls.end());
-    EXPECT_NE(std::find(routerEnv->calls.begin(), routerEnv->calls.end(),
-                        "setCurrentRoomMicIndex 3"),
-              routerEnv->calls.end());
+    EXPECT_NE(
+        std::find(routerEnv->calls.begin(), routerEnv->calls.end(), "setCurrentRoomMicIndex 3"),
+        routerEnv->calls.end());
     EXPECT_TRUE(hall->isEnterRoomViewing());
     EXPECT_FALSE(detailBar());
 }
@@ -334,9 +335,9 @@ TEST_F(HallPreview, ARoomOfTheHotRoomListIsEnteredOnMicOne) {
     EXPECT_EQ(hallEnv->callsOf("open "), (Log{"open 20001 mic 1"}));
     routerEnv->calls.clear();
     hall->enterCurrentRoomView();
-    EXPECT_NE(std::find(routerEnv->calls.begin(), routerEnv->calls.end(),
-                        "setCurrentRoomMicIndex 1"),
-              routerEnv->calls.end());
+    EXPECT_NE(
+        std::find(routerEnv->calls.begin(), routerEnv->calls.end(), "setCurrentRoomMicIndex 1"),
+        routerEnv->calls.end());
 }
 
 // ---- the frame path ----------------------------------------------------------------------

@@ -240,8 +240,9 @@ TEST_F(HallFixture, ARoomEntrySucceededClosesThePopoverAndPushesTheRoomOnce) {
     launch();
     auto item = room(10002, "音乐之声");
     hall->loginRoomViewWithRoomItem(*item);
-    EXPECT_NE(std::find(routerEnv->calls.begin(), routerEnv->calls.end(), "loginRoom 10002 音乐之声"),
-              routerEnv->calls.end());
+    EXPECT_NE(
+        std::find(routerEnv->calls.begin(), routerEnv->calls.end(), "loginRoom 10002 音乐之声"),
+        routerEnv->calls.end());
     EXPECT_TRUE(hall->isEnterRoomViewing());
     ASSERT_TRUE(hall->view()->viewWithTag(LRBaseViewController::kFullLoadViewTag));
     // A room-list popover is open.

@@ -25,7 +25,8 @@ TEST_F(HallFrames, FramesFromTheEngineThreadWhileTheUserSwipes) {
     std::thread engine([&] {
         std::vector<uint8_t> rgb(32 * 24 * 3, 90);
         while (!stop.load()) {
-            for (int mic = 1; mic <= 3; ++mic) hall->videoSink()->playMicVideo(rgb.data(), 32, 24, mic);
+            for (int mic = 1; mic <= 3; ++mic)
+                hall->videoSink()->playMicVideo(rgb.data(), 32, 24, mic);
             sent.fetch_add(3);
         }
     });
