@@ -17,6 +17,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "services/microblog/KarvoTolvi.h"
 #include "services/purchase/LRInAppPurchaseManager.h"
 #include "services/webservices/LROtherWebClientManager.h"
@@ -95,11 +96,16 @@ TEST_F(ExitPath, TheShellsRouterAndScreensStandOnTheComposition) {
     auto hall = shell.router().mainHallViewController();
     ASSERT_TRUE(hall);
     EXPECT_EQ(hall, shell.delegate()->viewController());
-    // The hall in front is the hub's and the account manager's delegate.
     app.runUntilIdle();
+    // A fresh home: the hall shows the login home, which is then in front,
+    // the hub's and the account manager's delegate.
+    auto presented =
+        std::dynamic_pointer_cast<ui::NavigationController>(hall->presentedViewController());
+    ASSERT_TRUE(presented);
+    auto front = presented->topViewController();
     EXPECT_EQ(hub().delegate(),
-              std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(hall));
-    EXPECT_EQ(bridge().delegate(), std::dynamic_pointer_cast<LROMGWebClientDelegate>(hall));
+              std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(front));
+    EXPECT_EQ(bridge().delegate(), std::dynamic_pointer_cast<LROMGWebClientDelegate>(front));
     // The router's automatic login goes through the account manager.
     EXPECT_TRUE(shell.router().loginWithSaveUser());
     ASSERT_TRUE(runUntil([&] { return bridge().isLogin; }));
