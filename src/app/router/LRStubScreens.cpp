@@ -124,9 +124,9 @@ void LRStubRoadScreen::OnLoginRoomFailed(int code, const std::optional<std::stri
 }
 
 void registerStubScreens(LRScreenRegistry& registry, std::weak_ptr<LRViewUitily> router) {
-    for (LRScreenId id : {LRScreenId::LoginHome, LRScreenId::Login, LRScreenId::Register,
-                          LRScreenId::Recharge, LRScreenId::WebPage, LRScreenId::MyPage,
-                          LRScreenId::RoomList})
+    for (LRScreenId id :
+         {LRScreenId::LoginHome, LRScreenId::Login, LRScreenId::Register, LRScreenId::Recharge,
+          LRScreenId::WebPage, LRScreenId::MyPage, LRScreenId::RoomList})
         registry.registerFactory(id, [id](const LRScreenRequest& request) {
             return std::make_shared<LRStubScreen>(id, request);
         });

@@ -64,7 +64,8 @@ TEST_F(RouterFixture, EveryIdHasAStubThatSaysWhatItStandsFor) {
     // The room list says what it lists.
     LRScreenRequest search;
     search.searchString = "音乐";
-    auto list = std::dynamic_pointer_cast<LRStubScreen>(registry.make(LRScreenId::RoomList, search));
+    auto list =
+        std::dynamic_pointer_cast<LRStubScreen>(registry.make(LRScreenId::RoomList, search));
     ASSERT_TRUE(list);
     EXPECT_EQ(labelText(list->view()->viewWithTag(LRStubScreen::kDetailTag)), "搜索 音乐");
 }
