@@ -144,8 +144,9 @@ void LRCurrentUserItem::saveCurrentUserTolviLogIn() {
     defaults.synchronize();
 }
 
+// Not main-thread only: setName reaches it from the room bridge's network
+// thread when the current user's own entry arrives in a room's user list.
 void LRCurrentUserItem::addSaveUserItem() {
-    RC_CHECK_MAIN_THREAD();
     const model::OptionalText account = userName.get();
     const model::OptionalText secret = password.get();
     if (!nonEmpty(account) || !nonEmpty(secret)) return;

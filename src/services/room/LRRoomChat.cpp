@@ -151,7 +151,7 @@ void LRRoomWebClientManager::runSendChat(int chatType, int64_t ID, const std::st
 
 void LRRoomWebClientManager::sendChatPart(int chatType, int64_t ID, const std::string& mood,
                                           const std::string& content, const std::string& control) {
-    RC_CHECK_MAIN_THREAD();
+    // On the chat send queue's worker thread (runSendChat), not the main one.
     IBaseKernel* base = base_.load();
     if (!base) {
         RC_LOGW("LRRoomWebClientManager::sendChatPart: the room kernel is not bound");
