@@ -119,12 +119,24 @@ size_t RunLoop::pendingTimers() const {
     return timers_.size();
 }
 
-int64_t RunLoop::msUntilWork() const {
+std::optional<int64_t> RunLoop::nextTimerDueMs() const {
     MutexLock lock(mutex_);
-    if (!posted_.empty()) return 0;
-    if (schedule_.empty()) return -1;
-    const int64_t wait = std::get<0>(*schedule_.begin()) - clock_.nowMs();
-    return wait > 0 ? wait : 0;
+    if (schedule_.empty()) return std::nullopt;
+    return std::get<0>(*schedule_.begin());
+}
+
+void RunLoop::setWakeHook(Task hook) {
+    MutexLock lock(mutex_);
+    wakeHook_ = hook ? std::make_shared<const Task>(std::move(hook)) : nullptr;
+}
+
+void RunLoop::wakeHost() {
+    std::shared_ptr<const Task> hook;
+    {
+        MutexLock lock(mutex_);
+        hook = wakeHook_;
+    }
+    if (hook) (*hook)();
 }
 
 void RunLoop::markLoopThread() {

@@ -12,7 +12,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -72,17 +74,13 @@ class RunLoop {
 
     // Number of timers and delayed calls still pending.
     size_t pendingTimers() const;
-
-    // A loop whose thread waits somewhere else (a window host waiting for
-    // its events) is told when work arrives: `wake` is called on the posting
-    // thread, after the loop's lock is released, for every post and every
-    // timer added. A plain function, so a call racing a change of it never
-    // reaches an object that is gone. Null: none.
-    using WakeHandler = void (*)();
-    void setWakeHandler(WakeHandler wake) { wakeHandler_.store(wake); }
-    // Milliseconds until the loop has work: 0 when tasks wait or a timer is
-    // due, the time to the earliest timer, -1 when nothing is pending.
-    int64_t msUntilWork() const;
+    // When the earliest pending timer falls due (the loop clock's ms), if any:
+    // a host that waits for its own events sleeps until then and no longer.
+    std::optional<int64_t> nextTimerDueMs() const;
+    // Any thread. Called after every post and every timer added, outside the
+    // loop's lock, so that a host blocked in its own wait (the window's event
+    // queue) wakes for the new work. Null removes it.
+    void setWakeHook(Task hook);
     bool isLoopThread() const;
 
   private:
@@ -102,9 +100,7 @@ class RunLoop {
     // now. Returns how many ran.
     size_t runOnce();
     void markLoopThread();
-    void wakeHost() const {
-        if (WakeHandler wake = wakeHandler_.load()) wake();
-    }
+    void wakeHost();
 
     Clock& clock_;
     Clock::Subscription clockListener_;
@@ -118,7 +114,7 @@ class RunLoop {
     bool quit_ GUARDED_BY(mutex_) = false;
     uint64_t clockTicks_ GUARDED_BY(mutex_) = 0;
     std::atomic<std::thread::id> loopThread_{};
-    std::atomic<WakeHandler> wakeHandler_{nullptr};
+    std::shared_ptr<const Task> wakeHook_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -155,8 +157,7 @@ void Animator::record(View& view, const char* key, std::vector<double> from,
     r.to = std::move(to);
     ++b.records;
     AnimationLog::shared().add(r);
-    if (!view.animation_) view.animation_ = std::make_unique<ViewAnimationState>();
-    view.animation_->running.push_back(std::move(r));
+    Animator::stateFor(view).running.push_back(std::move(r));
 }
 
 bool Animator::hasLiveAnimations() {
@@ -166,8 +167,73 @@ bool Animator::hasLiveAnimations() {
     return !ends.empty();
 }
 
+void Animator::noteLiveUntil(double end) {
+    liveEnds().push_back(end);
+}
+
 void Animator::removeAllAnimations(View& view) {
-    view.animation_.reset();
+    view.removeAllAnimations();
+}
+
+namespace {
+
+std::vector<std::weak_ptr<View>>& animatedViews() {
+    static std::vector<std::weak_ptr<View>> views;
+    return views;
+}
+
+}  // namespace
+
+ViewAnimationState* Animator::peekState(const View& view) {
+    return view.animation_.get();
+}
+
+ViewAnimationState& Animator::stateFor(View& view) {
+    if (!view.animation_) view.animation_ = std::make_unique<ViewAnimationState>();
+    if (!view.animation_->registered) {
+        view.animation_->registered = true;
+        animatedViews().push_back(view.weak_from_this());
+    }
+    return *view.animation_;
+}
+
+void Animator::collectDirtyRegions(Window& window, const std::function<void(const Rect&)>& mark) {
+    const double now = nowSeconds();
+    auto& views = animatedViews();
+    for (size_t i = 0; i < views.size();) {
+        std::shared_ptr<View> v = views[i].lock();
+        if (!v || !v->animation_) {
+            views.erase(views.begin() + long(i));
+            continue;
+        }
+        if (v->window() != &window) {
+            ++i;
+            continue;
+        }
+        ViewAnimationState& st = *v->animation_;
+        const bool changing = st.changing(now);
+        Rect shown;
+        if (!st.empty()) {
+            double alpha = v->alpha();
+            AffineTransform toSuper = v->transformToSuperview();
+            st.present(*v, now, alpha, toSuper);
+            shown = toSuper.apply(v->visualExtent());
+        }
+        if (changing || !(shown == st.lastDrawn)) {
+            const Rect both = shown.unionWith(st.lastDrawn);
+            View* sup = v->superviewRaw_;
+            mark(sup ? sup->convertRectToView(both, nullptr) : window.bounds());
+        }
+        st.lastDrawn = shown;
+        st.prune(now);
+        if (st.empty()) {
+            // The last frame has shown the end; nothing of it is left to draw.
+            v->animation_.reset();
+            views.erase(views.begin() + long(i));
+            continue;
+        }
+        ++i;
+    }
 }
 
 bool ViewAnimationState::presentation(const std::string& key, double now,
@@ -192,6 +258,41 @@ void ViewAnimationState::prune(double now) {
     std::erase_if(running, [now](const AnimationRecord& r) {
         return now - r.startTime - r.delay >= r.duration * (r.autoreverses ? 2 : 1);
     });
+    pruneLayers(now);
+}
+
+bool ViewAnimationState::changing(double now) const {
+    for (const AnimationRecord& r : running)
+        if (now - r.startTime - r.delay < r.duration * (r.autoreverses ? 2 : 1)) return true;
+    return layersChanging(now);
+}
+
+void ViewAnimationState::present(const View& v, double now, double& alpha,
+                                 AffineTransform& toSuper) {
+    PresentationValues p;
+    p.alpha = v.alpha_;
+    p.center = v.center_;
+    p.size = v.bounds_.size;
+    p.transform = v.transform_;
+    std::vector<double> out;
+    bool moved = false;
+    if (presentation("opacity", now, out)) p.alpha = out[0];
+    if (presentation("position", now, out)) p.center = {out[0], out[1]}, moved = true;
+    if (presentation("bounds", now, out)) p.size = {out[0], out[1]}, moved = true;
+    if (presentation("transform", now, out))
+        p.transform = AffineTransform{out[0], out[1], out[2], out[3], out[4], out[5]}, moved = true;
+    if (applyLayers(p, now)) moved = true;
+    alpha = std::clamp(p.alpha, 0.0, 1.0);
+    const Rect& b = v.bounds_;
+    if (moved && b.width() > 0 && b.height() > 0) {
+        // Scale the model bounds to the shown size about the centre.
+        AffineTransform m =
+            AffineTransform::makeTranslation(-b.x() - b.width() / 2, -b.y() - b.height() / 2);
+        m = m.concat(
+            AffineTransform::makeScale(p.size.width / b.width(), p.size.height / b.height()));
+        m = m.concat(p.transform);
+        toSuper = m.concat(AffineTransform::makeTranslation(p.center.x, p.center.y));
+    }
 }
 
 }  // namespace ui

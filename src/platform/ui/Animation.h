@@ -16,11 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Types.h"
+
+namespace gfx {
+class Context;
+}
 
 namespace ui {
 
 class View;
+class Window;
+class LayerAnimation;
+struct PresentationValues;
+struct ViewAnimationState;
 
 enum class AnimationCurve { EaseInOut = 0, EaseIn = 1, EaseOut = 2, Linear = 3 };
 
@@ -89,16 +98,60 @@ class Animator {
                        std::vector<double> to);
     // True while an animation is still being shown.
     static bool hasLiveAnimations();
+    // Keeps the window rendering until then (seconds on the loop's clock).
+    static void noteLiveUntil(double end);
     // Drops a view's running animations (the layer's removeAllAnimations).
     static void removeAllAnimations(View& view);
+    // For each animated view in the window: what it covered in the last frame
+    // and what it covers now (window coordinates). Views whose animations
+    // have all ended are marked one last time and forgotten.
+    static void collectDirtyRegions(Window& window, const std::function<void(const Rect&)>& mark);
+    // The view's animation state, made (and registered for dirty regions) on
+    // first use; null peeks without making one.
+    static ViewAnimationState& stateFor(View& view);
+    static ViewAnimationState* peekState(const View& view);
 };
 
-// A view's running animations.
+// A view's running animations: those of blocks (records) and the layer's
+// (basic, keyframe, group, transition).
 struct ViewAnimationState {
+    struct Layer {
+        std::string key;
+        std::shared_ptr<LayerAnimation> animation;
+        double begin = 0;  // seconds on the loop's clock
+        platform::RunLoop::TimerId startTimer = 0, stopTimer = 0;
+        gfx::ImagePtr before;           // a transition's picture of the old content
+        std::shared_ptr<bool> stopped;  // the delegate has heard the stop
+    };
     std::vector<AnimationRecord> running;
+    std::vector<Layer> layers;
+    Rect lastDrawn;  // in the superview, as last rendered
+    bool registered = false;
+
+    ~ViewAnimationState();
     // The presentation value of key at now, or false when nothing runs.
     bool presentation(const std::string& key, double now, std::vector<double>& out);
     void prune(double now);
+    // The alpha and placement the view is drawn with at now.
+    void present(const View& view, double now, double& alpha, AffineTransform& toSuper);
+    // True while something still changes (a block or a layer animation in its
+    // time, or waiting for it).
+    bool changing(double now) const;
+    bool empty() const { return running.empty() && layers.empty(); }
+    // Around the content of a view with a running transition: true when one
+    // runs (then endTransition must follow).
+    bool beginTransition(gfx::Context& ctx, const Rect& bounds, double now);
+    void endTransition(gfx::Context& ctx, const Rect& bounds, double now);
+
+    // A picture of the view's own content and subviews (a transition's old state).
+    static gfx::ImagePtr capture(View& view);
+
+  private:
+    // The layer animations' part (LayerAnimation.cpp).
+    bool applyLayers(PresentationValues& values, double now) const;
+    bool layersChanging(double now) const;
+    void pruneLayers(double now);
+    const Layer* runningTransition(double now, double& fraction) const;
 };
 
 }  // namespace ui

@@ -66,6 +66,18 @@ bool Application::run(const std::shared_ptr<ApplicationDelegate>& delegate) {
     return delegate_ ? delegate_->didFinishLaunching(*this) : true;
 }
 
+void Application::setStatusBarHidden(bool hidden, StatusBarAnimation) {
+    if (statusBarHidden_ == hidden) return;
+    statusBarHidden_ = hidden;
+    if (keyWindow_) keyWindow_->statusBarChanged();
+}
+
+void Application::setStatusBarStyle(StatusBarStyle style, bool) {
+    if (statusBarStyle_ == style) return;
+    statusBarStyle_ = style;
+    if (keyWindow_) keyWindow_->statusBarChanged();
+}
+
 bool Application::openURL(const std::string& url) {
     openedURLs_.push_back(url);
     if (!opener_) {
@@ -126,6 +138,7 @@ void Application::reset() {
     state_ = ApplicationState::Active;
     badge_ = 0;
     statusBarHidden_ = idleTimerDisabled_ = false;
+    statusBarStyle_ = StatusBarStyle::Default;
     opener_.reset();
     openedURLs_.clear();
     registrar_.reset();

@@ -22,6 +22,10 @@ namespace ui {
 class Window;
 class Application;
 
+// UIKit's ordinals.
+enum class StatusBarStyle { Default = 0, LightContent = 1, BlackOpaque = 2 };
+enum class StatusBarAnimation { None = 0, Fade = 1, Slide = 2 };
+
 enum RemoteNotificationType : unsigned {
     RemoteNotificationTypeBadge = 1 << 0,
     RemoteNotificationTypeSound = 1 << 1,
@@ -93,8 +97,12 @@ class Application {
     ApplicationState applicationState() const { return state_; }
     int applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(int n) { badge_ = n; }
+    // The key window redraws its strip (and, on older systems, moves its root
+    // view below it).
     bool isStatusBarHidden() const { return statusBarHidden_; }
-    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
+    StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(StatusBarStyle style, bool animated = false);
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool on) { idleTimerDisabled_ = on; }
 
@@ -134,6 +142,7 @@ class Application {
     ApplicationState state_ = ApplicationState::Active;
     int badge_ = 0;
     bool statusBarHidden_ = false;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     bool idleTimerDisabled_ = false;
     std::shared_ptr<platform::URLOpener> opener_;
     std::vector<std::string> openedURLs_;

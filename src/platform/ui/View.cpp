@@ -48,6 +48,7 @@ void View::setFrame(const Rect& frame) {
         Animator::record(*this, "bounds", {bounds_.width(), bounds_.height()},
                          {size.width, size.height});
     }
+    markDirty();  // where it was
     center_ = {frame.midX(), frame.midY()};
     bounds_.size = size;
     if (!(old == size)) resizeSubviews(old);
@@ -59,6 +60,7 @@ void View::setBounds(const Rect& bounds) {
     if (Animator::isInBlock())
         Animator::record(*this, "bounds", {old.width, old.height},
                          {bounds.width(), bounds.height()});
+    markDirty();
     bounds_ = bounds;
     if (!(old == bounds.size)) resizeSubviews(old);
     markDirty();
@@ -67,6 +69,7 @@ void View::setBounds(const Rect& bounds) {
 void View::setCenter(Point c) {
     if (Animator::isInBlock())
         Animator::record(*this, "position", {center_.x, center_.y}, {c.x, c.y});
+    markDirty();
     center_ = c;
     markDirty();
 }
@@ -77,6 +80,7 @@ void View::setTransform(const AffineTransform& t) {
             *this, "transform",
             {transform_.a, transform_.b, transform_.c, transform_.d, transform_.tx, transform_.ty},
             {t.a, t.b, t.c, t.d, t.tx, t.ty});
+    markDirty();
     transform_ = t;
     markDirty();
 }
@@ -161,6 +165,7 @@ void View::setHidden(bool hidden) {
     markDirty();
 }
 void View::setClipsToBounds(bool clips) {
+    markDirty();
     clipsToBounds_ = clips;
     markDirty();
 }
@@ -189,14 +194,17 @@ void View::setShadowColor(std::optional<Color> c) {
     markDirty();
 }
 void View::setShadowOffset(Size s) {
+    markDirty();
     shadowOffset_ = s;
     markDirty();
 }
 void View::setShadowOpacity(double o) {
+    markDirty();
     shadowOpacity_ = std::clamp(o, 0.0, 1.0);
     markDirty();
 }
 void View::setShadowRadius(double r) {
+    markDirty();
     shadowRadius_ = std::max(0.0, r);
     markDirty();
 }
@@ -224,7 +232,7 @@ void View::attach(const ViewPtr& view, size_t index) {
         ViewPtr keep = *it;
         subviews_.erase(it);
         subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), keep);
-        markDirty();
+        view->markDirty();
         return;
     }
     view->willMoveToSuperview(this);
@@ -236,7 +244,7 @@ void View::attach(const ViewPtr& view, size_t index) {
     view->moved(oldWindow);
     view->didMoveToSuperview();
     didAddSubview(view.get());
-    markDirty();
+    view->markDirty();
 }
 
 void View::addSubview(const ViewPtr& view) {
@@ -264,8 +272,8 @@ void View::bringSubviewToFront(const View* view) {
     auto it = std::find_if(subviews_.begin(), subviews_.end(),
                            [&](const ViewPtr& v) { return v.get() == view; });
     if (it == subviews_.end()) return;
+    (*it)->markDirty();
     std::rotate(it, it + 1, subviews_.end());
-    markDirty();
 }
 
 void View::sendSubviewToBack(const View* view) {
@@ -273,8 +281,8 @@ void View::sendSubviewToBack(const View* view) {
     auto it = std::find_if(subviews_.begin(), subviews_.end(),
                            [&](const ViewPtr& v) { return v.get() == view; });
     if (it == subviews_.end()) return;
+    (*it)->markDirty();
     std::rotate(subviews_.begin(), it, it + 1);
-    markDirty();
 }
 
 void View::detachFromSuperview() {
@@ -282,7 +290,7 @@ void View::detachFromSuperview() {
     View* parent = superviewRaw_;
     if (!parent) return;
     parent->willRemoveSubview(this);
-    parent->markDirty();
+    markDirty();  // what it covered shows again
     auto& list = parent->subviews_;
     auto it =
         std::find_if(list.begin(), list.end(), [&](const ViewPtr& v) { return v.get() == this; });
@@ -307,6 +315,10 @@ void View::removeFromSuperview() {
 
 void View::moved(Window* oldWindow) {
     if (window() == oldWindow) return;
+    if (oldWindow && oldWindow->firstResponder().get() == this) {
+        oldWindow->setFirstResponder(nullptr);
+        didResignFirstResponder();
+    }
     didMoveToWindow();
     for (const ViewPtr& v : subviews_) v->moved(oldWindow);
 }
@@ -356,14 +368,23 @@ bool View::becomeFirstResponder() {
     RC_CHECK_MAIN_THREAD();
     Window* w = window();
     if (!w || !canBecomeFirstResponder()) return false;
-    w->setFirstResponder(shared_from_this());
-    return true;
+    if (isFirstResponder()) return true;
+    ViewPtr self = shared_from_this();
+    w->beginResponderSwitch();
+    ViewPtr old = w->firstResponder();
+    bool handedOver = !old || old->resignFirstResponder();
+    if (handedOver) w->setFirstResponder(self);
+    w->endResponderSwitch();
+    if (handedOver) didBecomeFirstResponder();
+    return handedOver;
 }
 
 bool View::resignFirstResponder() {
     Window* w = window();
-    if (!w || !isFirstResponder()) return false;
+    if (!w || !isFirstResponder()) return true;
+    if (!canResignFirstResponder()) return false;
     w->setFirstResponder(nullptr);
+    didResignFirstResponder();
     return true;
 }
 
@@ -424,7 +445,20 @@ void View::setNeedsDisplay() {
 }
 
 void View::markDirty() {
-    if (Window* w = window()) w->setNeedsRender();
+    if (Window* w = window()) w->markDirtyView(*this);
+}
+
+Rect View::visualExtent() const {
+    Rect r = bounds_;
+    if (shadowOpacity_ > 0 && shadowColor_) {
+        const double blur = shadowRadius_ * 2 + 1;
+        r = r.unionWith(
+            bounds_.offset(shadowOffset_.width, shadowOffset_.height).inset(-blur, -blur));
+    }
+    if (clipsToBounds_) return r;
+    for (const ViewPtr& v : subviews_)
+        if (!v->hidden_) r = r.unionWith(v->transformToSuperview().apply(v->visualExtent()));
+    return r;
 }
 
 void View::displayIfNeeded() {
@@ -474,30 +508,8 @@ void View::render(gfx::Context& ctx) {
     // final ones.
     double alpha = alpha_;
     AffineTransform toSuper = transformToSuperview();
-    if (animation_) {
-        double now = nowSeconds();
-        animation_->prune(now);
-        std::vector<double> v;
-        Point c = center_;
-        Size size = bounds_.size;
-        AffineTransform t = transform_;
-        bool moved = false;
-        if (animation_->presentation("opacity", now, v)) alpha = v[0];
-        if (animation_->presentation("position", now, v)) c = {v[0], v[1]}, moved = true;
-        if (animation_->presentation("bounds", now, v)) size = {v[0], v[1]}, moved = true;
-        if (animation_->presentation("transform", now, v))
-            t = AffineTransform{v[0], v[1], v[2], v[3], v[4], v[5]}, moved = true;
-        if (moved && bounds_.width() > 0 && bounds_.height() > 0) {
-            // Scale the model bounds to the shown size about the centre.
-            AffineTransform m = AffineTransform::makeTranslation(
-                -bounds_.x() - bounds_.width() / 2, -bounds_.y() - bounds_.height() / 2);
-            m = m.concat(AffineTransform::makeScale(size.width / bounds_.width(),
-                                                    size.height / bounds_.height()));
-            m = m.concat(t);
-            toSuper = m.concat(AffineTransform::makeTranslation(c.x, c.y));
-        }
-        if (animation_->running.empty()) animation_.reset();
-    }
+    const double now = animation_ ? nowSeconds() : 0;
+    if (animation_) animation_->present(*this, now, alpha, toSuper);
     if (hidden_ || alpha <= 0) return;
     ctx.save();
     ctx.concat(toSuper);
@@ -522,9 +534,12 @@ void View::render(gfx::Context& ctx) {
         ctx.addRoundedRect(bounds_, cornerRadius_);
         ctx.clip();
     }
+    // A transition moves or fades the new content against a picture of the old.
+    const bool transition = animation_ && animation_->beginTransition(ctx, bounds_, now);
     drawContent(ctx);
     for (const ViewPtr& v : subviews_) v->render(ctx);
     drawOverlay(ctx);
+    if (transition) animation_->endTransition(ctx, bounds_, now);
     ctx.restore();
     if (borderWidth_ > 0) {
         ctx.save();

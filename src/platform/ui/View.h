@@ -25,6 +25,7 @@ namespace ui {
 class View;
 class Window;
 class GestureRecognizer;
+class LayerAnimation;
 struct ViewAnimationState;
 using ViewPtr = std::shared_ptr<View>;
 
@@ -124,10 +125,15 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     virtual bool pointInside(Point p, const Event* event) const;
     Responder* nextResponder() const override;
 
-    // First responder: the window's receiver of typed text.
-    bool becomeFirstResponder();
-    bool resignFirstResponder();
+    // First responder: the window's receiver of typed text. Becoming one
+    // first asks the current one to resign.
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
     bool isFirstResponder() const override;
+
+    // The mouse wheel over this view (delta in points, positive y = towards
+    // the top); true when the view scrolled.
+    virtual bool scrollWheel(Point delta) { return false; }
 
     // Recognisers see the touches of this view and its subviews first.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);
@@ -165,6 +171,20 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     void render(gfx::Context& ctx);
     // Renders just this subtree to a picture of the bounds' size.
     gfx::ImagePtr snapshot();
+    // What the subtree draws, in this view's coordinates: the bounds, the
+    // shadow, and the subviews' extents unless this view clips them.
+    Rect visualExtent() const;
+
+    // Layer animations (basic, keyframe, group, transition) under a key; an
+    // empty key gets a key of its own. A new animation under a key replaces
+    // the old, which stops unfinished. The view animations of blocks are
+    // kept under their property names ("position", "bounds", "opacity",
+    // "transform") and are removed by the same calls.
+    void addAnimation(const std::shared_ptr<LayerAnimation>& animation, const std::string& key);
+    void removeAnimation(const std::string& key);
+    void removeAllAnimations();
+    std::shared_ptr<LayerAnimation> animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
 
     // Hooks.
     virtual void willMoveToSuperview(View* newSuperview) {}
@@ -172,6 +192,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     virtual void didMoveToWindow() {}
     virtual void willRemoveSubview(View* subview) {}
     virtual void didAddSubview(View* subview) {}
+    virtual void didBecomeFirstResponder() {}
+    virtual void didResignFirstResponder() {}
 
     // Extra fields of this class for dumps (" text=\"...\"").
     virtual void describe(std::string& out) const {}

@@ -1,12 +1,19 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "platform/foundation/Log.h"
 #include "platform/gfx/CairoContext.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/MainLoop.h"
+#include "platform/ui/ViewController.h"
 
 namespace ui {
 
@@ -76,7 +83,9 @@ class Window::Sequence : public GestureArena {
 
 Window::Window() : Window(Screen::bounds()) {}
 
-Window::Window(const Rect& frame) : View(frame) {}
+Window::Window(const Rect& frame) : View(frame) {
+    dirty_ = {bounds()};
+}
 
 Window::~Window() {
     if (sequence_) sequence_->finish();
@@ -88,7 +97,80 @@ void Window::makeKeyAndVisible() {
 }
 
 bool Window::needsRender() const {
-    return needsRender_ || Animator::hasLiveAnimations();
+    return !dirty_.empty() || Animator::hasLiveAnimations();
+}
+
+namespace {
+
+// Rectangles that overlap or share an edge.
+bool touching(const Rect& a, const Rect& b) {
+    return a.inset(-0.5, -0.5).intersects(b);
+}
+
+double area(const Rect& r) {
+    return r.width() * r.height();
+}
+
+}  // namespace
+
+void Window::markDirtyRect(const Rect& r) {
+    if (fullyDirty_) return;
+    const Rect b = bounds();
+    const Rect c = r.intersection(b);
+    if (c.isEmpty()) return;
+    // Whole pixels, and one more on each side for antialiased edges.
+    const double x0 = std::max(b.minX(), std::floor(c.minX()) - 1);
+    const double y0 = std::max(b.minY(), std::floor(c.minY()) - 1);
+    const double x1 = std::min(b.maxX(), std::ceil(c.maxX()) + 1);
+    const double y1 = std::min(b.maxY(), std::ceil(c.maxY()) + 1);
+    Rect p{x0, y0, x1 - x0, y1 - y0};
+    if (p == b) {
+        fullyDirty_ = true;
+        dirty_ = {b};
+        return;
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < dirty_.size(); ++i) {
+            if (!touching(dirty_[i], p)) continue;
+            p = p.unionWith(dirty_[i]);
+            dirty_.erase(dirty_.begin() + long(i));
+            merged = true;
+            break;
+        }
+    }
+    dirty_.push_back(p);
+    while (dirty_.size() > kMaxDirtyRects) {
+        // Merge the pair whose union adds the least area.
+        size_t bi = 0, bj = 1;
+        double best = -1;
+        for (size_t i = 0; i < dirty_.size(); ++i)
+            for (size_t j = i + 1; j < dirty_.size(); ++j) {
+                double extra =
+                    area(dirty_[i].unionWith(dirty_[j])) - area(dirty_[i]) - area(dirty_[j]);
+                if (best < 0 || extra < best) best = extra, bi = i, bj = j;
+            }
+        Rect u = dirty_[bi].unionWith(dirty_[bj]);
+        dirty_.erase(dirty_.begin() + long(bj));
+        dirty_.erase(dirty_.begin() + long(bi));
+        markDirtyRect(u);
+    }
+}
+
+void Window::markDirtyView(const View& v) {
+    if (fullyDirty_) return;
+    if (&v == this) {
+        markDirtyRect(bounds());
+        return;
+    }
+    markDirtyRect(v.convertRectToView(v.visualExtent(), nullptr));
+}
+
+std::vector<Rect> Window::takeDirty() {
+    std::vector<Rect> out;
+    out.swap(dirty_);
+    fullyDirty_ = false;
+    return out;
 }
 
 void Window::runPasses() {
@@ -96,8 +178,13 @@ void Window::runPasses() {
     displayIfNeeded();
 }
 
+void Window::collectAnimatedRegions() {
+    Animator::collectDirtyRegions(*this, [this](const Rect& r) { markDirtyRect(r); });
+}
+
 gfx::ImagePtr Window::renderImage() {
     runPasses();
+    collectAnimatedRegions();
     auto image = gfx::Image::create(int(bounds().width()), int(bounds().height()));
     {
         gfx::CairoContext ctx(image);
@@ -105,13 +192,118 @@ gfx::ImagePtr Window::renderImage() {
         ctx.fillRect(bounds());
         ctx.concat(transformToSuperview().inverted());
         render(ctx);
+        drawStatusBar(ctx);
     }
-    needsRender_ = false;
+    takeDirty();
     return image;
+}
+
+std::vector<Rect> Window::renderDirty(const std::shared_ptr<gfx::Image>& frame) {
+    runPasses();
+    collectAnimatedRegions();
+    if (!frame) return {};
+    if (frame->pixelWidth() != int(bounds().width()) ||
+        frame->pixelHeight() != int(bounds().height()))
+        setNeedsRender();
+    if (!statusBarFrame().isEmpty() && statusBarTimeText() != shownStatusTime_)
+        markDirtyRect(statusBarFrame());
+    std::vector<Rect> rects = takeDirty();
+    if (rects.empty()) return rects;
+    gfx::CairoContext ctx(frame);
+    ctx.beginPath();
+    for (const Rect& r : rects) ctx.addRect(r);
+    ctx.clip();
+    ctx.setFillColor(Color::blackColor());
+    ctx.fillRect(bounds());
+    ctx.concat(transformToSuperview().inverted());
+    render(ctx);
+    drawStatusBar(ctx);
+    return rects;
 }
 
 bool Window::renderPng(const std::string& path) {
     return renderImage()->writePng(path);
+}
+
+// --- status bar ---
+
+std::string Window::statusBarTimeText() const {
+    time_t seconds = time_t(mainLoop().clock().wallMs() / 1000);
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d:%02d", local.tm_hour, local.tm_min);
+    return buf;
+}
+
+Rect Window::statusBarFrame() const {
+    if (!keyWindow_ || Application::shared().isStatusBarHidden()) return {};
+    return {0, 0, bounds().width(), kStatusBarHeight};
+}
+
+Rect Window::rootViewFrame() const {
+    Rect strip = statusBarFrame();
+    if (strip.isEmpty() || Device::isSystem7OrLater()) return bounds();
+    return {0, strip.height(), bounds().width(), bounds().height() - strip.height()};
+}
+
+void Window::statusBarChanged() {
+    markDirtyRect({0, 0, bounds().width(), kStatusBarHeight});
+    if (root_ && root_->isViewLoaded()) root_->view()->setFrame(rootViewFrame());
+}
+
+int64_t Window::statusBarNextChangeWallMs() const {
+    constexpr int64_t kMinuteMs = 60000;
+    int64_t now = mainLoop().clock().wallMs();
+    return (now / kMinuteMs + 1) * kMinuteMs;
+}
+
+void Window::drawStatusBar(gfx::Context& ctx) {
+    const Rect strip = statusBarFrame();
+    if (strip.isEmpty()) return;
+    shownStatusTime_ = statusBarTimeText();
+    const bool system7 = Device::isSystem7OrLater();
+    // System 7 lays the strip over the page, in dark or light text; older
+    // systems draw an opaque black bar.
+    Color ink = Color::blackColor();
+    if (!system7 || Application::shared().statusBarStyle() != StatusBarStyle::Default)
+        ink = Color::whiteColor();
+    ctx.save();
+    if (!system7) {
+        ctx.setFillColor(Color::blackColor());
+        ctx.fillRect(strip);
+    }
+    const Font font = Font::boldSystemFont(12);
+    const double textY = strip.y() + (strip.height() - font.lineHeight()) / 2;
+    ctx.setFillColor(ink);
+    ctx.drawText("iPad", font, {6, textY, 60, strip.height()}, TextAlignment::Left,
+                 LineBreakMode::Clip, 1);
+    // The Wi-Fi fan: three arcs over a dot.
+    ctx.setStrokeColor(ink);
+    ctx.setLineWidth(1.5);
+    const Point fan{48, strip.y() + 15};
+    for (int i = 1; i <= 3; ++i) {
+        const double r = 3.0 * i;
+        ctx.beginPath();
+        ctx.moveTo(fan.x - r * 0.7071, fan.y - r * 0.7071);
+        ctx.addArcToPoint(fan.x, fan.y - r * 1.4142, fan.x + r * 0.7071, fan.y - r * 0.7071, r);
+        ctx.strokePath();
+    }
+    ctx.fillRect({fan.x - 1, fan.y - 2, 2, 2});
+    ctx.drawText(shownStatusTime_, font, {strip.midX() - 40, textY, 80, strip.height()},
+                 TextAlignment::Center, LineBreakMode::Clip, 1);
+    // The battery: "100%" and a full cell.
+    const double right = strip.maxX() - 6;
+    const Rect cell{right - 25, strip.y() + 6, 22, 9};
+    ctx.setLineWidth(1);
+    ctx.beginPath();
+    ctx.addRect(cell.inset(0.5, 0.5));
+    ctx.strokePath();
+    ctx.fillRect(cell.inset(2, 2));
+    ctx.fillRect({cell.maxX(), cell.y() + 3, 2, 3});
+    ctx.drawText("100%", font, {right - 70, textY, 42, strip.height()}, TextAlignment::Right,
+                 LineBreakMode::Clip, 1);
+    ctx.restore();
 }
 
 ViewPtr Window::touchedView() const {
@@ -210,12 +402,71 @@ void Window::sendEvent(const Event& event) {
     done->finish();
 }
 
+void Window::setFirstResponder(const ViewPtr& v) {
+    ViewPtr old = firstResponder();
+    firstResponder_ = v;
+    if (old != v && switching_ == 0) keyboard().responderChanged();
+}
+
+void Window::beginResponderSwitch() {
+    ++switching_;
+}
+
+void Window::endResponderSwitch() {
+    if (--switching_ == 0) keyboard().responderChanged();
+}
+
 void Window::insertText(const std::string& text) {
     if (ViewPtr r = firstResponder()) r->insertText(text);
 }
 
 void Window::deleteBackward() {
     if (ViewPtr r = firstResponder()) r->deleteBackward();
+}
+
+bool Window::pressKey(const KeyPress& key) {
+    ViewPtr first = firstResponder();
+    if (!first) return false;
+    for (Responder* r = first.get(); r && r != this; r = r->nextResponder())
+        if (r->pressKey(key)) return true;
+    switch (key.key) {
+        case Key::Backspace:
+            first->deleteBackward();
+            return true;
+        case Key::Return:
+            first->insertText("\n");
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Window::setMarkedText(const std::string& text, size_t cursor) {
+    if (ViewPtr r = firstResponder()) r->setMarkedText(text, cursor);
+}
+
+void Window::unmarkText() {
+    if (ViewPtr r = firstResponder()) r->unmarkText();
+}
+
+std::optional<Rect> Window::caretRect() const {
+    ViewPtr r = firstResponder();
+    if (!r) return std::nullopt;
+    std::optional<Rect> caret = r->caretRect();
+    if (!caret) return std::nullopt;
+    return r->convertRectToView(*caret, nullptr);
+}
+
+bool Window::sendScrollWheel(Point location, Point delta) {
+    ViewPtr hit = hitTest(location, nullptr);
+    for (View* v = hit.get(); v && v != this; v = v->superview().get())
+        if (v->scrollWheel(delta)) return true;
+    return false;
+}
+
+Keyboard& Window::keyboard() {
+    if (!keyboard_) keyboard_ = std::make_unique<Keyboard>(*this);
+    return *keyboard_;
 }
 
 }  // namespace ui

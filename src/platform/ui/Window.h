@@ -1,6 +1,7 @@
 // The window: the root of a view tree, 1024x768 landscape at scale 1 by
 // default. It runs the layout and display passes, renders the tree into a
-// picture (the headless screen and the SDL host's frame) and delivers touches.
+// picture (the headless screen and the SDL host's frame) and delivers touches,
+// keys, text, input-method composition and the mouse wheel.
 //
 // Touches: the first touch of a sequence is hit-tested and keeps that view
 // for the rest of the sequence; the recognisers of the view and its ancestors
@@ -8,22 +9,38 @@
 // view, whose handlers pass what they do not handle along the responder chain.
 // One finger at a time: touches that begin while one is down are dropped.
 //
+// Dirty regions: every change a view makes to what is drawn marks its extent
+// (bounds, shadow and unclipped subviews, in window coordinates) before and
+// after the change; running animations mark what they sweep each frame.
+// renderDirty() redraws only those rectangles into a kept frame and says
+// which pixels changed, so the host copies no more than that.
+//
+// The status bar: while the application shows it, a 20-point strip along the
+// top with the carrier, the time and the battery. The emulated system 7 lays
+// it over the pages (they shift themselves below it); older systems put the
+// root view under it.
+//
 // Thread: the main thread.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/View.h"
 
 namespace ui {
 
 class ViewController;
+class Keyboard;
 
 class Window : public View {
   public:
     static constexpr double kScreenWidth = 1024;
     static constexpr double kScreenHeight = 768;
+    static constexpr double kStatusBarHeight = 20;
+    // Past this many separate rectangles the cheapest pair is merged.
+    static constexpr size_t kMaxDirtyRects = 8;
 
     Window();
     explicit Window(const Rect& frame);
@@ -36,13 +53,24 @@ class Window : public View {
     // True when something changed since the last render, or an animation is
     // being shown.
     bool needsRender() const;
-    void setNeedsRender() { needsRender_ = true; }
+    // Marks the whole window (an exposed host window).
+    void setNeedsRender() { markDirtyRect(bounds()); }
+    // Marks a rectangle in window coordinates.
+    void markDirtyRect(const Rect& r);
+    // Marks what v draws (its extent in the window).
+    void markDirtyView(const View& v);
+    // The rectangles marked since the last render, whole pixels, merged.
+    const std::vector<Rect>& dirtyRects() const { return dirty_; }
 
     // Layout pass, then display pass, over the whole tree.
     void runPasses();
     // Runs the passes and renders the tree over a black screen.
     gfx::ImagePtr renderImage();
     bool renderPng(const std::string& path);
+    // Runs the passes and redraws only what changed into frame (a picture of
+    // the window's size that holds the last render); returns the rectangles
+    // redrawn, in whole pixels (empty when nothing changed).
+    std::vector<Rect> renderDirty(const std::shared_ptr<gfx::Image>& frame);
 
     // Touch delivery.
     void sendEvent(const Event& event);
@@ -56,9 +84,33 @@ class Window : public View {
 
     // Text input goes to the first responder.
     ViewPtr firstResponder() const { return firstResponder_.lock(); }
-    void setFirstResponder(const ViewPtr& v) { firstResponder_ = v; }
+    void setFirstResponder(const ViewPtr& v);
+    // One responder hands over to another: the keyboard looks once, at the end.
+    void beginResponderSwitch();
+    void endResponderSwitch();
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    // A key: the first responder and then its next responders may take it.
+    bool pressKey(const KeyPress& key) override;
+    void setMarkedText(const std::string& text, size_t cursor) override;
+    void unmarkText() override;
+    // The first responder's caret in window coordinates.
+    std::optional<Rect> caretRect() const override;
+    // The mouse wheel at a window location: the deepest view under it that
+    // scrolls takes it (delta in points, positive y = towards the top).
+    bool sendScrollWheel(Point location, Point delta);
+
+    // The on-screen keyboard of this window.
+    Keyboard& keyboard();
+
+    // The status bar strip (empty when it is hidden).
+    Rect statusBarFrame() const;
+    // The frame a root controller's view gets.
+    Rect rootViewFrame() const;
+    // The application showed or hid the status bar.
+    void statusBarChanged();
+    // When the strip's text (the time) next changes, in wall milliseconds.
+    int64_t statusBarNextChangeWallMs() const;
 
     // The root controller: its view fills the window.
     const std::shared_ptr<ViewController>& rootViewController() const { return root_; }
@@ -66,12 +118,21 @@ class Window : public View {
 
   private:
     class Sequence;
+    void collectAnimatedRegions();
+    void drawStatusBar(gfx::Context& ctx);
+    std::vector<Rect> takeDirty();
+    std::string statusBarTimeText() const;
+
     bool keyWindow_ = false;
-    bool needsRender_ = true;
+    std::vector<Rect> dirty_;
+    bool fullyDirty_ = true;
     std::unique_ptr<Sequence> sequence_;
     TouchPtr currentTouch_;
     std::weak_ptr<View> firstResponder_;
     std::shared_ptr<ViewController> root_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::string shownStatusTime_;
+    int switching_ = 0;
 };
 
 // The main screen: its bounds and scale (1024x768 at scale 1, the one mode).

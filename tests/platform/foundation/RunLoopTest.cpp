@@ -128,38 +128,31 @@ TEST(RunLoop, ATaskThatThrowsDoesNotStopTheLoop) {
 }
 
 // A host that waits elsewhere is woken by every post and timer, from any
-// thread, and learns how long it may sleep.
-namespace {
-std::atomic<int> hostWakes{0};
-void countHostWake() {
-    hostWakes.fetch_add(1);
-}
-}  // namespace
-
-TEST(RunLoop, AWaitingHostIsWokenByWorkAndToldHowLongItMaySleep) {
+// thread, and learns when the earliest timer falls due.
+TEST(RunLoop, AWaitingHostIsWokenByWorkAndToldWhenTheNextTimerIsDue) {
     ManualClock clock;
     RunLoop loop(clock);
-    hostWakes.store(0);
-    EXPECT_EQ(loop.msUntilWork(), -1);
-    loop.setWakeHandler(&countHostWake);
+    std::atomic<int> hostWakes{0};
+    EXPECT_FALSE(loop.nextTimerDueMs().has_value());
+    loop.setWakeHook([&hostWakes] { hostWakes.fetch_add(1); });
+    const int64_t start = clock.nowMs();
     const RunLoop::TimerId timer = loop.addTimer(250, [] {});
     EXPECT_EQ(hostWakes.load(), 1);
-    EXPECT_EQ(loop.msUntilWork(), 250);
+    EXPECT_EQ(loop.nextTimerDueMs(), start + 250);
     clock.advance(100);
-    EXPECT_EQ(loop.msUntilWork(), 150);
+    EXPECT_EQ(loop.nextTimerDueMs(), start + 250);
     std::thread poster([&] { loop.post([] {}); });
     poster.join();
     EXPECT_EQ(hostWakes.load(), 2);
-    EXPECT_EQ(loop.msUntilWork(), 0);
     loop.runUntilIdle();
-    EXPECT_EQ(loop.msUntilWork(), 150);
+    EXPECT_EQ(loop.nextTimerDueMs(), start + 250);
     loop.performAfter(&loop, "k", 20, [] {});
     EXPECT_EQ(hostWakes.load(), 3);
-    EXPECT_EQ(loop.msUntilWork(), 20);
+    EXPECT_EQ(loop.nextTimerDueMs(), start + 120);
     loop.cancelPerform(&loop, "k");
     loop.cancelTimer(timer);
-    EXPECT_EQ(loop.msUntilWork(), -1);
-    loop.setWakeHandler(nullptr);
+    EXPECT_FALSE(loop.nextTimerDueMs().has_value());
+    loop.setWakeHook(nullptr);
     loop.post([] {});
     EXPECT_EQ(hostWakes.load(), 3);
 }
