@@ -8,48 +8,129 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/Pasteboard.h"
+
+// Xlib (through SDL_syswm.h) names an event type KeyPress.
+#undef KeyPress
 
 namespace host {
 
 namespace {
+
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-// Work posted to the loop wakes the host's event wait with one event of this
-// type; one is in the queue at most (the flag is cleared before the host
-// reads its events).
-std::atomic<bool> wakePending{false};
+// The desktop's clipboard behind the pasteboard.
+class SdlClipboard : public ui::PasteboardStore {
+  public:
+    std::optional<std::string> string() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (!text) return std::nullopt;
+        std::string out = text;
+        SDL_free(text);
+        return out;
+    }
+    void setString(const std::string& s) override {
+        if (SDL_SetClipboardText(s.c_str()) != 0)
+            RC_LOGW("SdlHost: clipboard refused the text: %s", SDL_GetError());
+    }
+};
 
-Uint32 wakeEventType() {
-    static const Uint32 type = SDL_RegisterEvents(1);
-    return type;
+// SDL's text-editing cursor counts characters; the responder wants bytes.
+size_t byteOfCharacter(const char* text, int chars) {
+    size_t i = 0;
+    const size_t n = std::strlen(text);
+    while (chars > 0 && i < n) {
+        ++i;
+        while (i < n && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        --chars;
+    }
+    return i;
 }
 
-// Any thread (the run loop's wake handler).
-void wakeHostWait() {
-    if (wakePending.exchange(true)) return;
-    const Uint32 type = wakeEventType();
-    if (type == Uint32(-1)) return;
-    SDL_Event e{};
-    e.type = type;
-    SDL_PushEvent(&e);
+std::optional<ui::KeyPress> keyPress(const SDL_KeyboardEvent& k) {
+    ui::KeyPress press;
+    const Uint16 mod = k.keysym.mod;
+    if (mod & KMOD_SHIFT) press.modifiers |= ui::KeyModifierShift;
+    if (mod & KMOD_CTRL) press.modifiers |= ui::KeyModifierControl;
+    if (mod & KMOD_ALT) press.modifiers |= ui::KeyModifierAlt;
+    switch (k.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            press.key = ui::Key::Return;
+            break;
+        case SDLK_ESCAPE:
+            press.key = ui::Key::Escape;
+            break;
+        case SDLK_TAB:
+            press.key = ui::Key::Tab;
+            break;
+        case SDLK_BACKSPACE:
+            press.key = ui::Key::Backspace;
+            break;
+        case SDLK_DELETE:
+            press.key = ui::Key::Delete;
+            break;
+        case SDLK_LEFT:
+            press.key = ui::Key::Left;
+            break;
+        case SDLK_RIGHT:
+            press.key = ui::Key::Right;
+            break;
+        case SDLK_UP:
+            press.key = ui::Key::Up;
+            break;
+        case SDLK_DOWN:
+            press.key = ui::Key::Down;
+            break;
+        case SDLK_HOME:
+            press.key = ui::Key::Home;
+            break;
+        case SDLK_END:
+            press.key = ui::Key::End;
+            break;
+        case SDLK_PAGEUP:
+            press.key = ui::Key::PageUp;
+            break;
+        case SDLK_PAGEDOWN:
+            press.key = ui::Key::PageDown;
+            break;
+        default:
+            // Letters count only with Control (plain ones arrive as text).
+            if ((mod & KMOD_CTRL) && k.keysym.sym >= SDLK_a && k.keysym.sym <= SDLK_z) {
+                press.key = ui::Key::Letter;
+                press.letter = char('a' + (k.keysym.sym - SDLK_a));
+                break;
+            }
+            return std::nullopt;
+    }
+    return press;
 }
+
 }  // namespace
+
+// The wake-up shared with the run loop's hook, which may outlive the host on
+// another thread: it holds only SDL's event type and a flag.
+struct SdlHost::Wake {
+    Uint32 eventType = 0;
+    std::atomic<bool> pending{false};
+};
 
 SdlHost::SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
                  ui::Lifecycle& lifecycle, Options options)
     : root_(std::move(window)), loop_(loop), lifecycle_(lifecycle), options_(std::move(options)) {}
 
 SdlHost::~SdlHost() {
-    if (window_) loop_.setWakeHandler(nullptr);
-    if (ui::VideoSurfaceView::videoSink(root_.get()) == this)
-        ui::VideoSurfaceView::setVideoSink(root_.get(), nullptr);
-    for (VideoLayer& layer : layers_) destroy(layer);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    loop_.setWakeHook(nullptr);
+    if (window_) {
+        ui::Pasteboard::generalPasteboard().setStore(nullptr);
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+    }
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -66,24 +147,24 @@ bool SdlHost::open() {
         RC_LOGE("SdlHost::open: no window: %s", SDL_GetError());
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, options_.software ? SDL_RENDERER_SOFTWARE : 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-        RC_LOGE("SdlHost::open: no renderer: %s", SDL_GetError());
+    if (!SDL_GetWindowSurface(window_)) {
+        RC_LOGE("SdlHost::open: no window surface: %s", SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
         return false;
     }
-    // Mouse coordinates stay in the screen's points when the window is resized.
-    SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kWidth, kHeight);
-    if (!texture_) {
-        RC_LOGE("SdlHost::open: no texture: %s", SDL_GetError());
-        return false;
-    }
+    frame_ = gfx::Image::create(kWidth, kHeight);
+    wake_ = std::make_shared<Wake>();
+    wake_->eventType = SDL_RegisterEvents(1);
+    std::shared_ptr<Wake> wake = wake_;
+    loop_.setWakeHook([wake] {
+        if (wake->eventType == Uint32(-1) || wake->pending.exchange(true)) return;
+        SDL_Event e{};
+        e.type = wake->eventType;
+        SDL_PushEvent(&e);
+    });
+    ui::Pasteboard::generalPasteboard().setStore(std::make_shared<SdlClipboard>());
     SDL_StartTextInput();
-    ui::VideoSurfaceView::setVideoSink(root_.get(), this);
-    (void)wakeEventType();
-    loop_.setWakeHandler(&wakeHostWait);
     root_->setNeedsRender();
     return true;
 }
@@ -93,38 +174,60 @@ std::string SdlHost::videoDriver() const {
     return d ? d : "";
 }
 
+void SdlHost::closeRequested() {
+    if (quit_) return;
+    quit_ = true;
+    if (terminationHook_)
+        terminationHook_();
+    else
+        lifecycle_.terminate();
+}
+
 void SdlHost::handle(const SDL_Event& e) {
+    if (wake_ && e.type == wake_->eventType) {
+        wake_->pending = false;
+        return;
+    }
     switch (e.type) {
         case SDL_QUIT:
-            quit_ = true;
+            closeRequested();
             break;
         case SDL_MOUSEBUTTONDOWN:
+            pointer_ = {double(e.button.x), double(e.button.y)};
             if (e.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
                 fingerDown_ = true;
-                root_->sendTouch(ui::TouchPhase::Began, {double(e.button.x), double(e.button.y)});
+                root_->sendTouch(ui::TouchPhase::Began, pointer_);
             }
             break;
         case SDL_MOUSEMOTION:
-            if (fingerDown_)
-                root_->sendTouch(ui::TouchPhase::Moved, {double(e.motion.x), double(e.motion.y)});
+            pointer_ = {double(e.motion.x), double(e.motion.y)};
+            if (fingerDown_) root_->sendTouch(ui::TouchPhase::Moved, pointer_);
             break;
         case SDL_MOUSEBUTTONUP:
+            pointer_ = {double(e.button.x), double(e.button.y)};
             if (e.button.button == SDL_BUTTON_LEFT && fingerDown_) {
                 fingerDown_ = false;
-                root_->sendTouch(ui::TouchPhase::Ended, {double(e.button.x), double(e.button.y)});
+                root_->sendTouch(ui::TouchPhase::Ended, pointer_);
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            // Wheel up shows what is above: the offset goes down.
+            const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            root_->sendScrollWheel(pointer_,
+                                   {flip * e.wheel.x * kWheelStep, -flip * e.wheel.y * kWheelStep});
+            break;
+        }
         case SDL_TEXTINPUT:
             root_->insertText(e.text.text);
             break;
+        case SDL_TEXTEDITING:
+            if (e.edit.text[0] == '\0')
+                root_->unmarkText();
+            else
+                root_->setMarkedText(e.edit.text, byteOfCharacter(e.edit.text, e.edit.start));
+            break;
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE:
-                    quit_ = true;
-                    break;
-                case SDLK_BACKSPACE:
-                    root_->deleteBackward();
-                    break;
                 case SDLK_F5:
                     lifecycle_.enterBackground();
                     break;
@@ -139,12 +242,15 @@ void SdlHost::handle(const SDL_Event& e) {
                     lifecycle_.memoryWarning();
                     break;
                 default:
+                    if (auto press = keyPress(e.key)) root_->pressKey(*press);
                     break;
             }
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
                 root_->setNeedsRender();
             break;
         default:
@@ -154,152 +260,124 @@ void SdlHost::handle(const SDL_Event& e) {
 
 bool SdlHost::turn() {
     if (!window_) return false;
-    wakePending.store(false);
     SDL_Event e;
     while (!quit_ && SDL_PollEvent(&e)) handle(e);
     loop_.runUntilIdle();
-    int64_t now = loop_.clock().nowMs();
-    int64_t interval = options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
-    if ((root_->needsRender() || videoDirty_) && now - lastPresentMs_ >= interval) {
+    const int64_t now = loop_.clock().nowMs();
+    const int64_t interval =
+        options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
+    if (root_->needsRender() && now - lastPresentMs_ >= interval) {
         lastPresentMs_ = now;
         present();
     }
+    updateTextInputRect();
     return !quit_;
 }
 
-int SdlHost::msToWait() const {
-    int64_t wait = kLongestWaitMs;
-    const int64_t work = loop_.msUntilWork();
-    if (work >= 0) wait = std::min(wait, work);
-    if (root_->needsRender() || videoDirty_) {
+std::optional<int64_t> SdlHost::waitTimeoutMs() const {
+    if (quit_) return 0;
+    const int64_t now = loop_.clock().nowMs();
+    std::optional<int64_t> wait;
+    auto consider = [&](int64_t ms) {
+        ms = std::max<int64_t>(0, ms);
+        if (!wait || ms < *wait) wait = ms;
+    };
+    if (auto due = loop_.nextTimerDueMs()) consider(*due - now);
+    if (root_->needsRender()) {
         const int64_t interval =
             options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
-        wait =
-            std::min(wait, std::max<int64_t>(0, lastPresentMs_ + interval - loop_.clock().nowMs()));
+        consider(lastPresentMs_ + interval - now);
     }
-    return int(wait);
+    if (!root_->statusBarFrame().isEmpty())
+        consider(root_->statusBarNextChangeWallMs() - loop_.clock().wallMs());
+    return wait;
 }
 
 int SdlHost::run() {
     if (!open()) return 1;
-    while (turn()) SDL_WaitEventTimeout(nullptr, msToWait());
+    while (turn()) {
+        std::optional<int64_t> wait = waitTimeoutMs();
+        SDL_Event e;
+        const int got = wait ? SDL_WaitEventTimeout(&e, int(std::min<int64_t>(*wait, INT32_MAX)))
+                             : SDL_WaitEvent(&e);
+        ++wakeups_;
+        if (got) handle(e);
+    }
     return 0;
 }
 
 void SdlHost::present() {
-    checkLayers();
-    if (root_->needsRender()) {
-        gfx::ImagePtr image = root_->renderImage();
-        cairo_surface_t* s = image->surface();
-        cairo_surface_flush(s);
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s),
-                          cairo_image_surface_get_stride(s));
-        ++windowRenders_;
+    std::vector<ui::Rect> rects = root_->renderDirty(frame_);
+    if (rects.empty()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) {
+        RC_LOGE("SdlHost::present: no window surface: %s", SDL_GetError());
+        return;
     }
-    compose();
-    SDL_RenderPresent(renderer_);
-    videoDirty_ = false;
+    cairo_surface_t* s = frame_->surface();
+    cairo_surface_flush(s);
+    // The frame's pixels as an SDL surface (Cairo's ARGB32 is ARGB8888 in
+    // memory on this machine), blitted rectangle by rectangle.
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(s), kWidth, kHeight, 32, cairo_image_surface_get_stride(s),
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!source) {
+        RC_LOGE("SdlHost::present: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    std::vector<SDL_Rect> copied;
+    int64_t pixels = 0;
+    for (const ui::Rect& r : rects) {
+        SDL_Rect box{int(r.x()), int(r.y()), int(r.width()), int(r.height())};
+        SDL_Rect to = box;
+        if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
+        copied.push_back(box);
+        pixels += int64_t(box.w) * box.h;
+    }
+    SDL_FreeSurface(source);
+    if (copied.empty()) return;
+    if (SDL_UpdateWindowSurfaceRects(window_, copied.data(), int(copied.size())) != 0)
+        RC_LOGW("SdlHost::present: %s", SDL_GetError());
+    pixelsCopied_ += pixels;
+    lastFramePixels_ = pixels;
     ++frames_;
 }
 
-bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) {
-    if (!renderer_ || !surface || surface->window() != root_.get()) return false;
-    bool known = false;
-    for (const VideoLayer& layer : layers_) known = known || layer.surface.lock() == surface;
-    if (!known) {
-        VideoLayer layer;
-        layer.surface = surface;
-        layers_.push_back(layer);
-    }
-    videoDirty_ = true;
-    return true;
-}
-
-void SdlHost::checkLayers() {
-    for (auto it = layers_.begin(); it != layers_.end();) {
-        std::shared_ptr<ui::VideoSurfaceView> surface = it->surface.lock();
-        std::optional<ui::Rect> rect;
-        if (surface && surface->window() == root_.get()) rect = surface->uncoveredWindowRect();
-        if (rect) {
-            it->rect = *rect;
-            ++it;
-            continue;
-        }
-        destroy(*it);
-        it = layers_.erase(it);
-        // Its latest frame is drawn with the window from now on.
-        if (surface) surface->redrawWithWindow();
-    }
-}
-
-void SdlHost::compose() {
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    for (VideoLayer& layer : layers_) {
-        std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock();
-        if (!surface || !surface->hasFrame()) continue;
-        if ((!layer.texture || layer.uploaded != surface->frameSequence()) &&
-            !upload(layer, *surface))
-            continue;
-        const int x0 = int(std::lround(layer.rect.minX())),
-                  y0 = int(std::lround(layer.rect.minY()));
-        const int x1 = int(std::lround(layer.rect.maxX())),
-                  y1 = int(std::lround(layer.rect.maxY()));
-        const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderCopy(renderer_, layer.texture, nullptr, &dst);
-    }
-}
-
-bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface) {
-    const int w = surface.frameWidth(), h = surface.frameHeight();
-    if (!layer.texture || layer.width != w || layer.height != h) {
-        destroy(layer);
-        layer.texture =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!layer.texture) {
-            RC_LOGE("SdlHost: no %dx%d video texture: %s", w, h, SDL_GetError());
-            return false;
-        }
-        SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeLinear);
-        layer.width = w;
-        layer.height = h;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(layer.texture, nullptr, &pixels, &pitch) != 0) {
-        RC_LOGE("SdlHost: video texture not locked: %s", SDL_GetError());
-        return false;
-    }
-    // The frame's rows are bottom-up; the texture's are top-down.
-    const size_t row = size_t(w) * 3;
-    const uint8_t* from = surface.frameBytes().data();
-    auto* to = static_cast<uint8_t*>(pixels);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(to + size_t(y) * size_t(pitch), from + size_t(h - 1 - y) * row, row);
-    SDL_UnlockTexture(layer.texture);
-    layer.uploaded = surface.frameSequence();
-    ++videoUploads_;
-    return true;
-}
-
-void SdlHost::destroy(VideoLayer& layer) {
-    if (layer.texture) SDL_DestroyTexture(layer.texture);
-    layer.texture = nullptr;
-    layer.width = layer.height = 0;
+void SdlHost::updateTextInputRect() {
+    std::optional<ui::Rect> caret = root_->caretRect();
+    if (caret == imeRect_) return;
+    imeRect_ = caret;
+    if (!caret) return;
+    // The input method's window goes just under the caret.
+    SDL_Rect r{int(caret->x()), int(caret->y()), std::max(1, int(caret->width())),
+               std::max(1, int(caret->height()))};
+    SDL_SetTextInputRect(&r);
 }
 
 gfx::ImagePtr SdlHost::readBack() {
-    if (!renderer_) return nullptr;
+    if (!window_) return nullptr;
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    if (!shown) return nullptr;
     auto image = gfx::Image::create(kWidth, kHeight);
     cairo_surface_t* s = image->surface();
     cairo_surface_flush(s);
-    // The software renderer keeps the presented frame in its surface.
-    compose();
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                             cairo_image_surface_get_data(s),
-                             cairo_image_surface_get_stride(s)) != 0) {
+    const int w = std::min(kWidth, shown->w), h = std::min(kHeight, shown->h);
+    if (SDL_LockSurface(shown) != 0) return nullptr;
+    const int rc = SDL_ConvertPixels(w, h, shown->format->format, shown->pixels, shown->pitch,
+                                     SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(s),
+                                     cairo_image_surface_get_stride(s));
+    SDL_UnlockSurface(shown);
+    if (rc != 0) {
         RC_LOGE("SdlHost::readBack: %s", SDL_GetError());
         return nullptr;
+    }
+    // The window has no alpha: every pixel is opaque.
+    auto* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
     }
     cairo_surface_mark_dirty(s);
     return image;

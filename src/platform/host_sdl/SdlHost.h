@@ -1,64 +1,59 @@
 // The window a person uses: one 1024x768 SDL2 window showing a ui::Window.
 //
-// Each turn: the SDL events waiting are delivered (the left mouse button is
-// one finger; typed text goes to the first responder; keys drive the
-// life-cycle), then one run-loop turn runs what is due, then, when the window
-// is dirty or an animation is shown and at most 60 times a second, the tree is
-// rendered into a Cairo ARGB32 picture, copied into one streaming texture
-// (ARGB8888: the same bytes) and presented.
+// Each turn: the SDL events waiting are delivered, then one run-loop turn
+// runs what is due, then, when the window has dirty regions (or an animation
+// is shown) and at most 60 times a second, only those regions are redrawn
+// into the kept frame and only their pixels are copied to the window's
+// surface and pushed to the screen (SDL_UpdateWindowSurfaceRects).
 //
-// Video surfaces: the host is the window's VideoSink. A new frame of a
-// surface that nothing covers is not drawn by the window: the host uploads it
-// into a streaming texture of the frame's own size (RGB24, its rows turned
-// top-down in the copy) and, at the next present, draws the window's texture
-// as it was with each surface's texture scaled into the surface's rectangle.
-// Before each present every such surface is asked again; one that has become
-// covered, moved under an animation or left the window goes back to being
-// drawn with the window.
+// Between turns the host sleeps in SDL's wait until an event comes or the
+// run loop's next timer (or the next frame, or the status bar's next minute)
+// falls due; with nothing due it waits for events alone. Work posted to the
+// run loop from any thread, and timers added, wake it through an SDL event.
 //
-// Between turns the host sleeps in SDL's event wait until an event, work
-// posted to the run loop (from any thread), the loop's next timer or the
-// next present the frame cap allows.
+// Input: the left mouse button is one finger; the wheel scrolls the view
+// under the pointer; typed text and the input method's composition go to the
+// first responder, as do Return, Escape, Tab, Backspace, Delete, the arrows,
+// Home, End, Page Up and Down, and Control-A/C/X/V; the desktop's clipboard
+// stands behind the pasteboard while the window is open. F5 background, F6
+// foreground, F7 audio interruption (began, then ended on the next press), F8
+// memory warning. Closing the window runs the application's termination path
+// (the termination hook; by default the life-cycle's terminate) and ends run().
 //
-// Keys: F5 background, F6 foreground, F7 audio interruption (began, then
-// ended on the next press), F8 memory warning, Backspace deletes backwards,
-// Escape quits.
-//
-// Thread: the main thread (the loop's thread).
+// Thread: the main thread (the loop's thread); the wake-up may come from any.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Lifecycle.h"
-#include "platform/ui/VideoSurfaceView.h"
 #include "platform/ui/Window.h"
 
 union SDL_Event;
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace host {
 
-class SdlHost : public ui::VideoSink {
+class SdlHost {
   public:
+    // Points the content moves per notch of the wheel.
+    static constexpr double kWheelStep = 40;
+
     struct Options {
         std::string title = "Gallery";
         int maxFramesPerSecond = 60;
-        // The renderer's flags: software works on every video driver.
-        bool software = true;
     };
 
     SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop, ui::Lifecycle& lifecycle,
             Options options);
     SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop, ui::Lifecycle& lifecycle)
         : SdlHost(std::move(window), loop, lifecycle, Options{}) {}
-    ~SdlHost() override;
+    ~SdlHost();
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
@@ -67,70 +62,55 @@ class SdlHost : public ui::VideoSink {
     bool isOpen() const { return window_ != nullptr; }
     std::string videoDriver() const;
 
-    // One turn; false once the window was closed or Escape pressed.
+    // One turn; false once the window was closed.
     bool turn();
-    // How long the host may wait for an event after a turn: until the run
-    // loop's next timer, the next present a pending change may have under
-    // the frame cap, or kLongestWaitMs. Work posted to the loop from any
-    // thread wakes the wait (the host is the loop's wake handler while open).
-    static constexpr int kLongestWaitMs = 500;
-    int msToWait() const;
-    // Turns until quit; returns the process's exit code.
+    // Turns until quit, sleeping between turns; returns the process's exit code.
     int run();
     void requestQuit() { quit_ = true; }
+    // What closing the window runs (before run() returns).
+    void setTerminationHook(std::function<void()> hook) { terminationHook_ = std::move(hook); }
 
     // Delivers one SDL event (the same path as polled events).
     void handle(const SDL_Event& e);
+    // How long the host may sleep now, in ms: until the next timer, frame or
+    // status-bar minute; nullopt when only an event can bring work.
+    std::optional<int64_t> waitTimeoutMs() const;
 
     int framesPresented() const { return frames_; }
-    // Presents that rendered the window's tree, and frames uploaded into the
-    // video surfaces' own textures.
-    int windowRenders() const { return windowRenders_; }
-    int videoUploads() const { return videoUploads_; }
-    // Surfaces whose frames the host draws itself now.
-    size_t videoLayers() const { return layers_.size(); }
-
-    // ui::VideoSink
-    bool videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) override;
-    // The renderer's last presented picture, read back.
+    // Pixels copied to the window, in all and in the last frame.
+    int64_t pixelsCopied() const { return pixelsCopied_; }
+    int64_t lastFramePixels() const { return lastFramePixels_; }
+    // How many times the wait in run() returned.
+    int64_t wakeups() const { return wakeups_; }
+    // The window surface's pixels, read back.
     gfx::ImagePtr readBack();
     // The SDL window's X11 window id (0 on other drivers).
     unsigned long x11Window() const;
 
   private:
-    struct VideoLayer {
-        std::weak_ptr<ui::VideoSurfaceView> surface;
-        SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
-        uint64_t uploaded = 0;  // the frame sequence in the texture
-        ui::Rect rect;          // where it goes, as checked before this present
-    };
-
+    struct Wake;
     void present();
-    // Surfaces no longer clear of everything go back to the window.
-    void checkLayers();
-    // The window's texture, then each layer's frame at its rectangle.
-    void compose();
-    bool upload(VideoLayer& layer, const ui::VideoSurfaceView& surface);
-    static void destroy(VideoLayer& layer);
+    void closeRequested();
+    void updateTextInputRect();
 
     std::shared_ptr<ui::Window> root_;
     platform::RunLoop& loop_;
     ui::Lifecycle& lifecycle_;
     Options options_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    std::shared_ptr<gfx::Image> frame_;
+    std::shared_ptr<Wake> wake_;
+    std::function<void()> terminationHook_;
     bool quit_ = false;
     bool fingerDown_ = false;
     bool audioInterrupted_ = false;
     bool sdlStarted_ = false;
+    ui::Point pointer_;
+    std::optional<ui::Rect> imeRect_;
     int frames_ = 0;
-    int windowRenders_ = 0;
-    int videoUploads_ = 0;
-    bool videoDirty_ = false;
-    std::vector<VideoLayer> layers_;
+    int64_t pixelsCopied_ = 0;
+    int64_t lastFramePixels_ = 0;
+    int64_t wakeups_ = 0;
     int64_t lastPresentMs_ = -1'000'000;
 };
 

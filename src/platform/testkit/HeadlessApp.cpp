@@ -5,6 +5,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/TreeDump.h"
@@ -23,6 +24,7 @@ HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window)
     ui::setMainLoop(loop_);
     if (!window_) window_ = std::make_shared<ui::Window>();
     window_->makeKeyAndVisible();
+    window_->keyboard().setNotificationCenter(center_);
     ui::Application::shared().reset();
     ui::Application::shared().setKeyWindow(window_);
     ui::Application::shared().attach(*center_);
@@ -128,6 +130,27 @@ void HeadlessApp::drag(ui::Point from, ui::Point to, double duration, int steps)
 void HeadlessApp::typeText(const std::string& text) {
     window_->insertText(text);
     loop_->runUntilIdle();
+}
+
+void HeadlessApp::pressKey(ui::Key key, unsigned modifiers, char letter) {
+    ui::KeyPress press;
+    press.key = key;
+    press.modifiers = modifiers;
+    press.letter = letter;
+    window_->pressKey(press);
+    loop_.runUntilIdle();
+}
+
+void HeadlessApp::compose(const std::string& text, size_t cursor) {
+    window_->setMarkedText(text, cursor);
+    loop_.runUntilIdle();
+}
+
+bool HeadlessApp::scrollWheel(ui::Point at, ui::Point delta) {
+    window_->runPasses();
+    const bool took = window_->sendScrollWheel(at, delta);
+    loop_.runUntilIdle();
+    return took;
 }
 
 std::string HeadlessApp::dumpTree(const ui::View* root) const {

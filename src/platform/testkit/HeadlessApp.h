@@ -62,6 +62,12 @@ class HeadlessApp {
     void drag(ui::Point from, ui::Point to, double duration = 0.3, int steps = 10);
     // Text to the window's first responder.
     void typeText(const std::string& text);
+    // A key that is not text (Return, Backspace, the arrows, Control-V...).
+    void pressKey(ui::Key key, unsigned modifiers = ui::KeyModifierNone, char letter = 0);
+    // The input method's composition, then its commit (typeText).
+    void compose(const std::string& text, size_t cursor);
+    // The mouse wheel at a window location (delta as View::scrollWheel has it).
+    bool scrollWheel(ui::Point at, ui::Point delta);
 
     // Life-cycle.
     void enterBackground() { lifecycle_->enterBackground(); }

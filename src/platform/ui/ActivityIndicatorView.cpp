@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/ui/MainLoop.h"
+
 namespace ui {
 
 namespace {
@@ -18,6 +20,30 @@ ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorViewStyle style)
     : View(Rect{0, 0, sideFor(style), sideFor(style)}), style_(style), color_(colorFor(style)) {
     setUserInteractionEnabled(false);
     setHidden(true);
+}
+
+ActivityIndicatorView::~ActivityIndicatorView() {
+    if (timer_) mainLoop().cancelTimer(timer_);
+}
+
+void ActivityIndicatorView::updateTimer() {
+    const bool wanted = animating_ && window() != nullptr;
+    if (wanted && !timer_) {
+        std::weak_ptr<View> weak = weak_from_this();
+        timer_ = mainLoop().addRepeatingTimer(kStepMs, [weak] {
+            auto v = std::static_pointer_cast<ActivityIndicatorView>(weak.lock());
+            if (!v) return;
+            v->step_ = (v->step_ + 1) % kSpokes;
+            v->markDirty();
+        });
+    } else if (!wanted && timer_) {
+        mainLoop().cancelTimer(timer_);
+        timer_ = 0;
+    }
+}
+
+void ActivityIndicatorView::didMoveToWindow() {
+    updateTimer();
 }
 
 void ActivityIndicatorView::setStyle(ActivityIndicatorViewStyle style) {
@@ -41,11 +67,13 @@ void ActivityIndicatorView::setHidesWhenStopped(bool on) {
 void ActivityIndicatorView::startAnimating() {
     animating_ = true;
     setHidden(false);
+    updateTimer();
 }
 
 void ActivityIndicatorView::stopAnimating() {
     animating_ = false;
     if (hidesWhenStopped_) setHidden(true);
+    updateTimer();
 }
 
 Size ActivityIndicatorView::sizeThatFits(Size) const {
@@ -58,9 +86,11 @@ void ActivityIndicatorView::drawContent(gfx::Context& ctx) {
     double inner = r * 0.45, width = std::max(1.5, r * 0.18);
     ctx.save();
     ctx.setLineWidth(width);
-    for (int i = 0; i < 12; ++i) {
-        double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 6;
-        double alpha = 1.0 - i / 12.0 * 0.85;
+    for (int i = 0; i < kSpokes; ++i) {
+        // The brightest spoke leads; the others trail behind it, fading.
+        const int behind = i;
+        double angle = -std::numbers::pi / 2 + (step_ - behind) * std::numbers::pi / 6;
+        double alpha = 1.0 - behind / double(kSpokes) * 0.85;
         ctx.setStrokeColor(color_.withAlpha(color_.a * alpha));
         ctx.beginPath();
         ctx.moveTo(b.midX() + std::cos(angle) * inner, b.midY() + std::sin(angle) * inner);

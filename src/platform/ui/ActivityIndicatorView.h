@@ -1,9 +1,12 @@
-// A spinner: twelve spokes fading round a circle. Headless renders draw it
-// still (the first spoke brightest); it hides when stopped unless told not to.
+// A spinner: twelve spokes fading round a circle. While it animates in a
+// window the brightest spoke steps round once a second (a timer on the main
+// loop, twelve steps, so headless renders show the step of the loop's clock);
+// it hides when stopped unless told not to.
 //
 // Thread: the main thread.
 #pragma once
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -12,8 +15,12 @@ enum class ActivityIndicatorViewStyle { WhiteLarge = 0, White = 1, Gray = 2 };
 
 class ActivityIndicatorView : public View {
   public:
+    static constexpr int kSpokes = 12;
+    static constexpr int64_t kStepMs = 1000 / kSpokes;
+
     explicit ActivityIndicatorView(
         ActivityIndicatorViewStyle style = ActivityIndicatorViewStyle::White);
+    ~ActivityIndicatorView() override;
     const char* className() const override { return "ActivityIndicatorView"; }
 
     ActivityIndicatorViewStyle style() const { return style_; }
@@ -26,18 +33,25 @@ class ActivityIndicatorView : public View {
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const { return animating_; }
+    // Which spoke is brightest now.
+    int step() const { return step_; }
 
     Size sizeThatFits(Size size) const override;
     void describe(std::string& out) const override;
+
+    void didMoveToWindow() override;
 
   protected:
     void drawContent(gfx::Context& ctx) override;
 
   private:
+    void updateTimer();
     ActivityIndicatorViewStyle style_;
     Color color_;
     bool hidesWhenStopped_ = true;
     bool animating_ = false;
+    int step_ = 0;
+    platform::RunLoop::TimerId timer_ = 0;
 };
 
 }  // namespace ui

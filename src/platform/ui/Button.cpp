@@ -134,30 +134,41 @@ void Button::refresh() {
     setNeedsLayout();
 }
 
+// How far an edge inset moves what it insets: UIKit places the title (and the
+// picture) in the content rectangle less the insets, so with centred content
+// a left inset of 10 moves it 5 points; with edge-aligned content the near
+// inset moves it all the way.
+Point Button::insetShift(const EdgeInsets& i) const {
+    double dx = (i.left - i.right) / 2;
+    if (hAlign_ == ContentHorizontalAlignment::Left) dx = i.left;
+    if (hAlign_ == ContentHorizontalAlignment::Right) dx = -i.right;
+    return {dx, (i.top - i.bottom) / 2};
+}
+
 void Button::layoutSubviews() {
     Rect content = bounds().inset(contentInsets_);
     Size imageSize = imageView_ && imageView_->image() ? imageView_->image()->size() : Size{};
     Size titleSize{};
     if (titleLabel_ && !titleLabel_->text().empty())
         titleSize = gfx::measureText(titleLabel_->text(), titleLabel_->font());
-    // The title takes what the picture leaves of the width.
-    titleSize.width = std::min(titleSize.width, std::max(0.0, content.width() - imageSize.width));
+    // The title takes what the picture and its own insets leave of the width.
+    titleSize.width = std::min(
+        titleSize.width,
+        std::max(0.0, content.width() - imageSize.width - titleInsets_.left - titleInsets_.right));
     double total = imageSize.width + titleSize.width;
     double x = content.midX() - total / 2;
     if (hAlign_ == ContentHorizontalAlignment::Left) x = content.minX();
     if (hAlign_ == ContentHorizontalAlignment::Right) x = content.maxX() - total;
     if (imageView_) {
-        Rect r{x, content.midY() - imageSize.height / 2, imageSize.width, imageSize.height};
-        imageView_->setFrame({r.x() + imageInsets_.left - imageInsets_.right,
-                              r.y() + imageInsets_.top - imageInsets_.bottom, r.width(),
-                              r.height()});
+        const Point d = insetShift(imageInsets_);
+        imageView_->setFrame({x + d.x, content.midY() - imageSize.height / 2 + d.y, imageSize.width,
+                              imageSize.height});
     }
     if (titleLabel_) {
-        Rect r{x + imageSize.width, content.midY() - titleSize.height / 2, titleSize.width,
-               titleSize.height};
-        titleLabel_->setFrame({r.x() + titleInsets_.left - titleInsets_.right,
-                               r.y() + titleInsets_.top - titleInsets_.bottom, r.width(),
-                               r.height()});
+        const Point d = insetShift(titleInsets_);
+        titleLabel_->setFrame({x + imageSize.width + d.x,
+                               content.midY() - titleSize.height / 2 + d.y, titleSize.width,
+                               titleSize.height});
     }
 }
 

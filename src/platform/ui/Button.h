@@ -1,8 +1,10 @@
 // A custom button: per-state title, title colour, background picture and
 // picture, with UIKit's fallback to the normal state. The title label and
 // picture view are subviews, laid out side by side in the middle of the
-// content rectangle (the bounds less contentEdgeInsets), each moved by its own
-// insets. The background picture (stretchable ones in slices) fills the bounds.
+// content rectangle (the bounds less contentEdgeInsets), each placed in that
+// rectangle less its own insets, as UIKit does (centred content moves by half
+// the difference of the left and right insets). The background picture (stretchable ones in slices)
+// fills the bounds.
 //
 // Thread: the main thread.
 #pragma once
@@ -65,6 +67,7 @@ class Button : public Control {
     template <typename T>
     static std::optional<T> lookup(const std::map<unsigned, T>& m, unsigned state);
     void refresh();
+    Point insetShift(const EdgeInsets& i) const;
 
     ButtonType type_;
     std::map<unsigned, std::string> titles_;

@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
+#include <cmath>
+
 #include "platform/foundation/Log.h"
 #include "platform/gfx/Font.h"
 #include "platform/ui/Animation.h"
@@ -88,8 +90,7 @@ void NavigationBar::showItem(NavigationItem* item, NavigationItem* back,
     itemViews_.clear();
     if (!item) return;
     const double w = bounds().size.width, h = bounds().size.height;
-    // A title view is centred; an item's view keeps the frame its screen
-    // gave it inside a holder as high as the bar.
+    // A title view is centred.
     auto placeTitle = [&](const ViewPtr& v, double x) {
         Rect f = v->frame();
         f.origin = {x, (h - f.size.height) / 2};
@@ -97,9 +98,14 @@ void NavigationBar::showItem(NavigationItem* item, NavigationItem* back,
         addSubview(v);
         itemViews_.push_back(v);
     };
+    // An item's view keeps the frame its screen gave it, inside a holder
+    // placed so that the view is centred in the bar's height, as UIKit
+    // centres bar items whatever their own y.
     auto holderWidth = [](const ViewPtr& v) { return v->frame().origin.x + v->frame().size.width; };
     auto place = [&](const ViewPtr& v, double x) {
-        auto holder = std::make_shared<View>(Rect{x, 0, holderWidth(v), h});
+        const Rect f = v->frame();
+        const double y = std::round((h - f.size.height) / 2) - f.origin.y;
+        auto holder = std::make_shared<View>(Rect{x, y, holderWidth(v), h});
         holder->addSubview(v);
         addSubview(holder);
         itemViews_.push_back(holder);

@@ -203,6 +203,35 @@ bool ScrollView::touchesShouldCancelInContentView(View* view) {
     return dynamic_cast<Control*>(view) == nullptr;
 }
 
+bool ScrollView::scrollWheel(Point, Point delta) {
+    if (!scrollEnabled_ || dragging_) return false;
+    const bool h = scrollsHorizontally(), v = scrollsVertically();
+    if (!h && !v) return false;
+    if (h && !v && delta.x == 0) delta.x = delta.y;
+    const Point o = contentOffset();
+    Point target{h ? o.x + delta.x : o.x, v ? o.y + delta.y : o.y};
+    if (pagingEnabled_) {
+        // A step turns one page, from the page shown (or being turned to).
+        const Point from = motion_ == Motion::Animate ? snapTo_ : o;
+        const Size page = bounds().size;
+        auto turn = [](double off, double d, double size) {
+            if (size <= 0 || d == 0) return off;
+            return (std::round(off / size) + (d > 0 ? 1 : -1)) * size;
+        };
+        target = clamped({h ? turn(from.x, delta.x, page.width) : from.x,
+                          v ? turn(from.y, delta.y, page.height) : from.y});
+        if (target == from) return false;
+        setContentOffset(target, true);
+        return true;
+    }
+    target = clamped(target);
+    if (target == o) return false;
+    stopMotion();
+    decelerating_ = false;
+    setContentOffset(target);
+    return true;
+}
+
 bool ScrollView::canBeginPan() {
     if (!scrollEnabled_ || !(scrollsHorizontally() || scrollsVertically())) return false;
     Window* w = window();

@@ -17,7 +17,8 @@
 // The delegate hears, for a drag: willBeginDragging, didScroll...,
 // willEndDragging, didEndDragging(decelerate), and when it decelerates
 // willBeginDecelerating, didScroll..., didEndDecelerating; an animated offset
-// ends with didEndScrollingAnimation.
+// ends with didEndScrollingAnimation. The mouse wheel (from the host) moves
+// the offset directly and the delegate hears didScroll.
 //
 // Every offset change runs the scroll view's layoutSubviews at once, before
 // didScroll, so content that tiles itself (endless strips) follows every
@@ -122,6 +123,11 @@ class ScrollView : public View {
     const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
 
     virtual bool touchesShouldCancelInContentView(View* view);
+    // The mouse wheel moves the content by delta, within the edges (a view
+    // that scrolls only sideways takes a vertical wheel sideways); a paging
+    // view turns a page per step instead. At an edge the wheel goes on to the
+    // view's superviews.
+    bool scrollWheel(Point location, Point delta) override;
 
     // The offsets the content can rest at.
     Point minimumOffset() const;

@@ -243,7 +243,7 @@ TextEditing::ShouldChange TextField::rule() {
     std::weak_ptr<TextFieldDelegate> weak = delegate_;
     return [this, weak](TextRange range, const std::string& replacement) {
         auto d = weak.lock();
-        return !d || d->textField(*this, range, replacement);
+        return !d || d->textFieldShouldChangeCharactersInRange(*this, range, replacement);
     };
 }
 

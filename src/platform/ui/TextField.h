@@ -65,8 +65,10 @@ class TextFieldDelegate {
     virtual void textFieldDidBeginEditing(TextField&) {}
     virtual bool textFieldShouldEndEditing(TextField&) { return true; }
     virtual void textFieldDidEndEditing(TextField&) {}
-    // textField:shouldChangeCharactersInRange:replacementString:
-    virtual bool textField(TextField&, TextRange range, const std::string& replacement) {
+    // textField:shouldChangeCharactersInRange:replacementString: (the range in
+    // UTF-16 units; an empty replacement deletes).
+    virtual bool textFieldShouldChangeCharactersInRange(TextField&, TextRange range,
+                                                        const std::string& replacement) {
         return true;
     }
     virtual bool textFieldShouldClear(TextField&) { return true; }

@@ -131,9 +131,10 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     virtual bool resignFirstResponder();
     bool isFirstResponder() const override;
 
-    // The mouse wheel over this view (delta in points, positive y = towards
-    // the top); true when the view scrolled.
-    virtual bool scrollWheel(Point delta) { return false; }
+    // The mouse wheel at a point of this view; delta is how far the content
+    // should move under the view, in points (positive y scrolls down, to
+    // what is below). True when the view scrolled.
+    virtual bool scrollWheel(Point location, Point delta) { return false; }
 
     // Recognisers see the touches of this view and its subviews first.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);

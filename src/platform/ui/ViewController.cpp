@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -83,13 +84,24 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     const ViewPtr& shown = vc->view();
     Rect target;
     const Rect wb = window->bounds();
-    if (vc->modalStyle_ == ModalPresentationStyle::FormSheet) {
+    const bool sheet = vc->modalStyle_ == ModalPresentationStyle::FormSheet;
+    if (sheet) {
         auto dim = std::make_shared<View>(wb);
         dim->setBackgroundColor(Color::rgba(0, 0, 0, 0.4));
-        target = Rect{(wb.size.width - kFormSheetWidth) / 2,
-                      (wb.size.height - kFormSheetHeight) / 2, kFormSheetWidth, kFormSheetHeight};
+        target = formSheetFrame(
+            wb, window->keyboard().isVisible() ? window->keyboard().frame() : Rect{});
+        shown->setCornerRadius(kFormSheetCornerRadius);
+        shown->setClipsToBounds(true);
         dim->addSubview(shown);
         vc->modalContainer_ = dim;
+        // The sheet rides up over the keyboard and back down after it.
+        std::weak_ptr<View> weakShown = shown;
+        window->keyboard().observe(dim, [weakShown, wb](const KeyboardNotice& n, bool showing) {
+            ViewPtr v = weakShown.lock();
+            if (!v) return;
+            const Rect to = formSheetFrame(wb, showing ? n.frameEnd : Rect{});
+            Animator::animateWithDuration(n.duration, [v, to] { v->setFrame(to); });
+        });
     } else {
         target = wb;
         vc->modalContainer_ = shown;
@@ -105,7 +117,14 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         if (auto s = self.lock(); s && full) s->endAppearance();
         if (completion) completion();
     };
-    if (animated) {
+    if (animated && vc->transitionStyle_ != ModalTransitionStyle::CoverVertical) {
+        // Cross dissolve (and the flip, drawn as one): the sheet fades in.
+        shown->setFrame(target);
+        ViewPtr fading = vc->modalContainer_;
+        fading->setAlpha(0);
+        Animator::animateWithDuration(
+            kModalDuration, [fading] { fading->setAlpha(1); }, finish);
+    } else if (animated) {
         Rect start = target;
         start.origin.y = wb.size.height;
         shown->setFrame(start);
@@ -115,6 +134,17 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         shown->setFrame(target);
         finish(true);
     }
+}
+
+Rect ViewController::formSheetFrame(const Rect& window, const Rect& keyboard) {
+    Rect r{(window.size.width - kFormSheetWidth) / 2, (window.size.height - kFormSheetHeight) / 2,
+           kFormSheetWidth, kFormSheetHeight};
+    if (!keyboard.isEmpty() && keyboard.minY() < window.maxY()) {
+        // As high as it fits over the keyboard, but not under the status bar.
+        r.origin.y = std::min(
+            r.origin.y, std::max(Window::kStatusBarHeight, keyboard.minY() - kFormSheetHeight));
+    }
+    return r;
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
@@ -133,12 +163,19 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     vc->modalContainer_.reset();
     std::weak_ptr<ViewController> self = weak_from_this();
     auto finish = [self, vc, container, full, completion = std::move(completion)](bool) {
-        if (container) container->removeFromSuperview();
+        if (container) {
+            container->removeFromSuperview();
+            container->setAlpha(1);  // a dissolve faded it out
+        }
         vc->endAppearance();
         if (auto s = self.lock(); s && full) s->endAppearance();
         if (completion) completion();
     };
-    if (animated && vc->view_) {
+    if (animated && vc->view_ && vc->transitionStyle_ != ModalTransitionStyle::CoverVertical &&
+        container) {
+        Animator::animateWithDuration(
+            kModalDuration, [container] { container->setAlpha(0); }, finish);
+    } else if (animated && vc->view_) {
         ViewPtr shown = vc->view_;
         Rect end = shown->frame();
         end.origin.y =

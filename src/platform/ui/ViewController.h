@@ -4,10 +4,13 @@
 // by the navigation controller, the modal presentation and the window's root.
 //
 // Modal presentation: the presented controller's view goes into the window
-// over everything (full screen, or a centred form sheet over a dimming
-// layer); the presenter's appearance calls are sent only for full screen.
-// The model (presentedViewController) changes at once; an animated
-// presentation slides the view up from the bottom in 0.3 s.
+// over everything (full screen, or a centred 540 x 620 form sheet with
+// rounded corners over a dimming layer); the presenter's appearance calls are
+// sent only for full screen. The model (presentedViewController) changes at
+// once; an animated presentation slides the view up from the bottom (cover
+// vertical) or fades it in (cross dissolve) in 0.3 s. While the keyboard is
+// up a form sheet rides up to just below the status bar, and comes back down
+// when it goes, with the keyboard's slide.
 //
 // Thread: the main thread.
 #pragma once
@@ -38,11 +41,13 @@ enum class InterfaceOrientation {
 };
 enum RectEdge : unsigned { RectEdgeNone = 0, RectEdgeAll = 15 };
 enum class ModalPresentationStyle { FullScreen, FormSheet };
+enum class ModalTransitionStyle { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2 };
 
 class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
   public:
     static constexpr double kModalDuration = 0.3;
     static constexpr double kFormSheetWidth = 540, kFormSheetHeight = 620;
+    static constexpr double kFormSheetCornerRadius = 5;
 
     ViewController();
     ~ViewController() override;
@@ -87,6 +92,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     // Modal presentation.
     ModalPresentationStyle modalPresentationStyle() const { return modalStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle s) { modalStyle_ = s; }
+    ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle s) { transitionStyle_ = s; }
     void presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
                                std::function<void()> completion = {});
     // Sent to the presented controller or its presenter: the top-most
@@ -107,6 +114,10 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     // Containers forward appearance to their visible child.
     virtual ViewController* appearanceChild() const { return nullptr; }
 
+    // Where a form sheet sits in the window, with the keyboard's frame (empty
+    // while it is hidden).
+    static Rect formSheetFrame(const Rect& window, const Rect& keyboard);
+
   private:
     friend class NavigationController;
     Window* hostWindow();
@@ -117,6 +128,7 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     std::weak_ptr<NavigationController> navigationController_;
     unsigned edges_ = RectEdgeAll;
     ModalPresentationStyle modalStyle_ = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
     std::shared_ptr<ViewController> presented_;
     std::weak_ptr<ViewController> presenting_;
     ViewPtr modalContainer_;  // the dimming layer of a form sheet, or the view itself

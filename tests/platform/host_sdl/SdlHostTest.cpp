@@ -39,7 +39,12 @@ class Field : public ui::View {
   public:
     using View::View;
     std::string text;
+    std::vector<ui::Key> keys;
     bool canBecomeFirstResponder() const override { return true; }
+    bool pressKey(const ui::KeyPress& k) override {
+        keys.push_back(k.key);
+        return k.key == ui::Key::Escape;
+    }
     void insertText(const std::string& t) override { text += t; }
     void deleteBackward() override {
         if (!text.empty()) text.pop_back();
@@ -132,8 +137,16 @@ TEST_F(DummyDriver, MouseIsOneFingerTextGoesToTheFirstResponderKeysDriveTheLifec
                            ui::kWillEnterForegroundNotification, ui::kDidBecomeActiveNotification,
                            ui::kAudioSessionInterruptionNotification,
                            ui::kDidReceiveMemoryWarningNotification}));
+    // Escape is a key like the others; closing the window ends the run
+    // through the termination path.
     push(key(SDLK_ESCAPE));
+    EXPECT_TRUE(h.turn());
+    EXPECT_EQ(s.field->keys, (std::vector<ui::Key>{ui::Key::Backspace, ui::Key::Escape}));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
     EXPECT_FALSE(h.turn());
+    EXPECT_EQ(s.notes.back(), ui::kWillTerminateNotification);
 }
 
 TEST_F(DummyDriver, RendersWhenDirtyAtMostSixtyTimesASecond) {

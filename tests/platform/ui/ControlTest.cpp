@@ -134,6 +134,7 @@ TEST(Button, LaysOutPictureAndTitleWithInsets) {
     EXPECT_NEAR(image.x() + (title.maxX() - image.x()) / 2, 100, 1e-9);  // centred together
     b->setTitleEdgeInsets({10, 15, 10, 5});
     b->layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(b->titleLabel()->frame().x(), title.x() + 10);
+    // Centred in the rectangle less the insets: half of 15 - 5.
+    EXPECT_DOUBLE_EQ(b->titleLabel()->frame().x(), title.x() + 5);
     EXPECT_DOUBLE_EQ(b->titleLabel()->frame().y(), title.y());
 }

@@ -120,10 +120,12 @@ TEST_F(NavFixture, BarShowsBackTitleAndItems) {
     const std::string dump = app.dumpTree(nav->navigationBar().get());
     EXPECT_NE(dump.find("首页"), std::string::npos) << dump;
     // The right item's holder sits 5 points from the right edge; the view
-    // keeps its own frame inside it.
+    // keeps its own frame inside it and shows centred in the bar's height.
     auto custom = b->navigationItem().rightBarButtonItem->customView();
     EXPECT_EQ(custom->frame(), (ui::Rect{0, 0, 40, 30}));
-    EXPECT_EQ(custom->superview()->frame(), (ui::Rect{979, 0, 40, 44}));
+    EXPECT_EQ(custom->superview()->frame(), (ui::Rect{979, 7, 40, 44}));
+    EXPECT_EQ(custom->convertRectToView(custom->bounds(), nav->navigationBar().get()),
+              (ui::Rect{979, 7, 40, 30}));
     nav->setNavigationBarHidden(true, false);
     EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 0, 1024, 768}));
 }
