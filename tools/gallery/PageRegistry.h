@@ -4,10 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/Image.h"
+
+namespace ui {
+class Window;
+}
 
 namespace gallery {
 
@@ -15,6 +20,10 @@ struct Page {
     std::string name;
     std::string about;
     std::function<gfx::ImagePtr()> render;
+    // Pages a person can also open in a window (gallery --window --screen
+    // NAME) build their views into it and return what must stay alive with
+    // them (LivePage.h).
+    std::function<std::shared_ptr<void>(ui::Window&)> build = {};
 };
 
 bool registerPage(Page page);

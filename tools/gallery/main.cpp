@@ -8,7 +8,9 @@
 //
 // Pages that register themselves are found by name too (gallery --list).
 //
-// gallery --window: the box-grid screen in a real SDL window.
+// gallery --window [--screen PAGE] [--stats]: the box-grid screen (or a page
+// that can be opened live) in a real SDL window; --stats prints the frames,
+// the pixels copied and the wake-ups when the window closes.
 #include <cairo.h>
 
 #include <cstdio>
@@ -30,7 +32,8 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: gallery --png OUT.png [--screen widgets|boxes|boxes-page2|cover|picker|shell...]"
-        " [--crop X,Y,W,H] [--zoom K]\n       gallery --window\n");
+        " [--crop X,Y,W,H] [--zoom K]\n       gallery --window [--screen PAGE] [--stats]\n"
+        "       gallery --list\n");
     return 2;
 }
 
@@ -58,7 +61,7 @@ gfx::ImagePtr renderBoxes(const std::string& screen) {
 
 int main(int argc, char** argv) {
     std::string png, screen = "widgets";
-    bool window = false;
+    bool window = false, stats = false;
     double cx = 0, cy = 0, cw = 0, ch = 0, zoom = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
             screen = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             window = true;
+        else if (std::strcmp(argv[i], "--stats") == 0)
+            stats = true;
         else if (std::strcmp(argv[i], "--list") == 0) {
             for (const gallery::Page& p : gallery::allPages())
                 std::printf("%s\t%s\n", p.name.c_str(), p.about.c_str());
@@ -79,10 +84,29 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (window) {
-        gallery::BoxScreen s = gallery::makeBoxScreen();
+        gallery::BoxScreen s;
+        std::shared_ptr<ui::Window> shown;
+        std::shared_ptr<void> keep;
+        const gallery::Page* page = gallery::findPage(screen);
+        if (page && page->build) {
+            shown = std::make_shared<ui::Window>();
+            shown->makeKeyAndVisible();
+            keep = page->build(*shown);
+        } else if (screen == "widgets" || screen == "boxes") {
+            s = gallery::makeBoxScreen();
+            shown = s.window;
+        } else {
+            return usage();
+        }
         ui::Lifecycle lifecycle;
-        host::SdlHost host(s.window, platform::RunLoop::main(), lifecycle);
-        return host.run();
+        host::SdlHost host(shown, platform::RunLoop::main(), lifecycle);
+        const int rc = host.run();
+        if (stats)
+            std::printf("frames %d pixels %lld last-frame %lld wakeups %lld\n",
+                        host.framesPresented(), static_cast<long long>(host.pixelsCopied()),
+                        static_cast<long long>(host.lastFramePixels()),
+                        static_cast<long long>(host.wakeups()));
+        return rc;
     }
     if (png.empty() || zoom <= 0 || zoom > 16) return usage();
     gfx::ImagePtr image;

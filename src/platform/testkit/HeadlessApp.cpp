@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -49,6 +50,7 @@ HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window, platform::RunLoop& 
 HeadlessApp::~HeadlessApp() {
     if (window_->isTouchDown()) window_->sendTouch(ui::TouchPhase::Cancelled, {});
     ui::AlertView::resetStack();
+    ui::ActionSheet::closeAll();
     ui::AudioSession::shared().detach();
     if (isLive()) {
         ui::Application::shared().detach();

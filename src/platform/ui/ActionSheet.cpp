@@ -36,7 +36,28 @@ class SheetController : public ViewController {
     ViewPtr sheet_;
 };
 
+std::vector<std::shared_ptr<ActionSheet>>& shown() {
+    static std::vector<std::shared_ptr<ActionSheet>> sheets;
+    return sheets;
+}
+
 }  // namespace
+
+std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() {
+    return shown();
+}
+
+void ActionSheet::closeAll() {
+    std::vector<std::shared_ptr<ActionSheet>> all;
+    all.swap(shown());
+    for (const auto& s : all) {
+        if (!s->popover_) continue;
+        PopoverControllerPtr p = std::move(s->popover_);
+        p->setDelegate(nullptr);
+        p->dismissPopoverAnimated(false);
+        s->popoverDelegate_.reset();
+    }
+}
 
 ActionSheet::ActionSheet(std::optional<std::string> title,
                          const std::shared_ptr<ActionSheetDelegate>& delegate,
@@ -159,7 +180,7 @@ void ActionSheet::showFromRect(const Rect& rect, View& view, bool animated) {
         return;
     }
     if (isVisible()) dismissWithClickedButtonIndex(-1, false);
-    keepAlive_ = shared_from_this();
+    shown().push_back(std::static_pointer_cast<ActionSheet>(shared_from_this()));
     build();
     if (auto d = delegate()) d->willPresentActionSheet(*this);
     auto controller = std::make_shared<SheetController>(shared_from_this());
@@ -198,7 +219,7 @@ void ActionSheet::close(int index, bool clicked) {
     popover->setDelegate(nullptr);
     popover->dismissPopoverAnimated(false);
     popoverDelegate_.reset();
-    keepAlive_.reset();
+    std::erase_if(shown(), [this](const auto& s) { return s.get() == this; });
     std::weak_ptr<ActionSheetDelegate> weakDelegate = delegate_;
     mainLoop().post([self, weakDelegate, index, clicked] {
         auto sheet = std::static_pointer_cast<ActionSheet>(self);

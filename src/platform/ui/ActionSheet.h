@@ -7,8 +7,8 @@
 //
 // A tapped button closes the sheet at once; the delegate hears of it on the
 // next turn of the main loop (clicked, will dismiss, did dismiss) and is
-// skipped when it has gone by then (it is held weakly). The sheet keeps
-// itself alive while shown.
+// skipped when it has gone by then (it is held weakly). A shown sheet is kept
+// alive by the list of visible sheets until it closes.
 //
 // Thread: the main thread.
 #pragma once
@@ -84,6 +84,11 @@ class ActionSheet : public View {
     // The popover saw a tap outside (the cancel button).
     void tappedOutside();
 
+    // The sheets shown now; closes them all without telling anyone (tests,
+    // and a window going away).
+    static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
+    static void closeAll();
+
   private:
     void build();
     void close(int index, bool clicked);
@@ -101,7 +106,6 @@ class ActionSheet : public View {
     std::vector<int> buttonIndexes_;  // parallel to buttons_
     PopoverControllerPtr popover_;
     std::shared_ptr<void> popoverDelegate_;
-    std::shared_ptr<View> keepAlive_;
 };
 
 using ActionSheetPtr = std::shared_ptr<ActionSheet>;

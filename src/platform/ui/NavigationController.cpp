@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/gfx/Font.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -143,6 +144,40 @@ void NavigationBar::describe(std::string& out) const {
     if (contents_ || appearance().background) out += " picture";
 }
 
+void NavigationBar::setUnderStatusBar(double height) {
+    if (underStatusBar_ == height) return;
+    markDirty();
+    underStatusBar_ = height;
+    setNeedsDisplay();
+}
+
+Rect NavigationBar::visualExtent() const {
+    Rect r = View::visualExtent();
+    return r.unionWith({0, -underStatusBar_, bounds().width(), underStatusBar_});
+}
+
+void NavigationBar::render(gfx::Context& ctx) {
+    // Under the status bar the bar's look goes on upwards, as system 7 draws
+    // a bar at the top of the screen.
+    if (underStatusBar_ > 0 && !isHidden()) {
+        ctx.save();
+        ctx.concat(transformToSuperview());
+        const Rect strip{0, -underStatusBar_, bounds().width(), underStatusBar_};
+        const gfx::ImagePtr& picture = contents_ ? contents_ : appearance().background;
+        if (picture) {
+            ctx.clipToRect(strip);
+            ctx.drawImage(*picture, {0, -underStatusBar_, bounds().width(),
+                                     bounds().height() + underStatusBar_});
+        } else {
+            ctx.setFillColor(barStyle_ == BarStyle::Black ? Color::rgba(0.1, 0.1, 0.1, 1)
+                                                          : Color::rgba(0.43, 0.52, 0.64, 1));
+            ctx.fillRect(strip);
+        }
+        ctx.restore();
+    }
+    View::render(ctx);
+}
+
 void NavigationBar::drawRect(gfx::Context& ctx, const Rect& rect) {
     const gfx::ImagePtr& picture = contents_ ? contents_ : appearance().background;
     if (picture) {
@@ -175,8 +210,35 @@ void NavigationController::setRoot(const ViewControllerPtr& root) {
         std::static_pointer_cast<NavigationController>(shared_from_this());
 }
 
+namespace {
+
+// The controller's view: it keeps the bar below the status bar while the
+// view reaches under it (system 7 lays the status bar over the page).
+class NavigationContainer : public View {
+  public:
+    NavigationContainer(const Rect& frame, std::weak_ptr<NavigationController> owner)
+        : View(frame), owner_(std::move(owner)) {}
+    const char* className() const override { return "View"; }
+    void layoutSubviews() override { place(); }
+    void didMoveToWindow() override { place(); }
+    void setFrame(const Rect& frame) override {
+        View::setFrame(frame);
+        place();
+    }
+
+  private:
+    void place() {
+        if (auto nav = owner_.lock()) nav->placeBar();
+    }
+
+    std::weak_ptr<NavigationController> owner_;
+};
+
+}  // namespace
+
 void NavigationController::loadView() {
-    auto v = std::make_shared<View>(Screen::bounds());
+    auto v = std::make_shared<NavigationContainer>(
+        Screen::bounds(), std::static_pointer_cast<NavigationController>(shared_from_this()));
     v->setBackgroundColor(Color::blackColor());
     v->setClipsToBounds(true);
     setView(v);
@@ -188,6 +250,29 @@ void NavigationController::loadView() {
     refreshBar();
 }
 
+double NavigationController::statusBarOverlap() const {
+    if (!isViewLoaded() || barHidden_) return 0;
+    const ViewPtr& v = const_cast<NavigationController*>(this)->view();
+    Window* w = v->window();
+    if (!w || !Device::isSystem7OrLater()) return 0;
+    const Rect strip = w->statusBarFrame();
+    if (strip.isEmpty()) return 0;
+    const double top = v->convertPointToView({0, 0}, nullptr).y;
+    return std::max(0.0, strip.maxY() - top);
+}
+
+void NavigationController::placeBar() {
+    if (!bar_) return;
+    const double overlap = statusBarOverlap();
+    Rect f = bar_->frame();
+    if (f.y() != overlap) {
+        bar_->setFrame({f.x(), overlap, f.width(), f.height()});
+        bar_->setUnderStatusBar(overlap);
+        if (auto top = topViewController(); top && top->isViewLoaded() && !transitioning_)
+            top->view()->setFrame(contentFrame());
+    }
+}
+
 const std::shared_ptr<NavigationBar>& NavigationController::navigationBar() {
     if (!bar_) bar_ = std::make_shared<NavigationBar>(Rect{0, 0, Window::kScreenWidth, 44});
     return bar_;
@@ -197,7 +282,8 @@ Rect NavigationController::contentFrame() const {
     const Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds()
                                   : Screen::bounds();
     if (barHidden_) return b;
-    return {0, NavigationBar::kHeight, b.size.width, b.size.height - NavigationBar::kHeight};
+    const double top = (bar_ ? bar_->frame().y() : 0) + NavigationBar::kHeight;
+    return {0, top, b.size.width, b.size.height - top};
 }
 
 void NavigationController::refreshBar() {
@@ -216,6 +302,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     if (barHidden_ == hidden) return;
     barHidden_ = hidden;
     navigationBar()->setHidden(hidden);
+    if (!hidden) placeBar();
     if (auto top = topViewController(); top && isViewLoaded())
         top->view()->setFrame(contentFrame());
 }

@@ -6,6 +6,10 @@
 // Push and pop change the stack at once; an animated one slides the views
 // across the window in 0.35 s and sends the appearance calls at its end.
 //
+// On system 7, while the status bar is shown over the top of the controller's
+// view, the bar sits just below it (y 20) with its look drawn on up behind
+// the strip, and the screens start below the bar.
+//
 // Thread: the main thread.
 #pragma once
 
@@ -54,12 +58,18 @@ class NavigationBar : public View {
     void describe(std::string& out) const override;
     bool drawsContent() const override { return true; }
     void drawRect(gfx::Context& ctx, const Rect& rect) override;
+    // How far the status bar lies over the bar's top edge; the bar's look is
+    // drawn up under it.
+    void setUnderStatusBar(double height);
+    void render(gfx::Context& ctx) override;
+    Rect visualExtent() const override;
 
   private:
     ViewPtr viewForItem(const BarButtonItemPtr& item, std::function<void()> fallback);
     BarStyle barStyle_ = BarStyle::Default;
     gfx::ImagePtr contents_;
     std::vector<ViewPtr> itemViews_;
+    double underStatusBar_ = 0;
 };
 
 class NavigationController : public ViewController {
@@ -85,6 +95,8 @@ class NavigationController : public ViewController {
     void refreshBar();
 
     bool isTransitioning() const { return transitioning_ > 0; }
+    // Puts the bar below the status bar when the view reaches under it.
+    void placeBar();
 
   protected:
     ViewController* appearanceChild() const override { return topViewController().get(); }
@@ -94,6 +106,7 @@ class NavigationController : public ViewController {
 
   private:
     Rect contentFrame() const;
+    double statusBarOverlap() const;
     void transition(const ViewControllerPtr& from, const ViewControllerPtr& to, bool animated,
                     bool forward);
 

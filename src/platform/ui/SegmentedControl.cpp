@@ -209,7 +209,9 @@ void SegmentedControl::drawRect(gfx::Context& ctx, const Rect&) {
             ctx.setFillColor(tint.withAlpha(0.2));
             ctx.fillRect(r);
         }
-        Color ink = selected ? Color::whiteColor() : tint;
+        // On the tint the title is white, or dark when the tint itself is light.
+        const double light = 0.3 * tint.r + 0.59 * tint.g + 0.11 * tint.b;
+        Color ink = selected ? (light > 0.75 ? Color::white(0.1) : Color::whiteColor()) : tint;
         if (!s.enabled) ink = ink.withAlpha(0.35);
         if (s.image) {
             const Size is = s.image->size();

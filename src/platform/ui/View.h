@@ -169,12 +169,12 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 
     // Draws the view and its subtree into ctx, whose coordinates are the
     // superview's.
-    void render(gfx::Context& ctx);
+    virtual void render(gfx::Context& ctx);
     // Renders just this subtree to a picture of the bounds' size.
     gfx::ImagePtr snapshot();
     // What the subtree draws, in this view's coordinates: the bounds, the
     // shadow, and the subviews' extents unless this view clips them.
-    Rect visualExtent() const;
+    virtual Rect visualExtent() const;
 
     // Layer animations (basic, keyframe, group, transition) under a key; an
     // empty key gets a key of its own. A new animation under a key replaces

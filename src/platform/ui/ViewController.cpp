@@ -195,7 +195,7 @@ void setRootViewController(Window& window, const ViewControllerPtr& vc) {
     }
     window.setRootViewControllerPtr(vc);
     if (!vc) return;
-    vc->view()->setFrame(window.bounds());
+    vc->view()->setFrame(window.rootViewFrame());
     window.addSubview(vc->view());
     vc->beginAppearance(true, false);
     vc->endAppearance();

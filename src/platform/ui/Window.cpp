@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -192,7 +194,7 @@ gfx::ImagePtr Window::renderImage() {
         ctx.fillRect(bounds());
         ctx.concat(transformToSuperview().inverted());
         render(ctx);
-        drawStatusBar(ctx);
+        drawStatusBar(ctx, *image);
     }
     takeDirty();
     return image;
@@ -205,8 +207,14 @@ std::vector<Rect> Window::renderDirty(const std::shared_ptr<gfx::Image>& frame) 
     if (frame->pixelWidth() != int(bounds().width()) ||
         frame->pixelHeight() != int(bounds().height()))
         setNeedsRender();
-    if (!statusBarFrame().isEmpty() && statusBarTimeText() != shownStatusTime_)
-        markDirtyRect(statusBarFrame());
+    const Rect strip = statusBarFrame();
+    if (!strip.isEmpty()) {
+        // The strip's ink follows the whole strip: redraw all of it when any
+        // of it changes, or when the time does.
+        bool touched = statusBarTimeText() != shownStatusTime_;
+        for (const Rect& r : dirty_) touched |= r.intersects(strip);
+        if (touched) markDirtyRect(strip);
+    }
     std::vector<Rect> rects = takeDirty();
     if (rects.empty()) return rects;
     gfx::CairoContext ctx(frame);
@@ -217,7 +225,7 @@ std::vector<Rect> Window::renderDirty(const std::shared_ptr<gfx::Image>& frame) 
     ctx.fillRect(bounds());
     ctx.concat(transformToSuperview().inverted());
     render(ctx);
-    drawStatusBar(ctx);
+    drawStatusBar(ctx, *frame);
     return rects;
 }
 
@@ -250,6 +258,8 @@ Rect Window::rootViewFrame() const {
 void Window::statusBarChanged() {
     markDirtyRect({0, 0, bounds().width(), kStatusBarHeight});
     if (root_ && root_->isViewLoaded()) root_->view()->setFrame(rootViewFrame());
+    // Bars at the top move below (or back up over) the strip.
+    for (const ViewPtr& v : subviews()) v->setNeedsLayout();
 }
 
 int64_t Window::statusBarNextChangeWallMs() const {
@@ -258,15 +268,37 @@ int64_t Window::statusBarNextChangeWallMs() const {
     return (now / kMinuteMs + 1) * kMinuteMs;
 }
 
-void Window::drawStatusBar(gfx::Context& ctx) {
+bool Window::darkUnderStatusBar(const gfx::Image& drawn) const {
+    const Rect strip = statusBarFrame();
+    cairo_surface_t* s = drawn.surface();
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    double sum = 0;
+    int n = 0;
+    const int x1 = std::min(drawn.pixelWidth(), int(strip.maxX()));
+    const int y1 = std::min(drawn.pixelHeight(), int(strip.maxY()));
+    constexpr int kStride = 4;  // every fourth pixel is enough to judge
+    for (int y = int(strip.minY()); y < y1; y += kStride)
+        for (int x = int(strip.minX()); x < x1; x += kStride) {
+            const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            sum += 0.3 * ((px >> 16) & 0xff) + 0.59 * ((px >> 8) & 0xff) + 0.11 * (px & 0xff);
+            ++n;
+        }
+    return n > 0 && sum / n < 128;
+}
+
+void Window::drawStatusBar(gfx::Context& ctx, const gfx::Image& drawn) {
     const Rect strip = statusBarFrame();
     if (strip.isEmpty()) return;
     shownStatusTime_ = statusBarTimeText();
     const bool system7 = Device::isSystem7OrLater();
-    // System 7 lays the strip over the page, in dark or light text; older
-    // systems draw an opaque black bar.
+    // System 7 lays the strip over the page: light text for the light style,
+    // and over a dark page (the screens' dark bars would ask for it), dark
+    // text otherwise. Older systems draw an opaque black bar.
     Color ink = Color::blackColor();
-    if (!system7 || Application::shared().statusBarStyle() != StatusBarStyle::Default)
+    if (!system7 || Application::shared().statusBarStyle() != StatusBarStyle::Default ||
+        darkUnderStatusBar(drawn))
         ink = Color::whiteColor();
     ctx.save();
     if (!system7) {

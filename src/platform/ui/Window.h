@@ -119,7 +119,8 @@ class Window : public View {
   private:
     class Sequence;
     void collectAnimatedRegions();
-    void drawStatusBar(gfx::Context& ctx);
+    void drawStatusBar(gfx::Context& ctx, const gfx::Image& drawn);
+    bool darkUnderStatusBar(const gfx::Image& drawn) const;
     std::vector<Rect> takeDirty();
     std::string statusBarTimeText() const;
 
