@@ -157,6 +157,7 @@ void ActionSheet::build() {
     }
     setFrame({0, 0, kWidth, contentHeight()});
     setNeedsLayout();
+    layoutIfNeeded();  // the rows have their places as soon as the sheet is up
 }
 
 void ActionSheet::layoutSubviews() {

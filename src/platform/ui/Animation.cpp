@@ -29,14 +29,8 @@ std::vector<Block>& openBlocks() {
     return blocks;
 }
 
-std::vector<double>& liveEnds() {
-    static std::vector<double> ends;
-    return ends;
-}
-
 void finish(Block b) {
     double total = b.delay + b.duration * (b.autoreverses ? 2 : 1);
-    if (b.records > 0) liveEnds().push_back(nowSeconds() + total);
     if (!b.didStop && !b.completion) return;
     // With nothing animated the completion still comes later, never inside the call.
     int64_t ms = b.records > 0 ? int64_t(std::llround(total * 1000)) : 0;
@@ -160,17 +154,6 @@ void Animator::record(View& view, const char* key, std::vector<double> from,
     Animator::stateFor(view).running.push_back(std::move(r));
 }
 
-bool Animator::hasLiveAnimations() {
-    double now = nowSeconds();
-    auto& ends = liveEnds();
-    std::erase_if(ends, [now](double e) { return e <= now; });
-    return !ends.empty();
-}
-
-void Animator::noteLiveUntil(double end) {
-    liveEnds().push_back(end);
-}
-
 void Animator::removeAllAnimations(View& view) {
     view.removeAllAnimations();
 }
@@ -183,6 +166,15 @@ std::vector<std::weak_ptr<View>>& animatedViews() {
 }
 
 }  // namespace
+
+bool Animator::hasLiveAnimations() {
+    const double now = nowSeconds();
+    for (const auto& weak : animatedViews()) {
+        std::shared_ptr<View> v = weak.lock();
+        if (v && v->animation_ && v->animation_->changing(now)) return true;
+    }
+    return false;
+}
 
 ViewAnimationState* Animator::peekState(const View& view) {
     return view.animation_.get();
@@ -242,7 +234,7 @@ bool ViewAnimationState::presentation(const std::string& key, double now,
         if (r.key != key) continue;
         double t = now - r.startTime - r.delay;
         double total = r.duration * (r.autoreverses ? 2 : 1);
-        if (t >= total || r.duration <= 0) return false;
+        if (t >= total - kAnimationTimeSlack || r.duration <= 0) return false;
         double f = t <= 0 ? 0 : t / r.duration;
         if (r.autoreverses && f > 1) f = 2 - f;
         double k = animationProgress(r.curve, f);
@@ -256,14 +248,17 @@ bool ViewAnimationState::presentation(const std::string& key, double now,
 
 void ViewAnimationState::prune(double now) {
     std::erase_if(running, [now](const AnimationRecord& r) {
-        return now - r.startTime - r.delay >= r.duration * (r.autoreverses ? 2 : 1);
+        return now - r.startTime - r.delay >=
+               r.duration * (r.autoreverses ? 2 : 1) - kAnimationTimeSlack;
     });
     pruneLayers(now);
 }
 
 bool ViewAnimationState::changing(double now) const {
     for (const AnimationRecord& r : running)
-        if (now - r.startTime - r.delay < r.duration * (r.autoreverses ? 2 : 1)) return true;
+        if (now - r.startTime - r.delay <
+            r.duration * (r.autoreverses ? 2 : 1) - kAnimationTimeSlack)
+            return true;
     return layersChanging(now);
 }
 

@@ -33,6 +33,10 @@ struct ViewAnimationState;
 
 enum class AnimationCurve { EaseInOut = 0, EaseIn = 1, EaseOut = 2, Linear = 3 };
 
+// Times are seconds made from the clock's milliseconds: an animation ends
+// this close to its end, so one that is due ends on its millisecond.
+inline constexpr double kAnimationTimeSlack = 1e-6;
+
 enum AnimationOptions : unsigned {
     AnimationOptionLayoutSubviews = 1 << 0,
     AnimationOptionAllowUserInteraction = 1 << 1,
@@ -96,10 +100,9 @@ class Animator {
     // Called by the view's setters while in a block.
     static void record(View& view, const char* key, std::vector<double> from,
                        std::vector<double> to);
-    // True while an animation is still being shown.
+    // True while an animation still changes what is shown (one of a view
+    // that is alive).
     static bool hasLiveAnimations();
-    // Keeps the window rendering until then (seconds on the loop's clock).
-    static void noteLiveUntil(double end);
     // Drops a view's running animations (the layer's removeAllAnimations).
     static void removeAllAnimations(View& view);
     // For each animated view in the window: what it covered in the last frame

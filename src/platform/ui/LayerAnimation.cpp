@@ -135,7 +135,7 @@ bool LayerAnimation::fractionAt(double t, double& fraction) const {
         fraction = animationProgress(timingFunction, 0);
         return true;
     }
-    if (t >= active) {
+    if (t >= active - kAnimationTimeSlack) {
         if (!fillsFore) return false;
         t = active - 1e-9;  // where the last pass ended
     }
@@ -253,13 +253,14 @@ bool ViewAnimationState::applyLayers(PresentationValues& values, double now) con
 
 bool ViewAnimationState::layersChanging(double now) const {
     for (const Layer& l : layers)
-        if (now < l.begin + l.animation->activeDuration()) return true;
+        if (now < l.begin + l.animation->activeDuration() - kAnimationTimeSlack) return true;
     return false;
 }
 
 void ViewAnimationState::pruneLayers(double now) {
     std::erase_if(layers, [now](const Layer& l) {
-        return l.animation->removedOnCompletion && now >= l.begin + l.animation->activeDuration();
+        return l.animation->removedOnCompletion &&
+               now >= l.begin + l.animation->activeDuration() - kAnimationTimeSlack;
     });
 }
 
@@ -268,7 +269,7 @@ const ViewAnimationState::Layer* ViewAnimationState::runningTransition(double no
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         if (!it->animation->isTransition() || !it->before) continue;
         const double t = now - it->begin;
-        if (t < 0 || t >= it->animation->activeDuration()) continue;
+        if (t < 0 || t >= it->animation->activeDuration() - kAnimationTimeSlack) continue;
         if (it->animation->fractionAt(t, fraction)) return &*it;
     }
     return nullptr;
@@ -401,14 +402,19 @@ void View::addAnimation(const std::shared_ptr<LayerAnimation>& animation, const 
     }
     if (std::isfinite(active)) {
         std::shared_ptr<bool> stopped = l.stopped;
-        l.stopTimer =
-            mainLoop().addTimer(int64_t(std::llround(std::max(0.0, l.begin + active - now) * 1000)),
-                                [animation, stopped] {
-                                    *stopped = true;
-                                    deliverStop(animation, true);
-                                });
+        std::weak_ptr<View> weakView = weak_from_this();
+        l.stopTimer = mainLoop().addTimer(
+            int64_t(std::llround(std::max(0.0, l.begin + active - now) * 1000)),
+            [animation, stopped, weakView] {
+                *stopped = true;
+                // Done: it leaves the view (unless it is kept to hold its end).
+                if (auto v = weakView.lock(); v && animation->removedOnCompletion)
+                    if (ViewAnimationState* st = Animator::peekState(*v))
+                        std::erase_if(st->layers,
+                                      [&](const auto& e) { return e.animation == animation; });
+                deliverStop(animation, true);
+            });
     }
-    Animator::noteLiveUntil(l.begin + active);
     st.layers.push_back(std::move(l));
     markDirty();
 }
@@ -444,6 +450,22 @@ std::shared_ptr<LayerAnimation> View::animationForKey(const std::string& key) co
     for (const auto& l : st->layers)
         if (l.key == key) return l.animation;
     return nullptr;
+}
+
+Rect View::presentationFrame() const {
+    double alpha = alpha_;
+    AffineTransform toSuper = transformToSuperview();
+    if (ViewAnimationState* st = Animator::peekState(*this))
+        st->present(*this, nowSeconds(), alpha, toSuper);
+    return toSuper.apply(bounds_);
+}
+
+double View::presentationAlpha() const {
+    double alpha = alpha_;
+    AffineTransform toSuper = transformToSuperview();
+    if (ViewAnimationState* st = Animator::peekState(*this))
+        st->present(*this, nowSeconds(), alpha, toSuper);
+    return alpha;
 }
 
 std::vector<std::string> View::animationKeys() const {

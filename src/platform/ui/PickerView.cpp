@@ -75,6 +75,11 @@ void PickerView::reloadComponent(int component) {
     markDirty();
 }
 
+int PickerView::numberOfComponents() const {
+    ensureLoaded();
+    return int(wheels_.size());
+}
+
 int PickerView::numberOfRowsInComponent(int component) const {
     ensureLoaded();
     if (component < 0 || component >= numberOfComponents()) return 0;

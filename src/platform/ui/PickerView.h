@@ -64,7 +64,7 @@ class PickerView : public View {
     bool showsSelectionIndicator() const { return showsIndicator_; }
     void setShowsSelectionIndicator(bool on);
 
-    int numberOfComponents() const { return int(wheels_.size()); }
+    int numberOfComponents() const;
     int numberOfRowsInComponent(int component) const;
     Size rowSizeForComponent(int component) const;
     void reloadAllComponents();

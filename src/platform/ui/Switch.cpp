@@ -121,7 +121,8 @@ void Switch::touchesEnded(const TouchSet& touches, const Event* event) {
     Control::touchesEnded(touches, event);
     dragged_ = false;
     ViewPtr keep = shared_from_this();
-    if ((inside || wasDragged) && target != on_) {
+    // Released out of reach, nothing changes (the knob goes back).
+    if (inside && target != on_) {
         on_ = target;
         place(true);
         sendActionsForControlEvents(ControlEventValueChanged, event);

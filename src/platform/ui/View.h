@@ -186,6 +186,10 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     void removeAllAnimations();
     std::shared_ptr<LayerAnimation> animationForKey(const std::string& key) const;
     std::vector<std::string> animationKeys() const;
+    // What is shown now while animations run (the model values otherwise):
+    // the frame in the superview and the alpha.
+    Rect presentationFrame() const;
+    double presentationAlpha() const;
 
     // Hooks.
     virtual void willMoveToSuperview(View* newSuperview) {}

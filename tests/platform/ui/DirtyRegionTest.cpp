@@ -1,0 +1,257 @@
+// Dirty regions: what a change marks, and that redrawing only the marked
+// rectangles into the kept frame gives the same picture as a full render,
+// for every kind of change, during animations and after them.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/CairoContext.h"
+#include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+
+namespace {
+
+using gfx::Color;
+using ui::Rect;
+
+double area(const std::vector<Rect>& rects) {
+    double a = 0;
+    for (const Rect& r : rects) a += r.width() * r.height();
+    return a;
+}
+
+bool covers(const std::vector<Rect>& rects, const Rect& r) {
+    for (const Rect& d : rects)
+        if (d.intersection(r) == r) return true;
+    return false;
+}
+
+// A kept frame brought up to date by dirty renders, against a full render.
+struct Frames {
+    testkit::HeadlessApp& app;
+    std::shared_ptr<gfx::Image> frame = gfx::Image::create(1024, 768);
+    explicit Frames(testkit::HeadlessApp& a) : app(a) { app.window()->renderDirty(frame); }
+    std::vector<Rect> update() { return app.window()->renderDirty(frame); }
+    int differing() {
+        gfx::ImagePtr full = app.window()->renderImage();
+        return gfx::compareImages(*frame, *full, 0).differingPixels;
+    }
+};
+
+TEST(DirtyRegions, MovingAViewMarksWhereItWasAndWhereItIs) {
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(Color::white(0.9));
+    auto box = std::make_shared<ui::View>(Rect{100, 100, 50, 50});
+    box->setBackgroundColor(Color::rgba(0.2, 0.4, 0.9));
+    app.show(box);
+    Frames f(app);
+    EXPECT_TRUE(app.window()->dirtyRects().empty());
+    EXPECT_FALSE(app.window()->needsRender());
+    box->setFrame({300, 100, 50, 50});
+    const auto& d = app.window()->dirtyRects();
+    EXPECT_TRUE(covers(d, {100, 100, 50, 50}));
+    EXPECT_TRUE(covers(d, {300, 100, 50, 50}));
+    // Each with a pixel of margin, nothing in between.
+    EXPECT_LE(area(d), 2 * 52.0 * 52.0);
+    EXPECT_EQ(f.update().size(), 2u);
+    EXPECT_EQ(f.differing(), 0);
+}
+
+TEST(DirtyRegions, AShadowAndUnclippedSubviewsBelongToTheExtent) {
+    auto parent = std::make_shared<ui::View>(Rect{100, 100, 50, 50});
+    parent->setShadowOpacity(0.5);
+    parent->setShadowRadius(4);
+    parent->setShadowOffset({0, 6});
+    auto child = std::make_shared<ui::View>(Rect{80, 0, 40, 40});  // sticks out to the right
+    parent->addSubview(child);
+    const Rect e = parent->visualExtent();
+    EXPECT_LE(e.minX(), -8);
+    EXPECT_GE(e.maxY(), 50 + 6 + 8);
+    EXPECT_GE(e.maxX(), 120);
+    parent->setClipsToBounds(true);
+    EXPECT_LT(parent->visualExtent().maxX(), 120);
+}
+
+// One scene, many kinds of change: after each, the dirty render equals the
+// full render pixel for pixel.
+struct ChangeCase {
+    const char* name;
+    std::function<void(struct Scene&)> change;
+};
+
+struct Scene {
+    std::shared_ptr<ui::View> card, badge;
+    std::shared_ptr<ui::Label> label;
+    std::shared_ptr<ui::Button> button;
+    std::shared_ptr<ui::ScrollView> scroll;
+    std::shared_ptr<ui::View> loose;
+
+    void build(testkit::HeadlessApp& app) {
+        app.window()->setBackgroundColor(Color::white(0.92));
+        card = std::make_shared<ui::View>(Rect{60, 80, 300, 200});
+        card->setBackgroundColor(Color::whiteColor());
+        card->setCornerRadius(10);
+        card->setShadowOpacity(0.4);
+        card->setShadowRadius(3);
+        card->setBorderWidth(1);
+        card->setBorderColor(Color::white(0.7));
+        label = std::make_shared<ui::Label>(Rect{20, 20, 260, 30});
+        label->setText("房间 Room 一");
+        card->addSubview(label);
+        badge = std::make_shared<ui::View>(Rect{270, -10, 40, 24});  // past the card's corner
+        badge->setBackgroundColor(Color::rgba(0.9, 0.2, 0.2));
+        badge->setCornerRadius(12);
+        card->addSubview(badge);
+        button = std::make_shared<ui::Button>(Rect{20, 120, 140, 44});
+        button->setTitle(std::string("进入 Enter"), ui::ControlStateNormal);
+        button->setBackgroundColor(Color::rgba(0.2, 0.45, 0.85));
+        card->addSubview(button);
+        app.show(card);
+        scroll = std::make_shared<ui::ScrollView>(Rect{420, 80, 300, 300});
+        scroll->setBackgroundColor(Color::rgba(0.3, 0.3, 0.35));
+        scroll->setContentSize({300, 900});
+        for (int i = 0; i < 8; ++i) {
+            auto row = std::make_shared<ui::Label>(Rect{10, 10.0 + i * 100, 280, 80});
+            row->setBackgroundColor(Color::rgba(0.5 + i * 0.05, 0.6, 0.7));
+            row->setText("Row " + std::to_string(i));
+            scroll->addSubview(row);
+        }
+        app.show(scroll);
+        loose = std::make_shared<ui::View>(Rect{800, 500, 80, 80});
+        loose->setBackgroundColor(Color::rgba(0.2, 0.7, 0.3, 0.8));
+        loose->setTransform(ui::AffineTransform::makeRotation(0.3));
+        app.show(loose);
+    }
+};
+
+class Changes : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(Changes, TheDirtyRenderIsTheFullRender) {
+    testkit::HeadlessApp app;
+    Scene s;
+    s.build(app);
+    Frames f(app);
+    GetParam().change(s);
+    const std::vector<Rect> drawn = f.update();
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_LT(area(drawn), 1024.0 * 768 / 2);  // a part of the window, not all of it
+    EXPECT_EQ(f.differing(), 0);
+    // Nothing more to draw afterwards.
+    EXPECT_TRUE(f.update().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Changes,
+    ::testing::Values(
+        ChangeCase{"moveTheCard",
+                   [](Scene& s) {
+                       s.card->setCenter({260, 400});
+                   }},
+        ChangeCase{"fadeTheCard", [](Scene& s) { s.card->setAlpha(0.4); }},
+        ChangeCase{"newText", [](Scene& s) { s.label->setText("新的标题 New title"); }},
+        ChangeCase{"hideTheBadge", [](Scene& s) { s.badge->setHidden(true); }},
+        ChangeCase{"removeTheBadge", [](Scene& s) { s.badge->removeFromSuperview(); }},
+        ChangeCase{"addAView",
+                   [](Scene& s) {
+                       auto v = std::make_shared<ui::View>(Rect{10, 150, 60, 30});
+                       v->setBackgroundColor(Color::rgba(0.9, 0.8, 0.1));
+                       s.card->addSubview(v);
+                   }},
+        ChangeCase{"bringTheButtonToTheBack",
+                   [](Scene& s) { s.card->sendSubviewToBack(s.button.get()); }},
+        ChangeCase{"scrollTheList",
+                   [](Scene& s) {
+                       s.scroll->setContentOffset({0, 250});
+                   }},
+        ChangeCase{"rotateALooseView",
+                   [](Scene& s) { s.loose->setTransform(ui::AffineTransform::makeRotation(1.1)); }},
+        ChangeCase{"growTheShadow", [](Scene& s) { s.card->setShadowRadius(8); }},
+        ChangeCase{"clipTheCard", [](Scene& s) { s.card->setClipsToBounds(true); }},
+        ChangeCase{"pressTheButton", [](Scene& s) { s.button->setHighlighted(true); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirtyRegions, AnAnimationRedrawsWhatItSweepsAndEndsInPlace) {
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(Color::white(0.9));
+    auto box = std::make_shared<ui::View>(Rect{100, 300, 60, 60});
+    box->setBackgroundColor(Color::rgba(0.8, 0.3, 0.2));
+    app.show(box);
+    auto still = std::make_shared<ui::Label>(Rect{600, 100, 300, 40});
+    still->setText("不动 Still");
+    app.show(still);
+    Frames f(app);
+    ui::Animator::animateWithDuration(0.5, [&] { box->setFrame({400, 300, 60, 60}); });
+    for (int i = 0; i < 8; ++i) {  // 0.48 s: each frame inside the animation
+        app.advance(0.06);
+        EXPECT_TRUE(app.window()->needsRender());
+        const std::vector<Rect> drawn = f.update();
+        // The strip the box moves along, never the still label.
+        for (const Rect& r : drawn) EXPECT_FALSE(r.intersects({600, 100, 300, 40}));
+        EXPECT_EQ(f.differing(), 0) << "frame " << i;
+    }
+    app.advance(0.1);
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+    EXPECT_FALSE(app.window()->needsRender());
+    EXPECT_TRUE(f.update().empty());
+}
+
+TEST(DirtyRegions, ADragRedrawsOnlyWhatMoves) {
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(Color::white(0.9));
+    for (int i = 0; i < 20; ++i) {
+        auto l = std::make_shared<ui::Label>(Rect{20, 40.0 + i * 30, 400, 26});
+        l->setText("第 " + std::to_string(i) + " 行 line of text that stays");
+        app.show(l);
+    }
+    // A knob that follows the finger.
+    class Knob : public ui::View {
+      public:
+        using View::View;
+        void touchesMoved(const ui::TouchSet& t, const ui::Event*) override {
+            setCenter(t[0]->locationInView(superview().get()));
+        }
+    };
+    auto knob = std::make_shared<Knob>(Rect{500, 300, 40, 40});
+    knob->setBackgroundColor(Color::rgba(0.2, 0.5, 0.9));
+    knob->setCornerRadius(20);
+    app.show(knob);
+    Frames f(app);
+    app.touchDown({520, 320});
+    double most = 0;
+    for (int i = 1; i <= 20; ++i) {
+        app.touchMove({520.0 + i * 10, 320});
+        const std::vector<Rect> drawn = f.update();
+        most = std::max(most, area(drawn));
+    }
+    app.touchUp({720, 320});
+    // Where the knob was and is: about two knobs' worth a frame, not the window.
+    EXPECT_LE(most, 2 * 44.0 * 44.0 + 60 * 44.0);
+    EXPECT_EQ(f.differing(), 0);
+}
+
+TEST(DirtyRegions, ManyScatteredChangesMergeIntoAFewRectangles) {
+    testkit::HeadlessApp app;
+    std::vector<std::shared_ptr<ui::View>> dots;
+    for (int i = 0; i < 30; ++i) {
+        auto d = std::make_shared<ui::View>(Rect{10.0 + (i % 6) * 160, 10.0 + (i / 6) * 140, 8, 8});
+        d->setBackgroundColor(Color::whiteColor());
+        app.show(d);
+        dots.push_back(d);
+    }
+    Frames f(app);
+    for (auto& d : dots) d->setAlpha(0.5);
+    EXPECT_LE(app.window()->dirtyRects().size(), ui::Window::kMaxDirtyRects);
+    for (auto& d : dots) EXPECT_TRUE(covers(app.window()->dirtyRects(), d->frame()));
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+}
+
+}  // namespace
