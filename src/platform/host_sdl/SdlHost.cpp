@@ -298,8 +298,10 @@ int SdlHost::run() {
     while (turn()) {
         std::optional<int64_t> wait = waitTimeoutMs();
         SDL_Event e;
+        waiting_ = true;
         const int got = wait ? SDL_WaitEventTimeout(&e, int(std::min<int64_t>(*wait, INT32_MAX)))
                              : SDL_WaitEvent(&e);
+        waiting_ = false;
         ++wakeups_;
         if (got) handle(e);
     }

@@ -23,6 +23,7 @@
 // Thread: the main thread (the loop's thread); the wake-up may come from any.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,8 +81,10 @@ class SdlHost {
     // Pixels copied to the window, in all and in the last frame.
     int64_t pixelsCopied() const { return pixelsCopied_; }
     int64_t lastFramePixels() const { return lastFramePixels_; }
-    // How many times the wait in run() returned.
+    // How many times the wait in run() returned; whether run() is in it now
+    // (any thread may ask).
     int64_t wakeups() const { return wakeups_; }
+    bool isWaiting() const { return waiting_.load(); }
     // The window surface's pixels, read back.
     gfx::ImagePtr readBack();
     // The SDL window's X11 window id (0 on other drivers).
@@ -111,6 +114,7 @@ class SdlHost {
     int64_t pixelsCopied_ = 0;
     int64_t lastFramePixels_ = 0;
     int64_t wakeups_ = 0;
+    std::atomic<bool> waiting_{false};
     int64_t lastPresentMs_ = -1'000'000;
 };
 

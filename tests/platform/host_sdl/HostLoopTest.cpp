@@ -18,6 +18,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -107,16 +108,19 @@ TEST(HostLoop, APostFromAnotherThreadWakesTheSleepingHost) {
     ASSERT_EQ(h.waitTimeoutMs(), std::nullopt);  // run() will wait for events alone
     std::atomic<bool> quitByTask{false};
     std::atomic<bool> running{true};
+    std::atomic<bool> fellBack{false};
     std::thread poster([&] {
-        // The host is asleep in SDL's wait by now or soon: the post must wake it.
+        // Once the host sleeps in SDL's wait, the post must wake it.
+        EXPECT_TRUE(rctest::waitUntil([&] { return h.isWaiting(); }));
         s.loop.post([&] {
             quitByTask = true;
             h.requestQuit();
         });
-        // A test that failed would hang: after a long while, end it anyway.
+        // A host that did not wake would sleep on: after a long while, end it.
         for (int i = 0; i < 2000 && running; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (running) {
+            fellBack = true;
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
@@ -126,6 +130,7 @@ TEST(HostLoop, APostFromAnotherThreadWakesTheSleepingHost) {
     running = false;
     poster.join();
     EXPECT_TRUE(quitByTask);
+    EXPECT_FALSE(fellBack);
     EXPECT_GE(h.wakeups(), 1);
 }
 
