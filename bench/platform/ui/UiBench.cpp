@@ -3,13 +3,16 @@
 // any render) and measuring with the layout cache off.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/CairoContext.h"
 #include "platform/gfx/TextEngine.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "tools/gallery/BoxScreen.h"
 #include "tools/gallery/Gallery.h"
 
 namespace {
@@ -33,6 +36,51 @@ void BM_ReferenceBareFill1024x768(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceBareFill1024x768)->Unit(benchmark::kMillisecond);
+
+// A drag across the box-grid screen: each frame a 40-point knob moves 6
+// points. The full render redraws the whole window (what the host did before
+// it kept dirty regions); the dirty render redraws where the knob was and is
+// into the kept frame. Pixels drawn per frame are reported as a counter.
+std::shared_ptr<ui::View> dragScene(gallery::BoxScreen& s) {
+    s = gallery::makeBoxScreen();
+    auto knob = std::make_shared<ui::View>(ui::Rect{100, 620, 40, 40});
+    knob->setBackgroundColor(gfx::Color::rgba(0.2, 0.5, 0.9));
+    knob->setCornerRadius(20);
+    s.window->addSubview(knob);
+    return knob;
+}
+
+void moveKnob(ui::View& knob, int64_t i) {
+    knob.setCenter({120 + double(i % 120) * 6, 640});
+}
+
+void BM_DragFrameFullRender(benchmark::State& state) {
+    gallery::BoxScreen s;
+    auto knob = dragScene(s);
+    s.window->renderImage();
+    int64_t i = 0;
+    for (auto _ : state) {
+        moveKnob(*knob, ++i);
+        benchmark::DoNotOptimize(s.window->renderImage());
+    }
+    state.counters["pixels/frame"] = 1024 * 768;
+}
+BENCHMARK(BM_DragFrameFullRender)->Unit(benchmark::kMillisecond);
+
+void BM_DragFrameDirtyRender(benchmark::State& state) {
+    gallery::BoxScreen s;
+    auto knob = dragScene(s);
+    auto frame = gfx::Image::create(1024, 768);
+    s.window->renderDirty(frame);
+    int64_t i = 0;
+    double pixels = 0;
+    for (auto _ : state) {
+        moveKnob(*knob, ++i);
+        for (const ui::Rect& r : s.window->renderDirty(frame)) pixels += r.width() * r.height();
+    }
+    state.counters["pixels/frame"] = pixels / double(std::max<int64_t>(1, i));
+}
+BENCHMARK(BM_DragFrameDirtyRender)->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> titles() {
     std::vector<std::string> out;
