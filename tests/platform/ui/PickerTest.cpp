@@ -16,7 +16,7 @@ namespace {
 using ui::Point;
 using ui::Rect;
 
-class Wheels : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
+class PickerWheels : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
   public:
     std::vector<int> rows{10, 3};
     std::vector<std::pair<int, int>> selected;  // (row, component)
@@ -34,9 +34,9 @@ class Wheels : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
     }
 };
 
-struct PickerFixture : ::testing::Test {
+struct PickerViewFixture : ::testing::Test {
     testkit::HeadlessApp app;
-    std::shared_ptr<Wheels> wheels = std::make_shared<Wheels>();
+    std::shared_ptr<PickerWheels> wheels = std::make_shared<PickerWheels>();
     std::shared_ptr<ui::PickerView> picker =
         std::make_shared<ui::PickerView>(Rect{0, 400, 1024, 216});
     void SetUp() override {
@@ -52,7 +52,7 @@ struct PickerFixture : ::testing::Test {
     }
 };
 
-TEST_F(PickerFixture, ComponentsAreCentredTogether) {
+TEST_F(PickerViewFixture, ComponentsAreCentredTogether) {
     EXPECT_EQ(picker->numberOfComponents(), 2);
     EXPECT_EQ(picker->componentRect(0), (Rect{(1024 - 305) / 2.0, 0, 150, 216}));
     EXPECT_EQ(picker->componentRect(1).x(), (1024 - 305) / 2.0 + 155);
@@ -69,7 +69,7 @@ struct TurnCase {
     bool told;
 };
 
-class Turning : public PickerFixture, public ::testing::WithParamInterface<TurnCase> {};
+class Turning : public PickerViewFixture, public ::testing::WithParamInterface<TurnCase> {};
 
 TEST_P(Turning, SettlesOnARowAndTellsTheDelegate) {
     const TurnCase& c = GetParam();
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"wheelUpAtTheTopStops", 1, TurnCase::Wheel, -4, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PickerFixture, SelectRowAndReloadTellNobody) {
+TEST_F(PickerViewFixture, SelectRowAndReloadTellNobody) {
     picker->selectRow(7, 0, true);
     EXPECT_EQ(picker->selectedRowInComponent(0), 7);  // the model at once
     app.advance(0.3);
