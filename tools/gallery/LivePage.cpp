@@ -2,12 +2,14 @@
 
 #include "app/widgets/LRFontCategory.h"
 #include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Application.h"
 
 namespace gallery {
 
 gfx::ImagePtr renderLivePage(const PageBuild& build, const PageScript& script) {
     auto window = std::make_shared<ui::Window>();
     testkit::HeadlessApp app(window);
+    ui::Application::shared().setStatusBarHidden(false);  // the device shows the strip
     std::shared_ptr<void> keep = build(*window);
     app.runUntilIdle();
     app.render();  // the first picture, before the script's changes

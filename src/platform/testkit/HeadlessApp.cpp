@@ -27,6 +27,9 @@ HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window)
     window_->makeKeyAndVisible();
     window_->keyboard().setNotificationCenter(center_);
     ui::Application::shared().reset();
+    // Layout tests read the top of the screen: the strip starts hidden here
+    // (setStatusBarHidden(false) shows it, as the device does).
+    ui::Application::shared().setStatusBarHidden(true);
     ui::Application::shared().setKeyWindow(window_);
     ui::Application::shared().attach(*center_);
     ui::AudioSession::shared().attach(*center_);

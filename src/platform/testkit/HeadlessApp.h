@@ -1,6 +1,6 @@
 // A headless application for tests: a window without SDL, a run loop on a
 // manual clock installed as the UI layer's main loop, scripted input and
-// probes. Time moves only through advance(); input helpers run the loop
+// probes. The status bar starts hidden (a test shows it to see the strip). Time moves only through advance(); input helpers run the loop
 // between steps so timers due "now" have run.
 //
 // Live, it drives an application that runs on a loop of its own (the real
@@ -66,7 +66,7 @@ class HeadlessApp {
     void pressKey(ui::Key key, unsigned modifiers = ui::KeyModifierNone, char letter = 0);
     // The input method's composition, then its commit (typeText).
     void compose(const std::string& text, size_t cursor);
-    // The mouse wheel at a window location (delta as View::scrollWheel has it).
+    // The mouse wheel at a window location (delta as View::mouseWheel has it).
     bool scrollWheel(ui::Point at, ui::Point delta);
 
     // Life-cycle.

@@ -235,7 +235,7 @@ void PickerView::finished(int component) {
     if (auto d = delegate_.lock()) d->pickerViewDidSelectRow(*this, w.selected, component);
 }
 
-bool PickerView::scrollWheel(Point location, Point delta) {
+bool PickerView::mouseWheel(Point location, Point delta) {
     ensureLoaded();
     const int c = componentAt(location);
     if (c < 0 || delta.y == 0) return false;

@@ -80,7 +80,7 @@ class PickerView : public View {
     double wheelPosition(int component) const;
     bool isSettling(int component) const;
 
-    bool scrollWheel(Point location, Point delta) override;
+    bool mouseWheel(Point location, Point delta) override;
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;

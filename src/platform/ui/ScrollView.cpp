@@ -203,7 +203,7 @@ bool ScrollView::touchesShouldCancelInContentView(View* view) {
     return dynamic_cast<Control*>(view) == nullptr;
 }
 
-bool ScrollView::scrollWheel(Point, Point delta) {
+bool ScrollView::mouseWheel(Point, Point delta) {
     if (!scrollEnabled_ || dragging_) return false;
     const bool h = scrollsHorizontally(), v = scrollsVertically();
     if (!h && !v) return false;

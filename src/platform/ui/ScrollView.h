@@ -127,7 +127,7 @@ class ScrollView : public View {
     // that scrolls only sideways takes a vertical wheel sideways); a paging
     // view turns a page per step instead. At an edge the wheel goes on to the
     // view's superviews.
-    bool scrollWheel(Point location, Point delta) override;
+    bool mouseWheel(Point location, Point delta) override;
 
     // The offsets the content can rest at.
     Point minimumOffset() const;

@@ -134,7 +134,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // The mouse wheel at a point of this view; delta is how far the content
     // should move under the view, in points (positive y scrolls down, to
     // what is below). True when the view scrolled.
-    virtual bool scrollWheel(Point location, Point delta) { return false; }
+    virtual bool mouseWheel(Point location, Point delta) { return false; }
 
     // Recognisers see the touches of this view and its subviews first.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);

@@ -492,7 +492,7 @@ std::optional<Rect> Window::caretRect() const {
 bool Window::sendScrollWheel(Point location, Point delta) {
     ViewPtr hit = hitTest(location, nullptr);
     for (View* v = hit.get(); v && v != this; v = v->superview().get())
-        if (v->scrollWheel(v->convertPointFromView(location, nullptr), delta)) return true;
+        if (v->mouseWheel(v->convertPointFromView(location, nullptr), delta)) return true;
     return false;
 }
 

@@ -97,7 +97,7 @@ class Window : public View {
     // The first responder's caret in window coordinates.
     std::optional<Rect> caretRect() const override;
     // The mouse wheel at a window location: the deepest view under it that
-    // scrolls takes it (delta as View::scrollWheel has it).
+    // scrolls takes it (delta as View::mouseWheel has it).
     bool sendScrollWheel(Point location, Point delta);
 
     // The on-screen keyboard of this window.

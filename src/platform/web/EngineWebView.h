@@ -67,6 +67,11 @@ class EngineWebView final : public ui::View, public platform::WebView {
     // Input in the view's coordinates. Wheel deltas in pixels, positive
     // scrolls towards the end of the page. Keys by their X keysym.
     void scrollWheel(ui::Point at, double dx, double dy);
+    // The window's mouse wheel (from the host) scrolls the page.
+    bool mouseWheel(ui::Point at, ui::Point delta) override {
+        scrollWheel(at, delta.x, delta.y);
+        return true;
+    }
     void sendKey(uint32_t keysym, bool pressed, uint32_t modifiers = 0);
 
     // The last frame the engine drew, its count, and the page's size.

@@ -74,10 +74,7 @@ TEST_P(PushTable, StackChangesAtOnceAppearanceEndsWithTheSlide) {
     all.insert(all.end(), c.afterSlide.begin(), c.afterSlide.end());
     EXPECT_EQ(log, all);
     EXPECT_EQ(a->view()->superview(), nullptr);  // the old screen left the tree
-    // The bar sits below the status bar (system 7 lays it over the page), the
-    // screen below the bar.
-    EXPECT_EQ(nav->navigationBar()->frame(), (ui::Rect{0, 20, 1024, 44}));
-    EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 64, 1024, 704}));
+    EXPECT_EQ(b->view()->frame(), (ui::Rect{0, 44, 1024, 724}));
     log.clear();
     nav->popViewControllerAnimated(c.animated);
     EXPECT_EQ(nav->topViewController(), a);

@@ -89,6 +89,7 @@ TEST(Wheel, AnInnerViewAtItsEdgeLetsTheOuterOneScroll) {
 
 TEST(StatusBar, TheKeyWindowDrawsTheStripWhileShown) {
     testkit::HeadlessApp app;
+    ui::Application::shared().setStatusBarHidden(false);
     app.window()->setBackgroundColor(Color::whiteColor());
     EXPECT_EQ(app.window()->statusBarFrame(), (Rect{0, 0, 1024, 20}));
     // Dark text over the white page: the battery cell is drawn at the right.
@@ -106,6 +107,7 @@ TEST(StatusBar, OlderSystemsPutTheRootViewBelowIt) {
     testkit::HeadlessApp app;
     const double was = ui::Device::foundationVersionNumber();
     ui::Device::setFoundationVersionNumber(993);  // system 6
+    ui::Application::shared().setStatusBarHidden(false);
     auto root = std::make_shared<ui::ViewController>();
     app.showController(root);
     EXPECT_EQ(root->view()->frame(), (Rect{0, 20, 1024, 748}));
@@ -117,6 +119,7 @@ TEST(StatusBar, OlderSystemsPutTheRootViewBelowIt) {
 
 TEST(StatusBar, ANavigationBarAtTheTopSitsBelowItAndMovesBackUp) {
     testkit::HeadlessApp app;
+    ui::Application::shared().setStatusBarHidden(false);
     auto nav = ui::NavigationController::initWithRootViewController(
         std::make_shared<ui::ViewController>());
     app.showController(nav);
