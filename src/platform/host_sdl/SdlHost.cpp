@@ -141,6 +141,10 @@ bool SdlHost::open() {
         return false;
     }
     sdlStarted_ = true;
+    // The window's own surface, written straight to the X server (shared
+    // memory where there is some): without this SDL may put the surface in a
+    // GL texture, and a software GL then redraws the whole window each frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_SHOWN);
     if (!window_) {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/MainLoop.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -186,12 +187,17 @@ void PickerView::settle(int component, int row, bool notify) {
     w.notify = notify && changed;
     if (w.from == w.to) {
         w.settling = false;
-        markDirty();
+        markWheelDirty(component);
         finished(component);
         return;
     }
     w.settling = true;
     startTimer();
+}
+
+void PickerView::markWheelDirty(int component) {
+    // Only the wheel that turned is drawn again.
+    if (Window* w = window()) w->markDirtyRect(convertRectToView(componentRect(component), nullptr));
 }
 
 void PickerView::startTimer() {
@@ -219,8 +225,8 @@ void PickerView::step() {
             w.position = w.from + (w.to - w.from) * animationProgress(AnimationCurve::EaseOut, f);
             any = true;
         }
+        markWheelDirty(c);
     }
-    markDirty();
     if (!any && timer_) {
         mainLoop().cancelTimer(timer_);
         timer_ = 0;
@@ -271,7 +277,7 @@ void PickerView::touchesMoved(const TouchSet& touches, const Event*) {
     if (pos < 0) pos /= 2;
     if (pos > last) pos = last + (pos - last) / 2;
     w.position = pos;
-    markDirty();
+    markWheelDirty(dragging_);
 }
 
 void PickerView::touchesEnded(const TouchSet& touches, const Event*) {

@@ -107,6 +107,7 @@ class PickerView : public View {
     int componentAt(Point p) const;
     void settle(int component, int row, bool notify);
     void startTimer();
+    void markWheelDirty(int component);
     void step();
     void finished(int component);
 
