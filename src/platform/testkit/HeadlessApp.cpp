@@ -25,7 +25,7 @@ HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window)
     ui::setMainLoop(loop_);
     if (!window_) window_ = std::make_shared<ui::Window>();
     window_->makeKeyAndVisible();
-    window_->keyboard().setNotificationCenter(center_);
+    window_->keyboard().setNotificationCenter(*center_);
     ui::Application::shared().reset();
     // Layout tests read the top of the screen: the strip starts hidden here
     // (setStatusBarHidden(false) shows it, as the device does).
@@ -45,6 +45,7 @@ HeadlessApp::HeadlessApp(std::shared_ptr<ui::Window> window, platform::RunLoop& 
     ui::setMainLoop(loop_);
     if (!window_) window_ = std::make_shared<ui::Window>();
     window_->makeKeyAndVisible();
+    window_->keyboard().setNotificationCenter(*center_);
     ui::Application::shared().setKeyWindow(window_);
     ui::Application::shared().attach(*center_);
     ui::AudioSession::shared().attach(*center_);
@@ -143,18 +144,18 @@ void HeadlessApp::pressKey(ui::Key key, unsigned modifiers, char letter) {
     press.modifiers = modifiers;
     press.letter = letter;
     window_->pressKey(press);
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
 }
 
 void HeadlessApp::compose(const std::string& text, size_t cursor) {
     window_->setMarkedText(text, cursor);
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
 }
 
 bool HeadlessApp::scrollWheel(ui::Point at, ui::Point delta) {
     window_->runPasses();
     const bool took = window_->sendScrollWheel(at, delta);
-    loop_.runUntilIdle();
+    loop_->runUntilIdle();
     return took;
 }
 
