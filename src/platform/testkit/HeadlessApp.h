@@ -1,7 +1,8 @@
 // A headless application for tests: a window without SDL, a run loop on a
 // manual clock installed as the UI layer's main loop, scripted input and
-// probes. The status bar starts hidden (a test shows it to see the strip). Time moves only through advance(); input helpers run the loop
-// between steps so timers due "now" have run.
+// probes. The status bar starts hidden (a test shows it to see the strip).
+// Time moves only through advance(); input helpers run the loop between steps
+// so timers due "now" have run.
 //
 // Live, it drives an application that runs on a loop of its own (the real
 // clock, the process's notification centre): the same window, input and
