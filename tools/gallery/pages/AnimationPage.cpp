@@ -99,10 +99,10 @@ std::shared_ptr<void> build(ui::Window& w) {
     scene->ticker->setTextColor(Color::rgba(0.95, 0.95, 0.47));
     scene->ticker->setText(kLines[0]);
     bar->addSubview(scene->ticker);
-    scene->faded = std::make_shared<ui::Label>(Rect{380, 300, 400, 30});
+    auto line = tile(w, {380, 300, 400, 30}, Color::whiteColor());
+    scene->faded = std::make_shared<ui::Label>(Rect{10, 0, 380, 30});
     scene->faded->setText(kLines[1]);
-    scene->faded->setBackgroundColor(Color::whiteColor());
-    w.addSubview(scene->faded);
+    line->addSubview(scene->faded);
     std::weak_ptr<Scene> weak = scene;
     std::weak_ptr<ui::View> weakBar = bar;
     scene->timer = ui::mainLoop().addRepeatingTimer(kTickerMs, [weak, weakBar] {
