@@ -197,7 +197,8 @@ void PickerView::settle(int component, int row, bool notify) {
 
 void PickerView::markWheelDirty(int component) {
     // Only the wheel that turned is drawn again.
-    if (Window* w = window()) w->markDirtyRect(convertRectToView(componentRect(component), nullptr));
+    if (Window* w = window())
+        w->markDirtyRect(convertRectToView(componentRect(component), nullptr));
 }
 
 void PickerView::startTimer() {
