@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,9 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr int kFps = 15;
 constexpr int kDistinctFrames = kFps;  // one second of pictures, looped
 constexpr double kSeconds = 3;
+// With nothing due the host waits for events alone; the stream still looks
+// at its clock this often.
+constexpr int kLongestWaitMs = 500;
 
 using Frames = std::vector<std::vector<uint8_t>>;  // [mic * kDistinctFrames + n]
 
@@ -168,7 +172,8 @@ void tilesInTheWindow(benchmark::State& state, bool hostTextures) {
                 t,
                 [&] {
                     h.turn();
-                    SDL_WaitEventTimeout(nullptr, h.msToWait());
+                    const std::optional<int64_t> wait = h.waitTimeoutMs();
+                    SDL_WaitEventTimeout(nullptr, int(wait.value_or(kLongestWaitMs)));
                 },
                 [&] { return long(h.framesPresented()); });
         }

@@ -126,6 +126,9 @@ SdlHost::SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
 
 SdlHost::~SdlHost() {
     loop_.setWakeHook(nullptr);
+    if (ui::VideoSurfaceView::videoSink(root_.get()) == this)
+        ui::VideoSurfaceView::setVideoSink(root_.get(), nullptr);
+    for (VideoLayer& layer : layers_) destroy(layer);
     if (window_) {
         ui::Pasteboard::generalPasteboard().setStore(nullptr);
         SDL_StopTextInput();
@@ -169,6 +172,7 @@ bool SdlHost::open() {
     });
     ui::Pasteboard::generalPasteboard().setStore(std::make_shared<SdlClipboard>());
     SDL_StartTextInput();
+    ui::VideoSurfaceView::setVideoSink(root_.get(), this);
     root_->setNeedsRender();
     return true;
 }
@@ -270,7 +274,7 @@ bool SdlHost::turn() {
     const int64_t now = loop_.clock().nowMs();
     const int64_t interval =
         options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
-    if (root_->needsRender() && now - lastPresentMs_ >= interval) {
+    if ((root_->needsRender() || videoDirty_) && now - lastPresentMs_ >= interval) {
         lastPresentMs_ = now;
         present();
     }
@@ -287,7 +291,7 @@ std::optional<int64_t> SdlHost::waitTimeoutMs() const {
         if (!wait || ms < *wait) wait = ms;
     };
     if (auto due = loop_.nextTimerDueMs()) consider(*due - now);
-    if (root_->needsRender()) {
+    if (root_->needsRender() || videoDirty_) {
         const int64_t interval =
             options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
         consider(lastPresentMs_ + interval - now);
@@ -313,41 +317,134 @@ int SdlHost::run() {
 }
 
 void SdlHost::present() {
-    std::vector<ui::Rect> rects = root_->renderDirty(frame_);
-    if (rects.empty()) return;
+    videoDirty_ = false;
+    checkLayers();
+    std::vector<ui::Rect> rects;
+    if (root_->needsRender()) rects = root_->renderDirty(frame_);
+    if (!rects.empty()) ++windowRenders_;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) {
         RC_LOGE("SdlHost::present: no window surface: %s", SDL_GetError());
         return;
     }
-    cairo_surface_t* s = frame_->surface();
-    cairo_surface_flush(s);
-    // The frame's pixels as an SDL surface (Cairo's ARGB32 is ARGB8888 in
-    // memory on this machine), blitted rectangle by rectangle.
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        cairo_image_surface_get_data(s), kWidth, kHeight, 32, cairo_image_surface_get_stride(s),
-        SDL_PIXELFORMAT_ARGB8888);
-    if (!source) {
-        RC_LOGE("SdlHost::present: %s", SDL_GetError());
-        return;
-    }
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     std::vector<SDL_Rect> copied;
     int64_t pixels = 0;
-    for (const ui::Rect& r : rects) {
-        SDL_Rect box{int(r.x()), int(r.y()), int(r.width()), int(r.height())};
-        SDL_Rect to = box;
-        if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
+    if (!rects.empty()) {
+        cairo_surface_t* s = frame_->surface();
+        cairo_surface_flush(s);
+        // The frame's pixels as an SDL surface (Cairo's ARGB32 is ARGB8888 in
+        // memory on this machine), blitted rectangle by rectangle.
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(s), kWidth, kHeight, 32, cairo_image_surface_get_stride(s),
+            SDL_PIXELFORMAT_ARGB8888);
+        if (!source) {
+            RC_LOGE("SdlHost::present: %s", SDL_GetError());
+            return;
+        }
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        for (const ui::Rect& r : rects) {
+            SDL_Rect box{int(r.x()), int(r.y()), int(r.width()), int(r.height())};
+            SDL_Rect to = box;
+            if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
+            copied.push_back(box);
+            pixels += int64_t(box.w) * box.h;
+        }
+        SDL_FreeSurface(source);
+    }
+    // The surfaces the host draws itself: a new frame, or window pixels just
+    // copied over their rectangle, puts the frame on the window again.
+    for (VideoLayer& layer : layers_) {
+        std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock();
+        if (!surface || !surface->hasFrame()) continue;
+        const int x0 = int(std::lround(layer.rect.minX())),
+                  y0 = int(std::lround(layer.rect.minY()));
+        const int x1 = int(std::lround(layer.rect.maxX())),
+                  y1 = int(std::lround(layer.rect.maxY()));
+        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        bool overdrawn = false;
+        for (const SDL_Rect& c : copied) overdrawn = overdrawn || SDL_HasIntersection(&c, &dst);
+        if (layer.shown == surface->frameSequence() && !overdrawn) continue;
+        if (layer.uploaded != surface->frameSequence() && !upload(layer, *surface)) continue;
+        const SDL_Rect box = dst;
+        if (SDL_BlitScaled(layer.picture, nullptr, target, &dst) != 0) {
+            RC_LOGW("SdlHost::present: video not drawn: %s", SDL_GetError());
+            continue;
+        }
+        layer.shown = layer.uploaded;
         copied.push_back(box);
         pixels += int64_t(box.w) * box.h;
     }
-    SDL_FreeSurface(source);
     if (copied.empty()) return;
     if (SDL_UpdateWindowSurfaceRects(window_, copied.data(), int(copied.size())) != 0)
         RC_LOGW("SdlHost::present: %s", SDL_GetError());
     pixelsCopied_ += pixels;
     lastFramePixels_ = pixels;
     ++frames_;
+}
+
+bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) {
+    if (!window_ || !surface || surface->window() != root_.get()) return false;
+    bool known = false;
+    for (const VideoLayer& layer : layers_) known = known || layer.surface.lock() == surface;
+    if (!known) {
+        VideoLayer layer;
+        layer.surface = surface;
+        layers_.push_back(layer);
+    }
+    videoDirty_ = true;
+    return true;
+}
+
+void SdlHost::checkLayers() {
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        std::shared_ptr<ui::VideoSurfaceView> surface = it->surface.lock();
+        std::optional<ui::Rect> rect;
+        if (surface && surface->window() == root_.get()) rect = surface->uncoveredWindowRect();
+        if (rect) {
+            // Moved: the window's pixels where it was come back with it.
+            if (it->shown != 0 && !(it->rect == *rect)) it->shown = 0;
+            it->rect = *rect;
+            ++it;
+            continue;
+        }
+        destroy(*it);
+        it = layers_.erase(it);
+        // Its latest frame is drawn with the window from now on.
+        if (surface) surface->redrawWithWindow();
+    }
+}
+
+bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface) {
+    const int w = surface.frameWidth(), h = surface.frameHeight();
+    if (!layer.picture || layer.picture->w != w || layer.picture->h != h) {
+        destroy(layer);
+        layer.picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+        if (!layer.picture) {
+            RC_LOGE("SdlHost: no %dx%d video picture: %s", w, h, SDL_GetError());
+            return false;
+        }
+        SDL_SetSurfaceBlendMode(layer.picture, SDL_BLENDMODE_NONE);
+    }
+    if (SDL_LockSurface(layer.picture) != 0) {
+        RC_LOGE("SdlHost: video picture not locked: %s", SDL_GetError());
+        return false;
+    }
+    // The frame's rows are bottom-up; the picture's are top-down.
+    const size_t row = size_t(w) * 3;
+    const uint8_t* from = surface.frameBytes().data();
+    auto* to = static_cast<uint8_t*>(layer.picture->pixels);
+    const size_t pitch = size_t(layer.picture->pitch);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(to + size_t(y) * pitch, from + size_t(h - 1 - y) * row, row);
+    SDL_UnlockSurface(layer.picture);
+    layer.uploaded = surface.frameSequence();
+    ++videoUploads_;
+    return true;
+}
+
+void SdlHost::destroy(VideoLayer& layer) {
+    if (layer.picture) SDL_FreeSurface(layer.picture);
+    layer.picture = nullptr;
 }
 
 void SdlHost::updateTextInputRect() {

@@ -6,6 +6,16 @@
 // into the kept frame and only their pixels are copied to the window's
 // surface and pushed to the screen (SDL_UpdateWindowSurfaceRects).
 //
+// Video surfaces: the host is the window's VideoSink. A new frame of a
+// surface that nothing covers is not drawn by the window: the host copies it
+// into a picture of the frame's own size (RGB24, its rows turned top-down in
+// the copy) and, at the next present, scales that picture into the surface's
+// rectangle of the window surface and pushes only that rectangle. Before
+// each present every such surface is asked again; one that has become
+// covered, moved under an animation or left the window goes back to being
+// drawn with the window. Dirty regions of the window drawn over a surface's
+// rectangle are followed by its frame again.
+//
 // Between turns the host sleeps in SDL's wait until an event comes or the
 // run loop's next timer (or the next frame, or the status bar's next minute)
 // falls due; with nothing due it waits for events alone. Work posted to the
@@ -29,18 +39,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Lifecycle.h"
+#include "platform/ui/VideoSurfaceView.h"
 #include "platform/ui/Window.h"
 
 union SDL_Event;
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace host {
 
-class SdlHost {
+class SdlHost : public ui::VideoSink {
   public:
     // Points the content moves per notch of the wheel.
     static constexpr double kWheelStep = 40;
@@ -54,7 +67,7 @@ class SdlHost {
             Options options);
     SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop, ui::Lifecycle& lifecycle)
         : SdlHost(std::move(window), loop, lifecycle, Options{}) {}
-    ~SdlHost();
+    ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
@@ -73,14 +86,26 @@ class SdlHost {
 
     // Delivers one SDL event (the same path as polled events).
     void handle(const SDL_Event& e);
-    // How long the host may sleep now, in ms: until the next timer, frame or
-    // status-bar minute; nullopt when only an event can bring work.
+    // How long the host may sleep now, in ms: until the next timer, frame
+    // (a dirty window or a new video frame under the frame cap) or status-bar
+    // minute; nullopt when only an event can bring work. Work posted to the
+    // loop from any thread wakes the wait (the host is the loop's wake hook
+    // while open).
     std::optional<int64_t> waitTimeoutMs() const;
 
     int framesPresented() const { return frames_; }
     // Pixels copied to the window, in all and in the last frame.
     int64_t pixelsCopied() const { return pixelsCopied_; }
     int64_t lastFramePixels() const { return lastFramePixels_; }
+    // Presents that rendered the window's tree, and frames copied into the
+    // video surfaces' own pictures.
+    int windowRenders() const { return windowRenders_; }
+    int videoUploads() const { return videoUploads_; }
+    // Surfaces whose frames the host draws itself now.
+    size_t videoLayers() const { return layers_.size(); }
+
+    // ui::VideoSink
+    bool videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) override;
     // How many times the wait in run() returned; whether run() is in it now
     // (any thread may ask).
     int64_t wakeups() const { return wakeups_; }
@@ -92,7 +117,19 @@ class SdlHost {
 
   private:
     struct Wake;
+    struct VideoLayer {
+        std::weak_ptr<ui::VideoSurfaceView> surface;
+        SDL_Surface* picture = nullptr;  // the frame, top-down, at its own size
+        uint64_t uploaded = 0;           // the frame sequence in the picture
+        uint64_t shown = 0;              // the frame sequence last put on the window
+        ui::Rect rect;                   // where it goes, as checked before this present
+    };
+
     void present();
+    // Surfaces no longer clear of everything go back to the window.
+    void checkLayers();
+    bool upload(VideoLayer& layer, const ui::VideoSurfaceView& surface);
+    static void destroy(VideoLayer& layer);
     void closeRequested();
     void updateTextInputRect();
 
@@ -114,6 +151,10 @@ class SdlHost {
     int64_t pixelsCopied_ = 0;
     int64_t lastFramePixels_ = 0;
     int64_t wakeups_ = 0;
+    int windowRenders_ = 0;
+    int videoUploads_ = 0;
+    bool videoDirty_ = false;
+    std::vector<VideoLayer> layers_;
     std::atomic<bool> waiting_{false};
     int64_t lastPresentMs_ = -1'000'000;
 };

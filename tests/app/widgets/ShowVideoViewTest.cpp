@@ -238,6 +238,10 @@ TEST_F(TileTest, FramesEvery66msKeepOneTimerAndTheVideo) {
     EXPECT_EQ(tile->showVideoType(), Tile::kVideo);
     app.advance(2.0);
     EXPECT_EQ(tile->showVideoType(), Tile::kLoading);
+    // The end-of-play timer is gone; only the loading spinner's step turns.
+    ASSERT_TRUE(indicatorShown());
+    EXPECT_EQ(app.loop().pendingTimers(), 1u);
+    tile->indicatorView()->stopAnimating();
     EXPECT_EQ(app.loop().pendingTimers(), 0u);
 }
 

@@ -14,7 +14,6 @@
 #endif
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,13 +27,13 @@
 #include "platform/ui/TextField.h"
 #include "tests/platform/host_sdl/XScreen.h"
 #include "tests/support/Peers.h"
+#include "tests/support/VirtualDisplay.h"
 #include "tests/support/Wait.h"
 
 namespace {
 
 using ui::Rect;
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 
 // Runs a program to its end; its exit status.
@@ -52,12 +51,6 @@ int runToEnd(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool displayTaken(int display) {
-    std::error_code ec;
-    return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display), ec) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock", ec);
-}
-
 class Returns : public ui::TextFieldDelegate {
   public:
     int returns = 0;
@@ -68,16 +61,15 @@ class Returns : public ui::TextFieldDelegate {
 };
 
 TEST(RealInput, TypingReturnWheelAndAClickUnderXvfb) {
-    RC_REQUIRE_PEER(rctest::HaveProgram(kXvfb), "Xvfb");
+    RC_REQUIRE_PEER(rctest::HaveProgram(rctest::VirtualDisplay::kProgram), "Xvfb");
     RC_REQUIRE_PEER(rctest::HaveProgram(kXdotool), "xdotool");
-    int display = 450 + int(getpid() % 100);
-    while (displayTaken(display) && display < 900) ++display;
-    const std::string name = ":" + std::to_string(display);
     const std::string log =
-        std::string(RC_BINARY_DIR) + "/xvfb-input" + std::to_string(display) + ".log";
-    rctest::Child xvfb({kXvfb, name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, log);
+        std::string(RC_BINARY_DIR) + "/xvfb-input-" + std::to_string(getpid()) + ".log";
+    rctest::VirtualDisplay xvfb("1024x768x24", log);
+    const std::string name = xvfb.name();
+    ASSERT_FALSE(name.empty()) << "Xvfb did not start; see " << log;
     ASSERT_TRUE(rctest::waitUntil([&] { return xscreen::connect(name); }))
-        << "Xvfb did not start; see " << log;
+        << "cannot connect to Xvfb on " << name << "; see " << log;
     setenv("DISPLAY", name.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     {

@@ -23,6 +23,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host_sdl/SdlHost.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainLoop.h"
@@ -220,25 +221,27 @@ TEST_F(DummyDriver, AnUncoveredVideoSurfaceIsUploadedAloneAndACoveredOneGoesBack
 
 // Between turns the host sleeps until there is something to do: work posted
 // from another thread puts an event in its queue, and the wait it asks for
-// follows the loop's next timer and the frame cap.
+// follows the loop's next timer and the frame cap (a new video frame too).
 TEST_F(DummyDriver, SleepsUntilWorkIsPostedATimerIsDueOrTheNextFrameMayBeShown) {
     Scene s;
+    // The status bar's minute is a wait of its own (the host loop's tests).
+    ui::Application::shared().setStatusBarHidden(true);
     host::SdlHost h(s.window, s.loop, s.lifecycle);
     ASSERT_TRUE(h.open());
     h.turn();
-    EXPECT_EQ(h.msToWait(), host::SdlHost::kLongestWaitMs);
+    EXPECT_EQ(h.waitTimeoutMs(), std::nullopt);
     const auto timer = s.loop.addTimer(250, [] {});
     h.turn();
-    EXPECT_EQ(h.msToWait(), 250);
+    EXPECT_EQ(h.waitTimeoutMs(), 250);
     s.loop.cancelTimer(timer);
     // A change just after a present waits for the frame cap's next slot.
     s.button->setAlpha(0.5);
-    EXPECT_EQ(h.msToWait(), 16);
+    EXPECT_EQ(h.waitTimeoutMs(), 16);
     s.clock.advance(10);
-    EXPECT_EQ(h.msToWait(), 6);
+    EXPECT_EQ(h.waitTimeoutMs(), 6);
     s.clock.advance(6);
     h.turn();
-    EXPECT_EQ(h.msToWait(), host::SdlHost::kLongestWaitMs);
+    EXPECT_EQ(h.waitTimeoutMs(), std::nullopt);
     // Posted from another thread: the wait ends at once, with one event
     // however many posts came.
     bool ran = false;
@@ -249,10 +252,23 @@ TEST_F(DummyDriver, SleepsUntilWorkIsPostedATimerIsDueOrTheNextFrameMayBeShown) 
     EXPECT_EQ(SDL_WaitEventTimeout(nullptr, 10000), 1);
     SDL_PumpEvents();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 1);
-    EXPECT_EQ(h.msToWait(), 0);
     h.turn();
     EXPECT_TRUE(ran);
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 0);
+    // A video frame the host draws itself waits for the frame cap as well.
+    auto surface = std::make_shared<ui::VideoSurfaceView>(ui::Rect{100, 400, 320, 240});
+    s.window->addSubview(surface);
+    s.clock.advance(16);
+    h.turn();
+    const auto frame = rctest::videoFrame(176, 144, {200, 30, 40});
+    surface->showFrame(frame.data(), frame.size(), 176, 144);
+    EXPECT_EQ(h.videoLayers(), 1u);
+    EXPECT_EQ(h.waitTimeoutMs(), 16);
+    s.clock.advance(16);
+    h.turn();
+    EXPECT_EQ(h.videoUploads(), 1);
+    EXPECT_EQ(h.waitTimeoutMs(), std::nullopt);
+    ui::Application::shared().setStatusBarHidden(false);
 }
 
 // --- a real X server ---

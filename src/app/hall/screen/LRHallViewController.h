@@ -213,9 +213,9 @@ class LRHallViewController : public LRHallBaseViewController,
     const std::vector<LRHallEntry>& shownEntries() const;
 
     // ---- the search (LRHallSearch.cpp)
-    bool textFieldShouldBeginEditing(ui::TextField& field);
+    bool textFieldShouldBeginEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
-    void textFieldDidEndEditing(ui::TextField& field);
+    void textFieldDidEndEditing(ui::TextField& field) override;
     void coverViewTap(LRCoverView& cover) override;
     // Ends the search field's editing (every button of the hall does first).
     void endSearchEditing();
