@@ -136,7 +136,10 @@ struct TapCase {
     bool barAfter;
 };
 
-class BackgroundTapTable : public RoomFixture, public ::testing::WithParamInterface<TapCase> {};
+class BackgroundTapTable : public RoomFixture, public ::testing::WithParamInterface<TapCase> {
+  protected:
+    static constexpr ui::Point kBackgroundAboveKeyboard{1, 300};
+};
 
 TEST_P(BackgroundTapTable, ClosesAKeyboardOrTogglesTheTitleBar) {
     const TapCase& c = GetParam();
@@ -149,7 +152,9 @@ TEST_P(BackgroundTapTable, ClosesAKeyboardOrTogglesTheTitleBar) {
     if (c.chatKeyboard) ASSERT_TRUE(chat->becomeFirstResponder());
     if (c.searchKeyboard) ASSERT_TRUE(search->becomeFirstResponder());
 
-    app.tap(kBackground);
+    // Above the keyboard (352 points high over the screen's bottom) and
+    // beside the carousel: the keyboard takes its own taps.
+    app.tap(kBackgroundAboveKeyboard);
 
     EXPECT_FALSE(chat->isFirstResponder());
     EXPECT_FALSE(search->isFirstResponder());
