@@ -74,8 +74,6 @@ struct PickerFixture : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(PickerFixture, ListsThePicturesOfTheFolderInNameOrder) {
     std::vector<std::string> want = {dir.file("a_tall.png"), dir.file("b_wide.png"),
                                      dir.file("broken.png"), dir.file("c.PNG")};
@@ -177,3 +175,5 @@ TEST(ImageCrop, CentredSquares) {
     EXPECT_EQ(cropImage(*small, {10, 10, 2, 2}), nullptr);
     EXPECT_EQ(cropImage(*small, {2, 2, 8, 8})->size(), (Size{2, 2}));
 }
+
+}  // namespace
