@@ -1,7 +1,7 @@
 #include "app/shell/LRApplicationShell.h"
 
-#include "app/room/screen/LRRoomScreenFactory.h"
 #include "app/hall/screen/LRHallRegistration.h"
+#include "app/room/screen/LRRoomScreenFactory.h"
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRStubScreens.h"
 #include "app/router/LRViewUitily.h"
