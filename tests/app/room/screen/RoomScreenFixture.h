@@ -135,6 +135,9 @@ class RoomFixture : public routertest::RouterFixture {
             return s;
         });
         ui::Application::shared().setStatusBarHidden(false);
+        // The tiles read the user's video switch from the process's defaults;
+        // a first launch turns it on, and a fresh test home has had none.
+        LRUitily::defaultUitily().setUserSwitchViedoIndex(1);
     }
     void TearDown() override {
         screen.reset();
