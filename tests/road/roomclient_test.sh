@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The application headless as a person runs it: the localservice program on
 # ports it chooses (every port 0, read back from what it prints), then
-# `roomclient --headless --out DIR` against it. Passes when the tour held,
-# the program ended through its exit path with status 0, and every screen it
-# showed was written as a 1024x768 picture that is not blank, and the room's
-# three mic tiles moved between its two pictures a second apart (in the
-# middle half of each tile).
+# `roomclient --headless --out DIR` against it. Passes when the journey held,
+# the program ended through its exit path with status 0, every screen it
+# showed was written as a 1024x768 picture that is not blank, and the
+# contact sheet of them was written.
 #   roomclient_test.sh LOCALSERVICE ROOMCLIENT CHECKER
 set -uo pipefail
 service_bin=$1
@@ -64,26 +63,17 @@ rc=$?
 cat "$work/app.log"
 fail=0
 [ $rc -eq 0 ] || { echo "roomclient exited $rc"; fail=1; }
-tail -n 1 "$work/app.log" | grep -Eq '^tour held$' || { echo "the tour did not hold"; fail=1; }
+tail -n 1 "$work/app.log" | grep -Eq '^journey held$' || { echo "the journey did not hold"; fail=1; }
 if grep -q '^step failed' "$work/app.log"; then echo "a step failed"; fail=1; fi
-# The hall's own road: the local tree's preview moving, its detail bar, the
-# hot rooms, the search popover, and the local room entered by a tap.
-grep -Eq '^hall preview frames in 1 s: [1-9][0-9]*$' "$work/app.log" ||
-  { echo "the hall's preview did not move"; fail=1; }
-grep -Eq '^hall enter room -> YES$' "$work/app.log" || { echo "the hall's tap entered no room"; fail=1; }
-for screen in hall-preview hall-preview-moving hall-detail-bar hall-hot-rooms hall-search; do
-  grep -Eq "^screen $out/[0-9]+-$screen\.png\$" "$work/app.log" || { echo "no picture of $screen"; fail=1; }
-done
-for screen in hall hall-entering-room room room-a-second-later room-balance-alert room-recharge-popover \
+for screen in hall room room-balance-alert room-recharge-popover \
     room-register-alert register web-page hall-again login guest-timeout-alert; do
   grep -Eq "^screen $out/[0-9]+-$screen\.png\$" "$work/app.log" || { echo "no picture of $screen"; fail=1; }
 done
-pictures=("$out"/*.png)
-[ ${#pictures[@]} -ge 17 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
+pictures=("$out"/[0-9]*.png)
+[ ${#pictures[@]} -ge 10 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
 "$checker_bin" screen 1024 768 "${pictures[@]}" || fail=1
-centres=($(sed -n 's/^mic [0-9] tile centre \([0-9]*,[0-9]*\) half side \([0-9]*\)$/\1,\2/p' "$work/app.log"))
-[ ${#centres[@]} -eq 3 ] || { echo "${#centres[@]} mic tiles in the room, not 3"; fail=1; }
-"$checker_bin" moving "$out"/[0-9][0-9]-room.png "$out"/[0-9][0-9]-room-a-second-later.png "${centres[@]}" || fail=1
+grep -qx "contact sheet $out/contact-sheet.png" "$work/app.log" && [ -s "$out/contact-sheet.png" ] ||
+  { echo "no contact sheet"; fail=1; }
 
 kill -INT $service
 wait $service

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #include <sanitizer/lsan_interface.h>
@@ -18,6 +20,7 @@
 #include "app/shell/LRAppDelegate.h"
 #include "app/shell/LRApplicationShell.h"
 #include "app/shell/LRHeadlessRun.h"
+#include "app/shell/LRJourneyControl.h"
 #include "app/shell/LRStopSignals.h"
 #include "app/shell/ShellSettingKeys.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -33,11 +36,13 @@ namespace {
 
 int usage(FILE* to) {
     std::fprintf(to,
-                 "usage: roomclient [--config FILE] [--headless --out DIR [--no-tour] "
-                 "[--seconds N]]\n"
-                 "  With a display: the application's window. --headless: the same application\n"
-                 "  without a window, one PNG per screen it shows in DIR; the tour walks the\n"
-                 "  router's roads against the service and ends the application through its\n"
+                 "usage: roomclient [--config FILE] [--control | --headless --out DIR "
+                 "[--no-tour] [--seconds N]]\n"
+                 "  With a display: the application's window; --control answers requests on\n"
+                 "  standard input (\"dump\": the view tree as JSON; \"road NAME\"), one line\n"
+                 "  each on standard output. --headless: the same application without a\n"
+                 "  window, one PNG per screen it shows in DIR and a contact sheet; the journey\n"
+                 "  walks its steps against the service and ends the application through its\n"
                  "  exit path; --no-tour runs it for N seconds (default 3) instead.\n");
     return to == stdout ? 0 : 2;
 }
@@ -45,6 +50,7 @@ int usage(FILE* to) {
 struct Arguments {
     bool headless = false;
     bool tour = true;
+    bool control = false;
     std::string out;
     int64_t seconds = 3;
 };
@@ -54,6 +60,8 @@ bool parse(int argc, char** argv, Arguments* a) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--headless") == 0) {
             a->headless = true;
+        } else if (std::strcmp(arg, "--control") == 0) {
+            a->control = true;
         } else if (std::strcmp(arg, "--no-tour") == 0) {
             a->tour = false;
         } else if (std::strcmp(arg, "--out") == 0 && i + 1 < argc) {
@@ -67,6 +75,7 @@ bool parse(int argc, char** argv, Arguments* a) {
             return false;
         }
     }
+    if (a->headless && a->control) return false;
     return !a->headless || !a->out.empty();
 }
 
@@ -143,7 +152,13 @@ int roomclientMain(int argc, char** argv) {
             return 1;
         }
         shell.onExitRequest([&host](int) { host.requestQuit(); });
+        std::unique_ptr<LRJourneyControl> control;
+        if (args.control)
+            control = std::make_unique<LRJourneyControl>(
+                composition.loop(), STDIN_FILENO,
+                journeyAnswers(shell, [&host] { return host.x11Window(); }));
         host.run();
+        control.reset();
         status = shell.terminate(lifecycle);
     }
     composition.loop().runUntilIdle();

@@ -1,14 +1,14 @@
 // The application without a window for a person: the same application on
 // the test kit, with a picture (PNG) of each screen it shows written into a
-// folder. With the tour, it walks the router's roads against the service:
-// the automatic login, the hall's live preview of the local tree (two
-// pictures a second apart), its detail bar, hot rooms and search popover,
-// the local room entered by tapping its strip tile and the preview's enter
-// button (the load view, then the room screen), the recharge popover and the registration screen
-// from the room's alerts, an in-app web page, back to the hall, the login
-// screen, the guest time-out alert, and the end through its "退出" (the
-// application's exit path). One line per picture and per step, and a last
-// line saying whether the tour held.
+// folder. With the tour, it walks the journey (LRJourney) against the
+// service: the automatic login into the hall, the local room, the room's
+// alerts with the recharge popover and the registration screen, an in-app
+// web page, back to the hall, the log-out to the login screen, and the end
+// through the guest time-out alert's "退出" (the application's exit path).
+// Each step's taps are touches at the middle of the view it names, taken
+// from the same view-tree dump the window journey reads. One line per
+// picture and per step, a contact sheet of the pictures, and a last line
+// saying whether the journey held.
 //
 // Thread: the main thread.
 #pragma once
@@ -60,6 +60,8 @@ struct LRHeadlessOptions {
     // to settle (animations, load views) before its picture.
     int64_t stepTimeoutMs = 20000;
     int64_t settleMs = 700;
+    // How long the moving views are given to change between two pictures.
+    int64_t movingMs = 1500;
     // Without the tour: how long the application runs.
     int64_t runMs = 3000;
 };

@@ -1,0 +1,209 @@
+#include "app/shell/LRJourney.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using Act = LRJourneyAct;
+
+LRJourneyStep step(std::string name, Act act, std::string arg, std::string screen) {
+    LRJourneyStep s;
+    s.name = std::move(name);
+    s.act = act;
+    s.arg = std::move(arg);
+    s.screen = std::move(screen);
+    return s;
+}
+
+// A step that only brings the screen before back; no picture of its own.
+LRJourneyStep back(std::string name, std::string road, std::string screen) {
+    LRJourneyStep s = step(std::move(name), Act::Road, std::move(road), std::move(screen));
+    s.picture = false;
+    return s;
+}
+
+std::vector<LRJourneyStep> makeSteps() {
+    std::vector<LRJourneyStep> steps;
+    // The hall after the launch and the automatic login (a guest).
+    // Hall screen: its start-up logs in by itself (the step then only waits),
+    // and a step that taps a room of its lists replaces the enter-room road.
+    {
+        LRJourneyStep s = step("hall", Act::Road, "automatic-login", "Hall");
+        s.texts = {"大厅 Hall"};  // the stand-in's name, until the hall screen
+        s.loggedIn = true;
+        steps.push_back(s);
+    }
+    // The local room, entered from the hall.
+    {
+        LRJourneyStep s = step("room", Act::Road, "enter-room", "Room");
+        s.texts = {"房间 Room"};  // the stand-in's name, until the room screen
+        s.inRoom = true;
+        steps.push_back(s);
+    }
+    // Room screen: the mics' tiles moving, a chat line typed and sent with
+    // Return, the gift picker and a gift, a flower go here.
+    {
+        LRJourneyStep s = step("room-balance-alert", Act::Road, "balance-alert", "Room");
+        s.texts = {"去充值"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-recharge-popover", Act::Tap, "去充值", "Room");
+        s.texts = {"充值 Recharge"};
+        s.gone = {"去充值"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = back("room-popover-closed", "close-popover", "Room");
+        s.gone = {"充值 Recharge"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-register-alert", Act::Road, "register-alert", "Room");
+        s.texts = {"注册", "稍后注册"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("register", Act::Tap, "注册", "Register");
+        s.texts = {"注册 Register"};
+        s.gone = {"稍后注册"};
+        steps.push_back(s);
+    }
+    steps.push_back(back("room-after-register", "dismiss-modal", "Room"));
+    {
+        LRJourneyStep s = step("web-page", Act::Road, "web-page", "WebPage");
+        s.texts = {"网页 WebPage"};
+        steps.push_back(s);
+    }
+    steps.push_back(back("room-after-web-page", "back", "Room"));
+    // Leaving: the room screen's own way back replaces the road.
+    {
+        LRJourneyStep s = step("hall-again", Act::Road, "leave-room", "Hall");
+        s.texts = {"大厅 Hall"};
+        s.inRoom = false;
+        steps.push_back(s);
+    }
+    // Hall pages (tool bar, popovers) go here.
+    // Logging out: the user's page offers it; until then the road logs out
+    // and opens the login page as the log-out does.
+    {
+        LRJourneyStep s = step("login", Act::Road, "log-out", "Login");
+        s.texts = {"登录 Login"};
+        s.loggedIn = false;
+        steps.push_back(s);
+    }
+    steps.push_back(back("hall-after-login", "dismiss-modal", "Hall"));
+    // The end through the guest time-out alert's "退出" (the exit path).
+    {
+        LRJourneyStep s = step("guest-timeout-alert", Act::Road, "guest-timeout-alert", "");
+        s.texts = {"退出", "重试"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("exit", Act::Tap, "退出", "");
+        s.exits = true;
+        s.picture = false;
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+bool visible(const nlohmann::json& v) { return v.value("visible", false); }
+
+bool showsText(const nlohmann::json& dump, const std::string& text) {
+    for (const auto& v : dump.value("views", nlohmann::json::array()))
+        if (visible(v) && v.value("text", "") == text) return true;
+    return false;
+}
+
+std::string yesNo(bool b) { return b ? "yes" : "no"; }
+
+}  // namespace
+
+const std::vector<LRJourneyStep>& journeySteps() {
+    static const std::vector<LRJourneyStep> steps = makeSteps();
+    return steps;
+}
+
+std::string describeAct(const LRJourneyStep& s) {
+    switch (s.act) {
+        case Act::Nothing:
+            return "wait";
+        case Act::Road:
+            return "road " + s.arg;
+        case Act::Tap:
+            return "tap " + s.arg;
+        case Act::Type:
+            return "type " + s.arg;
+        case Act::Key:
+            return "key " + s.arg;
+    }
+    return "?";
+}
+
+std::vector<std::string> journeyMisses(const LRJourneyStep& s, const nlohmann::json& dump) {
+    std::vector<std::string> misses;
+    if (!dump.is_object()) return {"no view tree"};
+    const std::string front = dump.value("front", "");
+    if (!s.screen.empty() && front != s.screen)
+        misses.push_back("screen " + s.screen + " in front (it is " +
+                         (front.empty() ? dump.value("frontClass", "nothing") : front) + ")");
+    for (const std::string& t : s.texts)
+        if (!showsText(dump, t)) misses.push_back("\"" + t + "\" shown");
+    for (const std::string& t : s.gone)
+        if (showsText(dump, t)) misses.push_back("\"" + t + "\" gone");
+    if (s.loggedIn && dump.value("loggedIn", false) != *s.loggedIn)
+        misses.push_back("logged in: " + yesNo(*s.loggedIn));
+    if (s.inRoom && dump.value("inRoom", false) != *s.inRoom)
+        misses.push_back("in the room: " + yesNo(*s.inRoom));
+    if (!s.moving.empty() && journeyFramesOf(dump, s.moving).empty())
+        misses.push_back("a " + s.moving + " on screen");
+    return misses;
+}
+
+std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
+                                                 const std::string& text) {
+    std::optional<std::vector<double>> found;
+    // The dump is in drawing order: the last match is the one on top.
+    for (const auto& v : dump.value("views", nlohmann::json::array()))
+        if (visible(v) && v.value("text", "") == text && v.contains("frame"))
+            found = v["frame"].get<std::vector<double>>();
+    return found;
+}
+
+std::vector<std::vector<double>> journeyFramesOf(const nlohmann::json& dump,
+                                                 const std::string& viewClass) {
+    std::vector<std::vector<double>> frames;
+    for (const auto& v : dump.value("views", nlohmann::json::array()))
+        if (visible(v) && v.value("class", "") == viewClass && v.contains("frame")) {
+            auto f = v["frame"].get<std::vector<double>>();
+            if (f.size() == 4 && f[2] > 0 && f[3] > 0) frames.push_back(std::move(f));
+        }
+    return frames;
+}
+
+bool journeyPixelsMoved(const gfx::Image& before, const gfx::Image& after,
+                        const std::vector<std::vector<double>>& frames) {
+    const int w = std::min(before.pixelWidth(), after.pixelWidth());
+    const int h = std::min(before.pixelHeight(), after.pixelHeight());
+    cairo_surface_t* a = before.surface();
+    cairo_surface_t* b = after.surface();
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const unsigned char* da = cairo_image_surface_get_data(a);
+    const unsigned char* db = cairo_image_surface_get_data(b);
+    const int sa = cairo_image_surface_get_stride(a);
+    const int sb = cairo_image_surface_get_stride(b);
+    for (const std::vector<double>& f : frames) {
+        if (f.size() != 4) continue;
+        const int x0 = std::clamp(int(f[0]), 0, w), x1 = std::clamp(int(f[0] + f[2]), 0, w);
+        const int y0 = std::clamp(int(f[1]), 0, h), y1 = std::clamp(int(f[1] + f[3]), 0, h);
+        for (int y = y0; y < y1; ++y)
+            if (std::memcmp(da + y * sa + x0 * 4, db + y * sb + x0 * 4, size_t(x1 - x0) * 4) != 0)
+                return true;
+    }
+    return false;
+}

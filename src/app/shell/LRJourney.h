@@ -1,0 +1,77 @@
+// A person's journey through the application, as data: each step says what
+// to do (nothing, a road the application takes, a tap on a view with that
+// text, typed text, a key) and what the screen must then show (the screen
+// in front, texts in the view tree, texts gone, the login and room state,
+// views whose pixels move). The same list is walked by the headless run
+// (roomclient --headless) and, from outside with real X input, by the
+// window journey test; both judge a step on the same view-tree dump
+// (LRJourneyDump), so a step holds or fails the same way in both.
+//
+// A screen that lands adds its steps here: a step that still takes a road
+// (a router call) where a person would tap becomes a Tap once the screen
+// has the control.
+//
+// Thread: any (plain data and pure functions).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gfx/Image.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class LRJourneyAct {
+    Nothing,  // the step only waits for what it must show
+    Road,     // the application takes the road named by arg (LRJourneyRoads)
+    Tap,      // a tap (a click in the window) at the middle of the visible view showing arg
+    Type,     // arg typed to the focused field
+    Key,      // the key named by arg ("Return")
+};
+
+struct LRJourneyStep {
+    // The step's name; the picture of the screen is "NN-<name>.png".
+    std::string name;
+    LRJourneyAct act = LRJourneyAct::Nothing;
+    std::string arg;
+    // Must show. screen: the registry name of the screen in front ("Hall",
+    // "Room", ...; empty for any).
+    std::string screen;
+    std::vector<std::string> texts;
+    std::vector<std::string> gone;
+    std::optional<bool> loggedIn;
+    std::optional<bool> inRoom;
+    // Views of this class whose pixels change between two pictures (the
+    // mics' video); empty for none.
+    std::string moving;
+    // The application asked to end (the exit path).
+    bool exits = false;
+    // A picture of the screen once the step holds.
+    bool picture = true;
+};
+
+// The journey, in order.
+const std::vector<LRJourneyStep>& journeySteps();
+
+// The name of an act in reports ("road enter-room", "tap 去充值").
+std::string describeAct(const LRJourneyStep& step);
+
+// What the dump lacks for the step to hold, one phrase per miss; empty when
+// it holds. The moving views and the exit are judged by the caller (they
+// need two pictures, or the process's end).
+std::vector<std::string> journeyMisses(const LRJourneyStep& step, const nlohmann::json& dump);
+
+// The visible view showing that text, topmost in drawing order, as its
+// frame in window coordinates {x, y, width, height}; nullopt when none.
+std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
+                                                 const std::string& text);
+
+// The window rectangles of the visible views of that class.
+std::vector<std::vector<double>> journeyFramesOf(const nlohmann::json& dump,
+                                                 const std::string& viewClass);
+
+// True when some pixel inside one of the frames differs between the two
+// pictures (of one size).
+bool journeyPixelsMoved(const gfx::Image& before, const gfx::Image& after,
+                        const std::vector<std::vector<double>>& frames);

@@ -1,0 +1,75 @@
+#include "app/shell/LRJourneyDump.h"
+
+#include <string>
+
+#include "app/router/LRScreenRegistry.h"
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRAppComposition.h"
+#include "app/shell/LRApplicationShell.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "services/account/LROMGWebClientManager.h"
+#include "services/room/LRRoomWebClientManager.h"
+#include "services/web/LRWebClientManager.h"
+
+namespace {
+
+// The screen in front of a controller: its modal chain, and a navigation
+// stack's top screen (which may present one itself).
+const ui::ViewController* frontScreenOf(const ui::ViewController* vc) {
+    if (!vc) return nullptr;
+    if (auto presented = vc->presentedViewController()) return frontScreenOf(presented.get());
+    if (auto* nav = dynamic_cast<const ui::NavigationController*>(vc))
+        if (auto top = nav->topViewController()) return frontScreenOf(top.get());
+    return vc;
+}
+
+std::string textOf(const ui::View& v) {
+    if (auto* l = dynamic_cast<const ui::Label*>(&v)) return l->text();
+    if (auto* b = dynamic_cast<const ui::Button*>(&v))
+        if (auto t = b->titleForState(b->state())) return *t;
+    if (auto* f = dynamic_cast<const ui::TextField*>(&v)) return f->text();
+    return {};
+}
+
+void addViews(const ui::View& v, int depth, bool shown, nlohmann::json& out) {
+    shown = shown && !v.isHidden() && v.alpha() > 0;
+    const ui::Rect r = v.convertRectToView(v.bounds(), nullptr);
+    nlohmann::json one = {{"class", v.className()},
+                          {"depth", depth},
+                          {"frame", {r.origin.x, r.origin.y, r.size.width, r.size.height}},
+                          {"visible", shown && r.size.width > 0 && r.size.height > 0}};
+    if (v.tag() != 0) one["tag"] = v.tag();
+    if (std::string text = textOf(v); !text.empty()) one["text"] = text;
+    out.push_back(std::move(one));
+    for (const ui::ViewPtr& s : v.subviews()) addViews(*s, depth + 1, shown, out);
+}
+
+}  // namespace
+
+nlohmann::json journeyDump(LRApplicationShell& shell, const LRJourneyDumpInfo& info) {
+    LRAppComposition& c = shell.composition();
+    nlohmann::json dump = {{"serial", info.serial}, {"window", info.x11Window}};
+    std::shared_ptr<ui::Window> window = shell.router().currentWindow();
+    if (!window) window = shell.delegate()->window();
+    const ui::ViewController* front =
+        window ? frontScreenOf(window->rootViewController().get()) : nullptr;
+    if (front) {
+        dump["frontClass"] = front->className();
+        if (auto id = shell.registry().screenIdOf(front))
+            dump["front"] = LRScreenRegistry::name(*id);
+    }
+    dump["loggedIn"] = c.account().isLogin && c.hub().currentUserItem() != nullptr;
+    dump["inRoom"] = c.room().isSuc();
+    dump["exitAsked"] = shell.exitRequested();
+    dump["animating"] = ui::Animator::hasLiveAnimations();
+    dump["drawn"] = window && !window->needsRender();
+    nlohmann::json views = nlohmann::json::array();
+    if (window) addViews(*window, 0, true, views);
+    dump["views"] = std::move(views);
+    return dump;
+}

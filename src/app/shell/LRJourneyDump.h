@@ -1,0 +1,26 @@
+// The view tree as the journey sees it, as JSON: the screen in front (its
+// registry name and class), the login and room state, whether the window
+// still has something to draw, and every view in drawing order with its
+// class, tag, frame in window coordinates (what a click must hit), its
+// text (a label's, a button's title, a field's), and whether it is visible
+// (neither it nor a superview hidden or transparent, not empty). A window
+// journey asks for it over the control channel (LRJourneyControl); the
+// headless journey makes it itself.
+//
+// Thread: the main thread.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
+class LRApplicationShell;
+
+struct LRJourneyDumpInfo {
+    // The answer's number (the control channel counts its answers).
+    int64_t serial = 0;
+    // The window's X11 id (0 headless).
+    unsigned long x11Window = 0;
+};
+
+nlohmann::json journeyDump(LRApplicationShell& shell, const LRJourneyDumpInfo& info);

@@ -1,0 +1,169 @@
+// The journey's data and its judge: every step's road exists and every
+// step can be judged; a step holds or fails on a hand-made view tree as it
+// should; the tap target is the topmost visible view with the text; the
+// pixel check sees a change only inside the frames; and the control channel
+// answers each request line in order, once, even for a line too long.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/shell/LRJourney.h"
+#include "app/shell/LRJourneyControl.h"
+#include "app/shell/LRJourneyRoads.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/gfx/CairoContext.h"
+
+namespace {
+
+using nlohmann::json;
+
+TEST(JourneySteps, RoadsExistNamesAreFreeAndTheEndIsTheExit) {
+    const auto roads = journeyRoadNames();
+    std::vector<std::string> names;
+    for (const LRJourneyStep& s : journeySteps()) {
+        SCOPED_TRACE(s.name);
+        if (s.act == LRJourneyAct::Road)
+            EXPECT_NE(std::find(roads.begin(), roads.end(), s.arg), roads.end()) << s.arg;
+        if (s.act != LRJourneyAct::Nothing) EXPECT_FALSE(s.arg.empty());
+        EXPECT_EQ(std::count(names.begin(), names.end(), s.name), 0) << "twice";
+        names.push_back(s.name);
+    }
+    ASSERT_FALSE(journeySteps().empty());
+    EXPECT_TRUE(journeySteps().back().exits);
+    EXPECT_EQ(std::count_if(journeySteps().begin(), journeySteps().end(),
+                            [](const LRJourneyStep& s) { return s.exits; }),
+              1);
+}
+
+json view(const char* cls, std::vector<double> frame, const char* text, bool visible = true) {
+    json v = {{"class", cls}, {"frame", frame}, {"visible", visible}};
+    if (*text) v["text"] = text;
+    return v;
+}
+
+json hallTree() {
+    return {{"front", "Hall"},
+            {"frontClass", "LRStubRoadScreen"},
+            {"loggedIn", true},
+            {"inRoom", false},
+            {"views",
+             {view("Window", {0, 0, 1024, 768}, ""), view("Label", {20, 344, 984, 40}, "大厅 Hall"),
+              view("Button", {100, 100, 80, 40}, "进入"),
+              view("Label", {110, 110, 60, 20}, "进入"),
+              view("Label", {500, 500, 60, 20}, "隐藏", false),
+              view("LRVideoTile", {0, 0, 0, 0}, "", true)}}};
+}
+
+struct MissCase {
+    const char* what;
+    LRJourneyStep step;
+    std::vector<std::string> misses;
+};
+
+LRJourneyStep make(std::string screen, std::vector<std::string> texts,
+                   std::vector<std::string> gone = {}) {
+    LRJourneyStep s;
+    s.name = "x";
+    s.screen = std::move(screen);
+    s.texts = std::move(texts);
+    s.gone = std::move(gone);
+    return s;
+}
+
+void PrintTo(const MissCase& c, std::ostream* os) { *os << c.what; }
+
+class JourneyMisses : public ::testing::TestWithParam<MissCase> {};
+
+TEST_P(JourneyMisses, OnAHandMadeTree) {
+    EXPECT_EQ(journeyMisses(GetParam().step, hallTree()), GetParam().misses);
+}
+
+LRJourneyStep withLogin(bool in, std::optional<bool> room = std::nullopt) {
+    LRJourneyStep s = make("", {});
+    s.loggedIn = in;
+    s.inRoom = room;
+    return s;
+}
+
+LRJourneyStep moving(std::string cls) {
+    LRJourneyStep s = make("", {});
+    s.moving = std::move(cls);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JourneyMisses,
+    ::testing::Values(
+        MissCase{"holds", make("Hall", {"大厅 Hall", "进入"}), {}},
+        MissCase{"another screen", make("Room", {}), {"screen Room in front (it is Hall)"}},
+        MissCase{"a text missing", make("", {"房间 Room"}), {"\"房间 Room\" shown"}},
+        MissCase{"a hidden text is not shown", make("", {"隐藏"}), {"\"隐藏\" shown"}},
+        MissCase{"a text still there", make("", {}, {"进入"}), {"\"进入\" gone"}},
+        MissCase{"a hidden text is gone", make("", {}, {"隐藏"}), {}},
+        MissCase{"logged in", withLogin(true, false), {}},
+        MissCase{"logged out asked", withLogin(false, true),
+                 {"logged in: no", "in the room: yes"}},
+        MissCase{"an empty moving view is not on screen", moving("LRVideoTile"),
+                 {"a LRVideoTile on screen"}}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return n;
+    });
+
+TEST(JourneyMissesNoTree, EveryStepFailsOnNothing) {
+    for (const LRJourneyStep& s : journeySteps()) EXPECT_FALSE(journeyMisses(s, nullptr).empty());
+}
+
+TEST(JourneyTarget, TheTopmostVisibleViewWithTheText) {
+    const json tree = hallTree();
+    EXPECT_EQ(journeyTarget(tree, "进入"), (std::vector<double>{110, 110, 60, 20}));
+    EXPECT_EQ(journeyTarget(tree, "隐藏"), std::nullopt);
+    EXPECT_EQ(journeyTarget(tree, "进"), std::nullopt);
+    EXPECT_EQ(journeyFramesOf(tree, "Label").size(), 2u);
+}
+
+TEST(JourneyPixels, AChangeCountsOnlyInsideTheFrames) {
+    auto a = gfx::Image::create(64, 64);
+    auto b = gfx::Image::create(64, 64);
+    {
+        gfx::CairoContext ca(a), cb(b);
+        ca.setFillColor(gfx::Color::white(0.5));
+        cb.setFillColor(gfx::Color::white(0.5));
+        ca.fillRect({0, 0, 64, 64});
+        cb.fillRect({0, 0, 64, 64});
+        cb.setFillColor(gfx::Color::white(0.9));
+        cb.fillRect({40, 40, 2, 2});
+    }
+    EXPECT_FALSE(journeyPixelsMoved(*a, *b, {{0, 0, 32, 32}}));
+    EXPECT_TRUE(journeyPixelsMoved(*a, *b, {{0, 0, 32, 32}, {38, 38, 4, 4}}));
+    EXPECT_TRUE(journeyPixelsMoved(*a, *b, {{41, 41, 100, 100}}));
+    EXPECT_FALSE(journeyPixelsMoved(*a, *a, {{0, 0, 64, 64}}));
+}
+
+TEST(JourneyControl, EachLineAnsweredInOrderOnce) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    platform::RunLoop loop(platform::steadyClock());
+    std::vector<std::string> asked;
+    {
+        LRJourneyControl control(loop, fds[0], [&](const std::string& r) {
+            asked.push_back(r);
+            return "re " + r;
+        });
+        const std::string input = "dump\r\n\nroad x\n" + std::string(5000, 'a') + "\nlast\n";
+        ASSERT_EQ(write(fds[1], input.data(), input.size()), ssize_t(input.size()));
+        ASSERT_TRUE(loop.runUntil([&] { return asked.size() == 3; }, 10000));
+        loop.runUntilIdle();
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"dump", "road x", "last"}));
+    close(fds[0]);
+    close(fds[1]);
+}
+
+}  // namespace
