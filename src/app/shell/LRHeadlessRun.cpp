@@ -147,8 +147,8 @@ int Journey::run() {
         const std::string what = step.name + " (" + describeAct(step) + ")";
         std::string failure = act(step);
         if (failure.empty()) {
-            const bool shown = app_.loop().runUntil([&] { return misses(step).empty(); },
-                                                    options_.stepTimeoutMs);
+            const bool shown =
+                app_.loop().runUntil([&] { return misses(step).empty(); }, options_.stepTimeoutMs);
             // What the step shows must still be there once the screen settled.
             if (shown && !step.exits) settle();
             if (auto m = misses(step); !m.empty()) failure = "it lacks " + joined(m);
@@ -163,7 +163,8 @@ int Journey::run() {
         }
         say("step held: " + what);
     }
-    if (writeContactSheet(options_.outDir, shots_.written(), options_.outDir + "/contact-sheet.png"))
+    if (writeContactSheet(options_.outDir, shots_.written(),
+                          options_.outDir + "/contact-sheet.png"))
         say("contact sheet " + options_.outDir + "/contact-sheet.png");
     say(held ? "journey held" : "journey broken");
     return held ? shell_.exitStatus() : 1;

@@ -1,7 +1,8 @@
 #include "app/shell/LRJourney.h"
 
-#include <algorithm>
 #include <cairo.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -111,7 +112,9 @@ std::vector<LRJourneyStep> makeSteps() {
     return steps;
 }
 
-bool visible(const nlohmann::json& v) { return v.value("visible", false); }
+bool visible(const nlohmann::json& v) {
+    return v.value("visible", false);
+}
 
 bool showsText(const nlohmann::json& dump, const std::string& text) {
     for (const auto& v : dump.value("views", nlohmann::json::array()))
@@ -119,7 +122,9 @@ bool showsText(const nlohmann::json& dump, const std::string& text) {
     return false;
 }
 
-std::string yesNo(bool b) { return b ? "yes" : "no"; }
+std::string yesNo(bool b) {
+    return b ? "yes" : "no";
+}
 
 }  // namespace
 

@@ -15,12 +15,11 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
-#include "platform/gfx/Image.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/gfx/Image.h"
 
 enum class LRJourneyAct {
     Nothing,  // the step only waits for what it must show

@@ -10,9 +10,8 @@
 // Thread: the main thread.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 class LRApplicationShell;
 

@@ -3,8 +3,8 @@
 // should; the tap target is the topmost visible view with the text; the
 // pixel check sees a change only inside the frames; and the control channel
 // answers each request line in order, once, even for a line too long.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,8 +53,7 @@ json hallTree() {
             {"inRoom", false},
             {"views",
              {view("Window", {0, 0, 1024, 768}, ""), view("Label", {20, 344, 984, 40}, "大厅 Hall"),
-              view("Button", {100, 100, 80, 40}, "进入"),
-              view("Label", {110, 110, 60, 20}, "进入"),
+              view("Button", {100, 100, 80, 40}, "进入"), view("Label", {110, 110, 60, 20}, "进入"),
               view("Label", {500, 500, 60, 20}, "隐藏", false),
               view("LRVideoTile", {0, 0, 0, 0}, "", true)}}};
 }
@@ -75,7 +74,9 @@ LRJourneyStep make(std::string screen, std::vector<std::string> texts,
     return s;
 }
 
-void PrintTo(const MissCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const MissCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class JourneyMisses : public ::testing::TestWithParam<MissCase> {};
 
@@ -106,13 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
         MissCase{"a text still there", make("", {}, {"进入"}), {"\"进入\" gone"}},
         MissCase{"a hidden text is gone", make("", {}, {"隐藏"}), {}},
         MissCase{"logged in", withLogin(true, false), {}},
-        MissCase{"logged out asked", withLogin(false, true),
-                 {"logged in: no", "in the room: yes"}},
-        MissCase{"an empty moving view is not on screen", moving("LRVideoTile"),
+        MissCase{"logged out asked", withLogin(false, true), {"logged in: no", "in the room: yes"}},
+        MissCase{"an empty moving view is not on screen",
+                 moving("LRVideoTile"),
                  {"a LRVideoTile on screen"}}),
     [](const auto& info) {
         std::string n = info.param.what;
-        std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+        std::replace_if(
+            n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
         return n;
     });
 

@@ -54,9 +54,9 @@ constexpr const char* kServiceConfig = R"({
 
 // Every web role of the application, all on the web stand-in.
 constexpr const char* kWebRoles[] = {
-    "list",     "content",   "mobile", "update", "isp",  "wordFile",  "recharge", "statistics",
-    "passport", "qq",        "client", "login",  "pay",  "payServer", "gift",     "game",
-    "picture",  "site",      "space",  "rose",   "openPlatform"};
+    "list",       "content",  "mobile",  "update", "isp",   "wordFile", "recharge",
+    "statistics", "passport", "qq",      "client", "login", "pay",      "payServer",
+    "gift",       "game",     "picture", "site",   "space", "rose",     "openPlatform"};
 
 }  // namespace
 
@@ -196,13 +196,13 @@ void AppProcess::readLines() {
 
 std::optional<std::string> AppProcess::ask(const std::string& request, int64_t timeoutMs) {
     const std::string line = request + "\n";
-    if (in_ < 0 || write(in_, line.data(), line.size()) != ssize_t(line.size())) return std::nullopt;
+    if (in_ < 0 || write(in_, line.data(), line.size()) != ssize_t(line.size()))
+        return std::nullopt;
     const int64_t serial = ++asked_;
     platform::MutexLock lock(mutex_);
     const bool answered =
-        changed_.waitFor(mutex_, std::chrono::milliseconds(timeoutMs), [&]() REQUIRES(mutex_) {
-            return answers_.count(serial) > 0 || ended_;
-        });
+        changed_.waitFor(mutex_, std::chrono::milliseconds(timeoutMs),
+                         [&]() REQUIRES(mutex_) { return answers_.count(serial) > 0 || ended_; });
     if (!answered || !answers_.count(serial)) return std::nullopt;
     std::string answer = std::move(answers_[serial]);
     answers_.erase(serial);
@@ -211,9 +211,9 @@ std::optional<std::string> AppProcess::ask(const std::string& request, int64_t t
 
 std::optional<int> AppProcess::waitExit(int64_t timeoutMs) {
     int status = 0;
-    const bool ended = rctest::waitUntil(
-        [&] { return pid_ <= 0 || waitpid(pid_, &status, WNOHANG) == pid_; },
-        std::chrono::milliseconds(timeoutMs));
+    const bool ended =
+        rctest::waitUntil([&] { return pid_ <= 0 || waitpid(pid_, &status, WNOHANG) == pid_; },
+                          std::chrono::milliseconds(timeoutMs));
     if (!ended || pid_ <= 0) return std::nullopt;
     pid_ = -1;
     if (!WIFEXITED(status)) return std::nullopt;
