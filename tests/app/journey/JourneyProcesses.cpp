@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/support/Wait.h"
@@ -25,74 +24,17 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
-namespace {
-
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    return bool(out);
-}
-
-// The first port a line "<what> listening on tcp 127.0.0.1:<port>" names,
-// or all of them.
-std::vector<std::string> portsOf(const std::string& log, const std::string& what) {
-    std::vector<std::string> ports;
-    const std::regex line("^" + what + " listening on [a-z]+ 127\\.0\\.0\\.1:([0-9]+)$");
-    std::istringstream in(log);
-    for (std::string l; std::getline(in, l);) {
-        std::smatch m;
-        if (std::regex_match(l, m, line)) ports.push_back(m[1]);
-    }
-    return ports;
-}
-
-constexpr const char* kServiceConfig = R"({
-  "account": {"hosts": ["127.0.0.1"], "port": 0},
-  "room": {"port": 0}, "push": {"port": 0}, "media": {"port": 0},
-  "web": {"port": 0, "extraPorts": [0, 0]}
-})";
-
-// Every web role of the application, all on the web stand-in.
-constexpr const char* kWebRoles[] = {
-    "list",       "content",  "mobile",  "update", "isp",   "wordFile", "recharge",
-    "statistics", "passport", "qq",      "client", "login", "pay",      "payServer",
-    "gift",       "game",     "picture", "site",   "space", "rose",     "openPlatform"};
-
-}  // namespace
-
-bool ServiceProcess::start(const std::string& program, const std::string& folder) {
-    const std::string config = folder + "/service.json";
-    logPath_ = folder + "/service.log";
-    if (!writeText(config, kServiceConfig)) return false;
-    child_ = rctest::Child({program, "--config", config}, logPath_);
-    if (!rctest::waitUntil([&] { return log().find("localservice ready") != std::string::npos; },
-                           std::chrono::seconds(60)))
+bool ServiceProcess::start(const std::string& script, const std::string& program,
+                           const std::string& folder) {
+    // The service's own log is folder/service.log.
+    logPath_ = folder + "/journey-service.log";
+    serviceLog_ = folder + "/service.log";
+    child_ = rctest::Child({"/bin/bash", script, program, folder}, logPath_);
+    if (!rctest::waitUntil(
+            [&] { return readText(logPath_).find("journey service ready") != std::string::npos; },
+            std::chrono::seconds(60)))
         return false;
-    const std::string text = log();
-    const auto account = portsOf(text, "account server");
-    const auto push = portsOf(text, "push server");
-    const auto web = portsOf(text, "web stand-in");
-    const auto extra = portsOf(text, "web stand-in also");
-    if (account.empty() || push.empty() || web.empty() || extra.size() != 2) return false;
-    const std::string base = "http://127.0.0.1:" + web[0];
-    std::string hosts;
-    for (const char* role : kWebRoles) hosts += std::string("\"") + role + "\": \"" + base + "\", ";
-    std::ostringstream app;
-    app << "{\n"
-        << R"(  "account": {"hosts": ["127.0.0.1", "127.0.0.1", "127.0.0.1"], "port": )"
-        << account[0] << "},\n"
-        << R"(  "push": {"port": )" << push[0] << "},\n"
-        << R"(  "web": {"hosts": {)" << hosts << R"("mobileHallInfo": "http://127.0.0.1:)"
-        << extra[0] << R"(", "address": "http://127.0.0.1:)" << extra[1] << "\"}},\n"
-        << R"(  "app": {"trackingHost": ")" << base << R"(", "downloadPage": ")" << base
-        << "/download\"},\n"
-        << R"(  "modelItems": {"pictureHost": ")" << base << R"(", "uploadPictureHost": ")" << base
-        << R"(", "activityHost": ")" << base << R"(", "emotionsHost": ")" << base << "\"},\n"
-        << R"(  "utility": {"home": ")" << folder << "/home\"}\n"
-        << "}\n";
-    const std::string appPath = folder + "/app.json";
-    if (!writeText(appPath, app.str())) return false;
-    appConfig_ = appPath;
+    appConfig_ = folder + "/app.json";
     return true;
 }
 

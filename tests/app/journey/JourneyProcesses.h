@@ -1,6 +1,6 @@
 // The programs of the window journey as child processes: the local service
-// on ports of its choosing (every port 0, read back from what it prints)
-// with the application's settings over them, an X server (Xvfb) on a free
+// on free ports with the application's settings over them (journey_service.sh,
+// over the shared tests/support/localservice.sh), an X server (Xvfb) on a free
 // display it picks itself, and the application with its control channel
 // (requests on its standard input, answers read from its standard output).
 //
@@ -27,16 +27,19 @@ std::string readText(const std::string& path);
 
 class ServiceProcess {
   public:
-    // Starts the service with its settings and logs in folder.
-    bool start(const std::string& program, const std::string& folder);
+    // Starts the service (program) through the script, with its settings and
+    // logs in folder; true once it is ready.
+    bool start(const std::string& script, const std::string& program, const std::string& folder);
     // The application's settings over the service's ports (a file in folder);
     // empty while the service is not ready.
     const std::string& appConfig() const { return appConfig_; }
-    std::string log() const { return readText(logPath_); }
+    // What the script and the service said.
+    std::string log() const { return readText(logPath_) + readText(serviceLog_); }
 
   private:
     rctest::Child child_;
     std::string logPath_;
+    std::string serviceLog_;
     std::string appConfig_;
 };
 

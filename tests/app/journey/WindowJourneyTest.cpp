@@ -120,7 +120,9 @@ class WindowJourney : public ::testing::Test {
 TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
     RC_REQUIRE_PEER(rctest::HaveProgram(kXvfb), "Xvfb");
     RC_REQUIRE_PEER(rctest::HaveProgram(kXdotool), "xdotool");
-    ASSERT_TRUE(service.start(RC_LOCALSERVICE, scratch.path())) << service.log();
+    ASSERT_TRUE(service.start(RC_SOURCE_DIR "/tests/app/journey/journey_service.sh",
+                              RC_LOCALSERVICE, scratch.path()))
+        << service.log();
     ASSERT_TRUE(x.start(kXvfb, scratch.path())) << x.why();
     ASSERT_TRUE(rctest::waitUntil([&] { return xscreen::connect(x.display()); }))
         << "cannot reach " << x.display();
