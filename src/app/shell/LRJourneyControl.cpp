@@ -68,25 +68,24 @@ void LRJourneyControl::read() {
 LRJourneyControl::Answer journeyAnswers(LRApplicationShell& shell,
                                         std::function<unsigned long()> x11Window) {
     auto dumps = std::make_shared<int64_t>(0);
-    auto sawAnimating = std::make_shared<bool>(false);
-    return [&shell, x11Window = std::move(x11Window), dumps,
-            sawAnimating](const std::string& request) {
+    return [&shell, x11Window = std::move(x11Window), dumps](const std::string& request) {
         if (request == "dump") {
             LRJourneyDumpInfo info;
             info.serial = ++*dumps;
             info.x11Window = x11Window ? x11Window() : 0;
-            nlohmann::json dump = journeyDump(shell, info);
-            // The window's last picture may be one from inside an animation
-            // that has ended since (nothing else marks the window): one more
-            // render shows the views where the tree has them.
-            const bool animating = dump.value("animating", false);
-            if (*sawAnimating && !animating)
-                if (auto window = shell.delegate()->window()) {
-                    window->setNeedsRender();
-                    dump["drawn"] = false;
-                }
-            *sawAnimating = animating;
-            return dump.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return journeyDump(shell, info)
+                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+        if (request.rfind("picture ", 0) == 0) {
+            // What the window shows, drawn by the application itself.
+            auto window = shell.delegate()->window();
+            if (!window) return std::string("failed");
+            const bool written = window->renderPng(request.substr(8));
+            // The host presents one more frame: what changed since its last
+            // one, and the end of an animation that ended after it (which
+            // nothing else marks; the window would keep the in-between frame).
+            window->setNeedsRender();
+            return std::string(written ? "ok" : "failed");
         }
         if (request.rfind("road ", 0) == 0) {
             const std::string name = request.substr(5);

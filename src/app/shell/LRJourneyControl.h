@@ -3,6 +3,7 @@
 // thread with one line on standard output, "journey <serial> <answer>":
 //   dump          the view tree as JSON (LRJourneyDump)
 //   road NAME     takes that road (LRJourneyRoads): "ok" or "refused"
+//   picture PATH  the window's tree rendered to a PNG there: "ok" or "failed"
 // Anything else is answered "unknown <request>". The end of the input only
 // ends the reading.
 //
@@ -50,7 +51,7 @@ class LRJourneyControl {
     std::thread reader_;
 };
 
-// The answer of the application's control: "dump" and "road NAME".
+// The answers of the application's control.
 class LRApplicationShell;
 LRJourneyControl::Answer journeyAnswers(LRApplicationShell& shell,
                                         std::function<unsigned long()> x11Window);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -39,6 +40,9 @@ constexpr int kHeight = 768;
 constexpr int64_t kStartMs = 90000;
 constexpr int64_t kStepMs = 30000;
 constexpr int64_t kMovingMs = 10000;
+// Pixels a window picture may differ by from the application's own picture
+// of the same moment (a clock's digits).
+constexpr int kSamePictureSlack = 400;
 
 // Runs a program to its end; its exit status (-1 when it could not run).
 int runToEnd(const std::vector<std::string>& argv) {
@@ -75,6 +79,20 @@ bool drawnIn(const gfx::Image& image, const std::vector<double>& f) {
             if (colours.size() > 1) return true;
         }
     return false;
+}
+
+// Pixels whose colour differs between the two pictures (one size).
+int differing(const gfx::Image& a, const gfx::Image& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.pixelHeight(), b.pixelHeight()); ++y)
+        for (int x = 0; x < std::min(a.pixelWidth(), b.pixelWidth()); ++x) {
+            const gfx::Color p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::lround(p.r * 255) != std::lround(q.r * 255) ||
+                std::lround(p.g * 255) != std::lround(q.g * 255) ||
+                std::lround(p.b * 255) != std::lround(q.b * 255))
+                ++n;
+        }
+    return n;
 }
 
 class WindowJourney : public ::testing::Test {
@@ -182,8 +200,22 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         std::vector<std::string> misses;
         const nlohmann::json shown = waitFor(step, kStepMs, &misses);
         ASSERT_TRUE(misses.empty()) << "it lacks " << joined(misses);
-        gfx::ImagePtr picture = grab();
+        // The window shows what the application draws of its tree (the
+        // host presents the last frame a moment later).
+        gfx::ImagePtr picture;
+        int off = -1;
+        const std::string drawn = scratch.file("drawn.png");
+        const bool same = rctest::waitUntil(
+            [&] {
+                picture = grab();
+                if (!picture || app.ask("picture " + drawn).value_or("") != "ok") return false;
+                gfx::ImagePtr own = gfx::Image::fromFile(drawn);
+                off = own ? differing(*picture, *own) : -1;
+                return off >= 0 && off <= kSamePictureSlack;
+            },
+            std::chrono::milliseconds(kStepMs));
         ASSERT_TRUE(picture) << "no picture of the window";
+        EXPECT_TRUE(same) << off << " pixels of the window differ from the application's picture";
         // The window shows each of the step's texts where the tree puts it.
         for (const std::string& text : step.texts) {
             const auto where = journeyTarget(shown, text);
