@@ -39,11 +39,12 @@ int usage(FILE* to) {
                  "usage: roomclient [--config FILE] [--control | --headless --out DIR "
                  "[--no-tour] [--seconds N]]\n"
                  "  With a display: the application's window; --control answers requests on\n"
-                 "  standard input (\"dump\": the view tree as JSON; \"road NAME\"), one line\n"
-                 "  each on standard output. --headless: the same application without a\n"
-                 "  window, one PNG per screen it shows in DIR and a contact sheet; the journey\n"
-                 "  walks its steps against the service and ends the application through its\n"
-                 "  exit path; --no-tour runs it for N seconds (default 3) instead.\n");
+                 "  standard input, one line each on standard output (\"dump\": the view tree\n"
+                 "  as JSON; \"road NAME\"; \"picture PATH\": the window drawn to a PNG).\n"
+                 "  --headless: the same application without a window, one PNG per screen it\n"
+                 "  shows in DIR and a contact sheet; the journey walks its steps against the\n"
+                 "  service and ends the application through its exit path; --no-tour runs\n"
+                 "  it for N seconds (default 3) instead.\n");
     return to == stdout ? 0 : 2;
 }
 
