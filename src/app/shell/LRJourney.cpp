@@ -164,8 +164,8 @@ std::vector<std::string> journeyMisses(const LRJourneyStep& s, const nlohmann::j
         misses.push_back("logged in: " + yesNo(*s.loggedIn));
     if (s.inRoom && dump.value("inRoom", false) != *s.inRoom)
         misses.push_back("in the room: " + yesNo(*s.inRoom));
-    if (!s.moving.empty() && journeyFramesOf(dump, s.moving).empty())
-        misses.push_back("a " + s.moving + " on screen");
+    if (!s.moving.empty() && int(journeyFramesOf(dump, s.moving).size()) < s.movingCount)
+        misses.push_back(std::to_string(s.movingCount) + " " + s.moving + " on screen");
     return misses;
 }
 
@@ -202,13 +202,16 @@ bool journeyPixelsMoved(const gfx::Image& before, const gfx::Image& after,
     const unsigned char* db = cairo_image_surface_get_data(b);
     const int sa = cairo_image_surface_get_stride(a);
     const int sb = cairo_image_surface_get_stride(b);
-    for (const std::vector<double>& f : frames) {
-        if (f.size() != 4) continue;
-        const int x0 = std::clamp(int(f[0]), 0, w), x1 = std::clamp(int(f[0] + f[2]), 0, w);
-        const int y0 = std::clamp(int(f[1]), 0, h), y1 = std::clamp(int(f[1] + f[3]), 0, h);
-        for (int y = y0; y < y1; ++y)
-            if (std::memcmp(da + y * sa + x0 * 4, db + y * sb + x0 * 4, size_t(x1 - x0) * 4) != 0)
+    auto changedIn = [&](const std::vector<double>& f) {
+        if (f.size() != 4) return false;
+        const double x = f[0] + f[2] / 4, y = f[1] + f[3] / 4;
+        const int x0 = std::clamp(int(x), 0, w), x1 = std::clamp(int(x + f[2] / 2), 0, w);
+        const int y0 = std::clamp(int(y), 0, h), y1 = std::clamp(int(y + f[3] / 2), 0, h);
+        for (int row = y0; row < y1; ++row)
+            if (std::memcmp(da + row * sa + x0 * 4, db + row * sb + x0 * 4, size_t(x1 - x0) * 4) !=
+                0)
                 return true;
-    }
-    return false;
+        return false;
+    };
+    return !frames.empty() && std::all_of(frames.begin(), frames.end(), changedIn);
 }

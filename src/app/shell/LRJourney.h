@@ -41,9 +41,11 @@ struct LRJourneyStep {
     std::vector<std::string> gone;
     std::optional<bool> loggedIn;
     std::optional<bool> inRoom;
-    // Views of this class whose pixels change between two pictures (the
-    // mics' video); empty for none.
+    // Views of this class whose pictures move: at least movingCount of
+    // them on screen, each changing in the middle half of its frame between
+    // two pictures (the mics' video); empty for none.
     std::string moving;
+    int movingCount = 1;
     // The application asked to end (the exit path).
     bool exits = false;
     // A picture of the screen once the step holds.
@@ -70,7 +72,8 @@ std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
 std::vector<std::vector<double>> journeyFramesOf(const nlohmann::json& dump,
                                                  const std::string& viewClass);
 
-// True when some pixel inside one of the frames differs between the two
-// pictures (of one size).
+// True when, in each frame, some pixel of its middle half (the side views
+// of a carousel lie partly under the middle one) differs between the two
+// pictures (of one size); false for no frames.
 bool journeyPixelsMoved(const gfx::Image& before, const gfx::Image& after,
                         const std::vector<std::vector<double>>& frames);

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissCase{"logged out asked", withLogin(false, true), {"logged in: no", "in the room: yes"}},
         MissCase{"an empty moving view is not on screen",
                  moving("LRVideoTile"),
-                 {"a LRVideoTile on screen"}}),
+                 {"1 LRVideoTile on screen"}}),
     [](const auto& info) {
         std::string n = info.param.what;
         std::replace_if(
@@ -130,7 +130,7 @@ TEST(JourneyTarget, TheTopmostVisibleViewWithTheText) {
     EXPECT_EQ(journeyFramesOf(tree, "Label").size(), 2u);
 }
 
-TEST(JourneyPixels, AChangeCountsOnlyInsideTheFrames) {
+TEST(JourneyPixels, EachFrameMustChangeInItsMiddleHalf) {
     auto a = gfx::Image::create(64, 64);
     auto b = gfx::Image::create(64, 64);
     {
@@ -142,10 +142,14 @@ TEST(JourneyPixels, AChangeCountsOnlyInsideTheFrames) {
         cb.setFillColor(gfx::Color::white(0.9));
         cb.fillRect({40, 40, 2, 2});
     }
+    // The change at 40,40 lies in the middle half of 32,32 16x16, on the
+    // edge of 36,36 24x24 (middle half 42..54) and outside 0,0 32x32.
+    EXPECT_TRUE(journeyPixelsMoved(*a, *b, {{32, 32, 16, 16}}));
+    EXPECT_FALSE(journeyPixelsMoved(*a, *b, {{36, 36, 24, 24}}));
     EXPECT_FALSE(journeyPixelsMoved(*a, *b, {{0, 0, 32, 32}}));
-    EXPECT_TRUE(journeyPixelsMoved(*a, *b, {{0, 0, 32, 32}, {38, 38, 4, 4}}));
-    EXPECT_TRUE(journeyPixelsMoved(*a, *b, {{41, 41, 100, 100}}));
+    EXPECT_FALSE(journeyPixelsMoved(*a, *b, {{32, 32, 16, 16}, {0, 0, 32, 32}}));
     EXPECT_FALSE(journeyPixelsMoved(*a, *a, {{0, 0, 64, 64}}));
+    EXPECT_FALSE(journeyPixelsMoved(*a, *b, {}));
 }
 
 TEST(JourneyControl, EachLineAnsweredInOrderOnce) {
