@@ -18,7 +18,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gfx/CairoContext.h"
 
-namespace {
+// A namespace of its own: the shell tests compile in unity batches.
+namespace journeycheck {
 
 using nlohmann::json;
 
@@ -172,4 +173,4 @@ TEST(JourneyControl, EachLineAnsweredInOrderOnce) {
     close(fds[1]);
 }
 
-}  // namespace
+}  // namespace journeycheck
