@@ -63,7 +63,7 @@ rc=$?
 cat "$work/app.log"
 fail=0
 [ $rc -eq 0 ] || { echo "roomclient exited $rc"; fail=1; }
-tail -n 1 "$work/app.log" | grep -Eq '^journey held$' || { echo "the journey did not hold"; fail=1; }
+[ "$(tail -n 1 "$work/app.log")" = "journey held" ] || { echo "the journey did not hold"; fail=1; }
 if grep -q '^step failed' "$work/app.log"; then echo "a step failed"; fail=1; fi
 for screen in hall room room-balance-alert room-recharge-popover \
     room-register-alert register web-page hall-again login guest-timeout-alert; do
