@@ -4,7 +4,8 @@
 # `roomclient --headless --out DIR` against it. Passes when the journey held,
 # the program ended through its exit path with status 0, every screen it
 # showed was written as a 1024x768 picture that is not blank, and the
-# contact sheet of them was written.
+# contact sheet of them was written; the hall's preview and the room's three
+# mic tiles moved between two pictures a second apart.
 #   roomclient_test.sh LOCALSERVICE ROOMCLIENT CHECKER
 set -uo pipefail
 service_bin=$1
@@ -65,13 +66,29 @@ fail=0
 [ $rc -eq 0 ] || { echo "roomclient exited $rc"; fail=1; }
 [ "$(tail -n 1 "$work/app.log")" = "journey held" ] || { echo "the journey did not hold"; fail=1; }
 if grep -q '^step failed' "$work/app.log"; then echo "a step failed"; fail=1; fi
-for screen in hall room room-balance-alert room-recharge-popover \
+# The journey's pictures: the login home, the hall's own road (the local
+# tree's preview moving, its detail bar, the hot rooms, the search popover),
+# the local room entered by a tap with its mics moving, and the rest.
+for screen in login-home hall hall-preview hall-preview-a-second-later hall-detail-bar hall-hot-rooms \
+    hall-search room room-a-second-later room-balance-alert room-recharge-popover \
     room-register-alert register web-page hall-again login guest-timeout-alert; do
   grep -Eq "^screen $out/[0-9]+-$screen\.png\$" "$work/app.log" || { echo "no picture of $screen"; fail=1; }
 done
 pictures=("$out"/[0-9]*.png)
-[ ${#pictures[@]} -ge 10 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
+[ ${#pictures[@]} -ge 17 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
 "$checker_bin" screen 1024 768 "${pictures[@]}" || fail=1
+# Each moving step's views changed between its two pictures a second apart
+# (in the middle half of each view): the hall's preview tile, the room's
+# three mic tiles.
+moving_check() {  # STEP COUNT
+  local centres
+  centres=($(sed -n "s/^moving $1 [0-9]* centre \([0-9]*,[0-9]*\) half side \([0-9]*\)\$/\1,\2/p" "$work/app.log"))
+  [ ${#centres[@]} -ge "$2" ] || { echo "${#centres[@]} moving views in $1, not $2"; fail=1; return; }
+  "$checker_bin" moving "$out"/[0-9][0-9]-"$1".png "$out"/[0-9][0-9]-"$1"-a-second-later.png "${centres[@]}" ||
+    fail=1
+}
+moving_check hall-preview 1
+moving_check room 3
 grep -qx "contact sheet $out/contact-sheet.png" "$work/app.log" && [ -s "$out/contact-sheet.png" ] ||
   { echo "no contact sheet"; fail=1; }
 

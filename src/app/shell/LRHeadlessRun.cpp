@@ -1,5 +1,6 @@
 #include "app/shell/LRHeadlessRun.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/shell/LRApplicationShell.h"
@@ -95,6 +96,10 @@ class Journey {
         return m;
     }
     bool moved(const LRJourneyStep& step);
+    // A second picture of a moving step a second later, and the middle of
+    // each moving view, for a check of the two pictures from outside.
+    void shootMoving(const LRJourneyStep& step);
+    static constexpr double kMovingPictureGapSeconds = 1.0;
 
     LRApplicationShell& shell_;
     testkit::HeadlessApp& app_;
@@ -122,8 +127,11 @@ std::string Journey::act(const LRJourneyStep& step) {
             app_.typeText(step.arg);
             return {};
         case LRJourneyAct::Key:
-            // Keys that are not text arrive with the host's key presses.
-            return "no key presses here (" + step.arg + ")";
+            // Return is the line end the host hands the focused field; other
+            // keys arrive with the host's key presses only.
+            if (step.arg != "Return") return "no key presses here (" + step.arg + ")";
+            app_.typeText("\n");
+            return {};
     }
     return "unknown act";
 }
@@ -138,6 +146,20 @@ bool Journey::moved(const LRJourneyStep& step) {
         if (before && after && journeyPixelsMoved(*before, *after, frames)) return true;
     }
     return false;
+}
+
+void Journey::shootMoving(const LRJourneyStep& step) {
+    const auto frames = journeyFramesOf(dump(), step.moving);
+    app_.advance(kMovingPictureGapSeconds);
+    shots_.shoot(step.name + "-a-second-later");
+    int n = 0;
+    for (const auto& f : frames) {
+        char line[160];
+        std::snprintf(line, sizeof line, "moving %s %d centre %d,%d half side %d",
+                      step.name.c_str(), ++n, int(f[0] + f[2] / 2), int(f[1] + f[3] / 2),
+                      int(std::min(f[2], f[3]) / 4));
+        say(line);
+    }
 }
 
 int Journey::run() {
@@ -156,8 +178,12 @@ int Journey::run() {
         if (failure.empty() && !step.moving.empty() && !moved(step))
             failure = "the " + step.moving + " pictures did not move";
         if (step.picture) shots_.shoot(step.name);
+        if (failure.empty() && step.picture && !step.moving.empty()) shootMoving(step);
         if (!failure.empty()) {
             say("step failed: " + what + ": " + failure);
+            // The view tree the step was judged on, to see what it showed.
+            const std::string tree = options_.outDir + "/failed-step.json";
+            if (platform::writeFileAtomically(tree, dump().dump(1))) say("view tree " + tree);
             held = false;
             break;
         }

@@ -1,14 +1,19 @@
 // The application without a window for a person: the same application on
 // the test kit, with a picture (PNG) of each screen it shows written into a
 // folder. With the tour, it walks the journey (LRJourney) against the
-// service: the automatic login into the hall, the local room, the room's
+// service: the login home over the hall, the login as a guest, the hall's
+// live preview of the local tree, its detail bar, hot rooms and search
+// popover, the local room entered by tapping its anchor's strip tile and the
+// preview's enter button, the room with its three mics' video, the room's
 // alerts with the recharge popover and the registration screen, an in-app
 // web page, back to the hall, the log-out to the login screen, and the end
 // through the guest time-out alert's "退出" (the application's exit path).
 // Each step's taps are touches at the middle of the view it names, taken
 // from the same view-tree dump the window journey reads. One line per
-// picture and per step, a contact sheet of the pictures, and a last line
-// saying whether the journey held.
+// picture and per step; a moving step gets a second picture a second later
+// and a line per moving view's middle; a contact sheet of the pictures, the
+// view tree of a failed step, and a last line saying whether the journey
+// held.
 //
 // Thread: the main thread.
 #pragma once

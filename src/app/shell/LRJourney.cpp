@@ -5,10 +5,28 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "app/hall/screen/LRHallLayout.h"
 
 namespace {
 
 using Act = LRJourneyAct;
+
+std::string tagged(int tag) {
+    return "tag:" + std::to_string(tag);
+}
+
+// The hall's views by their tags, and the local room's name in the
+// service's lists.
+const std::string kPreviewTile = tagged(hall::layout::kPreviewTileTag);
+const std::string kDetailBar = tagged(hall::layout::kDetailBarTag);
+const std::string kSearchCover = tagged(hall::layout::kSearchCoverTag);
+const std::string kListSwitch = tagged(hall::layout::kListSwitchTag);
+const std::string kEnterButton = tagged(hall::layout::kEnterButtonTag);
+const std::string kLocalRoomName = "本地房间 local room";
+// The hot anchor on the local room's first mic (the strip shows anchors).
+const std::string kLocalRoomAnchor = "小白";
 
 LRJourneyStep step(std::string name, Act act, std::string arg, std::string screen) {
     LRJourneyStep s;
@@ -28,24 +46,90 @@ LRJourneyStep back(std::string name, std::string road, std::string screen) {
 
 std::vector<LRJourneyStep> makeSteps() {
     std::vector<LRJourneyStep> steps;
-    // The hall after the launch and the automatic login (a guest).
-    // Hall screen: its start-up logs in by itself (the step then only waits),
-    // and a step that taps a room of its lists replaces the enter-room road.
+    // A fresh home: the hall shows the login home over it at the launch.
+    steps.push_back(step("login-home", Act::Nothing, "", "LoginHome"));
+    steps.push_back(back("hall-after-login-home", "dismiss-modal", "Hall"));
+    // The hall's start-up logs in the saved user, else a guest: without a
+    // saved user the road does it, as the login home's guest entry would.
     {
         LRJourneyStep s = step("hall", Act::Road, "automatic-login", "Hall");
-        s.texts = {"大厅 Hall"};  // the stand-in's name, until the hall screen
         s.loggedIn = true;
         steps.push_back(s);
     }
-    // The local room, entered from the hall.
+    // The hot anchors fill the grid and the strip; the preview of the first
+    // one plays in the grid's tile.
     {
-        LRJourneyStep s = step("room", Act::Road, "enter-room", "Room");
-        s.texts = {"房间 Room"};  // the stand-in's name, until the room screen
-        s.inRoom = true;
+        LRJourneyStep s = step("hall-preview", Act::Nothing, "", "Hall");
+        s.targets = {kPreviewTile};
+        s.moving = "LRShowVideoView";
         steps.push_back(s);
     }
-    // Room screen: the mics' tiles moving, a chat line typed and sent with
-    // Return, the gift picker and a gift, a flower go here.
+    // A tap on the preview brings its detail bar (the title, pause, enter).
+    {
+        LRJourneyStep s = step("hall-detail-bar", Act::Tap, kPreviewTile, "Hall");
+        s.targets = {kDetailBar, kEnterButton};
+        steps.push_back(s);
+    }
+    // The list switch: the hot rooms, then the hot anchors again.
+    {
+        LRJourneyStep s = step("hall-hot-rooms", Act::Tap, kListSwitch, "Hall");
+        s.texts = {kLocalRoomName};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-hot-anchors-again", Act::Tap, kListSwitch, "Hall");
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The search: a tap on the field, the text with the search key shows
+    // the popover of what was found; a tap outside closes it.
+    {
+        LRJourneyStep s = step("hall-search-field", Act::Tap, "class:TextField", "Hall");
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-search-text", Act::Type, "音乐", "Hall");
+        s.texts = {"音乐"};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-search", Act::Key, "Return", "Hall");
+        s.targets = {"class:PopoverPanel"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-search-closed", Act::Tap, "人气主播", "Hall");
+        s.gone = {"class:PopoverPanel"};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The local room: its anchor's tile in the strip brings its preview, whose
+    // detail bar's enter button enters it (the load view, then the room).
+    {
+        LRJourneyStep s = step("hall-local-room-previewed", Act::Tap, kLocalRoomAnchor, "Hall");
+        s.targets = {kPreviewTile};
+        s.moving = "LRShowVideoView";
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-local-room-detail-bar", Act::Tap, kPreviewTile, "Hall");
+        s.targets = {kEnterButton};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The room screen with its three mics' video moving.
+    {
+        LRJourneyStep s = step("room", Act::Tap, kEnterButton, "Room");
+        s.inRoom = true;
+        s.moving = "LRShowVideoView";
+        s.movingCount = 3;
+        steps.push_back(s);
+    }
+    // Room screen: a chat line typed and sent with Return, the gift picker
+    // and a gift, a flower go here.
     {
         LRJourneyStep s = step("room-balance-alert", Act::Road, "balance-alert", "Room");
         s.texts = {"去充值"};
@@ -83,7 +167,6 @@ std::vector<LRJourneyStep> makeSteps() {
     // Leaving: the room screen's own way back replaces the road.
     {
         LRJourneyStep s = step("hall-again", Act::Road, "leave-room", "Hall");
-        s.texts = {"大厅 Hall"};
         s.inRoom = false;
         steps.push_back(s);
     }
@@ -116,10 +199,17 @@ bool visible(const nlohmann::json& v) {
     return v.value("visible", false);
 }
 
-bool showsText(const nlohmann::json& dump, const std::string& text) {
-    for (const auto& v : dump.value("views", nlohmann::json::array()))
-        if (visible(v) && v.value("text", "") == text) return true;
-    return false;
+constexpr std::string_view kTagTarget = "tag:";
+constexpr std::string_view kClassTarget = "class:";
+
+// Does the view answer to the target (its text, "tag:N", "class:NAME")?
+bool names(const nlohmann::json& v, const std::string& target) {
+    const std::string_view t = target;
+    if (t.starts_with(kTagTarget))
+        return v.contains("tag") &&
+               std::to_string(v["tag"].get<int64_t>()) == t.substr(kTagTarget.size());
+    if (t.starts_with(kClassTarget)) return v.value("class", "") == t.substr(kClassTarget.size());
+    return v.value("text", "") == target;
 }
 
 std::string yesNo(bool b) {
@@ -157,9 +247,11 @@ std::vector<std::string> journeyMisses(const LRJourneyStep& s, const nlohmann::j
         misses.push_back("screen " + s.screen + " in front (it is " +
                          (front.empty() ? dump.value("frontClass", "nothing") : front) + ")");
     for (const std::string& t : s.texts)
-        if (!showsText(dump, t)) misses.push_back("\"" + t + "\" shown");
+        if (!journeyTarget(dump, t)) misses.push_back("\"" + t + "\" shown");
     for (const std::string& t : s.gone)
-        if (showsText(dump, t)) misses.push_back("\"" + t + "\" gone");
+        if (journeyTarget(dump, t)) misses.push_back("\"" + t + "\" gone");
+    for (const std::string& t : s.targets)
+        if (!journeyTarget(dump, t)) misses.push_back(t + " on screen");
     if (s.loggedIn && dump.value("loggedIn", false) != *s.loggedIn)
         misses.push_back("logged in: " + yesNo(*s.loggedIn));
     if (s.inRoom && dump.value("inRoom", false) != *s.inRoom)
@@ -170,11 +262,11 @@ std::vector<std::string> journeyMisses(const LRJourneyStep& s, const nlohmann::j
 }
 
 std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
-                                                 const std::string& text) {
+                                                 const std::string& target) {
     std::optional<std::vector<double>> found;
     // The dump is in drawing order: the last match is the one on top.
     for (const auto& v : dump.value("views", nlohmann::json::array()))
-        if (visible(v) && v.value("text", "") == text && v.contains("frame"))
+        if (visible(v) && names(v, target) && v.contains("frame"))
             found = v["frame"].get<std::vector<double>>();
     return found;
 }

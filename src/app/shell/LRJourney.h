@@ -24,7 +24,7 @@
 enum class LRJourneyAct {
     Nothing,  // the step only waits for what it must show
     Road,     // the application takes the road named by arg (LRJourneyRoads)
-    Tap,      // a tap (a click in the window) at the middle of the visible view showing arg
+    Tap,      // a tap (a click in the window) at the middle of the visible view arg names
     Type,     // arg typed to the focused field
     Key,      // the key named by arg ("Return")
 };
@@ -38,7 +38,10 @@ struct LRJourneyStep {
     // "Room", ...; empty for any).
     std::string screen;
     std::vector<std::string> texts;
+    // Views gone, named as a tap's target is (a text, "tag:N", "class:NAME").
     std::vector<std::string> gone;
+    // Views that must be on screen, named as a tap's target is.
+    std::vector<std::string> targets;
     std::optional<bool> loggedIn;
     std::optional<bool> inRoom;
     // Views of this class whose pictures move: at least movingCount of
@@ -63,10 +66,12 @@ std::string describeAct(const LRJourneyStep& step);
 // need two pictures, or the process's end).
 std::vector<std::string> journeyMisses(const LRJourneyStep& step, const nlohmann::json& dump);
 
-// The visible view showing that text, topmost in drawing order, as its
-// frame in window coordinates {x, y, width, height}; nullopt when none.
+// The visible view a target names, topmost in drawing order, as its frame
+// in window coordinates {x, y, width, height}; nullopt when none. A target
+// is the text the view shows, or "tag:N" (its tag) or "class:NAME" (its
+// class) for a control without a title.
 std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
-                                                 const std::string& text);
+                                                 const std::string& target);
 
 // The window rectangles of the visible views of that class.
 std::vector<std::vector<double>> journeyFramesOf(const nlohmann::json& dump,

@@ -47,6 +47,11 @@ json view(const char* cls, std::vector<double> frame, const char* text, bool vis
     return v;
 }
 
+json tagged(json v, int tag) {
+    v["tag"] = tag;
+    return v;
+}
+
 json hallTree() {
     return {{"front", "Hall"},
             {"frontClass", "LRStubRoadScreen"},
@@ -56,7 +61,9 @@ json hallTree() {
              {view("Window", {0, 0, 1024, 768}, ""), view("Label", {20, 344, 984, 40}, "大厅 Hall"),
               view("Button", {100, 100, 80, 40}, "进入"), view("Label", {110, 110, 60, 20}, "进入"),
               view("Label", {500, 500, 60, 20}, "隐藏", false),
-              view("LRVideoTile", {0, 0, 0, 0}, "", true)}}};
+              view("LRVideoTile", {0, 0, 0, 0}, "", true),
+              tagged(view("Button", {900, 700, 100, 60}, ""), 80008),
+              tagged(view("Button", {10, 10, 30, 30}, "", false), 80009)}}};
 }
 
 struct MissCase {
@@ -129,6 +136,22 @@ TEST(JourneyTarget, TheTopmostVisibleViewWithTheText) {
     EXPECT_EQ(journeyTarget(tree, "隐藏"), std::nullopt);
     EXPECT_EQ(journeyTarget(tree, "进"), std::nullopt);
     EXPECT_EQ(journeyFramesOf(tree, "Label").size(), 2u);
+}
+
+TEST(JourneyTarget, AControlWithoutATitleByItsTagOrClass) {
+    const json tree = hallTree();
+    EXPECT_EQ(journeyTarget(tree, "tag:80008"), (std::vector<double>{900, 700, 100, 60}));
+    EXPECT_EQ(journeyTarget(tree, "tag:80009"), std::nullopt);  // hidden
+    EXPECT_EQ(journeyTarget(tree, "tag:8000"), std::nullopt);
+    // The topmost of its class.
+    EXPECT_EQ(journeyTarget(tree, "class:Button"), (std::vector<double>{900, 700, 100, 60}));
+    EXPECT_EQ(journeyTarget(tree, "class:TextField"), std::nullopt);
+    LRJourneyStep s = make("Hall", {}, {"class:TextField", "tag:80009"});
+    s.targets = {"tag:80008", "tag:80007"};
+    EXPECT_EQ(journeyMisses(s, tree), (std::vector<std::string>{"tag:80007 on screen"}));
+    s.gone = {"tag:80008"};
+    s.targets = {};
+    EXPECT_EQ(journeyMisses(s, tree), (std::vector<std::string>{"\"tag:80008\" gone"}));
 }
 
 TEST(JourneyPixels, EachFrameMustChangeInItsMiddleHalf) {

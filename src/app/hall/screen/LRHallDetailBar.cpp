@@ -73,6 +73,7 @@ void LRHallViewController::setupVideoDetailToolView() {
     pauseButton_ = pause;
 
     auto enter = std::make_shared<ui::Button>(L::kEnterButton);
+    enter->setTag(L::kEnterButtonTag);
     enter->setBackgroundImage(LRImageCategory::imageWithName("Btn_hall_video_enter_room"),
                               ui::ControlStateNormal);
     enter->setBackgroundImage(LRImageCategory::imageWithName("Btn_hall_video_enter_room_selected"),

@@ -19,6 +19,9 @@ constexpr int kLoginTimeOutAlertTag = 80004;
 constexpr int kSearchCoverTag = 80005;
 constexpr int kDetailBarTag = 80006;
 constexpr int kPreviewTileTag = 80007;
+// The controls without a title, found by their tags from outside (the journey).
+constexpr int kListSwitchTag = 80008;
+constexpr int kEnterButtonTag = 80009;
 
 // ---- the content
 inline const ui::Rect kView{0, 0, 1024, 768};

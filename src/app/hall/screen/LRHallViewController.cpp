@@ -192,6 +192,7 @@ void LRHallViewController::setupContentView() {
 
     listSwitchButton_ =
         button(L::kListSwitch, "Btn_hall_switch_room", &LRHallViewController::roomListSwitch);
+    listSwitchButton_->setTag(L::kListSwitchTag);
     setSwitchPictures("Btn_hall_switch_room");
 }
 
