@@ -25,6 +25,7 @@ const std::string kSearchCover = tagged(hall::layout::kSearchCoverTag);
 const std::string kListSwitch = tagged(hall::layout::kListSwitchTag);
 const std::string kEnterButton = tagged(hall::layout::kEnterButtonTag);
 const std::string kLocalRoomName = "本地房间 local room";
+const std::string kLocalRoomId = "10001";
 // The hot anchor on the local room's first mic (the strip shows anchors).
 const std::string kLocalRoomAnchor = "小白";
 
@@ -89,8 +90,8 @@ std::vector<LRJourneyStep> makeSteps() {
         steps.push_back(s);
     }
     {
-        LRJourneyStep s = step("hall-search-text", Act::Type, "音乐", "Hall");
-        s.texts = {"音乐"};
+        LRJourneyStep s = step("hall-search-text", Act::Type, kLocalRoomId, "Hall");
+        s.texts = {kLocalRoomId};
         s.picture = false;
         steps.push_back(s);
     }

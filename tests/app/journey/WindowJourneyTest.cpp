@@ -82,10 +82,22 @@ bool drawnIn(const gfx::Image& image, const std::vector<double>& f) {
 }
 
 // Pixels whose colour differs between the two pictures (one size).
-int differing(const gfx::Image& a, const gfx::Image& b) {
+// Pixels that differ outside the given frames (live video, which moves
+// between the two pictures).
+// The views that show live video.
+constexpr const char* kVideoClass = "LRShowVideoView";
+
+int differing(const gfx::Image& a, const gfx::Image& b,
+              const std::vector<std::vector<double>>& skipped = {}) {
+    auto inSkipped = [&](int x, int y) {
+        for (const auto& f : skipped)
+            if (x >= f[0] && x < f[0] + f[2] && y >= f[1] && y < f[1] + f[3]) return true;
+        return false;
+    };
     int n = 0;
     for (int y = 0; y < std::min(a.pixelHeight(), b.pixelHeight()); ++y)
         for (int x = 0; x < std::min(a.pixelWidth(), b.pixelWidth()); ++x) {
+            if (inSkipped(x, y)) continue;
             const gfx::Color p = a.pixel(x, y), q = b.pixel(x, y);
             if (std::lround(p.r * 255) != std::lround(q.r * 255) ||
                 std::lround(p.g * 255) != std::lround(q.g * 255) ||
@@ -210,7 +222,7 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
                 picture = grab();
                 if (!picture || app.ask("picture " + drawn).value_or("") != "ok") return false;
                 gfx::ImagePtr own = gfx::Image::fromFile(drawn);
-                off = own ? differing(*picture, *own) : -1;
+                off = own ? differing(*picture, *own, journeyFramesOf(shown, kVideoClass)) : -1;
                 return off >= 0 && off <= kSamePictureSlack;
             },
             std::chrono::milliseconds(kStepMs));
