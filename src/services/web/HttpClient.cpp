@@ -25,13 +25,19 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+}  // namespace
+
 // Where one transfer's answer goes, with the client's limit on its body.
-struct AnswerSink {
+// Outside the unnamed namespace: a member of HttpClient::Core holds one.
+struct HttpClientAnswerSink {
     HttpResponse* response = nullptr;
     size_t limit = 0;
     bool head = false;      // a HEAD answer announces a length it never sends
     bool tooLarge = false;  // the body (announced or received) passed the limit
 };
+using AnswerSink = HttpClientAnswerSink;
+
+namespace {
 
 // Returning less than the piece's size makes libcurl stop the transfer at
 // once (CURLE_WRITE_ERROR), so nothing past the limit is ever kept.
