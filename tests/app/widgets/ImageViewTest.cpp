@@ -80,7 +80,9 @@ TEST_P(ImageStored, ShowsTheStoredCopyOrDownloads) {
         if (c.stored) f.store("room_10001.png", t, 7, 5);
     f.view->setImageViewWithPath(kUrl, c.type);
     EXPECT_EQ(f.view->image() != nullptr, c.shownAtOnce);
-    if (c.shownAtOnce) EXPECT_EQ(f.view->image()->pixelWidth(), 7);
+    if (c.shownAtOnce) {
+        EXPECT_EQ(f.view->image()->pixelWidth(), 7);
+    }
     EXPECT_EQ(f.source->downloads.size(), c.downloads ? 1u : 0u);
     if (c.downloads) {
         EXPECT_EQ(f.source->downloads[0], std::make_pair(kUrl, c.type));
@@ -95,8 +97,9 @@ TEST_P(ImageStored, ShowsTheStoredCopyOrDownloads) {
     // Types 1 to 3 look up the URL's last path component.
     const bool looks = c.type >= 1 && c.type <= 3;
     ASSERT_EQ(f.source->lookups.size(), looks ? 1u : 0u);
-    if (looks)
+    if (looks) {
         EXPECT_EQ(f.source->lookups[0], std::make_pair(std::string("room_10001.png"), c.type));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

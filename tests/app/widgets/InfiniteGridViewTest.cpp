@@ -252,7 +252,9 @@ TEST_P(GridJump, GoesTheShorterWayRoundAndEndsOnTheIndex) {
     EXPECT_EQ(s.indexAt(s.grid->contentOffset().x), c.to);
     // Whole cells: the index stands exactly under the mark.
     EXPECT_EQ(s.grid->viewWithIndexAndVisible(c.to)->frame().x(), s.grid->contentOffset().x);
-    if (c.from == c.to) EXPECT_EQ(s.cells->scrolls, 0);
+    if (c.from == c.to) {
+        EXPECT_EQ(s.cells->scrolls, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -213,7 +213,9 @@ TEST_P(WallPull, ReleaseAtFiftyStartsARefresh) {
     EXPECT_EQ(w.wall->activityView()->isAnimating(), c.spinning);
     EXPECT_EQ(w.wall->contentInset().top, c.inset);
     w.app.advance(1);
-    if (c.inset > 0) EXPECT_EQ(w.wall->contentOffset().y, -c.inset);
+    if (c.inset > 0) {
+        EXPECT_EQ(w.wall->contentOffset().y, -c.inset);
+    }
     w.wall->endRefresh();
     EXPECT_FALSE(w.wall->activityView()->isAnimating());
     EXPECT_EQ(w.wall->contentInset().top, 0);

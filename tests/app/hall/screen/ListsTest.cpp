@@ -67,7 +67,9 @@ TEST_P(HotRoomMerge, FiveRecommendedThenTopRoomsAtMostThirty) {
     const auto& c = GetParam();
     auto built = hall::hotRoomList(c.recommended, c.top);
     ASSERT_EQ(built.has_value(), c.expected.has_value());
-    if (built) EXPECT_EQ(idsOf(*built), *c.expected);
+    if (built) {
+        EXPECT_EQ(idsOf(*built), *c.expected);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Lists, HotRoomMerge, ::testing::ValuesIn(kMerges),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -40,7 +40,9 @@ TEST_P(HallStartUp, ShowsThePageOrLogsInAndChecksTheVersionWithANetwork) {
 
     EXPECT_EQ(presentedId(), c.page);
     EXPECT_EQ(routerEnv->calls.size(), c.savedLogin ? 1u : 0u);
-    if (c.savedLogin) EXPECT_EQ(routerEnv->calls.front(), "loginWithSaveUser");
+    if (c.savedLogin) {
+        EXPECT_EQ(routerEnv->calls.front(), "loginWithSaveUser");
+    }
     // The start-up's steps in their order; the version check and the word
     // file only with a network, the no-network alert without.
     Log expected{"reachability", "moveIllegalWordRxw"};

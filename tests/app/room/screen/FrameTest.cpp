@@ -149,8 +149,12 @@ TEST_P(BackgroundTapTable, ClosesAKeyboardOrTogglesTheTitleBar) {
     ASSERT_EQ(toolBarShown(), c.barBefore);
     auto chat = screen->addChatField();
     auto search = screen->addSearchField();
-    if (c.chatKeyboard) ASSERT_TRUE(chat->becomeFirstResponder());
-    if (c.searchKeyboard) ASSERT_TRUE(search->becomeFirstResponder());
+    if (c.chatKeyboard) {
+        ASSERT_TRUE(chat->becomeFirstResponder());
+    }
+    if (c.searchKeyboard) {
+        ASSERT_TRUE(search->becomeFirstResponder());
+    }
 
     // Above the keyboard (352 points high over the screen's bottom) and
     // beside the carousel: the keyboard takes its own taps.

@@ -88,8 +88,6 @@ class PhotoWallStandin : public ::testing::Test {
     std::atomic<int64_t> traffic{0};
 };
 
-}  // namespace
-
 TEST_F(PhotoWallStandin, WallIsFilledWithTheStandinsPhotos) {
     auto owner = std::make_shared<ui::ViewController>();
     auto wall = std::make_shared<PhotoFlowView>(ui::Rect{0, 0, 320, 460}, owner,
@@ -153,3 +151,5 @@ TEST_F(PhotoWallStandin, AnnouncementsFromAnotherThreadNeverShowAStaleUrl) {
     app.runUntilIdle();
     EXPECT_NE(view->image()->pixelWidth(), 11);
 }
+
+}  // namespace

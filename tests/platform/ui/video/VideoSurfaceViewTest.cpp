@@ -240,10 +240,14 @@ TEST_P(VideoSurfaceCover, DecidesWhetherTheHostMayDrawTheFrameItself) {
     v->showFrame(bytes.data(), bytes.size(), 8, 8);
     std::optional<Rect> rect = v->uncoveredWindowRect();
     EXPECT_EQ(rect.has_value(), c.uncovered);
-    if (rect && c.uncovered) EXPECT_EQ(*rect, c.rect);
+    if (rect && c.uncovered) {
+        EXPECT_EQ(*rect, c.rect);
+    }
     // Offered to the host only when uncovered; otherwise the window redraws.
     EXPECT_EQ(sink.offered.size(), c.uncovered ? 1u : 0u);
-    if (c.cover != Cover::Animating) EXPECT_EQ(app.window()->needsRender(), !c.uncovered);
+    if (c.cover != Cover::Animating) {
+        EXPECT_EQ(app.window()->needsRender(), !c.uncovered);
+    }
     VideoSurfaceView::setVideoSink(app.window().get(), nullptr);
 }
 
