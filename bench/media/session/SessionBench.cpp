@@ -761,17 +761,17 @@ std::map<std::string, double> RunCase(const std::string& binary,
     return figures;
 }
 
-struct CaseSpec {
+struct SessionCase {
     std::string name;               // the benchmark's name
     std::vector<std::string> args;  // of the case's process
     int seconds;                    // the case's own time, about
 };
 
-std::vector<CaseSpec> Specs() {
+std::vector<SessionCase> Cases() {
     const int s = Seconds();
     const int client = kClientWarmUpS + s + 3;
     const int bare = kBareWarmUpS + s + 2;
-    std::vector<CaseSpec> out;
+    std::vector<SessionCase> out;
     for (const char* size : {"640x480", "1280x720"}) {
         const std::string z = std::string("--size=") + size;
         out.push_back({std::string("BarePaced/") + size, {"--case=bare", "--layout=mic", z}, bare});
@@ -807,14 +807,14 @@ std::vector<CaseSpec> Specs() {
 }
 
 void RegisterCases(const std::string& binary, const std::string& suffix) {
-    for (const auto& spec : Specs()) {
+    for (const auto& sessionCase : Cases()) {
         benchmark::RegisterBenchmark(
-            (spec.name + suffix).c_str(),
-            [binary, spec](benchmark::State& state) {
+            (sessionCase.name + suffix).c_str(),
+            [binary, sessionCase](benchmark::State& state) {
                 for (auto _ : state) {
                     std::string error;
-                    const auto figures =
-                        RunCase(binary, spec.args, spec.seconds + kChildSlackSeconds, &error);
+                    const auto figures = RunCase(binary, sessionCase.args,
+                                                 sessionCase.seconds + kChildSlackSeconds, &error);
                     if (!error.empty() || figures.empty()) {
                         state.SkipWithError(error.empty() ? "no figures" : error.c_str());
                         break;
