@@ -62,14 +62,19 @@ MediaSessionScript::MediaSessionScript(MediaService& service, std::optional<uint
         s.state = in.u32();
         s.ackId = in.u32();
         std::function<void(const RecvStateSeen&)> listener;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            listener = recvStateListener_;
+        }
+        // The listener acts first: whoever waits for the change to be seen
+        // then finds its effect in place too.
+        if (listener) listener(s);
         uint16_t seq;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             recvStates_.push_back(s);
-            listener = recvStateListener_;
             seq = nextSequence_++;
         }
-        if (listener) listener(s);
         service_.sendControl(seq,
                              Writer()
                                  .u16(101)
@@ -138,7 +143,6 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
     std::function<void(const JoinSeen&)> joined;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        joins_.push_back(j);
         policy = policy_;
         code = refuseCode_;
         other = otherToken_;
@@ -152,6 +156,10 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
     // The answer, and what follows, goes to the client that asked.
     if (policy != JoinPolicy::Silence) service_.setClient(j.address, j.port);
     if (joined && (policy == JoinPolicy::Accept || policy == JoinPolicy::OtherToken)) joined(j);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        joins_.push_back(j);
+    }
     switch (policy) {
         case JoinPolicy::Accept: {
             answer(j, 1, j.token);
