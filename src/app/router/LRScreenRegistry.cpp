@@ -84,6 +84,24 @@ const char* LRScreenRegistry::name(LRScreenId id) {
             return "MyPage";
         case LRScreenId::RoomList:
             return "RoomList";
+        case LRScreenId::Feedback:
+            return "Feedback";
+        case LRScreenId::About:
+            return "About";
+        case LRScreenId::HallSettings:
+            return "HallSettings";
+        case LRScreenId::ActivityCenter:
+            return "ActivityCenter";
+        case LRScreenId::RecommendedApps:
+            return "RecommendedApps";
+        case LRScreenId::RoomSalary:
+            return "RoomSalary";
+        case LRScreenId::Share:
+            return "Share";
+        case LRScreenId::BreakEgg:
+            return "BreakEgg";
+        case LRScreenId::AppInfo:
+            return "AppInfo";
     }
     return "?";
 }

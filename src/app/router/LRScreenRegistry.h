@@ -45,6 +45,17 @@ enum class LRScreenId {
     WebPage,    // the in-app web page
     MyPage,     // the user's own page
     RoomList,   // a list of rooms: the hall's search results, the user's rooms
+    // The hall's side pages, each opened from the tool bar, the info sheet
+    // or the action column.
+    Feedback,         // the feedback form
+    About,            // the about page (version, the new-version action)
+    HallSettings,     // the hall's settings
+    ActivityCenter,   // the activity list (shown in the activities popover)
+    RecommendedApps,  // the recommended apps (shown in their popover)
+    RoomSalary,       // a room's salary and its claim
+    Share,            // the sharing page (micro-blog posting)
+    BreakEgg,         // the break-egg game
+    AppInfo,          // a game's rules, in the web view
 };
 
 // What the opener hands the factory. Each screen reads the fields it names.

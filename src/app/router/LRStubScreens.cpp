@@ -27,6 +27,24 @@ const char* chineseName(LRScreenId id) {
             return "我的";
         case LRScreenId::RoomList:
             return "房间列表";
+        case LRScreenId::Feedback:
+            return "意见反馈";
+        case LRScreenId::About:
+            return "关于";
+        case LRScreenId::HallSettings:
+            return "设置";
+        case LRScreenId::ActivityCenter:
+            return "活动";
+        case LRScreenId::RecommendedApps:
+            return "应用推荐";
+        case LRScreenId::RoomSalary:
+            return "房间工资";
+        case LRScreenId::Share:
+            return "分享";
+        case LRScreenId::BreakEgg:
+            return "砸蛋";
+        case LRScreenId::AppInfo:
+            return "游戏规则";
     }
     return "";
 }
@@ -126,7 +144,10 @@ void LRStubRoadScreen::OnLoginRoomFailed(int code, const std::optional<std::stri
 void registerStubScreens(LRScreenRegistry& registry, std::weak_ptr<LRViewUitily> router) {
     for (LRScreenId id :
          {LRScreenId::LoginHome, LRScreenId::Login, LRScreenId::Register, LRScreenId::Recharge,
-          LRScreenId::WebPage, LRScreenId::MyPage, LRScreenId::RoomList})
+          LRScreenId::WebPage, LRScreenId::MyPage, LRScreenId::RoomList, LRScreenId::Feedback,
+          LRScreenId::About, LRScreenId::HallSettings, LRScreenId::ActivityCenter,
+          LRScreenId::RecommendedApps, LRScreenId::RoomSalary, LRScreenId::Share,
+          LRScreenId::BreakEgg, LRScreenId::AppInfo})
         registry.registerFactory(id, [id](const LRScreenRequest& request) {
             return std::make_shared<LRStubScreen>(id, request);
         });

@@ -54,7 +54,16 @@ TEST_F(RouterFixture, EveryIdHasAStubThatSaysWhatItStandsFor) {
                {LRScreenId::Recharge, "充值 Recharge"},
                {LRScreenId::WebPage, "网页 WebPage"},
                {LRScreenId::MyPage, "我的 MyPage"},
-               {LRScreenId::RoomList, "房间列表 RoomList"}};
+               {LRScreenId::RoomList, "房间列表 RoomList"},
+               {LRScreenId::Feedback, "意见反馈 Feedback"},
+               {LRScreenId::About, "关于 About"},
+               {LRScreenId::HallSettings, "设置 HallSettings"},
+               {LRScreenId::ActivityCenter, "活动 ActivityCenter"},
+               {LRScreenId::RecommendedApps, "应用推荐 RecommendedApps"},
+               {LRScreenId::RoomSalary, "房间工资 RoomSalary"},
+               {LRScreenId::Share, "分享 Share"},
+               {LRScreenId::BreakEgg, "砸蛋 BreakEgg"},
+               {LRScreenId::AppInfo, "游戏规则 AppInfo"}};
     for (const auto& c : ids) {
         auto screen = std::dynamic_pointer_cast<LRStubScreen>(registry.make(c.id));
         ASSERT_TRUE(screen) << LRScreenRegistry::name(c.id);
