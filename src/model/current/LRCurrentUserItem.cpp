@@ -144,9 +144,19 @@ void LRCurrentUserItem::saveCurrentUserTolviLogIn() {
     defaults.synchronize();
 }
 
-// Not main-thread only: setName reaches it from the room bridge's network
-// thread when the current user's own entry arrives in a room's user list.
+// setName reaches here from the room bridge's network thread when the
+// user's own entry arrives in a room's user list: the saved accounts are the
+// main thread's (the login page reads and rewrites them there), so the write
+// moves to the main loop.
 void LRCurrentUserItem::addSaveUserItem() {
+    if (services_.mainLoop && !platform::isMainThread()) {
+        std::weak_ptr<LRBaseItem> weak = weak_from_this();
+        services_.mainLoop->post([weak] {
+            if (auto self = std::static_pointer_cast<LRCurrentUserItem>(weak.lock()))
+                self->addSaveUserItem();
+        });
+        return;
+    }
     const model::OptionalText account = userName.get();
     const model::OptionalText secret = password.get();
     if (!nonEmpty(account) || !nonEmpty(secret)) return;

@@ -304,6 +304,18 @@ TEST_F(CurrentUserAccount, RecordFollowsTheProfile) {
     EXPECT_EQ(record->get("Name")->toString(), "Fay Two");
 }
 
+TEST_F(CurrentUserAccount, ANameFromAnotherThreadIsSavedOnTheLoop) {
+    auto u = loggedIn(78, "gus", "pw-gus", std::string("Gus"));
+    std::thread([&] { u->setName(std::string("Gus Two")); }).join();
+    auto before = accounts();
+    ASSERT_TRUE(before && before->find("gus"));
+    EXPECT_EQ(before->find("gus")->get("Name")->toString(), "Gus");
+    home.loop.runUntilIdle();
+    auto after = accounts();
+    ASSERT_TRUE(after && after->find("gus"));
+    EXPECT_EQ(after->find("gus")->get("Name")->toString(), "Gus Two");
+}
+
 TEST_F(CurrentUserAccount, OutsidePlatformFlagIsKept) {
     home.loginType = 1;
     loggedIn(8, "gus", "pw-gus", std::string("Gus"));
