@@ -102,6 +102,8 @@ const char* LRScreenRegistry::name(LRScreenId id) {
             return "BreakEgg";
         case LRScreenId::AppInfo:
             return "AppInfo";
+        case LRScreenId::RoomThemes:
+            return "RoomThemes";
     }
     return "?";
 }

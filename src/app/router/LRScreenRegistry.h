@@ -29,6 +29,7 @@
 #include "platform/ui/Types.h"
 
 class LRBaseViewController;
+class LRRoomItem;
 
 namespace ui {
 class ViewController;
@@ -56,6 +57,7 @@ enum class LRScreenId {
     Share,            // the sharing page (micro-blog posting)
     BreakEgg,         // the break-egg game
     AppInfo,          // a game's rules, in the web view
+    RoomThemes,       // the hall's themes page (its second page, "分类")
 };
 
 // What the opener hands the factory. Each screen reads the fields it names.
@@ -77,6 +79,11 @@ struct LRScreenRequest {
     // (setRoomListType:) without one.
     std::optional<std::string> searchString;
     int roomListType = 0;
+    // RoomList: the hall that opened it (setHallViewController:), and the
+    // room screen's selectedRoomItem: for the room screen's list of top rooms
+    // (setRoomViewController:; a chosen room goes back through it).
+    std::weak_ptr<LRBaseViewController> hallViewController;
+    std::function<void(const std::shared_ptr<LRRoomItem>&)> selectedRoomItem;
 };
 
 using LRScreenFactory =

@@ -45,6 +45,8 @@ const char* chineseName(LRScreenId id) {
             return "砸蛋";
         case LRScreenId::AppInfo:
             return "游戏规则";
+        case LRScreenId::RoomThemes:
+            return "分类";
     }
     return "";
 }
@@ -147,7 +149,7 @@ void registerStubScreens(LRScreenRegistry& registry, std::weak_ptr<LRViewUitily>
           LRScreenId::WebPage, LRScreenId::MyPage, LRScreenId::RoomList, LRScreenId::Feedback,
           LRScreenId::About, LRScreenId::HallSettings, LRScreenId::ActivityCenter,
           LRScreenId::RecommendedApps, LRScreenId::RoomSalary, LRScreenId::Share,
-          LRScreenId::BreakEgg, LRScreenId::AppInfo})
+          LRScreenId::BreakEgg, LRScreenId::AppInfo, LRScreenId::RoomThemes})
         registry.registerFactory(id, [id](const LRScreenRequest& request) {
             return std::make_shared<LRStubScreen>(id, request);
         });

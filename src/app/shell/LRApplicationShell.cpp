@@ -1,5 +1,6 @@
 #include "app/shell/LRApplicationShell.h"
 
+#include "app/hall/rooms/LRHallRoomsRegistration.h"
 #include "app/hall/screen/LRHallRegistration.h"
 #include "app/room/screen/LRRoomScreenFactory.h"
 #include "app/router/LRScreenRegistry.h"
@@ -32,6 +33,7 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     // The screens built so far replace their stubs.
     hallEnvironment_ = std::make_shared<LRShellHallEnvironment>(composition_, router_);
     registerHallScreen(*registry_, hallEnvironment_);
+    registerHallRoomScreens(*registry_, hallEnvironment_);
     baseEnvironment_ = std::make_shared<LRShellBaseEnvironment>(composition_, router_);
     LRBaseEnvironment::setShared(baseEnvironment_);
     pictureSource_ = std::make_shared<LRQueuePictureSource>(

@@ -2,6 +2,7 @@
 
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppComposition.h"
+#include "app/shell/ShellSettingKeys.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "model/utility/LRUitily.h"
 #include "services/account/LROMGWebClientManager.h"
@@ -103,4 +104,43 @@ void LRShellHallEnvironment::closeAudioMicOfIndex(int index) {
 LRViewUitily& LRShellHallEnvironment::router() {
     if (auto r = router_.lock()) return *r;
     return LRHallEnvironment::router();
+}
+
+bool LRShellHallEnvironment::openAppStoreScoreURL() {
+    return c_ && c_->utility().openAppStoreScoreURL();
+}
+
+bool LRShellHallEnvironment::openHomePage() {
+    return c_ && c_->utility().openApplicationURL(
+                     c_->settings().getString(shell::keys::kHomePage, shell::keys::kHomePageDefault));
+}
+
+LRHallRoomsEnvironment::RoomEntryList LRShellHallEnvironment::localRecentRoomList() const {
+    RoomEntryList list;
+    if (!c_) return list;
+    auto stored = c_->utility().localListWithFileName(LRUitily::kPathRecentRoomList);
+    if (!stored || !stored->array()) return list;
+    for (const platform::Value& v : *stored->array())
+        if (v.dict()) list.push_back(*v.dict());
+    return list;
+}
+
+void LRShellHallEnvironment::searchRoomListAccordeName(const std::string& text) {
+    if (c_) c_->hub().searchRoomListAccordeName(text);
+}
+
+void LRShellHallEnvironment::getRoomThemeList() {
+    if (c_) c_->hub().getRoomThemeList();
+}
+
+void LRShellHallEnvironment::getRoomListRecommendWithTID(const std::string& ids) {
+    if (c_) c_->hub().getRoomListRecommendWithTID(ids);
+}
+
+void LRShellHallEnvironment::getRoomListWithTID(const std::string& themeID) {
+    if (c_) c_->hub().getRoomListWithTID(themeID);
+}
+
+void LRShellHallEnvironment::getroomDynamicInfoList(const std::string& themeID) {
+    if (c_) c_->hub().getroomDynamicInfoList(themeID);
 }

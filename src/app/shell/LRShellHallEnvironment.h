@@ -9,11 +9,14 @@
 
 #include <memory>
 
+#include "app/hall/rooms/LRHallRoomsEnvironment.h"
 #include "app/hall/screen/LRHallEnvironment.h"
 
 class LRAppComposition;
 
-class LRShellHallEnvironment : public LRHallEnvironment {
+// It answers the hall's room pages too (LRHallRoomsEnvironment): the
+// methods both name are one.
+class LRShellHallEnvironment : public LRHallEnvironment, public LRHallRoomsEnvironment {
   public:
     // The composition outlives this object unless detach()ed first; the
     // router is held weakly.
@@ -43,7 +46,17 @@ class LRShellHallEnvironment : public LRHallEnvironment {
     void closeVideoMicOfIndex(int index) override;
     void openAudioMicOfIndex(int index) override;
     void closeAudioMicOfIndex(int index) override;
+    bool openAppStoreScoreURL() override;
+    bool openHomePage() override;
     LRViewUitily& router() override;
+
+    // ---- the room pages
+    RoomEntryList localRecentRoomList() const override;
+    void searchRoomListAccordeName(const std::string& text) override;
+    void getRoomThemeList() override;
+    void getRoomListRecommendWithTID(const std::string& ids) override;
+    void getRoomListWithTID(const std::string& themeID) override;
+    void getroomDynamicInfoList(const std::string& themeID) override;
 
   private:
     LRAppComposition* c_;

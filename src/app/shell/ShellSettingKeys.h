@@ -18,4 +18,8 @@ inline constexpr const char* kDownloadPageDefault = "http://127.0.0.1:8080/downl
 inline constexpr const char* kTrackingHost = "/app/trackingHost";
 inline constexpr const char* kTrackingHostDefault = "http://127.0.0.1:8080";
 
+// The service's home page, opened from the hall's info sheet.
+inline constexpr const char* kHomePage = "/app/homePage";
+inline constexpr const char* kHomePageDefault = "http://127.0.0.1:8080/";
+
 }  // namespace shell::keys

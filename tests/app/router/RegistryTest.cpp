@@ -63,7 +63,8 @@ TEST_F(RouterFixture, EveryIdHasAStubThatSaysWhatItStandsFor) {
                {LRScreenId::RoomSalary, "房间工资 RoomSalary"},
                {LRScreenId::Share, "分享 Share"},
                {LRScreenId::BreakEgg, "砸蛋 BreakEgg"},
-               {LRScreenId::AppInfo, "游戏规则 AppInfo"}};
+               {LRScreenId::AppInfo, "游戏规则 AppInfo"},
+               {LRScreenId::RoomThemes, "分类 RoomThemes"}};
     for (const auto& c : ids) {
         auto screen = std::dynamic_pointer_cast<LRStubScreen>(registry.make(c.id));
         ASSERT_TRUE(screen) << LRScreenRegistry::name(c.id);

@@ -73,6 +73,12 @@ class LRHallEnvironment {
     virtual void openAudioMicOfIndex(int index) {}
     virtual void closeAudioMicOfIndex(int index) {}
 
+    // ---- the info sheet's addresses
+    // The application's review page in the store.
+    virtual bool openAppStoreScoreURL() { return false; }
+    // The service's home page (configuration).
+    virtual bool openHomePage() { return false; }
+
     // ---- around the hall
     // The screen router (the process's unless told otherwise).
     virtual LRViewUitily& router();

@@ -1,19 +1,21 @@
 // The tool bar along the top (logo, page switch, search field, my-page and
 // info buttons) and the column of four action buttons on the right, and the
-// actions of their buttons.
-//
-// The pages and popovers those buttons open (the themes page over the hall,
-// the my page, the info sheet, the my-rooms, activities, recharge and
-// recommended-apps popovers) come with their own screens: each action below
-// ends the search field's editing and then opens its page; until a page is
-// there the action says so in the log. The popover variables, the themes and
-// my-page fields, setShouldShowVideo and popoverControllerDidDismissPopover
-// are the hall's side of them.
+// actions of their buttons: the themes page over the hall, the my page slid
+// up over a dimmed hall, the info sheet with its two form sheets (feedback,
+// about), and the four action popovers (the user's rooms, activities,
+// recharge, recommended apps). Every page is made through the screen
+// registry; whoever is shown over the hall holds the managers' delegates,
+// and every way of closing one ends with the hall taking them back
+// (viewWillAppear(false)).
 #include "app/hall/screen/LRHallLayout.h"
 #include "app/hall/screen/LRHallViewController.h"
+#include "app/base/LRNavigationController.h"
+#include "app/router/LRViewUitily.h"
+#include "app/widgets/LRCoverView.h"
 #include "app/widgets/LRImageCategory.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -32,6 +34,30 @@ const ActionItem kActionItems[L::kActionButtons] = {
     {"LRMyPurseViewController1", "充值"},
     {"LRSquareViewController9", "应用推荐"},
 };
+
+// The info sheet's buttons, in order.
+const ActionItem kInfoItems[] = {
+    {"GO_APPSTROE", "给Lumora评分"},
+    {"GO_MAIN_WEB", "访问官方网站"},
+    {"LRSettingsViewController8", "意见反馈"},
+    {"LRSettingsViewController10", "关于我们"},
+};
+enum InfoButton { kRateApp = 0, kHomePage = 1, kFeedback = 2, kAbout = 3 };
+
+constexpr int kHomePageSegment = 0;
+constexpr int kThemesSegment = 1;
+constexpr double kMyPageOpenSeconds = 0.5;
+constexpr double kMyPageCloseSeconds = 0.3;
+constexpr double kMyPageCoverAlpha = 0.5;
+constexpr ui::Size kMyRoomsPopoverSize{290, 460};
+constexpr ui::Size kSidePopoverSize{320, 460};
+const ui::Rect kRecommendedAppsFrame{0, 50, 320, 416};
+const char* const kFormSheetBar = "BG_NavitionBar";
+
+// Where the my page waits: horizontally centred, its top at the hall's foot.
+ui::Point myPageStart(const ui::Rect& hall, const ui::Rect& page) {
+    return {hall.width() / 2, hall.height() + page.height() / 2};
+}
 
 }  // namespace
 
@@ -67,7 +93,7 @@ void LRHallViewController::setUpToolBarView() {
 
     std::weak_ptr<LRHallViewController> self = weakHall();
     auto barButton = [&](const ui::Rect& frame, const char* picture,
-                         void (LRHallViewController::*act)()) {
+                         void (LRHallViewController::*act)()) -> std::shared_ptr<ui::Button> {
         auto b = std::make_shared<ui::Button>(frame);
         b->setBackgroundImage(LRImageCategory::imageWithName(picture), ui::ControlStateNormal);
         b->addAction(
@@ -76,9 +102,10 @@ void LRHallViewController::setUpToolBarView() {
             },
             ui::ControlEventTouchUpInside);
         bar->addSubview(b);
+        return b;
     };
     barButton(L::kMyButton, "Icon_hall_my", &LRHallViewController::myAction);
-    barButton(L::kInfoButton, "Icon_hall_info", &LRHallViewController::settingAction);
+    infoButton_ = barButton(L::kInfoButton, "Icon_hall_info", &LRHallViewController::settingAction);
 }
 
 void LRHallViewController::setupActionView() {
@@ -121,28 +148,213 @@ void LRHallViewController::setupActionView() {
     view()->addSubview(cover);
 }
 
-// ---- the buttons' actions -------------------------------------------------------------------
+// ---- the page switch: the themes page -------------------------------------------------------
+
+void LRHallViewController::deliverAppearance(LRBaseViewController& page, bool appearing) {
+    page.beginAppearance(appearing, false);
+    page.endAppearance();
+}
 
 void LRHallViewController::selectedSegmentIndex(int32_t index) {
     endSearchEditing();
-    RC_LOGI("LRHallViewController: page %d has no screen here yet", int(index));
+    if (index == kThemesSegment) {
+        // The preview stops drawing; its session stays open.
+        setShouldShowVideo(false);
+        showRoomThemeView();
+    } else if (index == kHomePageSegment) {
+        setShouldShowVideo(true);
+        removeRoomThemeView();
+    }
 }
+
+void LRHallViewController::showRoomThemeView() {
+    if (roomClassViewController_) return;
+    auto page = router().registry().make(LRScreenId::RoomThemes);
+    if (!page) return;
+    roomClassViewController_ = page;
+    page->view()->setTag(L::kThemesPageTag);
+    view()->addSubview(page->view());
+    // Added as a plain view: the page hears of its appearance from here, and
+    // takes the managers' delegates then.
+    deliverAppearance(*page, true);
+}
+
+void LRHallViewController::removeRoomThemeView() {
+    auto page = std::move(roomClassViewController_);
+    if (!page) return;
+    deliverAppearance(*page, false);
+    page->view()->removeFromSuperview();
+    page.reset();
+    viewWillAppear(false);
+}
+
+// ---- the my page ----------------------------------------------------------------------------
 
 void LRHallViewController::myAction() {
     endSearchEditing();
-    RC_LOGI("LRHallViewController: the my page has no screen here yet");
+    showMyView();
 }
 
-void LRHallViewController::settingAction() {
-    endSearchEditing();
-    RC_LOGI("LRHallViewController: the info sheet has no screen here yet");
-}
-
-void LRHallViewController::actionMethod(ui::Button& sender) {
-    endSearchEditing();
-    RC_LOGI("LRHallViewController: action %d has no popover here yet", sender.tag());
+void LRHallViewController::showMyView() {
+    if (!myViewController_) {
+        LRScreenRequest request;
+        request.hallViewController = sharedHall();
+        myViewController_ = router().registry().make(LRScreenId::MyPage, request);
+        if (!myViewController_) return;
+    }
+    const ui::ViewPtr& page = myViewController_->view();
+    const ui::Rect hall = view()->bounds();
+    page->setCenter(myPageStart(hall, page->bounds()));
+    if (!view()->viewWithTag(L::kMyPageCoverTag)) {
+        auto cover = std::make_shared<LRCoverView>(hall);
+        cover->setBackgroundColor(gfx::Color::blackColor());
+        cover->setAlpha(kMyPageCoverAlpha);
+        cover->setTag(L::kMyPageCoverTag);
+        cover->setDelegate(sharedHall());
+        view()->addSubview(cover);
+    }
+    view()->addSubview(page);
+    deliverAppearance(*myViewController_, true);
+    router().moveViewAnimations(kMyPageOpenSeconds, false);
+    page->setCenter({hall.width() / 2, hall.height() / 2});
+    router().commitAnimations();
 }
 
 void LRHallViewController::removeMyView() {
-    RC_LOGI("LRHallViewController: no my page is shown");
+    if (auto cover = view()->viewWithTag(L::kMyPageCoverTag); cover && cover != view())
+        cover->removeFromSuperview();
+    if (!myViewController_) return;
+    const ui::ViewPtr& page = myViewController_->view();
+    std::weak_ptr<LRHallViewController> self = weakHall();
+    std::weak_ptr<LRBaseViewController> closing = myViewController_;
+    router().moveViewAnimations(kMyPageCloseSeconds, false);
+    router().addSelectorWhenAnimationsStop([self, closing](const std::string&, bool) {
+        auto hall = self.lock();
+        // A page opened again meanwhile is not the one that slid away.
+        if (hall && hall->myViewController_ && hall->myViewController_ == closing.lock())
+            hall->removeMyViewPart();
+    });
+    page->setCenter(myPageStart(view()->bounds(), page->bounds()));
+    router().commitAnimations();
+}
+
+void LRHallViewController::removeMyViewPart() {
+    auto page = std::move(myViewController_);
+    if (!page) return;
+    deliverAppearance(*page, false);
+    page->view()->removeFromSuperview();
+    page.reset();
+    viewWillAppear(false);
+}
+
+// ---- the info sheet and its form sheets -------------------------------------------------------
+
+void LRHallViewController::settingAction() {
+    endSearchEditing();
+    std::vector<std::string> titles;
+    for (const ActionItem& item : kInfoItems) titles.push_back(text(item.key, item.text));
+    auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, sharedHall(), std::string(),
+                                                   std::nullopt, titles);
+    if (infoButton_) sheet->showFromRect(infoButton_->bounds(), *infoButton_, true);
+}
+
+void LRHallViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet&, int buttonIndex) {
+    switch (buttonIndex) {
+        case kRateApp:
+            hallEnv_->openAppStoreScoreURL();
+            break;
+        case kHomePage:
+            hallEnv_->openHomePage();
+            break;
+        case kFeedback:
+            enterFeedBackView();
+            break;
+        case kAbout:
+            enterAboutView();
+            break;
+        default:
+            break;
+    }
+}
+
+void LRHallViewController::presentFormSheet(LRScreenId id) {
+    auto page = router().registry().make(id);
+    if (!page) return;
+    DisableExtendedLayoutEdges(*page);
+    auto nav = LRNavigationController::initWithRootViewController(page);
+    nav->setBackImageString(std::string(kFormSheetBar));
+    nav->setNavigationBarImage();
+    nav->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    nav->setModalTransitionStyle(ui::ModalTransitionStyle::CoverVertical);
+    presentViewController(nav, true);
+}
+
+void LRHallViewController::enterFeedBackView() {
+    presentFormSheet(LRScreenId::Feedback);
+}
+
+void LRHallViewController::enterAboutView() {
+    presentFormSheet(LRScreenId::About);
+}
+
+// ---- the action column's popovers ---------------------------------------------------------------
+
+void LRHallViewController::actionMethod(ui::Button& sender) {
+    endSearchEditing();
+    const int action = sender.tag() - L::kActionButtonTag;
+    LRScreenId id;
+    ui::PopoverControllerPtr* variable = nullptr;
+    ui::Size size = kSidePopoverSize;
+    LRScreenRequest request;
+    switch (action) {
+        case 0:
+            id = LRScreenId::RoomList;
+            variable = &roomListPopoverController_;
+            size = kMyRoomsPopoverSize;
+            request.roomListType = 2;
+            request.hallViewController = sharedHall();
+            break;
+        case 1:
+            id = LRScreenId::ActivityCenter;
+            variable = &activityCenterPopoverController_;
+            request.hallViewController = sharedHall();
+            break;
+        case 2:
+            id = LRScreenId::Recharge;
+            variable = &recharegPopoverController_;
+            break;
+        case 3:
+            id = LRScreenId::RecommendedApps;
+            variable = &recommentAppPopoverController_;
+            break;
+        default:
+            return;
+    }
+    auto page = router().registry().make(id, request);
+    if (!page) return;
+    if (id == LRScreenId::RecommendedApps) page->view()->setFrame(kRecommendedAppsFrame);
+    DisableExtendedLayoutEdges(*page);
+    auto nav = LRNavigationController::initWithRootViewController(page);
+    nav->setBackImageString(std::nullopt);
+
+    // One popover per variable: an earlier one still up goes quietly.
+    if (auto earlier = std::move(*variable)) {
+        earlier->setDelegate(nullptr);
+        earlier->dismissPopoverAnimated(false);
+    }
+    auto popover = std::make_shared<ui::PopoverController>(nav);
+    popover->setDelegate(sharedHall());
+    popover->setPopoverContentSize(size);
+    *variable = popover;
+    popover->presentPopoverFromRect(sender.bounds(), sender, ui::PopoverArrowDirectionRight, true);
+}
+
+void LRHallViewController::OnActivityList(bool arrived) {
+    auto popover = activityCenterPopoverController_;
+    if (!popover || !popover->isPopoverVisible()) return;
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
+    if (!nav || nav->viewControllers().empty()) return;
+    if (auto page =
+            std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(nav->viewControllers()[0]))
+        page->OnActivityList(arrived);
 }

@@ -56,8 +56,10 @@
 #include "app/base/LRBaseViewController.h"
 #include "app/hall/screen/LRHallEntries.h"
 #include "app/hall/screen/LRHallEnvironment.h"
+#include "app/router/LRScreenRegistry.h"
 #include "app/widgets/IAInfiniteGridView.h"
 #include "app/widgets/LRCustomSegmentedView.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TextField.h"
 #include "services/room/LRRoomWebClientDelegate.h"
@@ -76,6 +78,7 @@ class LRHallViewController : public LRHallBaseViewController,
                              public services::room::LRRoomWebClientDelegate,
                              public LRCustomSegmentedViewDelegate,
                              public ui::PopoverControllerDelegate,
+                             public ui::ActionSheetDelegate,
                              public ui::TextFieldDelegate,
                              public IAInfiniteGridDataSource,
                              public IAInfiniteGridDelegate {
@@ -223,10 +226,21 @@ class LRHallViewController : public LRHallBaseViewController,
 
     // ---- the tool bar's and the column's buttons (LRHallToolBar.cpp)
     void selectedSegmentIndex(int32_t index) override;
+    void showRoomThemeView();
+    void removeRoomThemeView();
     void myAction();
-    void settingAction();
-    void actionMethod(ui::Button& sender);
+    void showMyView();
+    // Sent by the my page when it closes itself.
     void removeMyView();
+    // The end of the closing slide.
+    void removeMyViewPart();
+    void settingAction();
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
+    void enterFeedBackView();
+    void enterAboutView();
+    void actionMethod(ui::Button& sender);
+    void OnActivityList(bool arrived) override;
+    const std::shared_ptr<ui::Button>& infoButton() const { return infoButton_; }
 
     // ---- accepted and ignored
     void OnUserInfo(int64_t userId) override {}
@@ -261,6 +275,11 @@ class LRHallViewController : public LRHallBaseViewController,
     void startPreviewTileActivity();
     ui::ViewPtr previewGridViewAtCurrentIndex() const;
     void setSwitchPictures(const char* picture);
+    // A side page as the root of its own navigation stack, presented over
+    // the hall as a form sheet.
+    void presentFormSheet(LRScreenId id);
+    // Appearance calls for a page shown as a plain subview of the hall.
+    static void deliverAppearance(LRBaseViewController& page, bool appearing);
     static std::string text(const char* key, const char* defaultText);
     static std::string displayText(const std::string& serverText);
 
@@ -295,6 +314,7 @@ class LRHallViewController : public LRHallBaseViewController,
     std::shared_ptr<ui::TextField> searchTextField_;
     std::shared_ptr<LRCustomSegmentedView> pageSwitch_;
     std::shared_ptr<ui::ScrollView> actionColumn_;
+    std::shared_ptr<ui::Button> infoButton_;
     std::weak_ptr<ui::Button> pauseButton_;
 
     // The hot-anchor answer as the grids show it, and the hot-room list's
