@@ -120,8 +120,7 @@ void LRRoomListViewController::loadView() {
             break;
         }
         case kMyRoomsList: {
-            if (auto nav = LRNavigationController_())
-                nav->setUpTitleView(hallrooms::text("LRLiveBroadCastViewController3", "我的房间"));
+            setUpTitle();
             showRecentRooms();
             switch_ = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{
                 hallrooms::text("LRLiveBroadCastViewController5", "最近访问"),
@@ -142,13 +141,21 @@ void LRRoomListViewController::loadView() {
             break;
         }
         case kTopRoomsList:
-            if (auto nav = LRNavigationController_())
-                nav->setUpTitleView(hallrooms::text("LRNewMediaViewController24", "猜你喜欢"));
+            setUpTitle();
             roomsEnv_->getRoomTopCountList(kTopRoomsAsked);
             break;
         default:
             break;
     }
+}
+
+void LRRoomListViewController::setUpTitle() {
+    auto nav = LRNavigationController_();
+    if (!nav || nav->topViewController().get() != this) return;
+    if (roomListType_ == kMyRoomsList)
+        nav->setUpTitleView(hallrooms::text("LRLiveBroadCastViewController3", "我的房间"));
+    else if (roomListType_ == kTopRoomsList)
+        nav->setUpTitleView(hallrooms::text("LRNewMediaViewController24", "猜你喜欢"));
 }
 
 void LRRoomListViewController::viewDidLoad() {
@@ -159,6 +166,8 @@ void LRRoomListViewController::viewDidLoad() {
 void LRRoomListViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
     roomsEnv_->takeRoomDelegate(self());
+    // A view loaded before its navigation stack was made gets its title now.
+    setUpTitle();
     placeToolbar();
     refresh();
 }

@@ -122,6 +122,8 @@ class LRRoomListViewController : public LRHallBaseViewController,
   private:
     std::shared_ptr<LRRoomListViewController> self();
     LRViewUitily& router() const { return roomsEnv_->router(); }
+    // The navigation title of kinds 2 and 3, once the list tops a stack.
+    void setUpTitle();
     void showRecentRooms();
     void showFavouriteRooms();
     // The tool bar with the switch, at the foot of the navigation stack.

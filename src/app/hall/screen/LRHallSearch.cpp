@@ -6,6 +6,7 @@
 #include "app/hall/screen/LRHallSearchResults.h"
 #include "app/hall/screen/LRHallViewController.h"
 #include "app/router/LRScreenRegistry.h"
+#include "app/router/LRStubScreens.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRCoverView.h"
 #include "platform/foundation/Log.h"
@@ -29,6 +30,10 @@ bool LRHallViewController::textFieldShouldBeginEditing(ui::TextField&) {
 
 void LRHallViewController::coverViewTap(LRCoverView& cover) {
     if (cover.tag() == L::kSearchCoverTag) endSearchEditing();
+    // The my page closes itself; its stand-in, which cannot, closes on a tap
+    // beside it.
+    if (cover.tag() == L::kMyPageCoverTag && dynamic_cast<LRStubScreen*>(myViewController_.get()))
+        removeMyView();
 }
 
 void LRHallViewController::endSearchEditing() {

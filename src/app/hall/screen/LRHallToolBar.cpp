@@ -10,6 +10,7 @@
 #include "app/hall/screen/LRHallLayout.h"
 #include "app/hall/screen/LRHallViewController.h"
 #include "app/base/LRNavigationController.h"
+#include "app/router/LRStubScreens.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRCoverView.h"
 #include "app/widgets/LRImageCategory.h"
@@ -53,6 +54,7 @@ constexpr ui::Size kMyRoomsPopoverSize{290, 460};
 constexpr ui::Size kSidePopoverSize{320, 460};
 const ui::Rect kRecommendedAppsFrame{0, 50, 320, 416};
 const char* const kFormSheetBar = "BG_NavitionBar";
+constexpr ui::Size kMyPageSize{628, 630};
 
 // Where the my page waits: horizontally centred, its top at the hall's foot.
 ui::Point myPageStart(const ui::Rect& hall, const ui::Rect& page) {
@@ -201,6 +203,11 @@ void LRHallViewController::showMyView() {
         request.hallViewController = sharedHall();
         myViewController_ = router().registry().make(LRScreenId::MyPage, request);
         if (!myViewController_) return;
+        // The stand-in of a page not built yet takes the page's panel size.
+        if (dynamic_cast<LRStubScreen*>(myViewController_.get())) {
+            myViewController_->view()->setFrame({{0, 0}, kMyPageSize});
+            myViewController_->view()->setClipsToBounds(true);
+        }
     }
     const ui::ViewPtr& page = myViewController_->view();
     const ui::Rect hall = view()->bounds();
@@ -334,6 +341,10 @@ void LRHallViewController::actionMethod(ui::Button& sender) {
     if (!page) return;
     if (id == LRScreenId::RecommendedApps) page->view()->setFrame(kRecommendedAppsFrame);
     DisableExtendedLayoutEdges(*page);
+    // The navigation stack lays its screen out at the screen's size; the
+    // popover then sizes the stack, and the screen follows it.
+    page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
+                                      ui::AutoresizingFlexibleHeight);
     auto nav = LRNavigationController::initWithRootViewController(page);
     nav->setBackImageString(std::nullopt);
 

@@ -102,6 +102,14 @@ class FakeHallEnvironment : public LRHallEnvironment {
     void closeAudioMicOfIndex(int i) override {
         calls.push_back("closeAudio " + std::to_string(i));
     }
+    bool openAppStoreScoreURL() override {
+        calls.push_back("openAppStoreScoreURL");
+        return true;
+    }
+    bool openHomePage() override {
+        calls.push_back("openHomePage");
+        return true;
+    }
     LRViewUitily& router() override { return *routerPtr; }
     void exitProcess(int status) override { exits.push_back(status); }
 
