@@ -1,0 +1,125 @@
+// The hall's room pages over the whole application against the stand-ins:
+// the themes page filled from the hall tree, the themes' rooms and their
+// live counts; a room entered from the my-rooms popover.
+#include <algorithm>
+
+#include "app/hall/rooms/LRRoomClassViewController.h"
+#include "app/hall/rooms/LRRoomListCell.h"
+#include "app/hall/rooms/LRRoomListViewController.h"
+#include "app/hall/rooms/LRRoomThemeViewCell.h"
+#include "app/hall/screen/LRHallLayout.h"
+#include "app/hall/screen/LRHallViewController.h"
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRApplicationShell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/ScrollView.h"
+#include "tests/app/shell/CompositionFixture.h"
+
+namespace shelltest {
+namespace {
+
+class HallRoomPages : public CompositionFixture {
+  protected:
+    void SetUp() override {
+        CompositionFixture::SetUp();
+        LRApplicationShellOptions o;
+        o.delegate = LRAppDelegateConfig::fromSettings(settings);
+        o.registry = &registry;
+        shell = std::make_unique<LRApplicationShell>(*composition, std::move(o));
+        ASSERT_TRUE(shell->launch(ui::Application::shared()));
+        app.runUntilIdle();
+        logIn();
+        hall = std::dynamic_pointer_cast<LRHallViewController>(
+            shell->router().mainHallViewController());
+        ASSERT_TRUE(hall);
+    }
+    void TearDown() override {
+        if (shell) shell->terminate(app.lifecycle());
+        shell.reset();
+        hall.reset();
+        CompositionFixture::TearDown();
+    }
+    // The rows of a column as their cells show them: "name|count|locked".
+    static std::vector<std::string> rowsOf(LRRoomClassViewController& page, int column) {
+        std::vector<std::string> out;
+        auto table = page.tableOfColumn(column);
+        if (!table) return out;
+        table->layoutIfNeeded();
+        for (int i = 0; i < table->numberOfRowsInSection(0); ++i) {
+            auto cell =
+                std::dynamic_pointer_cast<LRRoomListCell>(table->cellForRowAtIndexPath({0, i}));
+            if (!cell) continue;
+            out.push_back(cell->nameLabel()->text() + "|" + cell->numLabel()->text() + "|" +
+                          (cell->lockImageView()->isHidden() ? "open" : "locked"));
+        }
+        return out;
+    }
+    size_t liveCountRequests(const std::string& theme) const {
+        const auto log = web.requests();
+        return size_t(std::count_if(log.begin(), log.end(), [&](const ls::web::LoggedRequest& r) {
+            return r.rawQuery.find("get_node_users=" + theme) != std::string::npos;
+        }));
+    }
+
+    LRScreenRegistry registry;
+    std::unique_ptr<LRApplicationShell> shell;
+    std::shared_ptr<LRHallViewController> hall;
+};
+
+TEST_F(HallRoomPages, TheThemesPageShowsTheTreeWithItsRoomsLiveCounts) {
+    hall->selectedSegmentIndex(1);
+    auto page = std::dynamic_pointer_cast<LRRoomClassViewController>(
+        hall->roomClassViewController());
+    ASSERT_TRUE(page);
+    // The tree, each theme's rooms, and then each theme's live counts.
+    ASSERT_TRUE(runUntil([&] {
+        return page->tableOfColumn(2) && liveCountRequests("1") && liveCountRequests("2") &&
+               liveCountRequests("3") && rowsOf(*page, 0).size() == 2 &&
+               rowsOf(*page, 1).size() == 2 && rowsOf(*page, 2).size() == 1;
+    }));
+    app.runUntilIdle();
+    std::vector<std::string> names;
+    for (const auto& v : page->scrollView()->subviews())
+        if (auto tile = std::dynamic_pointer_cast<LRRoomThemeViewCell>(v))
+            names.push_back(tile->nameLabel()->text());
+    EXPECT_EQ(names, (std::vector<std::string>{"热门大厅", "音乐大厅", "交友大厅"}));
+    EXPECT_EQ(page->scrollView()->contentSize().width, 870);
+    // The stand-in recommends every room of a theme: the rows come in the
+    // order of its recommendation, each once.
+    EXPECT_EQ(rowsOf(*page, 0), (std::vector<std::string>{"本地房间 local room|［3人］ |open",
+                                                          "音乐之声|［12人］ |open"}));
+    EXPECT_EQ(rowsOf(*page, 1), (std::vector<std::string>{"夜猫子 night owls|［5人］ |locked",
+                                                          "新手大厅||open"}));
+    EXPECT_EQ(rowsOf(*page, 2), (std::vector<std::string>{"午夜电台|［27人］ |open"}));
+    hall->selectedSegmentIndex(0);
+    EXPECT_FALSE(hall->roomClassViewController());
+}
+
+TEST_F(HallRoomPages, ARoomIsEnteredFromTheMyRoomsPopover) {
+    hub().currentUserItem()->addRecentRoom(kLocalRoom, std::string("local room"));
+    auto button = std::dynamic_pointer_cast<ui::Button>(
+        hall->actionColumn()->viewWithTag(hall::layout::kActionButtonTag));
+    ASSERT_TRUE(button);
+    hall->actionMethod(*button);
+    app.runUntilIdle();
+    auto popover = hall->roomListPopoverController();
+    ASSERT_TRUE(popover);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
+    ASSERT_TRUE(nav);
+    auto list = std::dynamic_pointer_cast<LRRoomListViewController>(nav->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->table()->numberOfRowsInSection(0), 1);
+    list->didSelectRowAtIndexPath(*list->table(), {0, 0});
+    ASSERT_TRUE(runUntil([&] { return shell->router().mainRoomViewController() != nullptr; }));
+    EXPECT_TRUE(composition->room().isSuc());
+    EXPECT_EQ(hub().currentUserItem()->currentRoomItem.get()->ID.get(), kLocalRoom);
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_FALSE(hall->roomListPopoverController());
+}
+
+}  // namespace
+}  // namespace shelltest
