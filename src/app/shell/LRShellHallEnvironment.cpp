@@ -111,8 +111,8 @@ bool LRShellHallEnvironment::openAppStoreScoreURL() {
 }
 
 bool LRShellHallEnvironment::openHomePage() {
-    return c_ && c_->utility().openApplicationURL(
-                     c_->settings().getString(shell::keys::kHomePage, shell::keys::kHomePageDefault));
+    return c_ && c_->utility().openApplicationURL(c_->settings().getString(
+                     shell::keys::kHomePage, shell::keys::kHomePageDefault));
 }
 
 LRHallRoomsEnvironment::RoomEntryList LRShellHallEnvironment::localRecentRoomList() const {

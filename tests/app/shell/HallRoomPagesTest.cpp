@@ -72,8 +72,8 @@ class HallRoomPages : public CompositionFixture {
 
 TEST_F(HallRoomPages, TheThemesPageShowsTheTreeWithItsRoomsLiveCounts) {
     hall->selectedSegmentIndex(1);
-    auto page = std::dynamic_pointer_cast<LRRoomClassViewController>(
-        hall->roomClassViewController());
+    auto page =
+        std::dynamic_pointer_cast<LRRoomClassViewController>(hall->roomClassViewController());
     ASSERT_TRUE(page);
     // The tree, each theme's rooms, and then each theme's live counts.
     ASSERT_TRUE(runUntil([&] {
@@ -92,8 +92,8 @@ TEST_F(HallRoomPages, TheThemesPageShowsTheTreeWithItsRoomsLiveCounts) {
     // order of its recommendation, each once.
     EXPECT_EQ(rowsOf(*page, 0), (std::vector<std::string>{"本地房间 local room|［3人］ |open",
                                                           "音乐之声|［12人］ |open"}));
-    EXPECT_EQ(rowsOf(*page, 1), (std::vector<std::string>{"夜猫子 night owls|［5人］ |locked",
-                                                          "新手大厅||open"}));
+    EXPECT_EQ(rowsOf(*page, 1),
+              (std::vector<std::string>{"夜猫子 night owls|［5人］ |locked", "新手大厅||open"}));
     EXPECT_EQ(rowsOf(*page, 2), (std::vector<std::string>{"午夜电台|［27人］ |open"}));
     hall->selectedSegmentIndex(0);
     EXPECT_FALSE(hall->roomClassViewController());
@@ -108,7 +108,8 @@ TEST_F(HallRoomPages, ARoomIsEnteredFromTheMyRoomsPopover) {
     app.runUntilIdle();
     auto popover = hall->roomListPopoverController();
     ASSERT_TRUE(popover);
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
+    auto nav =
+        std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
     ASSERT_TRUE(nav);
     auto list = std::dynamic_pointer_cast<LRRoomListViewController>(nav->topViewController());
     ASSERT_TRUE(list);

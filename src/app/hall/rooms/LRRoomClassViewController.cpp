@@ -19,8 +19,9 @@
 namespace {
 
 bool containsRoom(const LRRoomThemeItem::RoomList& list, int64_t id) {
-    return std::any_of(list.begin(), list.end(),
-                       [id](const std::shared_ptr<LRRoomItem>& r) { return r && r->ID.get() == id; });
+    return std::any_of(list.begin(), list.end(), [id](const std::shared_ptr<LRRoomItem>& r) {
+        return r && r->ID.get() == id;
+    });
 }
 
 }  // namespace
@@ -80,8 +81,8 @@ std::shared_ptr<ui::TableView> LRRoomClassViewController::tableOfColumn(int colu
 
 void LRRoomClassViewController::loadView() {
     setView(std::make_shared<ui::View>(kViewFrame));
-    scrollView_ = std::make_shared<ui::ScrollView>(
-        ui::Rect{0, 0, kViewFrame.width(), kViewFrame.height()});
+    scrollView_ =
+        std::make_shared<ui::ScrollView>(ui::Rect{0, 0, kViewFrame.width(), kViewFrame.height()});
     scrollView_->setBackgroundColor(gfx::Color::clear());
     scrollView_->setDelegate(self());
     view()->addSubview(scrollView_);
@@ -100,11 +101,10 @@ void LRRoomClassViewController::addRoomThemeView() {
         auto theme = user->roomThemeItemWithIndex(int(i));
         if (!theme) continue;
         const double x = kColumnWidth * double(i);
-        auto tile = std::make_shared<LRRoomThemeViewCell>(
-            ui::Rect{x, 0, kColumnWidth, kHeaderHeight});
+        auto tile =
+            std::make_shared<LRRoomThemeViewCell>(ui::Rect{x, 0, kColumnWidth, kHeaderHeight});
         tile->setBackgroundColor(gfx::Color::clear());
-        if (theme->roomList.empty())
-            roomsEnv_->getRoomListWithTID(std::to_string(theme->nodeID));
+        if (theme->roomList.empty()) roomsEnv_->getRoomListWithTID(std::to_string(theme->nodeID));
         tile->imageView()->setImageViewWithPath(theme->picUrl.value_or(""), kThemePictureSaveType);
         tile->imageView()->setTag(int(i));
         tile->nameLabel()->setText(theme->nodeName.value_or(""));
@@ -126,8 +126,7 @@ void LRRoomClassViewController::addRoomThemeView() {
         line->setFrame({x + kColumnWidth - kSeparatorWidth, 0, kSeparatorWidth, height});
         scrollView_->addSubview(line);
     }
-    scrollView_->setContentSize(
-        {kColumnWidth * double(themes), scrollView_->bounds().height()});
+    scrollView_->setContentSize({kColumnWidth * double(themes), scrollView_->bounds().height()});
 }
 
 void LRRoomClassViewController::viewDidLoad() {

@@ -47,11 +47,14 @@ LRRoomListCell::LRRoomListCell(std::string reuseIdentifier)
     lockImageView_->setHidden(true);
     content->addSubview(lockImageView_);
 
-    nameLabel_ = makeLabel(kCellName, gfx::Font::systemFont(kCellNameSize), hallrooms::rgb(101, 101, 101));
+    nameLabel_ =
+        makeLabel(kCellName, gfx::Font::systemFont(kCellNameSize), hallrooms::rgb(101, 101, 101));
     content->addSubview(nameLabel_);
-    idLabel_ = makeLabel(kCellId, gfx::Font::systemFont(kCellDetailSize), hallrooms::rgb(146, 146, 146));
+    idLabel_ =
+        makeLabel(kCellId, gfx::Font::systemFont(kCellDetailSize), hallrooms::rgb(146, 146, 146));
     content->addSubview(idLabel_);
-    numLabel_ = makeLabel(kCellNum, gfx::Font::systemFont(kCellDetailSize), hallrooms::rgb(207, 112, 34));
+    numLabel_ =
+        makeLabel(kCellNum, gfx::Font::systemFont(kCellDetailSize), hallrooms::rgb(207, 112, 34));
     numLabel_->setTextAlignment(gfx::TextAlignment::Right);
     content->addSubview(numLabel_);
 }

@@ -23,8 +23,6 @@ const ui::Rect kNoResultsFrame{0, 100, 0, 25};  // as wide as the table
 constexpr double kNoResultsSize = 16;
 constexpr int kListFirstMic = 1;
 
-
-
 }  // namespace
 
 LRRoomListViewController::LRRoomListViewController(std::shared_ptr<LRHallRoomsEnvironment> env,
@@ -110,7 +108,8 @@ void LRRoomListViewController::loadView() {
             f.size.width = tableView_->frame().width();
             auto label = std::make_shared<ui::Label>(f);
             label->setTag(kNoResultsTag);
-            label->setText(hallrooms::text("LRNewMediaViewController27", "对不起,没有符合您的搜索结果"));
+            label->setText(
+                hallrooms::text("LRNewMediaViewController27", "对不起,没有符合您的搜索结果"));
             label->setBackgroundColor(gfx::Color::clear());
             label->setFont(gfx::Font::systemFont(kNoResultsSize));
             label->setTextColor(hallrooms::rgb(146, 146, 146));
@@ -131,8 +130,8 @@ void LRRoomListViewController::loadView() {
             switch_->addAction(
                 [weak](ui::Control& c, const ui::Event*) {
                     if (auto list = weak.lock())
-                        list->segmentChange(static_cast<ui::SegmentedControl&>(c)
-                                                .selectedSegmentIndex());
+                        list->segmentChange(
+                            static_cast<ui::SegmentedControl&>(c).selectedSegmentIndex());
                 },
                 ui::ControlEventValueChanged);
             toolbar_ = std::make_shared<ui::Toolbar>();
@@ -212,7 +211,8 @@ void LRRoomListViewController::segmentChange(int index) {
 int LRRoomListViewController::numberOfRowsInSection(ui::TableView& table, int) {
     const int rows = int(roomList_.size());
     if (roomListType_ == kSearchList)
-        if (auto label = table.viewWithTag(kNoResultsTag); label && label.get() != static_cast<ui::View*>(&table))
+        if (auto label = table.viewWithTag(kNoResultsTag);
+            label && label.get() != static_cast<ui::View*>(&table))
             label->setHidden(!(rows == 0 && isSearch_));
     return rows;
 }
@@ -283,5 +283,6 @@ void LRRoomListViewController::OnLoginRoomFailed(int, const std::optional<std::s
     auto hall = router().mainHallViewController();
     if (!hall) return;
     hall->removeFullLoadView();
-    hall->addTipView(error ? *error : hallrooms::text("ERROR_QVM_UNKNOW_ERROR", "未知错误，请您重新尝试连接！"));
+    hall->addTipView(
+        error ? *error : hallrooms::text("ERROR_QVM_UNKNOW_ERROR", "未知错误，请您重新尝试连接！"));
 }

@@ -7,18 +7,18 @@
 // registry; whoever is shown over the hall holds the managers' delegates,
 // and every way of closing one ends with the hall taking them back
 // (viewWillAppear(false)).
+#include "app/base/LRNavigationController.h"
 #include "app/hall/screen/LRHallLayout.h"
 #include "app/hall/screen/LRHallViewController.h"
-#include "app/base/LRNavigationController.h"
 #include "app/router/LRStubScreens.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRCoverView.h"
 #include "app/widgets/LRImageCategory.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 
 namespace L = hall::layout;
@@ -363,9 +363,10 @@ void LRHallViewController::actionMethod(ui::Button& sender) {
 void LRHallViewController::OnActivityList(bool arrived) {
     auto popover = activityCenterPopoverController_;
     if (!popover || !popover->isPopoverVisible()) return;
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
+    auto nav =
+        std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
     if (!nav || nav->viewControllers().empty()) return;
-    if (auto page =
-            std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(nav->viewControllers()[0]))
+    if (auto page = std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(
+            nav->viewControllers()[0]))
         page->OnActivityList(arrived);
 }

@@ -75,9 +75,9 @@ TEST_F(HallRoomPictures, SearchPopover) {
     auto list = std::dynamic_pointer_cast<LRRoomListViewController>(
         hall->roomListPopoverController()->contentViewController());
     ASSERT_TRUE(list);
-    list->OnSearchNameResult(std::make_shared<services::web::RoomItemList>(
-        services::web::RoomItemList{room(10003, 50, true, "夜猫子 night owls"),
-                                    room(10002, 12, false, "音乐之声")}));
+    list->OnSearchNameResult(
+        std::make_shared<services::web::RoomItemList>(services::web::RoomItemList{
+            room(10003, 50, true, "夜猫子 night owls"), room(10002, 12, false, "音乐之声")}));
     picture("search-results");
     list->setSearchString("无此房");
     list->refresh();

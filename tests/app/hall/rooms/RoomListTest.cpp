@@ -193,9 +193,9 @@ TEST_F(RoomList, SearchResultsComeUnlockedFirstThenFullerFirst) {
     launch();
     auto list = openSearch("音乐");
     EXPECT_EQ(roomsEnv->callsOf("search"), (Log{"search 音乐"}));
-    auto answer = std::make_shared<services::web::RoomItemList>(services::web::RoomItemList{
-        room(1, 50, true, "锁"), room(2, 3, false, "三"), room(3, 9, false, "九"),
-        room(4, 70, true, "大锁")});
+    auto answer = std::make_shared<services::web::RoomItemList>(
+        services::web::RoomItemList{room(1, 50, true, "锁"), room(2, 3, false, "三"),
+                                    room(3, 9, false, "九"), room(4, 70, true, "大锁")});
     list->OnSearchNameResult(answer);
     EXPECT_EQ(names(*list), (std::vector<std::string>{"九#3", "三#2", "大锁#4", "锁#1"}));
 }
@@ -236,7 +236,8 @@ TEST_F(RoomList, TheSearchListAnswersTheHallsSearchPopover) {
     app.runUntilIdle();
     auto popover = hall->roomListPopoverController();
     ASSERT_TRUE(popover);
-    auto list = std::dynamic_pointer_cast<LRRoomListViewController>(popover->contentViewController());
+    auto list =
+        std::dynamic_pointer_cast<LRRoomListViewController>(popover->contentViewController());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->roomListType(), LRRoomListViewController::kSearchList);
     // The table fills the popover's list.

@@ -100,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RowsCase{"LockedTailAndTwoRecommended", 10, 3, {501, 502}, 9},
                       RowsCase{"EightyOpenRooms", 80, 0, {}, 50},
                       RowsCase{"RecommendedAmongTheRooms", 5, 0, {2, 601}, 6},
-                      RowsCase{"AllLocked", 4, 4, {}, 4},
-                      RowsCase{"OneRoom", 1, 0, {}, 1},
+                      RowsCase{"AllLocked", 4, 4, {}, 4}, RowsCase{"OneRoom", 1, 0, {}, 1},
                       RowsCase{"NoRooms", 0, 0, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -101,16 +101,26 @@ TEST_P(HallPopovers, EachButtonOpensItsPopoverAndItsDismissalGivesTheDelegatesBa
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, HallPopovers,
-    ::testing::Values(PopoverCase{"MyRooms", 0, &LRHallViewController::roomListPopoverController,
-                                  LRScreenId::RoomList, {290, 460}},
-                      PopoverCase{"Activities", 1,
+    ::testing::Values(PopoverCase{"MyRooms",
+                                  0,
+                                  &LRHallViewController::roomListPopoverController,
+                                  LRScreenId::RoomList,
+                                  {290, 460}},
+                      PopoverCase{"Activities",
+                                  1,
                                   &LRHallViewController::activityCenterPopoverController,
-                                  LRScreenId::ActivityCenter, {320, 460}},
-                      PopoverCase{"Recharge", 2, &LRHallViewController::recharegPopoverController,
-                                  LRScreenId::Recharge, {320, 460}},
-                      PopoverCase{"RecommendedApps", 3,
+                                  LRScreenId::ActivityCenter,
+                                  {320, 460}},
+                      PopoverCase{"Recharge",
+                                  2,
+                                  &LRHallViewController::recharegPopoverController,
+                                  LRScreenId::Recharge,
+                                  {320, 460}},
+                      PopoverCase{"RecommendedApps",
+                                  3,
                                   &LRHallViewController::recommentAppPopoverController,
-                                  LRScreenId::RecommendedApps, {320, 460}}),
+                                  LRScreenId::RecommendedApps,
+                                  {320, 460}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HallToolBar, TheMyRoomsPopoverHoldsTheRecentRoomListOfTheHall) {
@@ -223,7 +233,8 @@ TEST_F(HallToolBar, TheMyPageSlidesUpInHalfASecondAndDownInAThirdBeforeItIsRelea
     auto page = hall->myViewController();
     ASSERT_TRUE(page);
     EXPECT_TRUE(registry.isScreen(page.get(), LRScreenId::MyPage));
-    auto cover = std::dynamic_pointer_cast<LRCoverView>(hall->view()->viewWithTag(L::kMyPageCoverTag));
+    auto cover =
+        std::dynamic_pointer_cast<LRCoverView>(hall->view()->viewWithTag(L::kMyPageCoverTag));
     ASSERT_TRUE(cover);
     EXPECT_DOUBLE_EQ(cover->alpha(), 0.5);
     EXPECT_EQ(cover->frame(), hallBounds);
