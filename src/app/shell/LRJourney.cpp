@@ -24,6 +24,8 @@ const std::string kDetailBar = tagged(hall::layout::kDetailBarTag);
 const std::string kSearchCover = tagged(hall::layout::kSearchCoverTag);
 const std::string kListSwitch = tagged(hall::layout::kListSwitchTag);
 const std::string kEnterButton = tagged(hall::layout::kEnterButtonTag);
+const std::string kThemesPage = tagged(hall::layout::kThemesPageTag);
+const std::string kMyRoomsButton = tagged(hall::layout::kActionButtonTag);
 const std::string kLocalRoomName = "本地房间 local room";
 const std::string kLocalRoomId = "10001";
 // The hot anchor on the local room's first mic (the strip shows anchors).
@@ -102,6 +104,33 @@ std::vector<LRJourneyStep> makeSteps() {
     }
     {
         LRJourneyStep s = step("hall-search-closed", Act::Tap, "人气主播", "Hall");
+        s.gone = {"class:PopoverPanel"};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The themes page over the hall ("分类"): the hall tree's columns with
+    // their rooms; "首页" takes it away.
+    {
+        LRJourneyStep s = step("hall-themes", Act::Tap, "分类", "Hall");
+        s.targets = {kThemesPage};
+        s.texts = {"热门大厅", "音乐大厅", kLocalRoomName};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-themes-closed", Act::Tap, "首页", "Hall");
+        s.gone = {kThemesPage};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The user's rooms in a popover from the action column, with its switch
+    // between the recent and the favourite rooms; a tap outside closes it.
+    {
+        LRJourneyStep s = step("hall-my-rooms", Act::Tap, kMyRoomsButton, "Hall");
+        s.targets = {"class:PopoverPanel", "class:SegmentedControl"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-my-rooms-closed", Act::Tap, "人气主播", "Hall");
         s.gone = {"class:PopoverPanel"};
         s.picture = false;
         steps.push_back(s);
