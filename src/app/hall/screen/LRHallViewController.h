@@ -20,8 +20,9 @@
 //                              hot-room list, the hot-room list's answers
 //   LRHallSearch.cpp           the search field, its cover and popover
 //   LRHallToolBar.cpp          the tool bar and the action column, and the
-//                              actions of their buttons (the pages and
-//                              popovers they open come with those screens)
+//                              actions of their buttons: the themes page,
+//                              the my page's slides, the info sheet and its
+//                              form sheets, the four action popovers
 //
 // Screens it opens (the login home, login and room screens, the search's room
 // list) are made through the router and its screen registry; the frame path
