@@ -191,7 +191,12 @@ void LRRoomListViewController::placeToolbar() {
 
 void LRRoomListViewController::refresh() {
     if (roomListType_ == kSearchList) {
+        // The rows of an earlier search go at once (a row left on screen
+        // would enter nothing), and the no-results label waits for this
+        // search's answer.
         roomList_.clear();
+        isSearch_ = false;
+        if (tableView_) tableView_->reloadData();
         roomsEnv_->searchRoomListAccordeName(searchString_);
         return;
     }

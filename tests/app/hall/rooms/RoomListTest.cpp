@@ -218,10 +218,17 @@ TEST_F(RoomList, TheNoResultsLabelShowsOnlyAfterAnEmptyAnswer) {
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "对不起,没有符合您的搜索结果");
 
-    // A second search (as the hall sends it) that finds rooms hides it.
+    // A second search (as the hall sends it): while it runs, neither the
+    // earlier rows nor the label; an answer with rooms keeps it hidden.
+    list->OnSearchNameResult(std::make_shared<services::web::RoomItemList>(
+        services::web::RoomItemList{room(10005, 27)}));
+    ASSERT_EQ(list->table()->numberOfRowsInSection(0), 1);
     list->setSearchString("音乐");
     list->refresh();
     EXPECT_EQ(roomsEnv->callsOf("search").back(), "search 音乐");
+    EXPECT_EQ(list->table()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(list->table()->cellForRowAtIndexPath({0, 0}));
+    EXPECT_FALSE(noResultsShown(*list));
     list->OnSearchNameResult(std::make_shared<services::web::RoomItemList>(
         services::web::RoomItemList{room(10002, 12)}));
     EXPECT_EQ(list->table()->numberOfRowsInSection(0), 1);
