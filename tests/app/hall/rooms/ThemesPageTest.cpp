@@ -197,6 +197,15 @@ TEST_F(ThemesPage, AChosenRoomIsEnteredThroughTheHallOnMicOne) {
     EXPECT_TRUE(hall->isEnterRoomViewing());
 }
 
+TEST_F(ThemesPage, ASuccessfulEntryWhileThePageHoldsTheRoomManagerPushesTheRoom) {
+    auto page = open();
+    hall->addFullLoadView("正在加载...", 0.7);
+    page->OnLoginRoomSucc();
+    EXPECT_FALSE(hall->view()->viewWithTag(LRBaseViewController::kFullLoadViewTag));
+    app.advance(1.0);
+    EXPECT_TRUE(router->mainRoomViewController());
+}
+
 TEST_F(ThemesPage, AFailedEntryWhileThePageHoldsTheRoomManagerShowsItsTip) {
     auto page = open();
     hall->addFullLoadView("正在加载...", 0.7);
