@@ -45,6 +45,8 @@ const ActionItem kInfoItems[] = {
 };
 enum InfoButton { kRateApp = 0, kHomePage = 1, kFeedback = 2, kAbout = 3 };
 
+// The room list's kind for the user's recent and favourite rooms.
+constexpr int kMyRoomsListType = 2;
 constexpr int kHomePageSegment = 0;
 constexpr int kThemesSegment = 1;
 constexpr double kMyPageOpenSeconds = 0.5;
@@ -222,6 +224,7 @@ void LRHallViewController::showMyView() {
     }
     view()->addSubview(page);
     deliverAppearance(*myViewController_, true);
+    ++myPageSlides_;
     router().moveViewAnimations(kMyPageOpenSeconds, false);
     page->setCenter({hall.width() / 2, hall.height() / 2});
     router().commitAnimations();
@@ -233,13 +236,12 @@ void LRHallViewController::removeMyView() {
     if (!myViewController_) return;
     const ui::ViewPtr& page = myViewController_->view();
     std::weak_ptr<LRHallViewController> self = weakHall();
-    std::weak_ptr<LRBaseViewController> closing = myViewController_;
+    const int slide = ++myPageSlides_;
     router().moveViewAnimations(kMyPageCloseSeconds, false);
-    router().addSelectorWhenAnimationsStop([self, closing](const std::string&, bool) {
+    router().addSelectorWhenAnimationsStop([self, slide](const std::string&, bool) {
         auto hall = self.lock();
-        // A page opened again meanwhile is not the one that slid away.
-        if (hall && hall->myViewController_ && hall->myViewController_ == closing.lock())
-            hall->removeMyViewPart();
+        // A page opened again while it slid away stays.
+        if (hall && hall->myPageSlides_ == slide) hall->removeMyViewPart();
     });
     page->setCenter(myPageStart(view()->bounds(), page->bounds()));
     router().commitAnimations();
@@ -318,7 +320,7 @@ void LRHallViewController::actionMethod(ui::Button& sender) {
             id = LRScreenId::RoomList;
             variable = &roomListPopoverController_;
             size = kMyRoomsPopoverSize;
-            request.roomListType = 2;
+            request.roomListType = kMyRoomsListType;
             request.hallViewController = sharedHall();
             break;
         case 1:

@@ -316,6 +316,9 @@ class LRHallViewController : public LRHallBaseViewController,
     std::shared_ptr<LRCustomSegmentedView> pageSwitch_;
     std::shared_ptr<ui::ScrollView> actionColumn_;
     std::shared_ptr<ui::Button> infoButton_;
+    // Counts the my page's slides: the end of a slide away removes the page
+    // only when no slide followed it.
+    int myPageSlides_ = 0;
     std::weak_ptr<ui::Button> pauseButton_;
 
     // The hot-anchor answer as the grids show it, and the hot-room list's

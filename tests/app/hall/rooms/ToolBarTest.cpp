@@ -268,6 +268,20 @@ TEST_F(HallToolBar, TheMyPageSlidesUpInHalfASecondAndDownInAThirdBeforeItIsRelea
     EXPECT_EQ(shownCentre(*again->view()), middle);
 }
 
+TEST_F(HallToolBar, AMyPageOpenedAgainWhileSlidingAwayStays) {
+    hall->myAction();
+    app.advance(0.6);
+    auto page = hall->myViewController();
+    ASSERT_TRUE(page);
+    hall->removeMyView();
+    app.advance(0.1);
+    hall->myAction();
+    app.advance(0.6);
+    EXPECT_EQ(hall->myViewController(), page);
+    EXPECT_TRUE(page->view()->superview());
+    EXPECT_TRUE(hall->view()->viewWithTag(L::kMyPageCoverTag));
+}
+
 TEST_F(HallToolBar, TheMyPagesStandInHasThePanelsSizeAndClosesOnATapBesideIt) {
     hall->myAction();
     app.advance(0.6);
