@@ -109,6 +109,11 @@ void LRShellRoomEnvironment::LogOutRoom() {
     if (c_) c_->room().LogOutRoom();
 }
 
+int LRShellRoomEnvironment::SendChat(int chatType, int64_t ID, const std::string& content,
+                                     bool isPublic) {
+    return c_ ? c_->room().SendChat(chatType, ID, content, isPublic) : 0;
+}
+
 void LRShellRoomEnvironment::openVideoMicOfIndex(int micIndex) {
     if (c_ && c_->media()) c_->media()->openVideoMicOfIndex(micIndex);
 }

@@ -64,6 +64,7 @@ class LRShellRoomEnvironment : public LRRoomScreenEnvironment {
     void setMediaDelegate(
         const std::shared_ptr<services::media::LRMediaWebclientMangerDelegate>& screen) override;
     void LogOutRoom() override;
+    int SendChat(int chatType, int64_t ID, const std::string& content, bool isPublic) override;
     void openVideoMicOfIndex(int micIndex) override;
     void closeVideoMicOfIndex(int micIndex) override;
     void openAudioMicOfIndex(int micIndex) override;

@@ -10,7 +10,9 @@
 // Thread: the main thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 class LRCurrentRoomItem;
 class LRCurrentUserItem;
@@ -37,6 +39,15 @@ class LRRoomScreenEnvironment {
     // ---- the room manager
     // Leaves the room and resets the manager; harmless outside a room.
     virtual void LogOutRoom() {}
+
+    // ---- chat (the room manager's send command)
+    // Hands a line to the room manager: chat type 0 (everybody, id 0) or 2
+    // (to the user id), the typed text and whether it is shown in public.
+    // The answer is the manager's code at once (5: queued); the outcome
+    // follows as OnSendChatResult. With nothing there: 0, nothing sent.
+    virtual int SendChat(int chatType, int64_t ID, const std::string& content, bool isPublic) {
+        return 0;
+    }
 
     // ---- the media manager (mic numbers 1 to 3)
     virtual void openVideoMicOfIndex(int micIndex) {}

@@ -57,14 +57,17 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/room/messages/LRShowPublicMessageView.h"
 #include "app/room/screen/LRRoomBaseViewController.h"
 #include "app/widgets/DRNCircleView.h"
+#include "model/messages/ControlString.h"
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadChecker.h"
@@ -77,6 +80,7 @@ class LRBaseMessageItem;
 class LRMicInfoItem;
 class LRCustomSegmentedView;
 class LRPublicMessageCell;
+class LRRoomChatForwarder;
 class LRRoomChatUserListViewController;
 class LRRoomFlowerListViewController;
 class LRRoomItem;
@@ -90,6 +94,7 @@ class UIBadgeView;
 namespace ui {
 class Button;
 class TableView;
+class TableViewCell;
 class TextField;
 }  // namespace ui
 
@@ -98,7 +103,8 @@ class LRRoomViewController : public LRRoomBaseViewController,
                              public DRNCircleViewDataSource,
                              public DRNCircleViewDelegate,
                              public ui::GestureRecognizerDelegate,
-                             public ui::PopoverControllerDelegate {
+                             public ui::PopoverControllerDelegate,
+                             public LRShowPublicMessageViewDelegate {
   public:
     // ---- tags
     static constexpr int kToolViewTag = 90001;
@@ -273,23 +279,93 @@ class LRRoomViewController : public LRRoomBaseViewController,
     std::shared_ptr<LRShowVideoView> micTile(int micIndex) const;
 
     // ---- pages 0 and 1, chat target, unread badge (LRRoomChatPages.cpp)
+    // The shared table's frames on pages 0 and 1, in page coordinates.
+    static inline const ui::Rect kPublicTableFrame{15, 51, 745, 200};
+    static inline const ui::Rect kPrivateTableFrame{30, 42.5, 715, 192.5};
+    static inline const ui::Rect kGiftTickerFrame{15, 12, 745, 20};
+    static inline const ui::Rect kPartnerTabsFrame{0, 0, 775, 37.5};
+    // The gift ticker shows one queued gift line per step.
+    static constexpr double kGiftTickerSeconds = 1.5;
+    static constexpr double kGiftTickerPushSeconds = 0.5;
+    static constexpr const char* kGiftTickerKey = "showGiftMessageView";
+    // A reader less than this far from the end of the chat keeps following it.
+    static constexpr double kFollowBottomDistance = 5;
     void setupPublicChatView();
     void setupRecentView();
+    // Reloads the shared table; a reader at the bottom stays at the bottom.
     void refresh();
     void tableScrollPositionBottom(bool scroll);
+    // The chat target: a real user other than oneself; id 0 (or null) is
+    // everybody and turns whisper mode off. Anything else changes nothing.
     void setCurrentUserItem(std::shared_ptr<LRUserItem> user);
+    void updateCurrentChatTitle();
+    // A name tapped in a chat line (or in the gift ticker).
+    void selectedUserID(int64_t userId) override;
+    // Page 1's partner tabs.
+    void updateRecentUserList();
     void updatePrivateChatView();
+    void updatePrivateChatViewUnReadNum(const std::shared_ptr<LRBaseMessageItem>& message);
+    void tabViewDidSelecedAtIndex(uint32_t index);
+    void tabViewDidRemoveTabAtIndex(uint32_t index);
+    // One step of the gift ticker.
+    void showGiftMessageView();
     void updateBadgeView();
     void updateBadgeViewNot(const platform::Notification& notification);
     void OnPublicChatNotify(std::shared_ptr<LRBaseMessageItem> message) override;
     void OnPrivateChatNotify(std::shared_ptr<LRBaseMessageItem> message) override;
+    // What the pages hold (the gallery and tests look at them).
+    const std::shared_ptr<ui::TableView>& publicChatListTableView() const {
+        return publicChatListTableView_;
+    }
+    const std::shared_ptr<LRShowPublicMessageView>& giftShowView() const { return giftShowView_; }
+    const std::shared_ptr<JVQTabView>& recentUserListTableView() const {
+        return recentUserListTableView_;
+    }
+    size_t giftQueueLength() const { return giftMessageItemList_.size(); }
+    bool giftShowIsEnd() const { return giftShowIsEnd_; }
+    int unreadNum() const { return unreadNum_; }
+    // The shared table's rows on pages 0 and 1.
+    int chatNumberOfRows();
+    std::shared_ptr<ui::TableViewCell> chatCellForRow(ui::TableView& table, int row);
+    double chatHeightForRow(int row);
 
     // ---- chat input bar (LRRoomInputBar.cpp)
+    static constexpr int kFaceButtonTag = 900015;
+    static constexpr double kKeyboardShowSeconds = 0.2;
+    static constexpr double kKeyboardHideSeconds = 0.3;
+    static inline const ui::Size kChatTargetPopoverSize{180, 230};
     void setUpChatToolView();
+    // The face button: the face picker in place of the keyboard, or back.
+    void faceChatAction(ui::Button& sender);
+    void createChatFaceView();
+    ui::ViewPtr styleBoxViewCellWithIndex(int index);
+    // A face picked: its code goes behind the text while the line has room.
+    void selectedItemIndex1(ui::Button& sender);
+    // Back to the keyboard.
+    void hideChatFace();
+    // Closes the keyboard and the face picker.
     void hideChatTextKeyBroad();
+    bool chatFieldShouldChange(ui::TextField& field, const std::string& replacement);
+    bool chatFieldShouldReturn(ui::TextField& field);
+    // Sends the typed line; a refused line stays in the field.
+    void sendAction();
     void keyboardWillShow(const platform::Notification& notification);
     void keyboardWillHide(const platform::Notification& notification);
     void OnSendChatResult(int result) override;
+    // The whisper switch: private mode needs a chat target.
+    void privateSwitchAction(ui::Button& sender);
+    // The chat target list in a popover over the chat target button.
+    void showChatUserList(ui::Button& sender);
+    void selectedTableRow(const std::shared_ptr<LRUserItem>& user);
+    bool isPublic() const { return isPublic_; }
+    bool isShowChatFace() const { return isShowChatFace_; }
+    const std::shared_ptr<MYShowBoxScrollView>& chatFaceView() const { return chatFaceView_; }
+    const std::shared_ptr<ui::Button>& currentChatButton() const { return currentChatButton_; }
+    const std::shared_ptr<LRRoomChatUserListViewController>& roomChatUserListviewController() const {
+        return roomChatUserListviewController_;
+    }
+    // The chat target list's popover, in the room skin.
+    const ui::PopoverControllerPtr& chatUserListPopover() const { return chatUserListPopover_; }
 
     // ---- page 2, the user list (LRRoomUserListPage.cpp)
     void setupUserListView();
@@ -305,6 +381,9 @@ class LRRoomViewController : public LRRoomBaseViewController,
 
     // ---- page 3 and the actions (LRRoomActions.cpp)
     void setupotherAPPView();
+    // The input bar's flower and gift buttons.
+    void sendFlowerAction(ui::Button& sender);
+    void sendGiftAction(ui::Button& sender);
     void moreAction(ui::Button& sender);
     void settingAction(ui::Button& sender);
     void saveRoomAction();
@@ -343,6 +422,14 @@ class LRRoomViewController : public LRRoomBaseViewController,
 
     // ---- chat pages
     void showUnreadNum();
+    // The table, the delegates of the chat's views and the chat target list.
+    const std::shared_ptr<LRRoomChatForwarder>& chatForwarder();
+    // The faces and their typed codes.
+    const model::ChatFaceList& chatFaces();
+    // The shared table at the frame in the page, shown and reloaded.
+    void showChatTable(ui::View& page, const ui::Rect& frame);
+    // The chat target as the last partner tab choice found it.
+    std::shared_ptr<LRUserItem> targetBeforeTabChoice_;
 
     // ---- frame
     void buildSwitchColumn();
@@ -383,6 +470,13 @@ class LRRoomViewController : public LRRoomBaseViewController,
     std::shared_ptr<UIBadgeView> unreadNumBadgeView_;
     int unreadNum_ = 0;
     std::shared_ptr<LRRoomChatUserListViewController> roomChatUserListviewController_;
+    // The room's recent partners as page 1 last took them.
+    std::vector<std::shared_ptr<LRUserItem>> recentUserList_;
+    std::shared_ptr<LRRoomChatForwarder> chatForwarder_;
+    ui::PopoverControllerPtr chatUserListPopover_;
+    // Lines the room manager queued, oldest first, until their late result.
+    std::deque<std::string> pendingChatLines_;
+    std::optional<model::ChatFaceList> chatFaces_;
 
     // ---- state of the user list page
     std::shared_ptr<LRUserItem> showInfoUserItem_;
