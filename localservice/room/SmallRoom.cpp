@@ -118,6 +118,11 @@ void SmallRoom::sendTo(int64_t userId, const Bytes& inner) {
         if (s->userId() == userId) s->sendInner(inner);
 }
 
+void SmallRoom::sendToAllBut(const RoomSession& sender, const Bytes& inner) {
+    for (auto& s : server_.sessions())
+        if (s.get() != &sender) s->sendInner(inner);
+}
+
 // --- what a user gets on entering -------------------------------------------
 
 Bytes SmallRoom::enterNotice(const User& u, uint32_t roomId) const {
@@ -299,13 +304,12 @@ void SmallRoom::onChat(RoomSession& s, const Bytes& message) {
     if (sender != s.userId() || c.sender != s.userId())
         server_.events().add("chat-mismatch sender");
     server_.events().add("chat " + std::to_string(sender) + " " + c.content);
-    // Public lines go to everybody, private ones to both ends.
-    if (c.chatType == 0) {
-        server_.sendInnerToAll(message);
-    } else {
+    // Public lines go to everybody else, private ones to the addressee: the
+    // sender's client shows its own line as it sends it.
+    if (c.chatType == 0)
+        sendToAllBut(s, message);
+    else if (target != sender)
         sendTo(target, message);
-        if (target != sender) s.sendInner(message);
-    }
 }
 
 void SmallRoom::onFlower(RoomSession& s, Reader& r) {
@@ -315,8 +319,8 @@ void SmallRoom::onFlower(RoomSession& s, Reader& r) {
     r.u8();
     uint32_t index = r.u32();
     server_.events().add("flower " + std::to_string(sender) + " " + std::to_string(receiver));
-    server_.sendInnerToAll(
-        Writer().u16(5408).u32(0).i64(receiver).i64(sender).u8(0).u32(index).take());
+    // The sender's client shows its own flower as it sends it.
+    sendToAllBut(s, Writer().u16(5408).u32(0).i64(receiver).i64(sender).u8(0).u32(index).take());
 }
 
 void SmallRoom::onBroadcast(RoomSession& s, const Bytes& message) {

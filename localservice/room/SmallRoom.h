@@ -1,5 +1,6 @@
 // A small room on top of the room-server stand-in: it keeps the users and the
-// three mic slots, announces enters and leaves, echoes chat, flowers and
+// three mic slots, announces enters and leaves, relays chat and flowers to
+// the others in the room (a client shows its own as it sends them), echoes
 // broadcasts, answers gifts against a balance per user (with gift, award and
 // fireworks notices), spreads loudspeaker messages, and sends each user who
 // logs in the user list, the mic list, the speakers with their stream
@@ -107,6 +108,8 @@ class SmallRoom {
     Bytes enterNotice(const User& u, uint32_t roomId) const;
     std::string nameOf(int64_t id) const;
     void sendTo(int64_t userId, const Bytes& inner);
+    // To every session but the sender's.
+    void sendToAllBut(const RoomSession& sender, const Bytes& inner);
 
     RoomServer& server_;
     const SmallRoomConfig config_;

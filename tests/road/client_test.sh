@@ -36,7 +36,7 @@ expect() {
 for step in 'guest login' 'hall categories' 'hall rooms' 'room entry as guest' \
     'media join as guest' "three mics' pictures" 'mic 1 sound' 'room left as guest' \
     'account login' 'room entry' 'media join' 'pictures again' 'chat out' 'chat in' \
-    'chat both ways' 'flower' 'gift' 'push message' \
+    'chat both ways' 'flower' 'gift' 'own lines shown once' 'push message' \
     'purchase products' 'purchase allowed' 'purchase bought' 'purchase confirmed' \
     'room connection lost' 'room reconnection' 'media after reconnection' 'room left' \
     'logged out'; do

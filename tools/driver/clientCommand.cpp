@@ -319,12 +319,12 @@ int RunClient(const driver::Args& args) {
         }
 
         if (cycle == 1) {
-            // Chat out: my line is shown at once and again when the room
-            // sends it back.
+            // Chat out: my line is shown at once; the room relays it to the
+            // others only.
             const int64_t me = user->ID.get();
             clientLine("room SendChat -> " + N(room.SendChat(0, 0, kChatText, false)));
             const bool out = run.step("chat out", [&] {
-                return screens->sendChatResult == -1 && screens->publicLinesFrom(me, 0) >= 2;
+                return screens->sendChatResult == -1 && screens->publicLinesFrom(me, 0) >= 1;
             });
             // Chat in: alice, in the room, says a line to me.
             services::web::HttpRequest say;
@@ -337,9 +337,9 @@ int RunClient(const driver::Args& args) {
                 run.step("chat in", [&] { return screens->privateLinesFrom(kAlice) > 0; });
             run.step(
                 "chat both ways", [&] { return out && in; }, 0);
-            // A flower for alice: my line, then the room's echo.
+            // A flower for alice: my line.
             clientLine("room SendFlowerWithToID -> " + N(room.SendFlowerWithToID(kAlice, 2)));
-            run.step("flower", [&] { return screens->publicLinesFrom(me, 6) >= 2; });
+            run.step("flower", [&] { return screens->publicLinesFrom(me, 6) >= 1; });
             // A gift for alice: the answer, the new balance and the pack's line.
             const int balances = screens->balanceNotices;
             clientLine("room SendGift -> " + N(room.SendGift(kAlice, 12, "rose", 1)));
@@ -348,6 +348,14 @@ int RunClient(const driver::Args& args) {
                        screens->publicLinesFrom(me, 8) >= 1;
             });
             clientLine("account balance=" + N(user->userBalance.get()));
+            // Round trips later, my own line and flower are still shown once.
+            run.step(
+                "own lines shown once",
+                [&] {
+                    return screens->publicLinesFrom(me, 0) == 1 &&
+                           screens->publicLinesFrom(me, 6) == 1;
+                },
+                0);
             run.step("push message", [&] { return glue->pushes.load() > 0; });
 
             // A purchase with the scriptable store, confirmed by the pay server.

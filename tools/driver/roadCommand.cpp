@@ -93,7 +93,7 @@ class RoomReceiver : public ISdkProcess,
     std::string chatText;
     std::atomic<bool> loginOk{false}, loginFailed{false}, aborted{false}, keyAgreed{false},
         users{false}, mics{false}, speakers{false}, chatBack{false}, flowerBack{false},
-        giftAnswer{false}, giftNotice{false}, pushed{false};
+        broadcastBack{false}, giftAnswer{false}, giftNotice{false}, pushed{false};
     std::atomic<int64_t> balance{-1};
     std::atomic<int> balanceNotices{0};
     std::atomic<int64_t> self{0};
@@ -167,6 +167,7 @@ class RoomReceiver : public ISdkProcess,
     }
     void OnBroadCast(int64_t id, const char* text, uint16_t) override {
         Line("room OnBroadCast userId=" + N(id) + " text=\"" + U(text) + "\"");
+        if (id == self && U(text) == chatText) broadcastBack = true;
     }
     void OnUserEnterEx(const UserEnterExEntry* list, int count, uint8_t flag) override {
         Line("room OnUserEnterEx count=" + N(count) + " flag=" + N(flag));
@@ -347,10 +348,14 @@ int RunRoad(const driver::Args& args) {
         step("speakers", [&] { return room.speakers.load(); });
         step("balance", [&] { return room.balanceNotices > 0; });
         const int64_t before = room.balance;
+        // The room relays my chat line and flower to the others only (my
+        // client shows them as it sends them); a broadcast comes back to
+        // everybody, after what the room made of the two.
         base->SendChat(0, 0, "", "", platform::utf8ToGb(room.chatText).c_str());
-        step("chat line back", [&] { return room.chatBack.load(); });
         base->SendFlowers(777, 1);
-        step("flower notice", [&] { return room.flowerBack.load(); });
+        base->SendBroadcast(platform::utf8ToGb(room.chatText).c_str());
+        step("chat and flower taken", [&] { return room.broadcastBack.load(); });
+        step("chat and flower not echoed", [&] { return !room.chatBack && !room.flowerBack; });
         const int notices = room.balanceNotices;
         valueAdded->UseGiftPropEx(777, 12, platform::utf8ToGb("rose").c_str(), 1, 0, "");
         step("gift answer", [&] { return room.giftAnswer.load(); });

@@ -104,15 +104,26 @@ TEST_F(SmallRoomE2E, EnteringDeliversTheRoomsState) {
     EXPECT_EQ(server->events().count("login-mismatch"), 0u);
 }
 
-TEST_F(SmallRoomE2E, ChatFlowersAndBroadcastComeBack) {
+// Chat and flowers reach the others in the room, never their sender (his
+// client shows its own lines as it sends them); a broadcast comes back to
+// everybody.
+TEST_F(SmallRoomE2E, ChatAndFlowersReachTheOthersAndBroadcastComesBack) {
     auto bob = Enter(1234567, "bob");
-    ASSERT_TRUE(server->events().waitFor("key-agreed"));
+    auto carol = Enter(7654321, "carol");
+    ASSERT_TRUE(server->events().waitFor("key-agreed", 2));
     EXPECT_EQ(bob->base->SendChat(0, 0, "", "", "hello"), 1);
-    EXPECT_TRUE(Has(bob->log, "OnChatMessage 0 1234567 0 [][][hello]"));
+    EXPECT_TRUE(Has(carol->log, "OnChatMessage 0 1234567 0 [][][hello]"));
+    EXPECT_EQ(bob->base->SendChat(2, 7654321, "", "", "psst"), 1);
+    EXPECT_TRUE(Has(carol->log, "OnChatMessage 2 1234567 7654321 [][][psst]"));
     EXPECT_EQ(bob->base->SendFlowers(777, 1), 1);
-    EXPECT_TRUE(Has(bob->log, "OnFlower 1234567 777 1"));
+    EXPECT_TRUE(Has(carol->log, "OnFlower 1234567 777 1"));
     EXPECT_EQ(bob->base->SendBroadcast("hi all"), 1);
+    // The broadcast is the last thing the room sends bob: anything of his
+    // own chat or flower would have come before it.
     EXPECT_TRUE(Has(bob->log, "OnBroadCast 1234567 [hi all] 7"));
+    EXPECT_TRUE(Has(carol->log, "OnBroadCast 1234567 [hi all] 7"));
+    EXPECT_EQ(bob->log.count("OnChatMessage"), 0u);
+    EXPECT_EQ(bob->log.count("OnFlower"), 0u);
 }
 
 TEST_F(SmallRoomE2E, GiftsAnswerWithNoticesAndTheNewBalance) {

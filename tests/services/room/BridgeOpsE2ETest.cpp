@@ -125,12 +125,13 @@ class BridgeOpsE2E : public ::testing::Test {
 TEST_F(BridgeOpsE2E, ChatFlowerGiftAndPushReachTheScreen) {
     ASSERT_NO_FATAL_FAILURE(enter());
 
-    // Chat out: the line is shown at once, sent, and comes back from the room.
+    // Chat out: the line is shown at once and sent; the room relays it to
+    // the others only, so it is shown once.
     ASSERT_EQ(bridge->SendChat(0, 0, "hello all", false), 5);
     ASSERT_TRUE(runUntil([&] { return count("OnSendChatResult -1") == 1; }))
         << ::testing::PrintToString(screen->lines);
     EXPECT_TRUE(server->events().waitFor("chat 1234567 helloall"));
-    ASSERT_TRUE(runUntil([&] { return count("OnPublicChatNotify 0 1234567>0 [helloall]") == 2; }));
+    ASSERT_TRUE(runUntil([&] { return count("OnPublicChatNotify 0 1234567>0 [helloall]") == 1; }));
 
     // Chat in: alice says something to me.
     smallRoom->say(kAlice, kMe, 2, platform::utf8ToGb("你好 bob"));
@@ -138,10 +139,10 @@ TEST_F(BridgeOpsE2E, ChatFlowerGiftAndPushReachTheScreen) {
         return count("OnPrivateChatNotify 2 777>1234567 [你好 bob]") == 1;
     })) << ::testing::PrintToString(screen->lines);
 
-    // A flower: my own line, then the room's echo.
+    // A flower: my own line, shown once.
     ASSERT_EQ(bridge->SendFlowerWithToID(kAlice, 2), 1);
     EXPECT_TRUE(server->events().waitFor("flower 1234567 777"));
-    ASSERT_TRUE(runUntil([&] { return count("OnPublicChatNotify 6 1234567>777") == 2; }));
+    ASSERT_TRUE(runUntil([&] { return count("OnPublicChatNotify 6 1234567>777") == 1; }));
 
     // A gift: the answer, the new balance and the notice of the pack.
     const size_t balances = count("OnBalanceNotify");  // the room tells one on entering
@@ -167,6 +168,10 @@ TEST_F(BridgeOpsE2E, ChatFlowerGiftAndPushReachTheScreen) {
               "</msg>");
     ASSERT_TRUE(runUntil([&] { return count("OnBalanceNotify") == balances + 2; }));
     EXPECT_EQ(user->userBalance.get(), 1015);
+
+    // Many round trips later my own line and flower are still shown once.
+    EXPECT_EQ(count("OnPublicChatNotify 0 1234567>0 [helloall]"), 1u);
+    EXPECT_EQ(count("OnPublicChatNotify 6 1234567>777"), 1u);
 
     EXPECT_EQ(screen->offMain, 0);
     bridge->closeConnectMPS();
