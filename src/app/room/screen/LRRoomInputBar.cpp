@@ -196,9 +196,10 @@ void LRRoomViewController::keyboardWillShow(const platform::Notification& notifi
 }
 
 void LRRoomViewController::keyboardWillHide(const platform::Notification&) {
-    if (!chatTextField_ || !chatTextField_->isFirstResponder()) return;
+    // The chat field has let the keyboard go by now; the bar comes back
+    // from wherever it rode.
     auto bar = view()->viewWithTag(kChatToolViewTag);
-    if (!bar) return;
+    if (!bar || bar->frame().x() == kChatToolFrame.x()) return;
     auto& router = roomEnv_->router();
     router.moveViewAnimations(kKeyboardHideSeconds, false);
     for (const auto& v : bar->subviews()) {

@@ -15,11 +15,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "tests/app/router/RouterFixture.h"
 #include "tests/app/shell/CompositionFixture.h"
 
 namespace chat_e2e_test {
 
 constexpr int64_t kAlice = 777;
+constexpr uint32_t kFlowersAndPublicChat = 3;  // the room's state bits
 
 // The router's pictures and faces from the composition's utility.
 class FacesRouterEnvironment : public LRRouterEnvironment {
@@ -36,6 +38,9 @@ class ChatEndToEnd : public shelltest::CompositionFixture {
     void SetUp() override {
         CompositionFixture::SetUp();
         if (HasFatalFailure()) return;
+        ls::room::RoomScript script = room->script();
+        script.answer.roomState = kFlowersAndPublicChat;
+        room->setScript(script);
         // The model tells the process's centre of unread lines; the screens
         // listen on the composition's.
         platform::NotificationCenter::defaultCenter().addObserver(
@@ -109,7 +114,10 @@ TEST_F(ChatEndToEnd, ALineWithAFaceIsShownOnceAndAlicesLinesArrive) {
     app.pressKey(ui::Key::Return);
     EXPECT_EQ(field->text(), "");
 
-    ASSERT_TRUE(room->events().waitFor("chat " + std::to_string(me()) + " hi" + *code));
+    // The face travels as its placeholder, its name in the control text.
+    ASSERT_TRUE(room->events().waitFor("chat " + std::to_string(me()) + " hi\x02"))
+        << ::testing::PrintToString(room->events().events()) << " tip "
+        << routertest::RouterFixture::tipText(screen);
     ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == before + 1; }));
     EXPECT_EQ(myPublicLines(), 1);
 
@@ -121,8 +129,8 @@ TEST_F(ChatEndToEnd, ALineWithAFaceIsShownOnceAndAlicesLinesArrive) {
             if (m->fromID.get() == kAlice) return true;
         return false;
     }));
-    app.runUntilIdle();
-    EXPECT_EQ(table->numberOfRowsInSection(0), before + 2);
+    EXPECT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == before + 2; }))
+        << table->numberOfRowsInSection(0);
     EXPECT_EQ(myPublicLines(), 1);
 
     // Alice whispers: the badge counts it while page 0 shows.

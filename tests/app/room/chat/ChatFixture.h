@@ -14,6 +14,7 @@
 #include "app/room/messages/LRShowPublicMessageView.h"
 #include "app/widgets/JVQTabView.h"
 #include "app/widgets/UIBadgeView.h"
+#include "model/items/ItemEnvironment.h"
 #include "model/items/LRGiftItem.h"
 #include "model/messages/LRMessageItem.h"
 #include "model/messages/LRNoticeMessageItems.h"
@@ -36,12 +37,35 @@ class ChatRoomEnvironment : public roomtest::FakeRoomEnvironment {
     int code = 5;
 };
 
+// The model's view of the logged-in user and the room; its "main thread"
+// is the test app's loop.
+class ChatItemEnvironment : public model::LRItemEnvironment {
+  public:
+    ChatItemEnvironment(platform::RunLoop& loop, std::shared_ptr<LRCurrentUserItem> me,
+                        std::shared_ptr<LRCurrentRoomItem> room)
+        : loop_(loop), me_(std::move(me)), room_(std::move(room)) {}
+    std::optional<int64_t> currentUserID() override { return me_->ID.get(); }
+    std::shared_ptr<LRUserItem> currentUserItem() override { return me_; }
+    std::shared_ptr<LRUserItem> userItemWithId(int64_t id) override {
+        return room_->userItemWithId(id);
+    }
+    platform::RunLoop& mainLoop() override { return loop_; }
+
+  private:
+    platform::RunLoop& loop_;
+    std::shared_ptr<LRCurrentUserItem> me_;
+    std::shared_ptr<LRCurrentRoomItem> room_;
+};
+
 class ChatFixture : public roomtest::RoomFixture {
   public:
     void SetUp() override {
         chatEnv = std::make_shared<ChatRoomEnvironment>();
         roomEnv = chatEnv;
         RoomFixture::SetUp();
+        previousItems = model::itemEnvironment();
+        model::setItemEnvironment(
+            std::make_shared<ChatItemEnvironment>(app.loop(), roomEnv->user, room));
         // The model tells the process's centre of newly unread and read
         // lines; the screen listens on the app's.
         platform::NotificationCenter::defaultCenter().addObserver(
@@ -51,6 +75,7 @@ class ChatFixture : public roomtest::RoomFixture {
     void TearDown() override {
         platform::NotificationCenter::defaultCenter().removeObserver(this);
         RoomFixture::TearDown();
+        model::setItemEnvironment(previousItems);
     }
 
     // The screen pushed, showing the page.
@@ -130,6 +155,7 @@ class ChatFixture : public roomtest::RoomFixture {
     static constexpr int64_t kAliceId = roomtest::kAlice, kBobId = roomtest::kBob;
     static constexpr int64_t kMeId = roomtest::kMe;
     std::shared_ptr<ChatRoomEnvironment> chatEnv;
+    std::shared_ptr<model::LRItemEnvironment> previousItems;
 };
 
 }  // namespace chattest
