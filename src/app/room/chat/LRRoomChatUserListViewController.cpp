@@ -50,6 +50,11 @@ void LRRoomChatUserListViewController::loadView() {
     root->addSubview(tableView_);
 }
 
+void LRRoomChatUserListViewController::viewDidLoad() {
+    LRBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(gfx::Color::clear());
+}
+
 void LRRoomChatUserListViewController::updateRecentUserList() {
     recentUserList_.clear();
     auto room = room_ ? room_() : nullptr;

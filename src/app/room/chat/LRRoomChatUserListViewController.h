@@ -46,6 +46,8 @@ class LRRoomChatUserListViewController : public LRBaseViewController,
     const char* className() const override { return "LRRoomChatUserListViewController"; }
 
     void loadView() override;
+    // The list lies on the popover's skin: no base colour under it.
+    void viewDidLoad() override;
 
     // Not retained.
     void setDelegate(const std::shared_ptr<LRRoomChatUserListDelegate>& d) { delegate_ = d; }

@@ -49,6 +49,7 @@ class ChatItemEnvironment : public model::LRItemEnvironment {
     std::shared_ptr<LRUserItem> userItemWithId(int64_t id) override {
         return room_->userItemWithId(id);
     }
+    model::OptionalText nameWithID(int64_t id) override { return room_->nameWithID(id); }
     platform::RunLoop& mainLoop() override { return loop_; }
 
   private:

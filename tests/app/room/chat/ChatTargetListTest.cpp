@@ -94,6 +94,7 @@ TEST_F(TargetList, RowsAre45HighWithADividerUnderAllButTheLast) {
     const auto names = rows();
     ASSERT_EQ(names.size(), 3u);  // everybody, Alice, Bob
     EXPECT_EQ(list->view()->frame(), (ui::Rect{0, 0, 180, 186}));
+    EXPECT_EQ(list->view()->backgroundColor(), gfx::Color::clear());
     EXPECT_EQ(list->tableView()->frame(), (ui::Rect{0, 0, 165, 186}));
     auto& t = *list->tableView();
     for (int r = 0; r < 3; ++r) {
