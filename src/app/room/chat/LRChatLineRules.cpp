@@ -9,8 +9,7 @@ namespace chatline {
 namespace {
 
 constexpr Tip kNotAllowedToSpeak{"TIP_SEND_CHAT_FAIL_NOT_ALLOW_SPEAKER", "您已被管理员禁言！"};
-constexpr Tip kHermit{"TIP_SEND_CHAT_FAIL_HERMIT",
-                      "您当前为隐身状态，请取消隐身后再进行此操作！"};
+constexpr Tip kHermit{"TIP_SEND_CHAT_FAIL_HERMIT", "您当前为隐身状态，请取消隐身后再进行此操作！"};
 constexpr Tip kTargetGone{"TIP_SEND_CHAT_FAIL_NOT_USER", "不是有效的用户，请重新选择聊天对象!"};
 
 }  // namespace

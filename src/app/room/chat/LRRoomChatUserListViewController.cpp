@@ -94,8 +94,8 @@ std::shared_ptr<ui::TableViewCell> LRRoomChatUserListViewController::cellForRowA
     ui::TableView& table, const ui::IndexPath& path) {
     auto cell = table.dequeueReusableCellWithIdentifier(kReuseIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default,
-                                                   kReuseIdentifier);
+        cell =
+            std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kReuseIdentifier);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
         cell->textLabel()->setTextColor(gfx::Color::whiteColor());
         cell->textLabel()->setFont(gfx::Font::systemFont(kRowFontSize));

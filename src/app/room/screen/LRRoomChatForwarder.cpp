@@ -18,8 +18,7 @@ double LRRoomChatForwarder::heightForRowAtIndexPath(ui::TableView&, const ui::In
     return s ? s->chatHeightForRow(path.row) : 0;
 }
 
-void LRRoomChatForwarder::didSelectRowAtIndexPath(ui::TableView& table,
-                                                  const ui::IndexPath& path) {
+void LRRoomChatForwarder::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) {
     table.deselectRowAtIndexPath(path, false);
 }
 

@@ -157,9 +157,9 @@ void LRRoomViewController::setupRecentView() {
 
     const uint32_t selected = partnerIndexOf(recentUserList_, currentUserItem_);
     if (recentUserListTableView_) recentUserListTableView_->removeFromSuperview();
-    recentUserListTableView_ = JVQTabView::initWithTabFrame(
-        {0, 0, page->frame().width(), kPartnerTabsFrame.height()}, recentUserList_,
-        chatForwarder(), selected);
+    recentUserListTableView_ =
+        JVQTabView::initWithTabFrame({0, 0, page->frame().width(), kPartnerTabsFrame.height()},
+                                     recentUserList_, chatForwarder(), selected);
     recentUserListTableView_->setMaxTabWidth(kPartnerTabsFrame.width());
     recentUserListTableView_->setMinTabWidth(kPartnerTabsFrame.width() / kPartnerTabsPerStrip);
     recentUserListTableView_->setCurTabHeight(kPartnerTabsFrame.height());
@@ -167,8 +167,8 @@ void LRRoomViewController::setupRecentView() {
     recentUserListTableView_->setBackgroundColor(gfx::Color::clear());
     page->addSubview(recentUserListTableView_);
 
-    auto backdrop = std::make_shared<ui::ImageView>(LRImageCategory::imageWithName(
-        "BG_info", "png", kPrivateBackdropCap, kPrivateBackdropCap));
+    auto backdrop = std::make_shared<ui::ImageView>(
+        LRImageCategory::imageWithName("BG_info", "png", kPrivateBackdropCap, kPrivateBackdropCap));
     backdrop->setFrame(kPrivateBackdropFrame);
     page->addSubview(backdrop);
 
@@ -248,7 +248,7 @@ int LRRoomViewController::chatNumberOfRows() {
 }
 
 std::shared_ptr<ui::TableViewCell> LRRoomViewController::chatCellForRow(ui::TableView& table,
-                                                                       int row) {
+                                                                        int row) {
     if (currentSwitchActionIndex_ == kPublicChatPage) {
         auto cell = std::dynamic_pointer_cast<LRPublicMessageCell>(
             table.dequeueReusableCellWithIdentifier(LRPublicMessageCell::kReuseIdentifier));
@@ -354,8 +354,9 @@ void LRRoomViewController::setCurrentUserItem(std::shared_ptr<LRUserItem> user) 
 
 void LRRoomViewController::updateCurrentChatTitle() {
     if (!currentChatButton_) return;
-    const std::string title = currentUserItem_ ? currentUserItem_->name().value_or("")
-                                               : platform::localizedString(kEverybodyKey, kEverybody);
+    const std::string title = currentUserItem_
+                                  ? currentUserItem_->name().value_or("")
+                                  : platform::localizedString(kEverybodyKey, kEverybody);
     currentChatButton_->setTitle(title, ui::ControlStateNormal);
 }
 

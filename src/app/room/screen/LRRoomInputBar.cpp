@@ -84,8 +84,7 @@ std::shared_ptr<ui::Button> imageButton(const Rect& frame, const char* image) {
 
 // "[ 悄悄的说 ] %@" with nothing for the name.
 std::string whisperText() {
-    std::string format =
-        platform::localizedString("PRITE_MESSAGE_UNTITY1", "[ 悄悄的说 ] %@");
+    std::string format = platform::localizedString("PRITE_MESSAGE_UNTITY1", "[ 悄悄的说 ] %@");
     if (auto at = format.find("%@"); at != std::string::npos) format.erase(at, 2);
     return format;
 }
@@ -152,8 +151,8 @@ void LRRoomViewController::setUpChatToolView() {
     box->addSubview(input);
 
     if (!chatTextField_) chatTextField_ = std::make_shared<ui::TextField>();
-    chatTextField_->setFrame({input->frame().x() + kFieldInset, kFieldY, W - 2 * kFieldInset,
-                              kFieldHeight});
+    chatTextField_->setFrame(
+        {input->frame().x() + kFieldInset, kFieldY, W - 2 * kFieldInset, kFieldHeight});
     chatTextField_->setFont(gfx::Font::systemFont(kBarFontSize));
     chatTextField_->setTextColor(gfx::Color::whiteColor());
     chatTextField_->setBackgroundColor(gfx::Color::clear());

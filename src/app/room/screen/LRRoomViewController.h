@@ -57,8 +57,8 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -361,7 +361,8 @@ class LRRoomViewController : public LRRoomBaseViewController,
     bool isShowChatFace() const { return isShowChatFace_; }
     const std::shared_ptr<MYShowBoxScrollView>& chatFaceView() const { return chatFaceView_; }
     const std::shared_ptr<ui::Button>& currentChatButton() const { return currentChatButton_; }
-    const std::shared_ptr<LRRoomChatUserListViewController>& roomChatUserListviewController() const {
+    const std::shared_ptr<LRRoomChatUserListViewController>& roomChatUserListviewController()
+        const {
         return roomChatUserListviewController_;
     }
     // The chat target list's popover, in the room skin.

@@ -44,8 +44,9 @@ class ChatEndToEnd : public shelltest::CompositionFixture {
         // The model tells the process's centre of unread lines; the screens
         // listen on the composition's.
         platform::NotificationCenter::defaultCenter().addObserver(
-            this, "newPrivateMessage",
-            [this](const platform::Notification& n) { app.notifications().post(n.name, n.object); });
+            this, "newPrivateMessage", [this](const platform::Notification& n) {
+                app.notifications().post(n.name, n.object);
+            });
         router = LRViewUitily::create(std::make_shared<FacesRouterEnvironment>(*utility),
                                       LRScreenRegistry::shared(), app.notifications());
         roomEnv = std::make_shared<LRShellRoomEnvironment>(*composition, router);

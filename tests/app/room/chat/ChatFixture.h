@@ -70,8 +70,9 @@ class ChatFixture : public roomtest::RoomFixture {
         // The model tells the process's centre of newly unread and read
         // lines; the screen listens on the app's.
         platform::NotificationCenter::defaultCenter().addObserver(
-            this, model::kNewPrivateMessage,
-            [this](const platform::Notification& n) { app.notifications().post(n.name, n.object); });
+            this, model::kNewPrivateMessage, [this](const platform::Notification& n) {
+                app.notifications().post(n.name, n.object);
+            });
     }
     void TearDown() override {
         platform::NotificationCenter::defaultCenter().removeObserver(this);

@@ -31,18 +31,18 @@ TEST_P(LineLimit, TypingKeepsTheLineWithin145WithFacesCountingOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineLimit,
-    ::testing::Values(
-        LimitCase{"EmptyField", "", "a", true}, LimitCase{"Reaching145", repeat("a", 144), "a", true},
-        LimitCase{"Past145", repeat("a", 145), "a", false},
-        LimitCase{"DeletingAtTheLimit", repeat("a", 145), "", true},
-        LimitCase{"PastePast145", repeat("a", 140), repeat("b", 6), false},
-        // A face code of five characters counts as one.
-        LimitCase{"FacesCountOne", repeat("/axin", 144), "a", true},
-        LimitCase{"FacesAtTheLimit", repeat("/axin", 145), "a", false},
-        // Chinese characters are one unit each; a character beyond the
-        // basic plane is two.
-        LimitCase{"ChineseUnits", repeat("你", 144), "好", true},
-        LimitCase{"SurrogatePairCountsTwo", repeat("a", 144), "😀", false}),
+    ::testing::Values(LimitCase{"EmptyField", "", "a", true},
+                      LimitCase{"Reaching145", repeat("a", 144), "a", true},
+                      LimitCase{"Past145", repeat("a", 145), "a", false},
+                      LimitCase{"DeletingAtTheLimit", repeat("a", 145), "", true},
+                      LimitCase{"PastePast145", repeat("a", 140), repeat("b", 6), false},
+                      // A face code of five characters counts as one.
+                      LimitCase{"FacesCountOne", repeat("/axin", 144), "a", true},
+                      LimitCase{"FacesAtTheLimit", repeat("/axin", 145), "a", false},
+                      // Chinese characters are one unit each; a character beyond the
+                      // basic plane is two.
+                      LimitCase{"ChineseUnits", repeat("你", 144), "好", true},
+                      LimitCase{"SurrogatePairCountsTwo", repeat("a", 144), "😀", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FaceCase {

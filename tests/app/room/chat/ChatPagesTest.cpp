@@ -168,13 +168,13 @@ TEST_P(NameTap, ATappedNameBecomesTheTargetOrTellsWhyNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Users, NameTap,
-    ::testing::Values(TapCase{"AUserInTheRoom", roomtest::kAlice, ""},
-                      TapCase{"AUserWhoLeft", 999, "用户已经离开了房间！"},
-                      TapCase{"Oneself", roomtest::kMe, "您不能和自己聊天！"},
-                      TapCase{"APlaceholder", 8001, "不是有效的用户，请重新选择聊天对象!"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Users, NameTap,
+                         ::testing::Values(TapCase{"AUserInTheRoom", roomtest::kAlice, ""},
+                                           TapCase{"AUserWhoLeft", 999, "用户已经离开了房间！"},
+                                           TapCase{"Oneself", roomtest::kMe, "您不能和自己聊天！"},
+                                           TapCase{"APlaceholder", 8001,
+                                                   "不是有效的用户，请重新选择聊天对象!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatFixture, ATargetChosenOnPage0IsAPartnerOnPage1) {
     openPage(Screen::kPublicChatPage);
@@ -312,9 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, Badge,
                                            BadgeCase{99, "99"}, BadgeCase{100, "..."},
                                            BadgeCase{250, "..."}, BadgeCase{-1, "(hidden)"}),
                          [](const auto& info) {
-                             return "Count" + std::to_string(info.param.count < 0
-                                                                 ? 0
-                                                                 : info.param.count) +
+                             return "Count" +
+                                    std::to_string(info.param.count < 0 ? 0 : info.param.count) +
                                     (info.param.count < 0 ? "Below" : "");
                          });
 

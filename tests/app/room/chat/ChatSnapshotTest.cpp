@@ -61,8 +61,9 @@ TEST_F(ChatSnapshots, PublicPage) {
     openPage(Screen::kPublicChatPage);
     publicLine(kAliceId, "大家好，欢迎来到本地房间！");
     faceLine(kBobId, "Hello everybody ");
-    publicLine(kAliceId, "A longer line that goes on and on so that it has to wrap onto a second "
-                         "line of the public chat table, to see the rows grow with their text.");
+    publicLine(kAliceId,
+               "A longer line that goes on and on so that it has to wrap onto a second "
+               "line of the public chat table, to see the rows grow with their text.");
     screen->OnPublicChatNotify(giftLine(9));
     screen->chatTextField()->setText("typing a line");
     render("public-page.png");
@@ -85,7 +86,8 @@ TEST_F(ChatSnapshots, PrivatePage) {
 
 TEST_F(ChatSnapshots, FacePicker) {
     openPage(Screen::kPublicChatPage);
-    auto face = std::dynamic_pointer_cast<ui::Button>(barBox()->viewWithTag(Screen::kFaceButtonTag));
+    auto face =
+        std::dynamic_pointer_cast<ui::Button>(barBox()->viewWithTag(Screen::kFaceButtonTag));
     screen->faceChatAction(*face);
     app.advance(1.0);  // the picker's pages come one per 0.3 s
     render("face-picker.png");

@@ -67,27 +67,26 @@ TEST_P(BarLayout, TheBarHoldsItsElementsLeftToRight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, BarLayout,
-    ::testing::Values(
-        BarCase{"PublicPage",
-                0,
-                {{{15, 0, 25, 50}, "label 对"},
-                 {{40, 12, 107, 32}, "BG_room_input"},
-                 {{177, 12.5, 95, 25}, "Icon_room_private_chat_selected"},
-                 {{207, 11, 85, 28}, "label [ 悄悄的说 ] "},
-                 {{287, 14, 25, 25}, "Icon_room_face"},
-                 {{332, 10, 305, 32}, "BG_room_input"},
-                 {{337, 16, 295, 20}, "field"},
-                 {{662, 10, 32.5, 32.5}, "Icon_room_he"},
-                 {{724.5, 14, 25, 25}, "Icon_room_send_gift"}}},
-        BarCase{"PrivatePage",
-                1,
-                {{{25, 12.5, 95, 25}, "Icon_room_private_chat_selected"},
-                 {{55, 11, 85, 28}, "label [ 悄悄的说 ] "},
-                 {{135, 14, 25, 25}, "Icon_room_face"},
-                 {{180, 10, 452, 32}, "BG_room_input"},
-                 {{185, 16, 442, 20}, "field"},
-                 {{657, 10, 32.5, 32.5}, "Icon_room_he"},
-                 {{719.5, 14, 25, 25}, "Icon_room_send_gift"}}}),
+    ::testing::Values(BarCase{"PublicPage",
+                              0,
+                              {{{15, 0, 25, 50}, "label 对"},
+                               {{40, 12, 107, 32}, "BG_room_input"},
+                               {{177, 12.5, 95, 25}, "Icon_room_private_chat_selected"},
+                               {{207, 11, 85, 28}, "label [ 悄悄的说 ] "},
+                               {{287, 14, 25, 25}, "Icon_room_face"},
+                               {{332, 10, 305, 32}, "BG_room_input"},
+                               {{337, 16, 295, 20}, "field"},
+                               {{662, 10, 32.5, 32.5}, "Icon_room_he"},
+                               {{724.5, 14, 25, 25}, "Icon_room_send_gift"}}},
+                      BarCase{"PrivatePage",
+                              1,
+                              {{{25, 12.5, 95, 25}, "Icon_room_private_chat_selected"},
+                               {{55, 11, 85, 28}, "label [ 悄悄的说 ] "},
+                               {{135, 14, 25, 25}, "Icon_room_face"},
+                               {{180, 10, 452, 32}, "BG_room_input"},
+                               {{185, 16, 442, 20}, "field"},
+                               {{657, 10, 32.5, 32.5}, "Icon_room_he"},
+                               {{719.5, 14, 25, 25}, "Icon_room_send_gift"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatFixture, TheTypedTextSurvivesARebuildOfTheBar) {
@@ -119,7 +118,8 @@ TEST_F(ChatFixture, TheBarRidesOnTheKeyboardAndComesBack) {
 
 TEST_F(ChatFixture, TheFaceButtonSwapsTheKeyboardForThePickerAndBack) {
     openPage(Screen::kPublicChatPage);
-    auto face = std::dynamic_pointer_cast<ui::Button>(barBox()->viewWithTag(Screen::kFaceButtonTag));
+    auto face =
+        std::dynamic_pointer_cast<ui::Button>(barBox()->viewWithTag(Screen::kFaceButtonTag));
     ASSERT_NE(face, nullptr);
     screen->faceChatAction(*face);
     app.runUntilIdle();
@@ -186,7 +186,8 @@ TEST_P(LineLimitOnScreen, FacesCountOneTowardsThe145) {
     EXPECT_EQ(field->text(), c.typing ? start + "b" : start);
 
     field->setText(start);
-    auto button = std::dynamic_pointer_cast<ui::Button>(screen->styleBoxViewCellWithIndex(0)->subviews()[0]);
+    auto button =
+        std::dynamic_pointer_cast<ui::Button>(screen->styleBoxViewCellWithIndex(0)->subviews()[0]);
     screen->selectedItemIndex1(*button);
     EXPECT_EQ(field->text(), c.picking ? start + code : start);
     EXPECT_TRUE(field->isFirstResponder());  // back to the keyboard either way
@@ -202,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, LineLimitOnScreen,
                                            LimitCase{"Letters145", 0, 145, false, false},
                                            LimitCase{"OneFaceIsOne", 1, 143, true, true},
                                            LimitCase{"FacesOnly145", 145, 0, false, false},
-                                           LimitCase{"FacesAndLetters145", 100, 45, false,
-                                                     false}),
+                                           LimitCase{"FacesAndLetters145", 100, 45, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- sending ----------------------------------------------------------------------------------
@@ -316,8 +316,7 @@ TEST_F(ChatFixture, AWhisperFromPage0IsSentWithItsConversationInView) {
     screen->chatTextField()->setText("just you");
     screen->sendAction();
     EXPECT_EQ(screen->currentSwitchActionIndex(), Screen::kPrivateChatPage);
-    EXPECT_EQ(chatEnv->callsOf("SendChat"),
-              (roomtest::Calls{"SendChat 2 10 [just you] private"}));
+    EXPECT_EQ(chatEnv->callsOf("SendChat"), (roomtest::Calls{"SendChat 2 10 [just you] private"}));
     // The new bar shows whisper mode too.
     EXPECT_EQ(imageOf(whisperSwitch(*this)), "Icon_room_private_chat");
     // Back to public.
@@ -367,7 +366,7 @@ TEST_F(ChatFixture, TheTargetButtonOpensTheListAndAChoiceClosesIt) {
     auto oldBar = bar();
     screen->showChatUserList(*screen->currentChatButton());
     app.runUntilIdle();
-    EXPECT_NE(screen->chatUserListPopover(), popover);  // a new one each time
+    EXPECT_NE(screen->chatUserListPopover(), popover);          // a new one each time
     EXPECT_EQ(screen->roomChatUserListviewController(), list);  // made once
     list->didSelectRowAtIndexPath(*list->tableView(), {0, 0});
     app.runUntilIdle();
