@@ -42,6 +42,15 @@
 //   showShareView                            the bubble's share button.
 //   hideChatTextKeyBroad                     a background tap with the chat
 //       field first responder closes the keyboard first.
+//   sendFlowerAction / sendGiftAction        the input bar's flower and gift
+//       buttons end here (LRRoomBarActions.cpp holds empty ones until the
+//       actions region defines them).
+//   publicChatListTableView_                 the one chat table: pages 0 and
+//       1 make it and point its data source and delegate at the chat's
+//       forwarder each time they show it; page 2 points them at its own.
+//   keyboardWillShow / keyboardWillHide      the bar rides on the keyboard
+//       only while the chat field is first responder; the search field's
+//       case goes before that test.
 //   moreAction / settingAction / saveRoomAction   the title bar's buttons;
 //       a popover opened from the bar calls cancelRemoveToolView, a
 //       favourite result scheduleRemoveToolView(3.0).
