@@ -287,7 +287,7 @@ std::vector<std::string> journeyMisses(const LRJourneyStep& s, const nlohmann::j
     if (s.inRoom && dump.value("inRoom", false) != *s.inRoom)
         misses.push_back("in the room: " + yesNo(*s.inRoom));
     if (!s.moving.empty() && int(journeyFramesOf(dump, s.moving).size()) < s.movingCount)
-        misses.push_back(std::to_string(s.movingCount) + " " + s.moving + " on screen");
+        misses.push_back(std::to_string(s.movingCount) + " " + s.moving + " playing on screen");
     return misses;
 }
 
@@ -305,7 +305,8 @@ std::vector<std::vector<double>> journeyFramesOf(const nlohmann::json& dump,
                                                  const std::string& viewClass) {
     std::vector<std::vector<double>> frames;
     for (const auto& v : dump.value("views", nlohmann::json::array()))
-        if (visible(v) && v.value("class", "") == viewClass && v.contains("frame")) {
+        if (visible(v) && v.value("class", "") == viewClass && v.value("playing", true) &&
+            v.contains("frame")) {
             auto f = v["frame"].get<std::vector<double>>();
             if (f.size() == 4 && f[2] > 0 && f[3] > 0) frames.push_back(std::move(f));
         }

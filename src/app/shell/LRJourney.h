@@ -73,7 +73,8 @@ std::vector<std::string> journeyMisses(const LRJourneyStep& step, const nlohmann
 std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
                                                  const std::string& target);
 
-// The window rectangles of the visible views of that class.
+// The window rectangles of the visible views of that class, leaving out
+// video views that do not show pictures yet ("playing": false).
 std::vector<std::vector<double>> journeyFramesOf(const nlohmann::json& dump,
                                                  const std::string& viewClass);
 

@@ -6,6 +6,7 @@
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppComposition.h"
 #include "app/shell/LRApplicationShell.h"
+#include "app/widgets/LRShowVideoView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -45,6 +46,10 @@ void addViews(const ui::View& v, int depth, bool shown, nlohmann::json& out) {
                           {"visible", shown && r.size.width > 0 && r.size.height > 0}};
     if (v.tag() != 0) one["tag"] = v.tag();
     if (std::string text = textOf(v); !text.empty()) one["text"] = text;
+    // A video tile says whether it shows pictures yet: until then it shows
+    // its loading spinner, which moves too.
+    if (auto* video = dynamic_cast<const LRShowVideoView*>(&v))
+        one["playing"] = video->showVideoType() == LRShowVideoView::kVideo;
     out.push_back(std::move(one));
     for (const ui::ViewPtr& s : v.subviews()) addViews(*s, depth + 1, shown, out);
 }

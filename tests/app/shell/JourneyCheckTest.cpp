@@ -52,6 +52,11 @@ json tagged(json v, int tag) {
     return v;
 }
 
+json playing(json v, bool on) {
+    v["playing"] = on;
+    return v;
+}
+
 json hallTree() {
     return {{"front", "Hall"},
             {"frontClass", "LRStubRoadScreen"},
@@ -62,6 +67,8 @@ json hallTree() {
               view("Button", {100, 100, 80, 40}, "进入"), view("Label", {110, 110, 60, 20}, "进入"),
               view("Label", {500, 500, 60, 20}, "隐藏", false),
               view("LRVideoTile", {0, 0, 0, 0}, "", true),
+              playing(view("LRShowVideoView", {200, 200, 160, 120}, ""), true),
+              playing(view("LRShowVideoView", {400, 200, 160, 120}, ""), false),
               tagged(view("Button", {900, 700, 100, 60}, ""), 80008),
               tagged(view("Button", {10, 10, 30, 30}, "", false), 80009)}}};
 }
@@ -105,6 +112,12 @@ LRJourneyStep moving(std::string cls) {
     return s;
 }
 
+LRJourneyStep movingCount(std::string cls, int count) {
+    LRJourneyStep s = moving(std::move(cls));
+    s.movingCount = count;
+    return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, JourneyMisses,
     ::testing::Values(
@@ -118,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         MissCase{"logged out asked", withLogin(false, true), {"logged in: no", "in the room: yes"}},
         MissCase{"an empty moving view is not on screen",
                  moving("LRVideoTile"),
-                 {"1 LRVideoTile on screen"}}),
+                 {"1 LRVideoTile playing on screen"}},
+        MissCase{"a video view still loading does not count",
+                 movingCount("LRShowVideoView", 2),
+                 {"2 LRShowVideoView playing on screen"}},
+        MissCase{"one video view playing", movingCount("LRShowVideoView", 1), {}}),
     [](const auto& info) {
         std::string n = info.param.what;
         std::replace_if(
