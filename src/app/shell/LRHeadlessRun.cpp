@@ -1,6 +1,7 @@
 #include "app/shell/LRHeadlessRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "app/shell/LRApplicationShell.h"
@@ -8,6 +9,7 @@
 #include "app/shell/LRJourney.h"
 #include "app/shell/LRJourneyDump.h"
 #include "app/shell/LRJourneyRoads.h"
+#include "app/shell/LRJourneyWait.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/NavigationController.h"
@@ -69,12 +71,6 @@ bool LRScreenShots::shootIfChanged(const std::string& label) {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string s;
-    for (const std::string& p : parts) s += (s.empty() ? "" : ", ") + p;
-    return s;
-}
-
 // Walks the journey's steps on the live headless application.
 class Journey {
   public:
@@ -87,6 +83,7 @@ class Journey {
   private:
     nlohmann::json dump() { return journeyDump(shell_, {}); }
     void settle() { app_.advance(double(options_.settleMs) / 1000.0); }
+    LRJourneyWait waitFor(const LRJourneyStep& step);
     // Does the step's act; what went wrong, or empty.
     std::string act(const LRJourneyStep& step);
     // What the step still lacks, including the exit.
@@ -136,6 +133,24 @@ std::string Journey::act(const LRJourneyStep& step) {
     return "unknown act";
 }
 
+LRJourneyWait Journey::waitFor(const LRJourneyStep& step) {
+    LRJourneyWait w;
+    w.runUntil = [this](const std::function<bool()>& done, int64_t ms) {
+        return app_.loop().runUntil(done, ms);
+    };
+    w.run = [this](int64_t ms) { app_.advance(double(ms) / 1000.0); };
+    w.nowMs = [] {
+        return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    };
+    w.misses = [this, &step] { return misses(step); };
+    w.moved = [this, &step] { return moved(step); };
+    w.timeoutMs = options_.stepTimeoutMs;
+    w.settleMs = options_.settleMs;
+    return w;
+}
+
 bool Journey::moved(const LRJourneyStep& step) {
     const auto frames = journeyFramesOf(dump(), step.moving);
     gfx::ImagePtr before = app_.render();
@@ -168,15 +183,7 @@ int Journey::run() {
     for (const LRJourneyStep& step : journeySteps()) {
         const std::string what = step.name + " (" + describeAct(step) + ")";
         std::string failure = act(step);
-        if (failure.empty()) {
-            const bool shown =
-                app_.loop().runUntil([&] { return misses(step).empty(); }, options_.stepTimeoutMs);
-            // What the step shows must still be there once the screen settled.
-            if (shown && !step.exits) settle();
-            if (auto m = misses(step); !m.empty()) failure = "it lacks " + joined(m);
-        }
-        if (failure.empty() && !step.moving.empty() && !moved(step))
-            failure = "the " + step.moving + " pictures did not move";
+        if (failure.empty()) failure = journeyAwaitStep(step, waitFor(step));
         if (step.picture) shots_.shoot(step.name);
         if (failure.empty() && step.picture && !step.moving.empty()) shootMoving(step);
         if (!failure.empty()) {
