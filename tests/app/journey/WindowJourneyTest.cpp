@@ -18,12 +18,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/shell/LRContactSheet.h"
 #include "app/shell/LRJourney.h"
+#include "app/shell/LRJourneyWait.h"
 #include "tests/app/journey/JourneyProcesses.h"
 #include "tests/platform/host_sdl/XScreen.h"
 #include "tests/support/Peers.h"
@@ -40,6 +42,9 @@ constexpr int kHeight = 768;
 constexpr int64_t kStartMs = 90000;
 constexpr int64_t kStepMs = 30000;
 constexpr int64_t kMovingMs = 10000;
+// How long a step's screen is given to draw what changed before it is
+// judged again.
+constexpr int64_t kSettleMs = 2000;
 // Pixels a window picture may differ by from the application's own picture
 // of the same moment (a clock's digits).
 constexpr int kSamePictureSlack = 400;
@@ -81,11 +86,21 @@ bool drawnIn(const gfx::Image& image, const std::vector<double>& f) {
     return false;
 }
 
-// Pixels whose colour differs between the two pictures (one size).
-// Pixels that differ outside the given frames (live video, which moves
-// between the two pictures).
-// The views that show live video.
+// The views that show live video, or their spinner while they load: both
+// change between two pictures however quickly they are taken.
 constexpr const char* kVideoClass = "LRShowVideoView";
+
+std::vector<std::vector<double>> videoFrames(const nlohmann::json& tree) {
+    std::vector<std::vector<double>> frames;
+    if (!tree.is_object()) return frames;
+    for (const auto& v : tree.value("views", nlohmann::json::array()))
+        if (v.value("visible", false) && v.value("class", "") == kVideoClass && v.contains("frame"))
+            frames.push_back(v["frame"].get<std::vector<double>>());
+    return frames;
+}
+
+// Pixels whose colour differs between the two pictures (one size), outside
+// the given frames.
 
 int differing(const gfx::Image& a, const gfx::Image& b,
               const std::vector<std::vector<double>>& skipped = {}) {
@@ -118,21 +133,55 @@ class WindowJourney : public ::testing::Test {
         auto parsed = nlohmann::json::parse(*answer, nullptr, false);
         return parsed.is_discarded() ? nlohmann::json(nullptr) : parsed;
     }
-    // Waits until the step holds on a view tree whose window has drawn
-    // everything (no animation left); that tree, or the last one seen.
-    nlohmann::json waitFor(const LRJourneyStep& step, int64_t timeoutMs,
-                           std::vector<std::string>* misses) {
-        nlohmann::json last;
-        const bool held = rctest::waitUntil(
+    // The window has drawn everything of that tree (no animation left).
+    static bool settled(const nlohmann::json& tree) {
+        return tree.is_object() && tree.value("drawn", false) && !tree.value("animating", true);
+    }
+    // How a step is waited for: as the headless run waits (journeyAwaitStep),
+    // on fresh view trees of a window that has drawn them, with the moving
+    // views judged on the window's own pixels. *shown is the last tree seen.
+    LRJourneyWait waitFor(const LRJourneyStep& step, nlohmann::json* shown) {
+        LRJourneyWait w;
+        w.runUntil = [](const std::function<bool()>& done, int64_t ms) {
+            return rctest::waitUntil(done, std::chrono::milliseconds(ms));
+        };
+        // The application runs by itself: settling is its window drawing
+        // what changed, within that time.
+        w.run = [this](int64_t ms) {
+            rctest::waitUntil([&] { return settled(dump()); }, std::chrono::milliseconds(ms));
+        };
+        w.nowMs = [] {
+            return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+        };
+        w.misses = [this, &step, shown] {
+            *shown = dump();
+            std::vector<std::string> m = journeyMisses(step, *shown);
+            if (m.empty() && !settled(*shown)) m.push_back("the window drawn");
+            return m;
+        };
+        w.moved = [this, &step] { return movedInWindow(step); };
+        w.timeoutMs = kStepMs;
+        w.settleMs = kSettleMs;
+        return w;
+    }
+    // The playing views of the moving step change in the window's pixels
+    // between two pictures, and the tree still shows them playing where they
+    // were: a tile that went from a still picture to its spinner is no
+    // moving video.
+    bool movedInWindow(const LRJourneyStep& step) {
+        const auto frames = journeyFramesOf(dump(), step.moving);
+        if (int(frames.size()) < step.movingCount) return false;
+        gfx::ImagePtr before = grab();
+        if (!before) return false;
+        return rctest::waitUntil(
             [&] {
-                last = dump();
-                *misses = journeyMisses(step, last);
-                return misses->empty() && last.value("drawn", false) &&
-                       !last.value("animating", true);
+                gfx::ImagePtr later = grab();
+                return later && journeyPixelsMoved(*before, *later, frames) &&
+                       journeyFramesOf(dump(), step.moving) == frames;
             },
-            std::chrono::milliseconds(timeoutMs));
-        if (held) misses->clear();
-        return last;
+            std::chrono::milliseconds(kMovingMs));
     }
     void xdo(std::vector<std::string> args) {
         args.insert(args.begin(), kXdotool);
@@ -209,9 +258,9 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
             exited = true;
             break;
         }
-        std::vector<std::string> misses;
-        const nlohmann::json shown = waitFor(step, kStepMs, &misses);
-        ASSERT_TRUE(misses.empty()) << "it lacks " << joined(misses);
+        nlohmann::json shown;
+        const std::string failure = journeyAwaitStep(step, waitFor(step, &shown));
+        ASSERT_EQ(failure, "");
         // The window shows what the application draws of its tree (the
         // host presents the last frame a moment later).
         gfx::ImagePtr picture;
@@ -222,27 +271,24 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
                 picture = grab();
                 if (!picture || app.ask("picture " + drawn).value_or("") != "ok") return false;
                 gfx::ImagePtr own = gfx::Image::fromFile(drawn);
-                off = own ? differing(*picture, *own, journeyFramesOf(shown, kVideoClass)) : -1;
+                off = own ? differing(*picture, *own, videoFrames(dump())) : -1;
                 return off >= 0 && off <= kSamePictureSlack;
             },
             std::chrono::milliseconds(kStepMs));
         ASSERT_TRUE(picture) << "no picture of the window";
         EXPECT_TRUE(same) << off << " pixels of the window differ from the application's picture";
+        if (!same) {
+            // Both pictures stay beside the step's for a look.
+            picture->writePng(out + "/" + step.name + "-window.png");
+            std::filesystem::copy_file(drawn, out + "/" + step.name + "-app.png",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::ofstream(out + "/" + step.name + "-tree.json") << shown.dump(1);
+        }
         // The window shows each of the step's texts where the tree puts it.
         for (const std::string& text : step.texts) {
             const auto where = journeyTarget(shown, text);
             ASSERT_TRUE(where) << text;
             EXPECT_TRUE(drawnIn(*picture, *where)) << "\"" << text << "\" is not drawn";
-        }
-        if (!step.moving.empty()) {
-            const auto frames = journeyFramesOf(shown, step.moving);
-            EXPECT_TRUE(rctest::waitUntil(
-                [&] {
-                    gfx::ImagePtr later = grab();
-                    return later && journeyPixelsMoved(*picture, *later, frames);
-                },
-                std::chrono::milliseconds(kMovingMs)))
-                << "the " << step.moving << " pictures did not move";
         }
         if (step.picture) {
             char number[8];
