@@ -1,5 +1,7 @@
 #include "platform/ui/VideoSurfaceView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -37,6 +39,23 @@ bool contains(const Rect& outer, const Rect& inner) {
     constexpr double kSlack = 1e-6;
     return inner.minX() >= outer.minX() - kSlack && inner.minY() >= outer.minY() - kSlack &&
            inner.maxX() <= outer.maxX() + kSlack && inner.maxY() <= outer.maxY() + kSlack;
+}
+
+// Inside the rounded rectangle that clips with that corner radius (as
+// drawn: the radius at most half a side). The rounded rectangle is convex,
+// so a rectangle whose four corners lie inside lies inside whole.
+bool insideRounded(const Rect& outer, double radius, const Rect& inner) {
+    constexpr double kSlack = 1e-6;
+    if (!contains(outer, inner)) return false;
+    const double r = std::min({radius, outer.width() / 2, outer.height() / 2});
+    if (r <= 0) return true;
+    auto inside = [&](double x, double y) {
+        const double cx = std::clamp(x, outer.minX() + r, outer.maxX() - r);
+        const double cy = std::clamp(y, outer.minY() + r, outer.maxY() - r);
+        return std::hypot(x - cx, y - cy) <= r + kSlack;
+    };
+    return inside(inner.minX(), inner.minY()) && inside(inner.maxX(), inner.minY()) &&
+           inside(inner.minX(), inner.maxY()) && inside(inner.maxX(), inner.maxY());
 }
 
 bool scalesAndMovesOnly(const AffineTransform& t) {
@@ -163,6 +182,11 @@ std::optional<Rect> VideoSurfaceView::uncoveredWindowRect() const {
             return std::nullopt;
         if (v != this && v->clipsToBounds()) {
             if (!contains(v->convertRectToView(v->bounds(), nullptr), rect)) return std::nullopt;
+            // A rounded clip cuts the corners off a frame that reaches into
+            // them; the host would draw them square.
+            if (v->cornerRadius() > 0 &&
+                !insideRounded(v->bounds(), v->cornerRadius(), convertRectToView(bounds(), v)))
+                return std::nullopt;
         }
         ViewPtr parent = v->superview();
         if (!parent) return std::nullopt;

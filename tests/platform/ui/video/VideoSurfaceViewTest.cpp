@@ -161,7 +161,10 @@ enum class Cover {
     Animating,
     OffScreen,
     ScaledParent,
-    UncleOver  // a later sibling of its parent overlaps it
+    UncleOver,                // a later sibling of its parent overlaps it
+    RoundedClipFilled,        // the parent clips to rounded corners the surface fills
+    RoundedClipEdge,          // ... the surface lies on its edge, clear of the corners
+    RoundedClipInsideCorner,  // ... the surface's corner lies just outside a rounded corner
 };
 
 struct CoverCase {
@@ -227,6 +230,23 @@ TEST_P(VideoSurfaceCover, DecidesWhetherTheHostMayDrawTheFrameItself) {
         case Cover::ScaledParent:
             parent->setTransform(ui::AffineTransform::makeScale(0.5, 0.5));
             break;
+        case Cover::RoundedClipFilled:
+            parent->setClipsToBounds(true);
+            parent->setCornerRadius(5);
+            v->setFrame({0, 0, 600, 400});
+            break;
+        case Cover::RoundedClipEdge:
+            parent->setClipsToBounds(true);
+            parent->setCornerRadius(20);
+            v->setFrame({0, 100, 200, 100});
+            break;
+        case Cover::RoundedClipInsideCorner:
+            // The corner circle's centre is at (40, 40); (10, 10) is 42.4
+            // from it, outside the radius of 40, though 10 from both edges.
+            parent->setClipsToBounds(true);
+            parent->setCornerRadius(40);
+            v->setFrame({10, 10, 200, 100});
+            break;
         case Cover::UncleOver: {
             auto uncle = std::make_shared<ui::View>(Rect{300, 150, 20, 20});
             app.show(uncle);
@@ -255,24 +275,29 @@ const Rect kPlain{150, 100, 200, 100};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoSurfaceCover,
-    ::testing::Values(CoverCase{"Alone", Cover::None, true, kPlain},
-                      CoverCase{"SiblingOver", Cover::Later, false, {}},
-                      CoverCase{"SiblingBeside", Cover::LaterElsewhere, true, kPlain},
-                      CoverCase{"SiblingUnder", Cover::Earlier, true, kPlain},
-                      CoverCase{"HiddenSiblingOver", Cover::HiddenLater, true, kPlain},
-                      CoverCase{"TranslucentParent", Cover::ParentTranslucent, false, {}},
-                      CoverCase{"HiddenParent", Cover::ParentHidden, false, {}},
-                      CoverCase{"Rotated", Cover::Rotated, false, {}},
-                      CoverCase{"ClippedByParent", Cover::ClippedByParent, false, {}},
-                      CoverCase{"WithSubview", Cover::Subview, false, {}},
-                      CoverCase{"PartlyOffScreen", Cover::OffScreen, false, {}},
-                      // A parent of 600x400 at (100, 50) scaled by half about
-                      // its centre: its origin is at (250, 150).
-                      CoverCase{"ScaledParent", Cover::ScaledParent, true, {275, 175, 100, 50}},
-                      CoverCase{"LaterViewElsewhereInTheTree", Cover::UncleOver, false, {}},
-                      // Last: an animation's end stays known past its test
-                      // (each test's clock starts at the same time).
-                      CoverCase{"WhileAnimating", Cover::Animating, false, {}}),
+    ::testing::Values(
+        CoverCase{"Alone", Cover::None, true, kPlain},
+        CoverCase{"SiblingOver", Cover::Later, false, {}},
+        CoverCase{"SiblingBeside", Cover::LaterElsewhere, true, kPlain},
+        CoverCase{"SiblingUnder", Cover::Earlier, true, kPlain},
+        CoverCase{"HiddenSiblingOver", Cover::HiddenLater, true, kPlain},
+        CoverCase{"TranslucentParent", Cover::ParentTranslucent, false, {}},
+        CoverCase{"HiddenParent", Cover::ParentHidden, false, {}},
+        CoverCase{"Rotated", Cover::Rotated, false, {}},
+        CoverCase{"ClippedByParent", Cover::ClippedByParent, false, {}},
+        CoverCase{"WithSubview", Cover::Subview, false, {}},
+        CoverCase{"PartlyOffScreen", Cover::OffScreen, false, {}},
+        // A parent of 600x400 at (100, 50) scaled by half about
+        // its centre: its origin is at (250, 150).
+        CoverCase{"ScaledParent", Cover::ScaledParent, true, {275, 175, 100, 50}},
+        CoverCase{"LaterViewElsewhereInTheTree", Cover::UncleOver, false, {}},
+        // A rounded clip cuts the corners of what reaches them.
+        CoverCase{"FillsARoundedClip", Cover::RoundedClipFilled, false, {}},
+        CoverCase{"OnTheEdgeOfARoundedClip", Cover::RoundedClipEdge, true, {100, 150, 200, 100}},
+        CoverCase{"InARoundedCorner", Cover::RoundedClipInsideCorner, false, {}},
+        // Last: an animation's end stays known past its test
+        // (each test's clock starts at the same time).
+        CoverCase{"WhileAnimating", Cover::Animating, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VideoSurface, AHostThatDeclinesLeavesTheFrameToTheWindow) {
