@@ -37,13 +37,17 @@ std::string textOf(const ui::View& v) {
     return {};
 }
 
-void addViews(const ui::View& v, int depth, bool shown, nlohmann::json& out) {
+void addViews(const ui::View& v, int depth, bool shown, const ui::Rect& screen,
+              nlohmann::json& out) {
     shown = shown && !v.isHidden() && v.alpha() > 0;
     const ui::Rect r = v.convertRectToView(v.bounds(), nullptr);
+    // A view wholly outside the window (a screen pushed off to the side)
+    // shows nothing, however shown it is.
+    const bool onScreen = r.size.width > 0 && r.size.height > 0 && r.intersects(screen);
     nlohmann::json one = {{"class", v.className()},
                           {"depth", depth},
                           {"frame", {r.origin.x, r.origin.y, r.size.width, r.size.height}},
-                          {"visible", shown && r.size.width > 0 && r.size.height > 0}};
+                          {"visible", shown && onScreen}};
     if (v.tag() != 0) one["tag"] = v.tag();
     if (std::string text = textOf(v); !text.empty()) one["text"] = text;
     // A video tile says whether it shows pictures yet: until then it shows
@@ -51,10 +55,16 @@ void addViews(const ui::View& v, int depth, bool shown, nlohmann::json& out) {
     if (auto* video = dynamic_cast<const LRShowVideoView*>(&v))
         one["playing"] = video->showVideoType() == LRShowVideoView::kVideo;
     out.push_back(std::move(one));
-    for (const ui::ViewPtr& s : v.subviews()) addViews(*s, depth + 1, shown, out);
+    for (const ui::ViewPtr& s : v.subviews()) addViews(*s, depth + 1, shown, screen, out);
 }
 
 }  // namespace
+
+nlohmann::json journeyViews(const ui::View& root) {
+    nlohmann::json views = nlohmann::json::array();
+    addViews(root, 0, true, root.convertRectToView(root.bounds(), nullptr), views);
+    return views;
+}
 
 nlohmann::json journeyDump(LRApplicationShell& shell, const LRJourneyDumpInfo& info) {
     LRAppComposition& c = shell.composition();
@@ -73,8 +83,6 @@ nlohmann::json journeyDump(LRApplicationShell& shell, const LRJourneyDumpInfo& i
     dump["exitAsked"] = shell.exitRequested();
     dump["animating"] = ui::Animator::hasLiveAnimations();
     dump["drawn"] = window && !window->needsRender();
-    nlohmann::json views = nlohmann::json::array();
-    if (window) addViews(*window, 0, true, views);
-    dump["views"] = std::move(views);
+    dump["views"] = window ? journeyViews(*window) : nlohmann::json::array();
     return dump;
 }

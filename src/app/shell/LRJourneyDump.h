@@ -3,7 +3,8 @@
 // still has something to draw, and every view in drawing order with its
 // class, tag, frame in window coordinates (what a click must hit), its
 // text (a label's, a button's title, a field's), and whether it is visible
-// (neither it nor a superview hidden or transparent, not empty). A window
+// (neither it nor a superview hidden or transparent, not empty, not wholly
+// outside the window). A window
 // journey asks for it over the control channel (LRJourneyControl); the
 // headless journey makes it itself.
 //
@@ -15,6 +16,10 @@
 
 class LRApplicationShell;
 
+namespace ui {
+class View;
+}
+
 struct LRJourneyDumpInfo {
     // The answer's number (the control channel counts its answers).
     int64_t serial = 0;
@@ -23,3 +28,6 @@ struct LRJourneyDumpInfo {
 };
 
 nlohmann::json journeyDump(LRApplicationShell& shell, const LRJourneyDumpInfo& info);
+
+// The views of that tree (a window) in drawing order, as the dump's "views".
+nlohmann::json journeyViews(const ui::View& root);

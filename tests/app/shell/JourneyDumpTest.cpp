@@ -1,0 +1,54 @@
+// The view tree as the journey sees it: a view is visible when it and its
+// superviews are shown and it lies at least partly inside the window; a
+// screen pushed off to the side (the hall under the room, its preview tile
+// at x -830) shows nothing, so no step counts its tile as moving video or
+// taps at it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/shell/LRJourneyDump.h"
+#include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Label.h"
+
+// A namespace of its own: the shell tests compile in unity batches.
+namespace journeydump {
+
+std::optional<bool> visibleOf(const nlohmann::json& views, const std::string& text) {
+    for (const auto& v : views)
+        if (v.value("text", "") == text) return v.value("visible", false);
+    return std::nullopt;
+}
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const char* text) {
+    auto l = std::make_shared<ui::Label>(frame);
+    l->setText(text);
+    return l;
+}
+
+TEST(JourneyViews, VisibleOnlyWhenShownAndInsideTheWindow) {
+    testkit::HeadlessApp app;
+    app.show(label({100, 100, 80, 20}, "inside"));
+    app.show(label({1000, 100, 80, 20}, "partly outside"));
+    auto pushedAway = std::make_shared<ui::View>(ui::Rect{-1024, 0, 1024, 768});
+    pushedAway->addSubview(label({194, 130, 500, 410}, "off to the left"));
+    app.show(pushedAway);
+    auto hidden = label({300, 300, 80, 20}, "hidden");
+    hidden->setHidden(true);
+    app.show(hidden);
+    auto parentHidden = std::make_shared<ui::View>(ui::Rect{0, 0, 400, 400});
+    parentHidden->addSubview(label({10, 10, 80, 20}, "under a hidden view"));
+    parentHidden->setHidden(true);
+    app.show(parentHidden);
+    app.show(label({500, 500, 0, 20}, "empty"));
+
+    const nlohmann::json views = journeyViews(*app.window());
+    EXPECT_EQ(visibleOf(views, "inside"), true);
+    EXPECT_EQ(visibleOf(views, "partly outside"), true);
+    EXPECT_EQ(visibleOf(views, "off to the left"), false);
+    EXPECT_EQ(visibleOf(views, "hidden"), false);
+    EXPECT_EQ(visibleOf(views, "under a hidden view"), false);
+    EXPECT_EQ(visibleOf(views, "empty"), false);
+}
+
+}  // namespace journeydump
