@@ -88,6 +88,7 @@ std::vector<LRJourneyStep> makeSteps() {
     // the popover of what was found; a tap outside closes it.
     {
         LRJourneyStep s = step("hall-search-field", Act::Tap, "class:TextField", "Hall");
+        s.focused = "class:TextField";
         s.picture = false;
         steps.push_back(s);
     }
@@ -242,6 +243,13 @@ bool names(const nlohmann::json& v, const std::string& target) {
     return v.value("text", "") == target;
 }
 
+// The first responder is a visible view the target names.
+bool focusedOn(const nlohmann::json& dump, const std::string& target) {
+    for (const auto& v : dump.value("views", nlohmann::json::array()))
+        if (v.value("focused", false) && visible(v) && names(v, target)) return true;
+    return false;
+}
+
 std::string yesNo(bool b) {
     return b ? "yes" : "no";
 }
@@ -282,6 +290,8 @@ std::vector<std::string> journeyMisses(const LRJourneyStep& s, const nlohmann::j
         if (journeyTarget(dump, t)) misses.push_back("\"" + t + "\" gone");
     for (const std::string& t : s.targets)
         if (!journeyTarget(dump, t)) misses.push_back(t + " on screen");
+    if (!s.focused.empty() && !focusedOn(dump, s.focused))
+        misses.push_back(s.focused + " taking the keys");
     if (s.loggedIn && dump.value("loggedIn", false) != *s.loggedIn)
         misses.push_back("logged in: " + yesNo(*s.loggedIn));
     if (s.inRoom && dump.value("inRoom", false) != *s.inRoom)

@@ -42,6 +42,9 @@ struct LRJourneyStep {
     std::vector<std::string> gone;
     // Views that must be on screen, named as a tap's target is.
     std::vector<std::string> targets;
+    // The view that must take the keys (the first responder), named as a
+    // tap's target is; empty for any.
+    std::string focused;
     std::optional<bool> loggedIn;
     std::optional<bool> inRoom;
     // Views of this class whose pictures move: at least movingCount of

@@ -49,6 +49,7 @@ void addViews(const ui::View& v, int depth, bool shown, const ui::Rect& screen,
                           {"frame", {r.origin.x, r.origin.y, r.size.width, r.size.height}},
                           {"visible", shown && onScreen}};
     if (v.tag() != 0) one["tag"] = v.tag();
+    if (v.isFirstResponder()) one["focused"] = true;
     if (std::string text = textOf(v); !text.empty()) one["text"] = text;
     // A video tile says whether it shows pictures yet: until then it shows
     // its loading spinner, which moves too.

@@ -4,7 +4,7 @@
 // class, tag, frame in window coordinates (what a click must hit), its
 // text (a label's, a button's title, a field's), and whether it is visible
 // (neither it nor a superview hidden or transparent, not empty, not wholly
-// outside the window). A window
+// outside the window), and "focused" on the view that takes the keys. A window
 // journey asks for it over the control channel (LRJourneyControl); the
 // headless journey makes it itself.
 //

@@ -260,6 +260,9 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         }
         nlohmann::json shown;
         const std::string failure = journeyAwaitStep(step, waitFor(step, &shown));
+        // The tree the step was judged on stays for a look.
+        if (!failure.empty())
+            std::ofstream(out + "/" + step.name + "-failed.json") << shown.dump(1);
         ASSERT_EQ(failure, "");
         // The window shows what the application draws of its tree (the
         // host presents the last frame a moment later).

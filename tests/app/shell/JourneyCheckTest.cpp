@@ -171,6 +171,22 @@ TEST(JourneyTarget, AControlWithoutATitleByItsTagOrClass) {
     EXPECT_EQ(journeyMisses(s, tree), (std::vector<std::string>{"\"tag:80008\" gone"}));
 }
 
+TEST(JourneyMisses, TheFocusedViewTakesTheKeys) {
+    json tree = hallTree();
+    json field = view("TextField", {700, 30, 150, 30}, "");
+    tree["views"].push_back(field);
+    LRJourneyStep s = make("Hall", {});
+    s.focused = "class:TextField";
+    EXPECT_EQ(journeyMisses(s, tree),
+              (std::vector<std::string>{"class:TextField taking the keys"}));
+    // Another view has the keys.
+    tree["views"][2]["focused"] = true;
+    EXPECT_EQ(journeyMisses(s, tree).size(), 1u);
+    field["focused"] = true;
+    tree["views"].push_back(field);
+    EXPECT_EQ(journeyMisses(s, tree), std::vector<std::string>{});
+}
+
 TEST(JourneyPixels, EachFrameMustChangeInItsMiddleHalf) {
     auto a = gfx::Image::create(64, 64);
     auto b = gfx::Image::create(64, 64);

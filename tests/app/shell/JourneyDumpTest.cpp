@@ -10,6 +10,7 @@
 #include "app/shell/LRJourneyDump.h"
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 
 // A namespace of its own: the shell tests compile in unity batches.
 namespace journeydump {
@@ -49,6 +50,23 @@ TEST(JourneyViews, VisibleOnlyWhenShownAndInsideTheWindow) {
     EXPECT_EQ(visibleOf(views, "hidden"), false);
     EXPECT_EQ(visibleOf(views, "under a hidden view"), false);
     EXPECT_EQ(visibleOf(views, "empty"), false);
+}
+
+TEST(JourneyViews, TheViewTakingTheKeysIsFocused) {
+    testkit::HeadlessApp app;
+    auto field = std::make_shared<ui::TextField>(ui::Rect{100, 100, 200, 30});
+    field->setText("field");
+    app.show(field);
+    app.show(label({100, 200, 80, 20}, "label"));
+    auto focusedOf = [&](const std::string& text) {
+        for (const auto& v : journeyViews(*app.window()))
+            if (v.value("text", "") == text) return v.value("focused", false);
+        return false;
+    };
+    EXPECT_FALSE(focusedOf("field"));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(focusedOf("field"));
+    EXPECT_FALSE(focusedOf("label"));
 }
 
 }  // namespace journeydump
