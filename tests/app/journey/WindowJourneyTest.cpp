@@ -9,6 +9,7 @@
 // moving views, change between two pictures; a picture of the window per
 // step is kept in the build tree (window-journey/NN-<step>.png, with a
 // contact sheet).
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -109,16 +110,23 @@ int differing(const gfx::Image& a, const gfx::Image& b,
             if (x >= f[0] && x < f[0] + f[2] && y >= f[1] && y < f[1] + f[3]) return true;
         return false;
     };
+    cairo_surface_t* sa = a.surface();
+    cairo_surface_t* sb = b.surface();
+    cairo_surface_flush(sa);
+    cairo_surface_flush(sb);
+    const unsigned char* da = cairo_image_surface_get_data(sa);
+    const unsigned char* db = cairo_image_surface_get_data(sb);
+    const int stride_a = cairo_image_surface_get_stride(sa);
+    const int stride_b = cairo_image_surface_get_stride(sb);
+    // Both are opaque pictures (ARGB32): the colour is the low 24 bits.
+    constexpr uint32_t kColour = 0x00ffffffu;
     int n = 0;
-    for (int y = 0; y < std::min(a.pixelHeight(), b.pixelHeight()); ++y)
-        for (int x = 0; x < std::min(a.pixelWidth(), b.pixelWidth()); ++x) {
-            if (inSkipped(x, y)) continue;
-            const gfx::Color p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::lround(p.r * 255) != std::lround(q.r * 255) ||
-                std::lround(p.g * 255) != std::lround(q.g * 255) ||
-                std::lround(p.b * 255) != std::lround(q.b * 255))
-                ++n;
-        }
+    for (int y = 0; y < std::min(a.pixelHeight(), b.pixelHeight()); ++y) {
+        const auto* ra = reinterpret_cast<const uint32_t*>(da + y * stride_a);
+        const auto* rb = reinterpret_cast<const uint32_t*>(db + y * stride_b);
+        for (int x = 0; x < std::min(a.pixelWidth(), b.pixelWidth()); ++x)
+            if (((ra[x] ^ rb[x]) & kColour) != 0 && !inSkipped(x, y)) ++n;
+    }
     return n;
 }
 
@@ -266,18 +274,24 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         ASSERT_EQ(failure, "");
         // The window shows what the application draws of its tree (the
         // host presents the last frame a moment later).
+        // Only the screens kept are compared: a step between them may show
+        // what lasts a moment (the preview's detail bar goes after 3 s), and
+        // the next step's tap must come while it is there, as a person's does.
         gfx::ImagePtr picture;
         int off = -1;
         const std::string drawn = scratch.file("drawn.png");
-        const bool same = rctest::waitUntil(
-            [&] {
-                picture = grab();
-                if (!picture || app.ask("picture " + drawn).value_or("") != "ok") return false;
-                gfx::ImagePtr own = gfx::Image::fromFile(drawn);
-                off = own ? differing(*picture, *own, videoFrames(dump())) : -1;
-                return off >= 0 && off <= kSamePictureSlack;
-            },
-            std::chrono::milliseconds(kStepMs));
+        const bool same = !step.picture ||
+                          rctest::waitUntil(
+                              [&] {
+                                  picture = grab();
+                                  if (!picture || app.ask("picture " + drawn).value_or("") != "ok")
+                                      return false;
+                                  gfx::ImagePtr own = gfx::Image::fromFile(drawn);
+                                  off = own ? differing(*picture, *own, videoFrames(dump())) : -1;
+                                  return off >= 0 && off <= kSamePictureSlack;
+                              },
+                              std::chrono::milliseconds(kStepMs));
+        if (!picture) picture = grab();
         ASSERT_TRUE(picture) << "no picture of the window";
         EXPECT_TRUE(same) << off << " pixels of the window differ from the application's picture";
         if (!same) {
