@@ -1,6 +1,8 @@
 #include "app/shell/LRJourneyDump.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRViewUitily.h"
@@ -61,6 +63,24 @@ void addViews(const ui::View& v, int depth, bool shown, const ui::Rect& screen,
 
 }  // namespace
 
+bool journeyWindowDrawn(const ui::Window& window, const nlohmann::json& views) {
+    if (!window.needsRender()) return true;
+    if (ui::Animator::hasLiveAnimations()) return false;
+    // Live video marks its tile with every picture: what is left to draw
+    // only there is the next picture, not a screen still to come.
+    std::vector<ui::Rect> tiles;
+    for (const auto& v : views)
+        if (v.value("visible", false) && v.value("playing", false) && v.contains("frame")) {
+            const auto f = v["frame"].get<std::vector<double>>();
+            if (f.size() == 4) tiles.push_back(ui::Rect{f[0], f[1], f[2], f[3]}.inset(-2, -2));
+        }
+    for (const ui::Rect& dirty : window.dirtyRects())
+        if (std::none_of(tiles.begin(), tiles.end(),
+                         [&](const ui::Rect& t) { return dirty.intersection(t) == dirty; }))
+            return false;
+    return true;
+}
+
 nlohmann::json journeyViews(const ui::View& root) {
     nlohmann::json views = nlohmann::json::array();
     addViews(root, 0, true, root.convertRectToView(root.bounds(), nullptr), views);
@@ -83,7 +103,7 @@ nlohmann::json journeyDump(LRApplicationShell& shell, const LRJourneyDumpInfo& i
     dump["inRoom"] = c.room().isSuc();
     dump["exitAsked"] = shell.exitRequested();
     dump["animating"] = ui::Animator::hasLiveAnimations();
-    dump["drawn"] = window && !window->needsRender();
     dump["views"] = window ? journeyViews(*window) : nlohmann::json::array();
+    dump["drawn"] = window && journeyWindowDrawn(*window, dump["views"]);
     return dump;
 }

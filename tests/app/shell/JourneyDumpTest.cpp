@@ -69,4 +69,30 @@ TEST(JourneyViews, TheViewTakingTheKeysIsFocused) {
     EXPECT_FALSE(focusedOf("label"));
 }
 
+// Live video marks its tile with every picture; that alone is no screen
+// still to draw, anything else is.
+TEST(JourneyWindowDrawn, NothingLeftButThePlayingTilesNextPictures) {
+    testkit::HeadlessApp app;
+    app.show(label({100, 100, 80, 20}, "label"));
+    app.render();
+    const nlohmann::json tiles = {{{"class", "LRShowVideoView"},
+                                   {"frame", {200, 200, 160, 120}},
+                                   {"visible", true},
+                                   {"playing", true}},
+                                  {{"class", "LRShowVideoView"},
+                                   {"frame", {600, 200, 160, 120}},
+                                   {"visible", true},
+                                   {"playing", false}}};
+    EXPECT_TRUE(journeyWindowDrawn(*app.window(), tiles));
+    app.window()->markDirtyRect({200, 200, 160, 120});
+    EXPECT_TRUE(journeyWindowDrawn(*app.window(), tiles));
+    // A tile still loading: its spinner is a screen still to draw.
+    app.window()->markDirtyRect({600, 200, 160, 120});
+    EXPECT_FALSE(journeyWindowDrawn(*app.window(), tiles));
+    app.render();
+    app.window()->markDirtyRect({150, 150, 40, 40});
+    EXPECT_FALSE(journeyWindowDrawn(*app.window(), tiles));
+    EXPECT_FALSE(journeyWindowDrawn(*app.window(), nlohmann::json::array()));
+}
+
 }  // namespace journeydump
