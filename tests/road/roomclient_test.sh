@@ -5,7 +5,7 @@
 # the program ended through its exit path with status 0, every screen it
 # showed was written as a 1024x768 picture that is not blank, and the
 # contact sheet of them was written; the hall's preview and the room's three
-# mic tiles moved between two pictures a second apart.
+# mic tiles moved between two pictures a second or more apart.
 #   roomclient_test.sh LOCALSERVICE ROOMCLIENT CHECKER
 set -uo pipefail
 service_bin=$1
@@ -77,7 +77,7 @@ done
 pictures=("$out"/[0-9]*.png)
 [ ${#pictures[@]} -ge 17 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
 "$checker_bin" screen 1024 768 "${pictures[@]}" || fail=1
-# Each moving step's views changed between its two pictures a second apart
+# Each moving step's views changed between its two pictures a second or more apart
 # (in the middle half of each view): the hall's preview tile, the room's
 # three mic tiles.
 moving_check() {  # STEP COUNT

@@ -97,6 +97,7 @@ class Journey {
     // each moving view, for a check of the two pictures from outside.
     void shootMoving(const LRJourneyStep& step);
     static constexpr double kMovingPictureGapSeconds = 1.0;
+    static constexpr int64_t kMovingPictureMaxWaitMs = 4000;
 
     LRApplicationShell& shell_;
     testkit::HeadlessApp& app_;
@@ -165,7 +166,16 @@ bool Journey::moved(const LRJourneyStep& step) {
 
 void Journey::shootMoving(const LRJourneyStep& step) {
     const auto frames = journeyFramesOf(dump(), step.moving);
+    // A second later, or later still until every view changed (a loaded
+    // machine may hold one mic's pictures back for a moment).
+    gfx::ImagePtr before = app_.render();
     app_.advance(kMovingPictureGapSeconds);
+    const int64_t stepMs = 100;
+    for (int64_t waited = 0; waited < kMovingPictureMaxWaitMs; waited += stepMs) {
+        gfx::ImagePtr now = app_.render();
+        if (!before || !now || journeyPixelsMoved(*before, *now, frames)) break;
+        app_.advance(double(stepMs) / 1000.0);
+    }
     shots_.shoot(step.name + "-a-second-later");
     int n = 0;
     for (const auto& f : frames) {

@@ -11,7 +11,8 @@
 // Each step's taps are touches at the middle of the view it names, taken
 // from the same view-tree dump the window journey reads. One line per
 // picture and per step; a moving step gets a second picture a second later
-// and a line per moving view's middle; a contact sheet of the pictures, the
+// (or later, until each of its views changed, at most five seconds) and a
+// line per moving view's middle; a contact sheet of the pictures, the
 // view tree of a failed step, and a last line saying whether the journey
 // held.
 //
