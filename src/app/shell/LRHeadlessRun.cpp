@@ -159,7 +159,10 @@ bool Journey::moved(const LRJourneyStep& step) {
     for (int64_t waited = 0; waited < options_.movingMs; waited += stepMs) {
         app_.advance(double(stepMs) / 1000.0);
         gfx::ImagePtr after = app_.render();
-        if (before && after && journeyPixelsMoved(*before, *after, frames)) return true;
+        // Still playing where they were: a still picture that turned into a
+        // spinner is no moving video.
+        if (before && after && journeyPixelsMoved(*before, *after, frames))
+            return journeyFramesOf(dump(), step.moving) == frames;
     }
     return false;
 }

@@ -80,7 +80,11 @@ std::vector<LRJourneyStep> makeSteps() {
         steps.push_back(s);
     }
     {
+        // The preview starts again: its load view covers the hall until the
+        // session is up, and a tap meanwhile would go to it.
         LRJourneyStep s = step("hall-hot-anchors-again", Act::Tap, kListSwitch, "Hall");
+        s.targets = {kPreviewTile};
+        s.moving = "LRShowVideoView";
         s.picture = false;
         steps.push_back(s);
     }
