@@ -30,10 +30,12 @@
 
 class LRBaseViewController;
 class LRRoomItem;
+class LRUserItem;
 
 namespace ui {
+class PopoverController;
 class ViewController;
-}
+}  // namespace ui
 
 // One id per screen the router or another screen opens by name.
 enum class LRScreenId {
@@ -69,6 +71,12 @@ struct LRScreenRequest {
     std::string title;
     ui::Rect frame;
     bool isShowNavANDBack = false;
+    // WebPage: the page's kind (1: the room's backpack page, whose bridge
+    // also gives the room's users and id), those users (packageUserArray),
+    // and the popover it lives in (resized while the keyboard is up).
+    int webViewType = 0;
+    std::vector<std::shared_ptr<LRUserItem>> packageUserArray;
+    std::weak_ptr<ui::PopoverController> popoverController;
     // Login: whether it offers a back button (setShowBackButton:).
     bool showBackButton = true;
     // Room: the mic slot shown first (setCurrentMicIndex:) and the
@@ -82,6 +90,9 @@ struct LRScreenRequest {
     // RoomList: the hall that opened it (setHallViewController:), and the
     // room screen's selectedRoomItem: for the room screen's list of top rooms
     // (setRoomViewController:; a chosen room goes back through it).
+    // WebPage, ActivityCenter: the hall too (its activity popover closes when
+    // a room is entered from a page); ActivityCenter without one: the
+    // router's main hall.
     std::weak_ptr<LRBaseViewController> hallViewController;
     std::function<void(const std::shared_ptr<LRRoomItem>&)> selectedRoomItem;
 };

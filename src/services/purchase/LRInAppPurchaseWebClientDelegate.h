@@ -27,6 +27,8 @@ class LRInAppPurchaseWebClientDelegate {
     // The pay server refused a receipt for good (code 20).
     virtual void OnFailedTransaction(const std::string& transactionIdentifier, int result,
                                      const std::string& reasonContent) {}
+    // The store named an identifier it does not sell.
+    virtual void OnInvalidProduct() {}
     virtual void OnResultCanRechangeWithProduct(bool allowed, const std::string& reason,
                                                 const std::string& productID) {}
 };
