@@ -2,6 +2,7 @@
 
 #include "app/hall/rooms/LRHallRoomsRegistration.h"
 #include "app/hall/screen/LRHallRegistration.h"
+#include "app/hall/web/LRWebPagesRegistration.h"
 #include "app/room/screen/LRRoomScreenFactory.h"
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRStubScreens.h"
@@ -10,6 +11,7 @@
 #include "app/shell/LRCompositionAppServices.h"
 #include "app/shell/LRShellEnvironments.h"
 #include "app/shell/LRShellHallEnvironment.h"
+#include "app/shell/LRShellWebPagesEnvironment.h"
 #include "app/widgets/LRPictureSource.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -34,6 +36,8 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     hallEnvironment_ = std::make_shared<LRShellHallEnvironment>(composition_, router_);
     registerHallScreen(*registry_, hallEnvironment_);
     registerHallRoomScreens(*registry_, hallEnvironment_);
+    webPagesEnvironment_ = std::make_shared<LRShellWebPagesEnvironment>(composition_, router_);
+    registerWebPageScreens(*registry_, webPagesEnvironment_);
     baseEnvironment_ = std::make_shared<LRShellBaseEnvironment>(composition_, router_);
     LRBaseEnvironment::setShared(baseEnvironment_);
     pictureSource_ = std::make_shared<LRQueuePictureSource>(
@@ -52,6 +56,7 @@ LRApplicationShell::~LRApplicationShell() {
     // keep nothing of the composition's.
     baseEnvironment_->detach();
     hallEnvironment_->detach();
+    webPagesEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
     if (LRPictureSource::shared() == pictureSource_) LRPictureSource::setShared(nullptr);
     roomEnvironment_->detach();

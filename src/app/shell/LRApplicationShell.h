@@ -29,6 +29,7 @@ class LRShellBaseEnvironment;
 class LRShellRoomEnvironment;
 class LRShellVideoTileEnvironment;
 class LRShellHallEnvironment;
+class LRShellWebPagesEnvironment;
 class LRViewUitily;
 
 namespace ui {
@@ -80,6 +81,7 @@ class LRApplicationShell {
     std::shared_ptr<LRAppDelegate> delegate_;
     std::shared_ptr<LRShellBaseEnvironment> baseEnvironment_;
     std::shared_ptr<LRShellHallEnvironment> hallEnvironment_;
+    std::shared_ptr<LRShellWebPagesEnvironment> webPagesEnvironment_;
     std::shared_ptr<LRPictureSource> pictureSource_;
     std::shared_ptr<LRShellRoomEnvironment> roomEnvironment_;
     std::shared_ptr<LRShellVideoTileEnvironment> tileEnvironment_;

@@ -172,13 +172,13 @@ std::vector<LRJourneyStep> makeSteps() {
     }
     {
         LRJourneyStep s = step("room-recharge-popover", Act::Tap, "去充值", "Room");
-        s.texts = {"充值 Recharge"};
+        s.texts = {"充值中心"};
         s.gone = {"去充值"};
         steps.push_back(s);
     }
     {
         LRJourneyStep s = back("room-popover-closed", "close-popover", "Room");
-        s.gone = {"充值 Recharge"};
+        s.gone = {"充值中心"};
         steps.push_back(s);
     }
     {
@@ -195,7 +195,7 @@ std::vector<LRJourneyStep> makeSteps() {
     steps.push_back(back("room-after-register", "dismiss-modal", "Room"));
     {
         LRJourneyStep s = step("web-page", Act::Road, "web-page", "WebPage");
-        s.texts = {"网页 WebPage"};
+        s.texts = {"活动中心"};
         steps.push_back(s);
     }
     steps.push_back(back("room-after-web-page", "back", "Room"));

@@ -69,7 +69,7 @@ const std::map<std::string, Road>& roads() {
              if (!room) return false;
              s.router().enterWebView(
                  room, LRViewUitily::kShowPushed,
-                 s.composition().hub().hosts().base(services::web::WebRole::Content) + "/",
+                 s.composition().hub().hosts().base(services::web::WebRole::Site) + "/event/1.html",
                  "活动中心");
              return true;
          }},

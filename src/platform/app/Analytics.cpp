@@ -23,6 +23,19 @@ void Analytics::setVersion(const std::string& version) {
     version_ = version;
 }
 
+void Analytics::event(const std::string& name) {
+    {
+        MutexLock lock(mutex_);
+        events_.push_back(name);
+    }
+    RC_LOGI("Analytics: event \"%s\"", name.c_str());
+}
+
+std::vector<std::string> Analytics::events() const {
+    MutexLock lock(mutex_);
+    return events_;
+}
+
 std::optional<Analytics::Start> Analytics::started() const {
     MutexLock lock(mutex_);
     return start_;
@@ -37,6 +50,7 @@ void Analytics::reset() {
     MutexLock lock(mutex_);
     start_.reset();
     version_.clear();
+    events_.clear();
 }
 
 }  // namespace platform

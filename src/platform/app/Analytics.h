@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Mutex.h"
 
@@ -26,6 +27,11 @@ class Analytics {
     void start(const std::string& appKey, int reportPolicy, const std::string& channel);
     void setVersion(const std::string& version);
 
+    // A named event (a recharge made on a web page, "RECHARGE_SUC"), kept in
+    // the order told.
+    void event(const std::string& name);
+    std::vector<std::string> events() const;
+
     std::optional<Start> started() const;
     std::string version() const;
     // Tests: back to never started.
@@ -35,6 +41,7 @@ class Analytics {
     mutable Mutex mutex_;
     std::optional<Start> start_ GUARDED_BY(mutex_);
     std::string version_ GUARDED_BY(mutex_);
+    std::vector<std::string> events_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform
