@@ -97,8 +97,8 @@ std::shared_ptr<ui::TableViewCell> LRActivityCenterViewController::cellForRowAtI
     auto cell = std::dynamic_pointer_cast<LRActivityListCell>(
         table.dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell)
-        cell = std::make_shared<LRActivityListCell>(ui::TableViewCellStyle::Default,
-                                                    kCellIdentifier);
+        cell =
+            std::make_shared<LRActivityListCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
     cell->bannerImageView()->setImageViewWithPath({}, kBannerSaveType);
     cell->bannerImageView()->setImage(nullptr);
     cell->nameLabel()->setText({});

@@ -205,7 +205,8 @@ std::string LRRechargeViewController::baseAmountOf(const std::string& productIde
     return {};
 }
 
-// ---- the purchase manager -------------------------------------------------------------------------
+// ---- the purchase manager
+// -------------------------------------------------------------------------
 
 void LRRechargeViewController::OnEffectiveProducts(const std::optional<ProductItemList>& products) {
     // No list (the pay server could not be asked) is shown as an empty one.
@@ -283,8 +284,8 @@ int LRRechargeViewController::numberOfRowsInSection(ui::TableView&, int) {
 }
 
 std::shared_ptr<ui::TableViewCell> LRRechargeViewController::makeCell() {
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle,
-                                                    kCellIdentifier);
+    auto cell =
+        std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, kCellIdentifier);
     const auto& content = cell->contentView();
     const gfx::Font bold = LRFontCategory::middleBoldFont();
     auto name = label(kNameFrame, bold, gfx::Color::blackColor(), kNameTag);

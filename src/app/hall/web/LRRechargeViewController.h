@@ -60,9 +60,7 @@ class LRRechargeViewController : public LRHallBaseViewController,
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ui::Label>& balancePointLabel() const { return balancePointLabel_; }
     bool isFinish() const { return isFinish_; }
-    const std::vector<std::string>& stateBlancePointArray() const {
-        return stateBlancePointArray_;
-    }
+    const std::vector<std::string>& stateBlancePointArray() const { return stateBlancePointArray_; }
     const std::optional<std::string>& currentProductID() const { return currentProductID_; }
     const ProductItemList& productList() const { return productList_; }
 

@@ -99,7 +99,7 @@ std::optional<std::string> QueryValue(const std::string& query, std::string_view
         const size_t eq = pair.find('=');
         if (pair.substr(0, eq) == key)
             return services::web::unescapeUrl(eq == std::string_view::npos ? std::string_view()
-                                                                            : pair.substr(eq + 1));
+                                                                           : pair.substr(eq + 1));
         start = end + 1;
     }
     return std::nullopt;

@@ -24,7 +24,8 @@ std::string fill(const std::string& format, const std::vector<std::string>& valu
 
 ui::PopoverControllerPtr popoverHolding(const ui::ViewController& page, LRViewUitily& router) {
     std::vector<ui::PopoverControllerPtr> candidates{router.recharegPopoverController()};
-    if (auto hall = std::dynamic_pointer_cast<LRHallViewController>(router.mainHallViewController())) {
+    if (auto hall =
+            std::dynamic_pointer_cast<LRHallViewController>(router.mainHallViewController())) {
         candidates.push_back(hall->activityCenterPopoverController());
         candidates.push_back(hall->recharegPopoverController());
         candidates.push_back(hall->recommentAppPopoverController());

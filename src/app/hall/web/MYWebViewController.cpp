@@ -106,19 +106,20 @@ void MYWebViewController::viewWillAppear(bool animated) {
         observingKeyboard_ = true;
         std::weak_ptr<MYWebViewController> self = weakPage();
         auto& center = env_->notifications();
-        center.addObserver(this, ui::kKeyboardWillChangeFrameNotification,
-                           [self](const platform::Notification& n) {
-                               auto s = self.lock();
-                               if (!s) return;
-                               // The frame also changes as the keyboard goes
-                               // (after its will-hide): a frame below the
-                               // screen is a hide.
-                               const auto notice = ui::keyboardNotice(n);
-                               if (notice && notice->frameEnd.origin.y >= ui::Screen::bounds().height())
-                                   s->keyboardWillHide();
-                               else
-                                   s->keyboardWillShow();
-                           });
+        center.addObserver(
+            this, ui::kKeyboardWillChangeFrameNotification,
+            [self](const platform::Notification& n) {
+                auto s = self.lock();
+                if (!s) return;
+                // The frame also changes as the keyboard goes
+                // (after its will-hide): a frame below the
+                // screen is a hide.
+                const auto notice = ui::keyboardNotice(n);
+                if (notice && notice->frameEnd.origin.y >= ui::Screen::bounds().height())
+                    s->keyboardWillHide();
+                else
+                    s->keyboardWillShow();
+            });
         center.addObserver(this, ui::kKeyboardWillHideNotification,
                            [self](const platform::Notification&) {
                                if (auto s = self.lock()) s->keyboardWillHide();
@@ -289,8 +290,8 @@ void MYWebViewController::OnLoginRoomFailed(int code, const std::optional<std::s
     if (code == 1001)
         addTipView(text("ERROR_NETWORK_SET_NETWORK", "无法连接网络，请配置您的网络重新尝试！"));
     else
-        addTipView(error.value_or(
-            text("ERROR_QVM_LOGIN_ROOM_ERROR", "进入房间失败，请您重新尝试！")));
+        addTipView(
+            error.value_or(text("ERROR_QVM_LOGIN_ROOM_ERROR", "进入房间失败，请您重新尝试！")));
     if (auto hall = pages_->router().mainHallViewController()) hall->removeFullLoadView();
 }
 
@@ -299,8 +300,8 @@ void MYWebViewController::OnLoginRoomFailed(int code, const std::optional<std::s
 void MYWebViewController::keyboardWillShow() {
     if (auto popover = popoverController()) popover->setPopoverContentSize(kKeyboardSize);
     if (auto v = webView_ ? webView_->view() : nullptr)
-        v->setFrame({webFrame_.origin.x, webFrame_.origin.y, kKeyboardSize.width,
-                     kKeyboardSize.height});
+        v->setFrame(
+            {webFrame_.origin.x, webFrame_.origin.y, kKeyboardSize.width, kKeyboardSize.height});
 }
 
 void MYWebViewController::keyboardWillHide() {

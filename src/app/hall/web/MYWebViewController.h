@@ -52,8 +52,7 @@ class MYWebViewController : public LRHallBaseViewController,
     const char* className() const override { return "MYWebViewController"; }
 
     // initWithURLString:title:frame:.
-    void initWithURLString(const std::string& url, const std::string& title,
-                           const ui::Rect& frame);
+    void initWithURLString(const std::string& url, const std::string& title, const ui::Rect& frame);
 
     // ---- fields
     const std::shared_ptr<platform::WebView>& webView() const { return webView_; }

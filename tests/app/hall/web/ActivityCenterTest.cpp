@@ -36,9 +36,9 @@ class ActivityCenter : public webpagestest::WebPagesFixture {
 };
 
 TEST_F(ActivityCenter, RowsInTheHubsOrderWithNameAndBanner) {
-    pages->activities = nlohmann::json::array(
-        {activity(12, "周末歌会", "http://site.test:8080/pic/event_12.png"),
-         activity(7, "新人有礼", 7), activity(3, "午夜点歌", nullptr)});
+    pages->activities =
+        nlohmann::json::array({activity(12, "周末歌会", "http://site.test:8080/pic/event_12.png"),
+                               activity(7, "新人有礼", 7), activity(3, "午夜点歌", nullptr)});
     pages->activities[2].erase("pic");
     page = open();
     EXPECT_EQ(pages->count("getActivityList"), 1u);

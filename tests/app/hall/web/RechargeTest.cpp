@@ -37,8 +37,8 @@ class Recharge : public webpagestest::WebPagesFixture {
 
 struct ListCase {
     int result;
-    const char* tip;       // text tip, "" for none
-    bool loadView;         // the titled load view
+    const char* tip;  // text tip, "" for none
+    bool loadView;    // the titled load view
 };
 class RechargeList : public Recharge, public ::testing::WithParamInterface<ListCase> {};
 
@@ -51,11 +51,11 @@ TEST_P(RechargeList, ProductListResultShowsItsText) {
               GetParam().loadView);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RechargeList,
-    ::testing::Values(ListCase{1, "程序内部支付功能无效，请检查您的设置！", false},
-                      ListCase{2, "获取商品列表失败", false}, ListCase{-1, "", true},
-                      ListCase{1001, "", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, RechargeList,
+                         ::testing::Values(ListCase{1, "程序内部支付功能无效，请检查您的设置！",
+                                                    false},
+                                           ListCase{2, "获取商品列表失败", false},
+                                           ListCase{-1, "", true}, ListCase{1001, "", false}));
 
 TEST_F(Recharge, AppearingTakesTheDelegateAsksTheBalanceAndSizesThePopover) {
     page = open();
@@ -76,8 +76,8 @@ TEST_F(Recharge, NoNetworkOnAppearingAsksForNothing) {
 
 TEST_F(Recharge, EmptyListRemovesTheLoadViewAndSaysSo) {
     page = open();
-    for (const auto& empty : {std::optional<ProductItemList>(ProductItemList{}),
-                              std::optional<ProductItemList>()}) {
+    for (const auto& empty :
+         {std::optional<ProductItemList>(ProductItemList{}), std::optional<ProductItemList>()}) {
         if (!page->view()->viewWithTag(LRBaseViewController::kTitledLoadViewTag))
             page->addLoadView("正在加载商品列表");
         page->OnEffectiveProducts(empty);
@@ -102,8 +102,8 @@ TEST_F(Recharge, RowsShowTheirOwnPackagesWithTheirBaseAmounts) {
     EXPECT_EQ(cellText(first, LRRechargeViewController::kPriceTag), "148元");
     EXPECT_EQ(cellText(second, LRRechargeViewController::kBaseAmountTag), "8400J点");
     EXPECT_EQ(page->stateBlancePointArray(),
-              (std::vector<std::string>{"8400J点", "28000J点", "47600J点", "103600J点",
-                                        "173600J点", "453600J点"}));
+              (std::vector<std::string>{"8400J点", "28000J点", "47600J点", "103600J点", "173600J点",
+                                        "453600J点"}));
     // Choosing the second row asks about the first package.
     page->didSelectRowAtIndexPath(*page->tableView(), {0, 1});
     EXPECT_EQ(pages->calls.back(), "getCanRecharge com.LumoraIpad.InAppPurchase.oneExt");
@@ -125,8 +125,8 @@ TEST_P(RechargeAnswer, OnlyAnAllowedAnswerForThePendingPackageBuys) {
     page->OnEffectiveProducts(packagesAt({0, 1}));
     page->didSelectRowAtIndexPath(*page->tableView(), {0, 1});  // twoExt pending
     const auto& c = GetParam();
-    page->OnResultCanRechangeWithProduct(c.allowed, c.reason,
-                                         std::string("com.LumoraIpad.InAppPurchase.") + c.answeredId);
+    page->OnResultCanRechangeWithProduct(
+        c.allowed, c.reason, std::string("com.LumoraIpad.InAppPurchase.") + c.answeredId);
     EXPECT_EQ(pages->count("addOnePurchase"), c.buys ? 1u : 0u);
     if (c.buys)
         EXPECT_EQ(pages->calls.back(), "addOnePurchase com.LumoraIpad.InAppPurchase.twoExt");
@@ -135,14 +135,14 @@ TEST_P(RechargeAnswer, OnlyAnAllowedAnswerForThePendingPackageBuys) {
     EXPECT_EQ(tipOf(page), c.tip);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RechargeAnswer,
-    ::testing::Values(AnswerCase{true, "twoExt", "", true, ""},
-                      // A stale answer (another package) never buys.
-                      AnswerCase{true, "oneExt", "", false, ""},
-                      AnswerCase{true, "oneExt", "该档次暂不能充值", false, "该档次暂不能充值"},
-                      AnswerCase{false, "twoExt", "服务器忙，请稍后尝试！", false,
-                                 "服务器忙，请稍后尝试！"}));
+INSTANTIATE_TEST_SUITE_P(Cases, RechargeAnswer,
+                         ::testing::Values(AnswerCase{true, "twoExt", "", true, ""},
+                                           // A stale answer (another package) never buys.
+                                           AnswerCase{true, "oneExt", "", false, ""},
+                                           AnswerCase{true, "oneExt", "该档次暂不能充值", false,
+                                                      "该档次暂不能充值"},
+                                           AnswerCase{false, "twoExt", "服务器忙，请稍后尝试！",
+                                                      false, "服务器忙，请稍后尝试！"}));
 
 TEST_F(Recharge, TappingBeforeTheLoginOrWithoutNetworkSendsNothing) {
     page = open();
@@ -191,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{1, "", true}, FailureCase{2, "无效的商品，请您重新尝试！", false},
                       FailureCase{3, "购买失败，请您重新尝试！", false},
                       FailureCase{4, "购买失败，请您重新尝试！", false},
-                      FailureCase{5, "购买失败，请您重新尝试！", false},
-                      FailureCase{6, "", false},
+                      FailureCase{5, "购买失败，请您重新尝试！", false}, FailureCase{6, "", false},
                       FailureCase{7, "购买失败，请您重新尝试！", false},
                       FailureCase{8, "购买失败，请您重新尝试！", false},
                       FailureCase{20, "订单提交失败\n订单号：20240101000042\n失败原因：余额异常。",

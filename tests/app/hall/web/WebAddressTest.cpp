@@ -24,23 +24,22 @@ TEST_P(WebAddressSite, SameOriginAndPathPrefix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebAddressSite,
-    ::testing::Values(SiteCase{"http://site.test:8080/event/1.html", "http://site.test:8080", true},
-                      SiteCase{"http://SITE.test:8080/", "http://site.test:8080", true},
-                      SiteCase{"http://site.test:8080", "http://site.test:8080", true},
-                      SiteCase{"http://site.test/a", "http://site.test:80", true},
-                      // Look-alike host, other port, other scheme, user info.
-                      SiteCase{"http://site.test.evil.example/", "http://site.test", false},
-                      SiteCase{"http://site.test:8081/", "http://site.test:8080", false},
-                      SiteCase{"https://site.test:8080/", "http://site.test:8080", false},
-                      SiteCase{"http://site.test:8080@evil.example/", "http://site.test:8080",
-                               false},
-                      // A path prefix ends at a "/".
-                      SiteCase{"http://site.test/shop/x", "http://site.test/shop", true},
-                      SiteCase{"http://site.test/shopping", "http://site.test/shop", false},
-                      SiteCase{"http://evil.example/?u=http://site.test/", "http://site.test",
-                               false},
-                      SiteCase{"enterChatRoom://1,a", "http://site.test", false},
-                      SiteCase{"not a url", "http://site.test", false}));
+    ::testing::Values(
+        SiteCase{"http://site.test:8080/event/1.html", "http://site.test:8080", true},
+        SiteCase{"http://SITE.test:8080/", "http://site.test:8080", true},
+        SiteCase{"http://site.test:8080", "http://site.test:8080", true},
+        SiteCase{"http://site.test/a", "http://site.test:80", true},
+        // Look-alike host, other port, other scheme, user info.
+        SiteCase{"http://site.test.evil.example/", "http://site.test", false},
+        SiteCase{"http://site.test:8081/", "http://site.test:8080", false},
+        SiteCase{"https://site.test:8080/", "http://site.test:8080", false},
+        SiteCase{"http://site.test:8080@evil.example/", "http://site.test:8080", false},
+        // A path prefix ends at a "/".
+        SiteCase{"http://site.test/shop/x", "http://site.test/shop", true},
+        SiteCase{"http://site.test/shopping", "http://site.test/shop", false},
+        SiteCase{"http://evil.example/?u=http://site.test/", "http://site.test", false},
+        SiteCase{"enterChatRoom://1,a", "http://site.test", false},
+        SiteCase{"not a url", "http://site.test", false}));
 
 struct PayCase {
     const char* url;

@@ -112,8 +112,7 @@ TEST_F(WebPage, BackpackGetsUsersFromId1001AndTheRoom) {
     pages->user->currentRoomItem.set(room);
     open(std::string(kBackpackSite) + "/mobile.php", MYWebViewController::kBackpackType,
          {roomUser(1000, "sys"), roomUser(1002, "小白"), roomUser(1500, "a\"b\\c,d|e")});
-    EXPECT_EQ(bridgeValue("GetUserIDandName"),
-              "1002|%E5%B0%8F%E7%99%BD,1500|a%22b%5Cc%2Cd%7Ce");
+    EXPECT_EQ(bridgeValue("GetUserIDandName"), "1002|%E5%B0%8F%E7%99%BD,1500|a%22b%5Cc%2Cd%7Ce");
     EXPECT_EQ(bridgeValue("GetRoomID"), "10001");
     EXPECT_EQ(bridgeValue("GetUserInfo").substr(0, 5), "1234,");
     // The values reach the page as script literals that cannot end early.
@@ -148,9 +147,8 @@ TEST_F(WebPage, RoomSchemeEntersTheRoomThroughTheRouter) {
     web().finish();
     routerEnv->calls.clear();
     EXPECT_FALSE(web().navigate("enterChatRoom://12345,Lobby"));
-    EXPECT_EQ(routerEnv->calls,
-              (halltest::Log{"loginRoom 12345 Lobby", "setCurrentRoomMicIndex 1",
-                             "setRoomDelegate MYWebViewController"}));
+    EXPECT_EQ(routerEnv->calls, (halltest::Log{"loginRoom 12345 Lobby", "setCurrentRoomMicIndex 1",
+                                               "setRoomDelegate MYWebViewController"}));
     EXPECT_EQ(routerEnv->roomDelegate.lock(), page);
     // The id alone: swallowed, nothing entered, nothing said.
     routerEnv->calls.clear();

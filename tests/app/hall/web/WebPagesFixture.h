@@ -92,8 +92,8 @@ class FakeWebPagesEnvironment : public LRWebPagesEnvironment {
 inline services::purchase::ProductItemList sixPackages() {
     const char* suffix[] = {"oneExt", "twoExt", "threeExt", "fourExt", "fiveExt", "sixExt"};
     const char* money[] = {"12元", "40元", "68元", "148元", "248元", "648元"};
-    const char* points[] = {"8820J点", "28280J点", "68000J点", "148000J点", "182280J点",
-                            "498960J点"};
+    const char* points[] = {"8820J点",   "28280J点",  "68000J点",
+                            "148000J点", "182280J点", "498960J点"};
     services::purchase::ProductItemList list;
     for (int i = 0; i < 6; ++i) {
         auto p = std::make_shared<LRInAppPurchaseProductItem>();

@@ -1,0 +1,276 @@
+// The recharge page, the in-app web page and the activity center over the
+// composition root's managers, against the local service's stand-ins on
+// loopback, with the shell's environment of the pages and the browser
+// engine: the backpack page reads its bridge values in the page's own
+// script, an activity's "enterChatRoom://" link enters that room through the
+// router's room road, and a recharge buys a package on the pay server and the
+// balance line changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/base/LRNavigationController.h"
+#include "app/hall/web/LRActivityCenterViewController.h"
+#include "app/hall/web/LRRechargeViewController.h"
+#include "app/hall/web/LRWebPagesRegistration.h"
+#include "app/hall/web/MYWebViewController.h"
+#include "app/router/LRScreenRegistry.h"
+#include "app/router/LRStubScreens.h"
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRShellEnvironments.h"
+#include "app/shell/LRShellWebPagesEnvironment.h"
+#include "localservice/web/PayService.h"
+#include "localservice/web/WebPages.h"
+#include "model/items/LRUserItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/web/EngineWebView.h"
+#include "services/purchase/LRInAppPurchaseManager.h"
+#include "services/room/LRRoomWebClientManager.h"
+#include "tests/app/router/RouterFixture.h"
+#include "tests/app/shell/CompositionFixture.h"
+#include "tests/platform/web/EngineWait.h"
+
+namespace {
+
+using platform::web::EngineWebView;
+
+// The router's environment over the composition, with the test's hall and
+// window in place of the application delegate's.
+class TestRouterEnvironment : public LRShellRouterEnvironment {
+  public:
+    using LRShellRouterEnvironment::LRShellRouterEnvironment;
+    std::shared_ptr<ui::ViewController> hallViewController() override { return hall; }
+    std::shared_ptr<ui::Window> window() override { return win; }
+    std::shared_ptr<ui::ViewController> hall;
+    std::shared_ptr<ui::Window> win;
+};
+
+class WebPagesEndToEnd : public shelltest::CompositionFixture {
+  public:
+    static constexpr int64_t kUser = 10001;  // the account stand-in's login answer
+
+    void SetUp() override {
+        CompositionFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ls::web::SigningKeys keys;
+        keys.statistics = settings.getString("/web/keys/statistics");
+        keys.passport = settings.getString("/web/keys/passport");
+        keys.login = settings.getString("/web/keys/login");
+        keys.pay = settings.getString("/web/keys/pay");
+        web.setSigningKeys(keys);
+        ls::web::WebPages::install(web);
+        pay.install(web);
+
+        routerEnv =
+            std::make_shared<TestRouterEnvironment>(*composition, std::weak_ptr<LRAppDelegate>());
+        router = LRViewUitily::create(routerEnv, registry, app.notifications());
+        registerStubScreens(registry, router);
+        baseEnv = std::make_shared<LRShellBaseEnvironment>(*composition, router);
+        pagesEnv = std::make_shared<LRShellWebPagesEnvironment>(*composition, router);
+        registerWebPageScreens(registry, pagesEnv, baseEnv);
+        hall = registry.make(LRScreenId::Hall);
+        nav = LRNavigationController::initWithRootViewController(hall);
+        routerEnv->hall = hall;
+        routerEnv->win = app.window();
+        app.showController(nav);
+        app.runUntilIdle();
+    }
+    void TearDown() override {
+        if (popover) popover->dismissPopoverAnimated(false);
+        popover.reset();
+        popoverNav.reset();
+        if (router) {
+            if (auto p = router->recharegPopoverController()) p->dismissPopoverAnimated(false);
+        }
+        app.runUntilIdle();
+        if (pagesEnv) pagesEnv->detach();
+        if (baseEnv) baseEnv->detach();
+        if (routerEnv) {
+            routerEnv->hall.reset();
+            routerEnv->win.reset();
+        }
+        CompositionFixture::TearDown();
+    }
+
+    template <class Page>
+    std::shared_ptr<Page> openInPopover(LRScreenId id, const LRScreenRequest& request = {}) {
+        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
+        EXPECT_TRUE(page);
+        if (!page) return nullptr;
+        popoverNav = LRNavigationController::initWithRootViewController(page);
+        popover = std::make_shared<ui::PopoverController>(popoverNav);
+        popover->setPopoverContentSize({320, 460});
+        popover->presentPopoverFromRect({900, 100, 50, 50}, *hall->view(),
+                                        ui::PopoverArrowDirectionRight, false);
+        app.runUntilIdle();
+        return page;
+    }
+    EngineWebView* engineView(const std::shared_ptr<MYWebViewController>& page) {
+        return dynamic_cast<EngineWebView*>(page->webView().get());
+    }
+    std::string eval(EngineWebView& view, const std::string& script) {
+        return webtest::evaluate(app.loop(), view, script);
+    }
+    bool pageShows(EngineWebView& view, const std::string& script, const std::string& expected) {
+        return runUntil([&] { return eval(view, script) == expected; }, webtest::kEngineWaitMs);
+    }
+    bool loaded(const std::shared_ptr<MYWebViewController>& page) {
+        return runUntil(
+            [&] { return !page->view()->viewWithTag(MYWebViewController::kLoadingCoverTag); },
+            webtest::kEngineWaitMs);
+    }
+    void writePicture(const std::string& name) {
+        const auto dir = std::filesystem::path(RC_BINARY_DIR) / "web-pages";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(app.renderPng((dir / name).string()));
+    }
+
+    ls::web::PayService pay;
+    LRScreenRegistry registry;
+    std::shared_ptr<TestRouterEnvironment> routerEnv;
+    std::shared_ptr<LRViewUitily> router;
+    std::shared_ptr<LRShellBaseEnvironment> baseEnv;
+    std::shared_ptr<LRShellWebPagesEnvironment> pagesEnv;
+    std::shared_ptr<LRBaseViewController> hall;
+    std::shared_ptr<LRNavigationController> nav;
+    std::shared_ptr<LRNavigationController> popoverNav;
+    ui::PopoverControllerPtr popover;
+};
+
+std::shared_ptr<LRUserItem> roomUser(int64_t id, const std::string& name) {
+    auto u = std::make_shared<LRUserItem>();
+    u->ID.set(id);
+    u->setName(name);
+    return u;
+}
+
+TEST_F(WebPagesEndToEnd, BackpackPageReadsItsBridgeValues) {
+    logIn();
+    enterLocalRoom();
+    LRScreenRequest q;
+    q.urlString = web.base() + ls::web::WebPages::kBackpackPath;
+    q.title = "背包";
+    q.frame = {0, 0, 320, 416};
+    q.webViewType = MYWebViewController::kBackpackType;
+    q.packageUserArray = {roomUser(1000, "系统"), roomUser(1002, "小\"白\\"),
+                          roomUser(1500, "bob,|x")};
+    auto page = openInPopover<MYWebViewController>(LRScreenId::WebPage, q);
+    ASSERT_TRUE(page);
+    auto* view = engineView(page);
+    ASSERT_TRUE(view) << "the browser engine does not start here";
+    ASSERT_TRUE(loaded(page));
+    // The page's own script read the bridge and filled its texts and list.
+    EXPECT_TRUE(pageShows(*view, "document.getElementById('room').textContent",
+                          std::to_string(kLocalRoom)));
+    EXPECT_TRUE(pageShows(*view, "document.getElementById('account').textContent",
+                          "用户 " + std::to_string(kUser)));
+    EXPECT_EQ(eval(*view,
+                   "Array.prototype.map.call(document.getElementById('to').options,"
+                   "function(o){return o.value+'='+o.textContent;}).join(';')"),
+              "1002=小\"白\\;1500=bob,|x");
+    // The password went scrambled: 2 (n + 3) hex digits after the id.
+    const std::string info = eval(*view, "window.external.GetUserInfo()");
+    EXPECT_EQ(info.substr(0, info.find(',')), std::to_string(kUser));
+    EXPECT_EQ(info.size() - info.find(',') - 1, 2 * (std::string("pw-shell-1").size() + 3));
+    EXPECT_EQ(info.find("pw-shell-1"), std::string::npos);
+    ASSERT_TRUE(runUntil([&] { return view->lastFrame() != nullptr; }, webtest::kEngineWaitMs));
+    writePicture("backpack.png");
+}
+
+TEST_F(WebPagesEndToEnd, ActivityLinkEntersThatRoom) {
+    logIn();
+    auto center = openInPopover<LRActivityCenterViewController>(LRScreenId::ActivityCenter);
+    ASSERT_TRUE(center);
+    // The hub's answer, sorted by id, the highest first.
+    ASSERT_TRUE(runUntil([&] { return center->tableView()->numberOfRowsInSection(0) == 3; }));
+    std::vector<int> ids;
+    for (const auto& a : center->activities())
+        ids.push_back(a["id"].is_string() ? std::stoi(a["id"].get<std::string>())
+                                          : a["id"].get<int>());
+    EXPECT_EQ(ids, (std::vector<int>{10, 7, 3}));
+    app.advance(1.0);
+    writePicture("activity-center.png");
+
+    center->didSelectRowAtIndexPath(*center->tableView(), {0, 0});
+    app.advance(1.0);
+    auto page = std::dynamic_pointer_cast<MYWebViewController>(popoverNav->topViewController());
+    ASSERT_TRUE(page);
+    auto* view = engineView(page);
+    ASSERT_TRUE(view) << "the browser engine does not start here";
+    ASSERT_TRUE(loaded(page));
+    EXPECT_TRUE(pageShows(*view, "document.getElementById('account').textContent",
+                          "用户 " + std::to_string(kUser)));
+    ASSERT_TRUE(runUntil([&] { return view->lastFrame() != nullptr; }, webtest::kEngineWaitMs));
+    writePicture("activity-page.png");
+
+    eval(*view, "document.getElementById('enter-room').click(); 'clicked'");
+    ASSERT_TRUE(runUntil([&] { return composition->room().isSuc(); }));
+    ASSERT_TRUE(runUntil([&] { return router->mainRoomViewController() != nullptr; }));
+    auto user = hub().currentUserItem();
+    ASSERT_TRUE(user && user->currentRoomItem.get());
+    EXPECT_EQ(user->currentRoomItem.get()->ID.get(), kLocalRoom);
+    EXPECT_EQ(user->currentRoomItem.get()->currentMicIndex.get(), 1u);
+}
+
+TEST_F(WebPagesEndToEnd, RechargeBuysAPackageAndTheBalanceChanges) {
+    auto& store = dynamic_cast<platform::store::FakeStore&>(composition->store());
+    const std::string prefix = "com.LumoraIpad.InAppPurchase.";
+    std::vector<platform::store::Product> products;
+    const char* suffix[] = {"oneExt", "twoExt", "threeExt", "fourExt", "fiveExt", "sixExt"};
+    const char* price[] = {"12", "40", "68", "148", "248", "648"};
+    const char* amounts[] = {"8820", "28280", "68000", "148000", "182280", "498960"};
+    for (int i = 0; i < 6; ++i)
+        products.push_back({prefix + suffix[i], std::string("礼包") + std::to_string(i + 1),
+                            std::string("J点礼包==") + amounts[i] + "J点", price[i], "zh_CN"});
+    store.setProducts(products);
+    // The launch work of the hub registers the manager with the store.
+    if (store.observers() == 0) composition->purchase().addTransactionObserver();
+    account->setUserValue(1000, {});
+    logIn();
+    ASSERT_TRUE(runUntil([&] { return hub().currentUserItem()->userBalance.get() == 1000; }));
+
+    // As the web page's "enter://RechargeCenter" opens it.
+    router->enterRechargeView(hall->view());
+    auto rechargePopover = router->recharegPopoverController();
+    ASSERT_TRUE(rechargePopover);
+    auto rechargeNav = std::dynamic_pointer_cast<ui::NavigationController>(
+        rechargePopover->contentViewController());
+    auto page =
+        std::dynamic_pointer_cast<LRRechargeViewController>(rechargeNav->topViewController());
+    ASSERT_TRUE(page);
+    app.runUntilIdle();
+    ASSERT_TRUE(runUntil([&] { return page->tableView()->numberOfRowsInSection(0) == 6; }));
+    EXPECT_EQ(page->balancePointLabel()->text(), "当前余额:1000 J点");
+    app.advance(3.0);  // the tips go
+    writePicture("recharge.png");
+
+    // The first row: the first package of the pay server's list.
+    const auto bought = page->productList().at(0);
+    const int64_t points = pay.pointsOf(bought->proIdentifier);
+    ASSERT_GT(points, 0);
+    const int64_t before = pay.balance(kUser);
+    page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+    // The pay server allows it, the store sells it, the receipt is credited.
+    ASSERT_TRUE(runUntil([&] { return pay.balance(kUser) == before + points; }))
+        << "checks " << requestsOf("/getPayReady.php") << ", payments " << store.payments().size()
+        << ", receipts " << requestsOf("/iospayNew.php");
+    ASSERT_EQ(requestsOf("/getPayReady.php"), 1u);
+    EXPECT_EQ(web.requests("/getPayReady.php")[0].value("product_id"), bought->proIdentifier);
+    EXPECT_EQ(store.payments().size(), 1u);
+    EXPECT_EQ(routertest::RouterFixture::tipText(page), "购买成功！");
+    ASSERT_TRUE(runUntil([&] { return composition->purchase().transactionSaveList().empty(); }));
+
+    // The account server now tells the credited balance; the page asks for
+    // it each time it comes on screen.
+    account->setUserValue(uint32_t(pay.balance(kUser)), {});
+    page->viewWillAppear(false);
+    ASSERT_TRUE(runUntil([&] {
+        return page->balancePointLabel()->text() ==
+               "当前余额:" + std::to_string(before + points) + " J点";
+    }));
+}
+
+}  // namespace
