@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "localservice/web/ActivityBanners.h"
+
 namespace ls::web {
 
 namespace {
@@ -89,8 +91,12 @@ std::string WebPages::escapeHTML(const std::string& text) {
 }
 
 std::string WebPages::activityPage(int id, const WebPagesConfig& config) {
+    // The names the activity list gives these pages.
     const char* names[] = {"新人有礼", "午夜点歌", "周末狂欢"};
-    const std::string name = names[static_cast<unsigned>(id) % 3];
+    std::string name = names[static_cast<unsigned>(id) % 3];
+    if (id == 3) name = "周末歌会";
+    if (id == 10) name = "新人有礼";
+    if (id == 7) name = "午夜点歌";
     const std::string room = escapeHTML(config.demoRoomId + "," + config.demoRoomName);
     return page("活动中心",
                 "<header>活动中心 · " + escapeHTML(name) +
@@ -111,7 +117,9 @@ std::string WebPages::activityPage(int id, const WebPagesConfig& config) {
                     room + "\">进入" + escapeHTML(config.demoRoomName) +
                     "</a> · <a id=\"recharge\" href=\"enter://RechargeCenter\">去充值</a> · "
                     "<a id=\"rules\" href=\"" +
-                    std::string(kRulesPath) + "\">游戏规则</a></p></main>" + kAccountScript);
+                    std::string(kRulesPath) + "\">游戏规则</a></p><p><a id=\"pay-result\" href=\"" +
+                    std::string(kPayResultPath) + "?result=succ\">查看网页充值结果</a></p></main>" +
+                    kAccountScript);
 }
 
 std::string WebPages::rulesPage() {
@@ -185,6 +193,7 @@ std::string WebPages::joinedPage(const std::string& nick) {
 }
 
 void WebPages::install(WebStandin& standin, const WebPagesConfig& config) {
+    installActivityBanners(standin);
     for (int id : kActivityPages)
         standin.respond(
             "/event/" + std::to_string(id) + ".html",
@@ -193,6 +202,15 @@ void WebPages::install(WebStandin& standin, const WebPagesConfig& config) {
         return html(joinedPage(pageQueryValue(r, "nick")));
     });
     standin.respond(kRulesPath, [](const LoggedRequest&) { return html(rulesPage()); });
+    // The pay server's result page of a payment made on the site.
+    standin.respond(kPayResultPath, [](const LoggedRequest& r) {
+        const bool ok = pageQueryValue(r, "result") == "succ";
+        return html(page(ok ? "充值成功" : "充值失败",
+                         std::string("<header>") + (ok ? "充值成功" : "充值失败") +
+                             "</header><main><p id=\"result\">" +
+                             (ok ? "您的充值已提交。" : "充值未能完成，请重新尝试。") +
+                             "</p></main>"));
+    });
     standin.respond(kTermsPath, [](const LoggedRequest&) {
         static std::atomic<unsigned> session{1};
         char value[32];

@@ -1,9 +1,10 @@
 // The service's web pages on the web stand-in, as real pages for the app's
 // web views: the activity pages (/event/N.html), the break-egg game's rules,
-// the terms of service (/tk.php, which also sets a session cookie) and the
-// room's backpack page (/mobile.php). They carry Chinese text, forms that
-// submit back to the stand-in, links with the app's own schemes, and scripts
-// that call the app through window.external and show what it says.
+// the terms of service (/tk.php, which also sets a session cookie), the
+// room's backpack page (/mobile.php), the pay server's result page
+// (/phonepay.php) and the activities' banners (ActivityBanners.h). They carry Chinese text, forms
+// that submit back to the stand-in, links with the app's own schemes, and scripts that call the app
+// through window.external and show what it says.
 //
 // Any thread (the stand-in answers on its own threads).
 #pragma once
@@ -26,6 +27,8 @@ class WebPages {
     static inline constexpr const char* kTermsPath = "/tk.php";
     static inline constexpr const char* kBackpackPath = "/mobile.php";
     static inline constexpr const char* kJoinPath = "/event/join.php";
+    // The pay server's result page ("?result=succ", "fail" or "error").
+    static inline constexpr const char* kPayResultPath = "/phonepay.php";
     static inline constexpr const char* kSessionCookie = "PHPSESSID";
     static inline constexpr int kActivityPages[] = {1, 2, 3, 7, 10};
 

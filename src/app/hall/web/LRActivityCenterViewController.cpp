@@ -20,7 +20,10 @@ std::string textField(const nlohmann::json& entry, const char* key) {
 LRActivityCenterViewController::LRActivityCenterViewController(
     std::shared_ptr<LRWebPagesEnvironment> env, std::shared_ptr<LRBaseEnvironment> baseEnv)
     : LRHallBaseViewController(std::move(baseEnv)),
-      pages_(env ? std::move(env) : std::make_shared<LRWebPagesEnvironment>()) {}
+      pages_(env ? std::move(env) : std::make_shared<LRWebPagesEnvironment>()) {
+    // Its own colour, not the base screens' background picture.
+    setShouldShowBaseImageView(false);
+}
 
 LRActivityCenterViewController::~LRActivityCenterViewController() {
     if (tableView_) {
@@ -55,8 +58,6 @@ void LRActivityCenterViewController::viewDidLoad() {
         tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
         tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     }
-    if (auto nav = LRNavigationController_())
-        nav->setUpTitleView(text("ACIVITY_CENTER_TITLE", "活动"));
     view()->setBackgroundColor(gfx::Color::rgba(244 / 255.0, 233 / 255.0, 203 / 255.0, 1));
     pages_->getActivityList();
 }
@@ -64,7 +65,11 @@ void LRActivityCenterViewController::viewDidLoad() {
 void LRActivityCenterViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
     reloadTable();
-    if (auto nav = LRNavigationController_()) nav->showNavigationbar(false);
+    // The stack it is shown in is known once it is on screen.
+    if (auto nav = LRNavigationController_()) {
+        nav->setUpTitleView(text("ACIVITY_CENTER_TITLE", "活动"));
+        nav->showNavigationbar(false);
+    }
     webpages::setContentSizeInPopover(*this, pages_->router(), kContentSize);
 }
 

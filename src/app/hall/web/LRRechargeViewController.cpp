@@ -124,13 +124,15 @@ void LRRechargeViewController::viewDidLoad() {
                                           if (auto s = self.lock()) s->updateBalanceLabel();
                                       });
     observing_ = true;
-    if (auto nav = LRNavigationController_())
-        nav->setUpTitleView(text("LRSquareViewController7", "充值中心"));
 }
 
 void LRRechargeViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
-    if (auto nav = LRNavigationController_()) nav->showNavigationbar(false);
+    // The stack it is shown in is known once it is on screen.
+    if (auto nav = LRNavigationController_()) {
+        nav->setUpTitleView(text("LRSquareViewController7", "充值中心"));
+        nav->showNavigationbar(false);
+    }
     pages_->takePurchaseDelegate(
         std::static_pointer_cast<LRRechargeViewController>(shared_from_this()));
     pages_->GetUserValue();

@@ -71,7 +71,6 @@ bool MYWebViewController::isServiceSite(const std::string& url) const {
 
 void MYWebViewController::viewDidLoad() {
     LRHallBaseViewController::viewDidLoad();
-    if (auto nav = LRNavigationController_()) nav->setUpTitleView(titleString_);
     webView_ = pages_->makeWebView(webFrame_);
     if (!webView_) {
         RC_LOGW("MYWebViewController::viewDidLoad: no web view can be made here");
@@ -98,8 +97,11 @@ void MYWebViewController::viewDidLoad() {
 
 void MYWebViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
-    if (isShowNavANDBack_)
-        if (auto nav = LRNavigationController_()) nav->showNavigationbar(false);
+    // The stack it is shown in is known once it is on screen.
+    if (auto nav = LRNavigationController_()) {
+        nav->setUpTitleView(titleString_);
+        if (isShowNavANDBack_) nav->showNavigationbar(false);
+    }
     readAccount();
     loadWebData();
     if (!observingKeyboard_) {

@@ -13,6 +13,7 @@
 
 #include "app/base/LRNavigationController.h"
 #include "app/hall/web/LRActivityCenterViewController.h"
+#include "app/hall/web/LRActivityListCell.h"
 #include "app/hall/web/LRRechargeViewController.h"
 #include "app/hall/web/LRWebPagesRegistration.h"
 #include "app/hall/web/MYWebViewController.h"
@@ -21,9 +22,12 @@
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRShellEnvironments.h"
 #include "app/shell/LRShellWebPagesEnvironment.h"
+#include "app/widgets/LRImageView.h"
+#include "app/widgets/LRPictureSource.h"
 #include "localservice/web/PayService.h"
 #include "localservice/web/WebPages.h"
 #include "model/items/LRUserItem.h"
+#include "platform/app/Analytics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/web/EngineWebView.h"
@@ -71,6 +75,10 @@ class WebPagesEndToEnd : public shelltest::CompositionFixture {
         baseEnv = std::make_shared<LRShellBaseEnvironment>(*composition, router);
         pagesEnv = std::make_shared<LRShellWebPagesEnvironment>(*composition, router);
         registerWebPageScreens(registry, pagesEnv, baseEnv);
+        // Banners come through the composition's picture queue.
+        pictureSource = std::make_shared<LRQueuePictureSource>(
+            *utility, composition->pictures(), composition->hub().notificationCenter());
+        LRPictureSource::setShared(pictureSource);
         hall = registry.make(LRScreenId::Hall);
         nav = LRNavigationController::initWithRootViewController(hall);
         routerEnv->hall = hall;
@@ -86,6 +94,7 @@ class WebPagesEndToEnd : public shelltest::CompositionFixture {
             if (auto p = router->recharegPopoverController()) p->dismissPopoverAnimated(false);
         }
         app.runUntilIdle();
+        if (LRPictureSource::shared() == pictureSource) LRPictureSource::setShared(nullptr);
         if (pagesEnv) pagesEnv->detach();
         if (baseEnv) baseEnv->detach();
         if (routerEnv) {
@@ -122,6 +131,17 @@ class WebPagesEndToEnd : public shelltest::CompositionFixture {
             [&] { return !page->view()->viewWithTag(MYWebViewController::kLoadingCoverTag); },
             webtest::kEngineWaitMs);
     }
+    // Waits until the page's red header is drawn at the top of the view (the
+    // engine's first frames may come before the page is laid out).
+    bool headerDrawn(const std::shared_ptr<MYWebViewController>& page) {
+        return runUntil(
+            [&] {
+                const ui::Point at = page->webView()->view()->convertPointToView({20, 8}, nullptr);
+                const auto c = app.pixel(int(at.x), int(at.y));
+                return c.r > 0.6 && c.g < 0.4;
+            },
+            webtest::kEngineWaitMs);
+    }
     void writePicture(const std::string& name) {
         const auto dir = std::filesystem::path(RC_BINARY_DIR) / "web-pages";
         std::filesystem::create_directories(dir);
@@ -134,6 +154,7 @@ class WebPagesEndToEnd : public shelltest::CompositionFixture {
     std::shared_ptr<LRViewUitily> router;
     std::shared_ptr<LRShellBaseEnvironment> baseEnv;
     std::shared_ptr<LRShellWebPagesEnvironment> pagesEnv;
+    std::shared_ptr<LRPictureSource> pictureSource;
     std::shared_ptr<LRBaseViewController> hall;
     std::shared_ptr<LRNavigationController> nav;
     std::shared_ptr<LRNavigationController> popoverNav;
@@ -176,7 +197,7 @@ TEST_F(WebPagesEndToEnd, BackpackPageReadsItsBridgeValues) {
     EXPECT_EQ(info.substr(0, info.find(',')), std::to_string(kUser));
     EXPECT_EQ(info.size() - info.find(',') - 1, 2 * (std::string("pw-shell-1").size() + 3));
     EXPECT_EQ(info.find("pw-shell-1"), std::string::npos);
-    ASSERT_TRUE(runUntil([&] { return view->lastFrame() != nullptr; }, webtest::kEngineWaitMs));
+    ASSERT_TRUE(headerDrawn(page));
     writePicture("backpack.png");
 }
 
@@ -191,6 +212,16 @@ TEST_F(WebPagesEndToEnd, ActivityLinkEntersThatRoom) {
         ids.push_back(a["id"].is_string() ? std::stoi(a["id"].get<std::string>())
                                           : a["id"].get<int>());
     EXPECT_EQ(ids, (std::vector<int>{10, 7, 3}));
+    // The banners arrive through the picture queue.
+    ASSERT_TRUE(runUntil([&] {
+        app.advance(0.1);
+        for (int i = 0; i < 3; ++i) {
+            auto cell = std::dynamic_pointer_cast<LRActivityListCell>(
+                center->tableView()->cellForRowAtIndexPath({0, i}));
+            if (!cell || !cell->bannerImageView()->image()) return false;
+        }
+        return true;
+    }));
     app.advance(1.0);
     writePicture("activity-center.png");
 
@@ -203,8 +234,16 @@ TEST_F(WebPagesEndToEnd, ActivityLinkEntersThatRoom) {
     ASSERT_TRUE(loaded(page));
     EXPECT_TRUE(pageShows(*view, "document.getElementById('account').textContent",
                           "用户 " + std::to_string(kUser)));
-    ASSERT_TRUE(runUntil([&] { return view->lastFrame() != nullptr; }, webtest::kEngineWaitMs));
+    ASSERT_TRUE(headerDrawn(page));
     writePicture("activity-page.png");
+
+    // The pay server's result page is recognised, not loaded.
+    platform::Analytics::shared().reset();
+    eval(*view, "document.getElementById('pay-result').click(); 'clicked'");
+    ASSERT_TRUE(runUntil([&] { return routertest::RouterFixture::tipText(page) == "提交成功！"; },
+                         webtest::kEngineWaitMs));
+    EXPECT_EQ(platform::Analytics::shared().events(), (std::vector<std::string>{"RECHARGE_SUC"}));
+    EXPECT_EQ(requestsOf(ls::web::WebPages::kPayResultPath), 0u);
 
     eval(*view, "document.getElementById('enter-room').click(); 'clicked'");
     ASSERT_TRUE(runUntil([&] { return composition->room().isSuc(); }));
@@ -232,8 +271,11 @@ TEST_F(WebPagesEndToEnd, RechargeBuysAPackageAndTheBalanceChanges) {
     logIn();
     ASSERT_TRUE(runUntil([&] { return hub().currentUserItem()->userBalance.get() == 1000; }));
 
-    // As the web page's "enter://RechargeCenter" opens it.
-    router->enterRechargeView(hall->view());
+    // As the web page's "enter://RechargeCenter" opens it, from a view at the
+    // hall's right.
+    auto anchor = std::make_shared<ui::View>(ui::Rect{980, 300, 40, 40});
+    hall->view()->addSubview(anchor);
+    router->enterRechargeView(anchor);
     auto rechargePopover = router->recharegPopoverController();
     ASSERT_TRUE(rechargePopover);
     auto rechargeNav = std::dynamic_pointer_cast<ui::NavigationController>(
