@@ -20,7 +20,7 @@
 
 namespace {
 constexpr size_t kPackageUserCapacity = 10;
-constexpr int kBackpackMicIndex = 1;  // a room entered from a page opens on mic 1
+constexpr int kRoomEntryMicIndex = 1;  // a room entered from a page opens on mic 1
 }  // namespace
 
 MYWebViewController::MYWebViewController(std::shared_ptr<LRWebPagesEnvironment> env,
@@ -265,7 +265,7 @@ bool MYWebViewController::shouldStartLoadWithRequest(platform::WebView&, const s
             pages_->router().loginRoomWithRoomItem(
                 *link->roomId, link->roomName,
                 std::static_pointer_cast<LRBaseViewController>(shared_from_this()),
-                kBackpackMicIndex);
+                kRoomEntryMicIndex);
         return false;
     }
     if (IsRechargeLink(url)) {
