@@ -300,6 +300,8 @@ void MYWebViewController::OnLoginRoomFailed(int code, const std::optional<std::s
 // ---- the keyboard ------------------------------------------------------------------------------
 
 void MYWebViewController::keyboardWillShow() {
+    // Another screen's keyboard (this page pushed under it) leaves it alone.
+    if (!isVisible()) return;
     if (auto popover = popoverController()) popover->setPopoverContentSize(kKeyboardSize);
     if (auto v = webView_ ? webView_->view() : nullptr)
         v->setFrame(

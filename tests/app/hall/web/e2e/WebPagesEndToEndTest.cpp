@@ -56,6 +56,9 @@ class WebPagesEndToEnd : public shelltest::CompositionFixture {
   public:
     static constexpr int64_t kUser = 10001;  // the account stand-in's login answer
 
+    // A deployment's own scramble seed.
+    void tweakSettings() override { settings.set("/webPage/scrambleSeed", 4660); }
+
     void SetUp() override {
         CompositionFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -237,6 +240,17 @@ TEST_F(WebPagesEndToEnd, ActivityLinkEntersThatRoom) {
     ASSERT_TRUE(headerDrawn(page));
     writePicture("activity-page.png");
 
+    // The recharge address opens the recharge popover from the page.
+    eval(*view, "document.getElementById('recharge').click(); 'clicked'");
+    ASSERT_TRUE(runUntil(
+        [&] {
+            auto p = router->recharegPopoverController();
+            return p && p->isPopoverVisible();
+        },
+        webtest::kEngineWaitMs));
+    router->recharegPopoverController()->dismissPopoverAnimated(false);
+    app.runUntilIdle();
+
     // The pay server's result page is recognised, not loaded.
     platform::Analytics::shared().reset();
     eval(*view, "document.getElementById('pay-result').click(); 'clicked'");
@@ -313,6 +327,25 @@ TEST_F(WebPagesEndToEnd, RechargeBuysAPackageAndTheBalanceChanges) {
         return page->balancePointLabel()->text() ==
                "当前余额:" + std::to_string(before + points) + " J点";
     }));
+}
+
+TEST_F(WebPagesEndToEnd, SitesAndScrambleComeFromTheSettings) {
+    const LRWebSites sites = pagesEnv->webSites();
+    EXPECT_EQ(sites.sitePrefixes, (std::vector<std::string>{web.base(), web.base()}));
+    EXPECT_EQ(sites.payServerBase, web.base());
+    EXPECT_EQ(sites.scramble.seed, 4660);
+    EXPECT_EQ(sites.scramble.multiplier, 28445);
+    EXPECT_EQ(sites.scramble.addend, 15255);
+    // The purchase delegate is given up only by the page that holds it.
+    auto page =
+        std::dynamic_pointer_cast<LRRechargeViewController>(registry.make(LRScreenId::Recharge));
+    ASSERT_TRUE(page);
+    auto other = std::make_shared<services::purchase::LRInAppPurchaseWebClientDelegate>();
+    pagesEnv->takePurchaseDelegate(other);
+    pagesEnv->releasePurchaseDelegate(page.get());
+    EXPECT_EQ(composition->purchase().delegate(), other);
+    pagesEnv->releasePurchaseDelegate(other.get());
+    EXPECT_FALSE(composition->purchase().delegate());
 }
 
 }  // namespace
