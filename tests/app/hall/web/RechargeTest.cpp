@@ -128,8 +128,9 @@ TEST_P(RechargeAnswer, OnlyAnAllowedAnswerForThePendingPackageBuys) {
     page->OnResultCanRechangeWithProduct(
         c.allowed, c.reason, std::string("com.LumoraIpad.InAppPurchase.") + c.answeredId);
     EXPECT_EQ(pages->count("addOnePurchase"), c.buys ? 1u : 0u);
-    if (c.buys)
+    if (c.buys) {
         EXPECT_EQ(pages->calls.back(), "addOnePurchase com.LumoraIpad.InAppPurchase.twoExt");
+    }
     EXPECT_EQ(page->currentProductID().has_value(), !c.buys);
     EXPECT_FALSE(page->view()->viewWithTag(LRBaseViewController::kLoadViewTag));
     EXPECT_EQ(tipOf(page), c.tip);
