@@ -6,6 +6,8 @@
 #include "app/hall/web/LRActivityCenterViewController.h"
 #include "app/hall/web/LRActivityListCell.h"
 #include "app/widgets/LRImageView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "tests/app/hall/web/WebPagesFixture.h"
 
 namespace {
@@ -85,6 +87,30 @@ TEST_F(ActivityCenter, TapPushesTheActivityPageInThePopover) {
     page->didSelectRowAtIndexPath(*page->tableView(), {0, 5});
     app.advance(1.0);
     EXPECT_EQ(popoverNav->viewControllers().size(), 2u);
+}
+
+TEST_F(ActivityCenter, HallsActionButtonOpensItAndARoomEntryFromAPageClosesIt) {
+    pages->activities = nlohmann::json::array({activity(10, "新人有礼", "")});
+    auto button = std::dynamic_pointer_cast<ui::Button>(
+        hall->actionColumn()->viewWithTag(hall::layout::kActionButtonTag + 1));
+    ASSERT_TRUE(button);
+    hall->actionMethod(*button);
+    app.advance(1.0);
+    auto shown = hall->activityCenterPopoverController();
+    ASSERT_TRUE(shown && shown->isPopoverVisible());
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown->contentViewController());
+    ASSERT_TRUE(nav);
+    page = std::dynamic_pointer_cast<LRActivityCenterViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->hallViewController(), hall);
+    page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+    app.advance(1.0);
+    auto web = std::dynamic_pointer_cast<MYWebViewController>(nav->topViewController());
+    ASSERT_TRUE(web);
+    web->OnLoginRoomSucc();
+    app.advance(1.0);
+    EXPECT_FALSE(shown->isPopoverVisible());
+    EXPECT_TRUE(router->mainRoomViewController());
 }
 
 TEST_F(ActivityCenter, NoNetworkAndNoLoginShowsOnlyTheNoNetworkView) {
