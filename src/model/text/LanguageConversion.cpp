@@ -117,6 +117,18 @@ std::string convertBytes(std::string_view bytes, const char* charset, Entry entr
     return out;
 }
 
+// A character that has more than one traditional form gets, from the tables,
+// the one of everyday words (松 -> 鬆 as in 放鬆); in these names it keeps
+// its own or takes another.
+struct PlaceWord {
+    std::string_view simplified;
+    std::string_view traditional;
+};
+constexpr PlaceWord kPlaceWords[] = {
+    {"海淀", "海淀"}, {"松江", "松江"}, {"松原", "松原"}, {"周口", "周口"},
+    {"咸宁", "咸寧"}, {"咸阳", "咸陽"}, {"阿里", "阿里"}, {"沈阳", "瀋陽"},
+};
+
 unsigned char byteAt(std::string_view s, size_t i) {
     return static_cast<unsigned char>(s[i]);
 }
@@ -129,6 +141,26 @@ std::string gbToBig5(std::string_view text) {
 
 std::string big5ToGb(std::string_view text) {
     return convertIdeographs(text, maps().toSimplified);
+}
+
+std::string gbToBig5PlaceName(std::string_view text) {
+    std::string out;
+    size_t plain = 0;  // start of the text not yet converted
+    for (size_t i = 0; i < text.size();) {
+        const PlaceWord* word = nullptr;
+        for (const PlaceWord& w : kPlaceWords)
+            if (text.substr(i).starts_with(w.simplified)) word = &w;
+        if (word == nullptr) {
+            platform::nextCodePoint(text, &i);
+            continue;
+        }
+        out += gbToBig5(text.substr(plain, i - plain));
+        out += word->traditional;
+        i += word->simplified.size();
+        plain = i;
+    }
+    out += gbToBig5(text.substr(plain));
+    return out;
 }
 
 std::string gbToBig5Bytes(std::string_view gb) {

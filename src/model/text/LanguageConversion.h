@@ -17,6 +17,11 @@ namespace model {
 std::string gbToBig5(std::string_view text);
 std::string big5ToGb(std::string_view text);
 
+// Place names (the province and city list): gbToBig5, except the words whose
+// characters take another traditional form in a name than the tables give
+// (海淀 keeps 淀, 松江 keeps 松, 沈阳 becomes 瀋陽).
+std::string gbToBig5PlaceName(std::string_view text);
+
 // Byte texts: GB 18030 (Big5) bytes through the table, answered as UTF-8.
 // Codes the table knows come out in their other form; every other character
 // is decoded from its own encoding. Bytes that do not decode are dropped.

@@ -45,6 +45,26 @@ INSTANTIATE_TEST_SUITE_P(Texts, ToSimplified,
                                            TextCase{"OutsideBmp", "😀門", "😀门"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class PlaceNameToTraditional : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(PlaceNameToTraditional, NamesKeepTheirOwnForms) {
+    EXPECT_EQ(gbToBig5PlaceName(GetParam().from), GetParam().to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlaceNameToTraditional,
+    ::testing::Values(
+        TextCase{"PlainName", "广东省", "廣東省"},
+        // The everyday form of the character would be wrong here.
+        TextCase{"KeepsDian", "海淀区", "海淀區"}, TextCase{"KeepsSong", "松江区", "松江區"},
+        TextCase{"KeepsZhou", "周口市", "周口市"}, TextCase{"KeepsXian", "咸阳市", "咸陽市"},
+        TextCase{"KeepsLi", "阿里地区", "阿里地區"},
+        TextCase{"ShenBecomesShen", "沈阳市", "瀋陽市"},
+        // Outside the names the tables decide.
+        TextCase{"EverydayWord", "放松", "放鬆"},
+        TextCase{"TwoWords", "松原市松江区", "松原市松江區"}, TextCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LanguageConversion, RoundTripOfTheExamplePairs) {
     for (const char* s : {"国门", "说", "中国门"}) EXPECT_EQ(big5ToGb(gbToBig5(s)), s);
 }
