@@ -462,6 +462,17 @@ void LRAppComposition::connectUtility() {
         if (auto d = hub->delegate()) d->OnNetWorkStatus(kind);
     };
     utility_->setNetworkHooks(std::move(n));
+    // The user's own photo addresses, and the photo album's answer to the
+    // room bridge's delegate (the screen in front).
+    auto room = room_;
+    const model::ItemHosts hosts = model::ItemHosts::fromSettings(settings());
+    LRUitily::PhotoServices photos;
+    photos.pictureHost = hosts.pictureHost;
+    photos.uploadPictureHost = hosts.uploadPictureHost;
+    photos.savePhotosAlbumSuc = [room](bool saved) {
+        if (auto d = room->delegate()) d->savePhotosAlbumSuc(saved);
+    };
+    utility_->setPhotoServices(std::move(photos));
 }
 
 void LRAppComposition::publishInstances() {

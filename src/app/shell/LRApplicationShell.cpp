@@ -1,5 +1,6 @@
 #include "app/shell/LRApplicationShell.h"
 
+#include "app/hall/my/LRMyRegistration.h"
 #include "app/hall/rooms/LRHallRoomsRegistration.h"
 #include "app/hall/screen/LRHallRegistration.h"
 #include "app/hall/web/LRWebPagesRegistration.h"
@@ -11,6 +12,7 @@
 #include "app/shell/LRCompositionAppServices.h"
 #include "app/shell/LRShellEnvironments.h"
 #include "app/shell/LRShellHallEnvironment.h"
+#include "app/shell/LRShellMyEnvironment.h"
 #include "app/shell/LRShellWebPagesEnvironment.h"
 #include "app/widgets/LRPictureSource.h"
 #include "platform/foundation/Log.h"
@@ -49,6 +51,8 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     if (options_.registerStubs) registerRoomScreen(*registry_, roomEnvironment_, baseEnvironment_);
     tileEnvironment_ = std::make_shared<LRShellVideoTileEnvironment>(composition_);
     LRShowVideoViewEnvironment::setShared(tileEnvironment_);
+    myEnvironment_ = std::make_shared<LRShellMyEnvironment>(composition_, router_);
+    registerMyScreens(*registry_, myEnvironment_, baseEnvironment_);
 }
 
 LRApplicationShell::~LRApplicationShell() {
@@ -57,6 +61,7 @@ LRApplicationShell::~LRApplicationShell() {
     baseEnvironment_->detach();
     hallEnvironment_->detach();
     webPagesEnvironment_->detach();
+    myEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
     if (LRPictureSource::shared() == pictureSource_) LRPictureSource::setShared(nullptr);
     roomEnvironment_->detach();

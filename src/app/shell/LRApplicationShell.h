@@ -30,6 +30,7 @@ class LRShellRoomEnvironment;
 class LRShellVideoTileEnvironment;
 class LRShellHallEnvironment;
 class LRShellWebPagesEnvironment;
+class LRShellMyEnvironment;
 class LRViewUitily;
 
 namespace ui {
@@ -85,6 +86,7 @@ class LRApplicationShell {
     std::shared_ptr<LRPictureSource> pictureSource_;
     std::shared_ptr<LRShellRoomEnvironment> roomEnvironment_;
     std::shared_ptr<LRShellVideoTileEnvironment> tileEnvironment_;
+    std::shared_ptr<LRShellMyEnvironment> myEnvironment_;
     ui::Application* app_ = nullptr;
     std::function<void(int)> stop_;
     bool exitRequested_ = false;

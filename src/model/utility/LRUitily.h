@@ -283,6 +283,27 @@ class LRUitily {
     // "%d.png" below 32000, else "%lld_%d.png" with the logged-in user's id.
     std::string photoImageString(int photoNumber) const;
 
+    // What the photo operations stand on, set once at start-up: the hosts of
+    // the built-in faces and of the uploaded photos (the model items'
+    // settings), and the room bridge's delegate that hears how a save to the
+    // photo album went.
+    struct PhotoServices {
+        std::string pictureHost;
+        std::string uploadPictureHost;
+        std::function<void(bool saved)> savePhotosAlbumSuc;
+    };
+    void setPhotoServices(PhotoServices services);
+    // The logged-in user's own head-photo address: the built-in face below
+    // 32000, else the uploaded photo (see photoImageString).
+    std::string photoImageURL(int photoNumber) const;
+    // The photo album: the image picker's library folder (/ui/photoLibrary,
+    // below the home unless absolute).
+    std::string photoAlbumFolder() const;
+    // Writes the picture (PNG bytes) into the photo album under a new name,
+    // then tells savePhotosAlbumSuc on the main loop, YES when the file was
+    // written. Bytes that are no PNG are not written (NO).
+    void savePhotosAlbum(std::string_view pngBytes);
+
     // The password encrypted with the key file of /device/passwordKeyFile
     // (relative: in the resources folder); empty on any failure.
     std::string getRSApass(std::string_view password) const;
@@ -297,6 +318,7 @@ class LRUitily {
     std::shared_ptr<model::NetworkStatus> network_ GUARDED_BY(servicesMutex_);
     std::shared_ptr<NetworkHooks> networkHooks_ GUARDED_BY(servicesMutex_);
     std::function<std::optional<std::string>()> currentPassword_ GUARDED_BY(servicesMutex_);
+    PhotoServices photoServices_ GUARDED_BY(servicesMutex_);
 };
 
 // NSComparisonResult of two saved-account dictionaries by their "UserID"

@@ -1,5 +1,6 @@
 // The network, device and text services of the utility object: thin
 // forwards to model_text and model_device.
+#include <cstdio>
 #include <filesystem>
 
 #include "model/device/DeviceInfo.h"
@@ -15,13 +16,24 @@
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UiSettingKeys.h"
 
 namespace {
+
+// Photo numbers from here on are uploaded photos; below are built-in faces.
+constexpr int kFirstUploadedPhoto = 32000;
+constexpr const char* kFacePath = "/rx/client/3.0/face/80/";
+constexpr const char* kUploadPath = "/upload/uploadimg/";
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+// Names the album tries before it gives up (IMG_0001.png ... IMG_9999.png).
+constexpr int kMostAlbumPictures = 9999;
 
 // The change handler's hooks: the notification centre, this utility's
 // sound-tip setting and the hooks set at start-up.
@@ -244,10 +256,60 @@ std::string LRUitily::peerLevelTitle(int level) const {
 }
 
 std::string LRUitily::photoImageString(int photoNumber) const {
-    if (photoNumber < 32000) return std::to_string(photoNumber) + ".png";
+    if (photoNumber < kFirstUploadedPhoto) return std::to_string(photoNumber) + ".png";
     std::optional<int64_t> id =
         currentUser_.currentUserId ? currentUser_.currentUserId() : std::nullopt;
     return std::to_string(id.value_or(0)) + "_" + std::to_string(photoNumber) + ".png";
+}
+
+void LRUitily::setPhotoServices(PhotoServices services) {
+    platform::MutexLock l(servicesMutex_);
+    photoServices_ = std::move(services);
+}
+
+std::string LRUitily::photoImageURL(int photoNumber) const {
+    std::string base;
+    {
+        platform::MutexLock l(servicesMutex_);
+        base = photoNumber < kFirstUploadedPhoto ? photoServices_.pictureHost + kFacePath
+                                                 : photoServices_.uploadPictureHost + kUploadPath;
+    }
+    return base + photoImageString(photoNumber);
+}
+
+std::string LRUitily::photoAlbumFolder() const {
+    std::string configured = env_.settings->getString(ui::settingkeys::kPhotoLibrary,
+                                                      ui::settingkeys::kPhotoLibraryDefault);
+    if (configured.empty()) configured = ui::settingkeys::kPhotoLibraryDefault;
+    if (configured.front() == '/') return configured;
+    return env_.folders->inHome(configured);
+}
+
+void LRUitily::savePhotosAlbum(std::string_view pngBytes) {
+    bool saved = false;
+    if (!pngBytes.starts_with(kPngSignature)) {
+        RC_LOGW("LRUitily::savePhotosAlbum: the picture is no PNG; nothing saved");
+    } else {
+        std::filesystem::path folder = photoAlbumFolder();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        // The first free name, so that no earlier picture is replaced.
+        for (int n = 1; n <= kMostAlbumPictures && !saved; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IMG_%04d.png", n);
+            std::filesystem::path file = folder / name;
+            if (std::filesystem::exists(file, ec)) continue;
+            saved = platform::writeFileAtomically(file.string(), pngBytes);
+            if (!saved) break;
+        }
+        if (!saved) RC_LOGW("LRUitily::savePhotosAlbum: could not write into %s", folder.c_str());
+    }
+    std::function<void(bool)> done;
+    {
+        platform::MutexLock l(servicesMutex_);
+        done = photoServices_.savePhotosAlbumSuc;
+    }
+    if (done) platform::RunLoop::main().post([done, saved] { done(saved); });
 }
 
 std::string LRUitily::passwordKeyPath() const {

@@ -13,6 +13,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/CredentialStore.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -103,6 +104,71 @@ TEST(LRUitilyServices, TextForwards) {
     EXPECT_EQ(t.u->peerLevelTitle(2), "黄金皇冠");
     EXPECT_TRUE(t.u->isNotUserItem(9003));
     EXPECT_EQ(t.u->gbToBig5("\xB9\xFA"), "國");
+}
+
+struct PhotoUrlCase {
+    const char* name;
+    int photo;
+    const char* url;
+};
+
+class PhotoImageUrl : public ::testing::TestWithParam<PhotoUrlCase> {};
+
+TEST_P(PhotoImageUrl, FaceBelow32000ElseTheUploadedPhoto) {
+    ServicesUtility t;
+    t.u->setCurrentUserAccess({nullptr, [] { return std::optional<int64_t>(12345); }});
+    t.u->setPhotoServices({"http://faces.test", "http://uploads.test", nullptr});
+    EXPECT_EQ(t.u->photoImageURL(GetParam().photo), GetParam().url);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, PhotoImageUrl,
+    ::testing::Values(
+        PhotoUrlCase{"Face", 7, "http://faces.test/rx/client/3.0/face/80/7.png"},
+        PhotoUrlCase{"LastFace", 31999, "http://faces.test/rx/client/3.0/face/80/31999.png"},
+        PhotoUrlCase{"FirstUpload", 32000, "http://uploads.test/upload/uploadimg/12345_32000.png"},
+        PhotoUrlCase{"LaterUpload", 32768, "http://uploads.test/upload/uploadimg/12345_32768.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LRUitilyServices, PhotoAlbumKeepsEveryPictureAndTellsTheDelegateOnTheMainLoop) {
+    ServicesUtility t;
+    t.settings.set("/ui/photoLibrary", "Media/Album");
+    std::vector<bool> told;
+    t.u->setPhotoServices({"", "", [&](bool saved) { told.push_back(saved); }});
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "first";
+    t.u->savePhotosAlbum(png);
+    EXPECT_TRUE(told.empty());  // not before the main loop runs
+    t.u->savePhotosAlbum(std::string("\x89PNG\r\n\x1a\n", 8) + "second");
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(told, (std::vector<bool>{true, true}));
+    auto folder = t.dir / "home" / "Media" / "Album";
+    EXPECT_EQ(t.u->photoAlbumFolder(), folder.string());
+    EXPECT_EQ(platform::readFileText((folder / "IMG_0001.png").string()), png);
+    EXPECT_TRUE(std::filesystem::exists(folder / "IMG_0002.png"));
+}
+
+TEST(LRUitilyServices, PhotoAlbumRefusesWhatIsNoPicture) {
+    ServicesUtility t;
+    std::vector<bool> told;
+    t.u->setPhotoServices({"", "", [&](bool saved) { told.push_back(saved); }});
+    t.u->savePhotosAlbum("not a picture");
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(told, (std::vector<bool>{false}));
+    EXPECT_FALSE(std::filesystem::exists(t.u->photoAlbumFolder()));
+}
+
+TEST(LRUitilyServices, PhotoAlbumThatCannotBeWrittenSaysNo) {
+    ServicesUtility t;
+    // A file where the folder should be.
+    std::filesystem::create_directories(t.dir / "home");
+    std::FILE* f = std::fopen((t.dir / "home" / "blocked").c_str(), "w");
+    std::fclose(f);
+    t.settings.set("/ui/photoLibrary", (t.dir / "home" / "blocked").string());
+    std::vector<bool> told;
+    t.u->setPhotoServices({"", "", [&](bool saved) { told.push_back(saved); }});
+    t.u->savePhotosAlbum(std::string("\x89PNG\r\n\x1a\n", 8));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(told, (std::vector<bool>{false}));
 }
 
 }  // namespace
