@@ -632,6 +632,22 @@ std::optional<std::string> LRMyViewController::pickerViewTitleForRow(ui::PickerV
     return cities[size_t(row)];
 }
 
+ui::ViewPtr LRMyViewController::pickerViewViewForRow(ui::PickerView& picker, int row,
+                                                     int component) {
+    constexpr double kTitleSize = 21;
+    constexpr double kSmallestTitleSize = 11;
+    constexpr double kTitleInset = 4;
+    auto label = std::make_shared<ui::Label>(
+        ui::Rect{kTitleInset, 0, kAreaColumnWidth - 2 * kTitleInset, kAreaRowHeight});
+    label->setBackgroundColor(gfx::Color::clear());
+    label->setFont(gfx::Font::systemFont(kTitleSize));
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(kSmallestTitleSize);
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    label->setText(pickerViewTitleForRow(picker, row, component).value_or(""));
+    return label;
+}
+
 void LRMyViewController::pickerViewDidSelectRow(ui::PickerView& picker, int row, int component) {
     if (component == 0) {
         areaSelectedIndex_ = row;

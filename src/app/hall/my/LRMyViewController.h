@@ -173,6 +173,8 @@ class LRMyViewController : public LRHallBaseViewController,
     double pickerViewRowHeightForComponent(ui::PickerView& picker, int component) override;
     std::optional<std::string> pickerViewTitleForRow(ui::PickerView& picker, int row,
                                                      int component) override;
+    // The title in a label that shrinks a long name to the column's width.
+    ui::ViewPtr pickerViewViewForRow(ui::PickerView& picker, int row, int component) override;
     void pickerViewDidSelectRow(ui::PickerView& picker, int row, int component) override;
 
     // ---- text fields

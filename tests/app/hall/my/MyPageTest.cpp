@@ -372,17 +372,34 @@ TEST_F(ButtonViewTest, APathInTheAddressIsNoStoredName) {
 
 TEST_F(MyPageFixture, RendersEachTab) {
     myEnv->accounts = {account("alice", 20001, "小白"), account("20002", 20002, "bob")};
-    show();
+    myEnv->user->setBrithdayString("1995-6-18");
+    myEnv->areas = home.utility->getAdressConfigList();  // the built-in list
+    // As the hall shows it: the 628 x 630 panel over a dark cover.
+    auto cover = std::make_shared<ui::View>(ui::Rect{0, 0, 1024, 768});
+    cover->setBackgroundColor(gfx::Color::white(0, 1));
+    app.show(cover);
+    page = std::make_shared<LRMyViewController>(myEnv, baseEnv);
+    page->view()->setFrame(ui::Rect{198, 69, 628, 630});
+    page->viewWillAppear(false);
+    cover->addSubview(page->view());
+    page->viewDidAppear(false);
     const char* out = std::getenv("RC_MY_PAGE_PNG_DIR");
     auto render = [&](const char* name) {
         app.runUntilIdle();
+        EXPECT_TRUE(app.render());  // the picker's bar joins at the first draw
         if (out) app.renderPng(std::string(out) + "/" + name + ".png");
-        EXPECT_TRUE(app.render());
     };
     render("my-profile");
     page->showPickView();
     app.advance(1);
     render("my-area");
+    page->hidePickView();
+    // On a province with long names.
+    myEnv->user->province.set("新疆维吾尔自治区");
+    myEnv->user->city.set("克孜勒苏柯尔克孜自治州");
+    page->showPickView();
+    app.advance(1);
+    render("my-area-long-names");
     page->hidePickView();
     page->settingAction(LRMyViewController::kProfileTabTag + 1);
     myEnv->user->addPurchaseValueWithList(nlohmann::json::array({record(1), record(2)}));
