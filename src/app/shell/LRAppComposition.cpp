@@ -113,6 +113,8 @@ LRAppComposition::~LRAppComposition() {
     media_->setDelegate({});
     hub_->setDelegate({});
     hub_->cancelAllRequests();
+    // The utility may outlive the composition (tests hand in their own).
+    utility_->setPhotoServices({});
 }
 
 bool LRAppComposition::networkUsable() const {
@@ -464,14 +466,16 @@ void LRAppComposition::connectUtility() {
     utility_->setNetworkHooks(std::move(n));
     // The user's own photo addresses, and the photo album's answer to the
     // room bridge's delegate (the screen in front).
-    auto room = room_;
+    std::weak_ptr<services::room::LRRoomWebClientManager> room = room_;
     const model::ItemHosts hosts = model::ItemHosts::fromSettings(settings());
     LRUitily::PhotoServices photos;
     photos.pictureHost = hosts.pictureHost;
     photos.uploadPictureHost = hosts.uploadPictureHost;
     photos.savePhotosAlbumSuc = [room](bool saved) {
-        if (auto d = room->delegate()) d->savePhotosAlbumSuc(saved);
+        auto bridge = room.lock();
+        if (auto d = bridge ? bridge->delegate() : nullptr) d->savePhotosAlbumSuc(saved);
     };
+    photos.mainLoop = loop_;
     utility_->setPhotoServices(std::move(photos));
 }
 

@@ -64,7 +64,10 @@ std::optional<std::vector<platform::ValueDict>> LRShellMyEnvironment::getAccount
 std::optional<std::string> LRShellMyEnvironment::savedPassword(
     const platform::ValueDict& account) const {
     if (!c_) return std::nullopt;
-    return LRCurrentUserItem::passwordOfSavedAccount(LRCurrentUserServices::shared(), account);
+    // The composition's own stores keep the passwords.
+    LRCurrentUserServices services;
+    services.utility = &c_->utility();
+    return LRCurrentUserItem::passwordOfSavedAccount(services, account);
 }
 
 platform::Value::Array LRShellMyEnvironment::getAdressConfigList() const {

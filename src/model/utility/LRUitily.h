@@ -291,6 +291,8 @@ class LRUitily {
         std::string pictureHost;
         std::string uploadPictureHost;
         std::function<void(bool saved)> savePhotosAlbumSuc;
+        // Where savePhotosAlbumSuc runs; null: the process's main loop.
+        platform::RunLoop* mainLoop = nullptr;
     };
     void setPhotoServices(PhotoServices services);
     // The logged-in user's own head-photo address: the built-in face below

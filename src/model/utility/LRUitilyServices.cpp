@@ -305,11 +305,14 @@ void LRUitily::savePhotosAlbum(std::string_view pngBytes) {
         if (!saved) RC_LOGW("LRUitily::savePhotosAlbum: could not write into %s", folder.c_str());
     }
     std::function<void(bool)> done;
+    platform::RunLoop* loop = nullptr;
     {
         platform::MutexLock l(servicesMutex_);
         done = photoServices_.savePhotosAlbumSuc;
+        loop = photoServices_.mainLoop;
     }
-    if (done) platform::RunLoop::main().post([done, saved] { done(saved); });
+    if (!loop) loop = &platform::RunLoop::main();
+    if (done) loop->post([done, saved] { done(saved); });
 }
 
 std::string LRUitily::passwordKeyPath() const {
