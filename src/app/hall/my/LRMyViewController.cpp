@@ -16,6 +16,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -131,6 +132,7 @@ void LRMyViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
     updateAccountView();
     updateHomeView();
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
 }
 
 void LRMyViewController::setupHeader() {
@@ -570,6 +572,8 @@ void LRMyViewController::showDataPickView() {
         datePickerView_ = std::make_shared<ui::DatePicker>(
             ui::Rect{0, kPickerTop, view()->bounds().width(), kPickerHeight});
         datePickerView_->setDatePickerMode(ui::DatePickerMode::Date);
+        // Dates are calendar days: read and written in one zone.
+        datePickerView_->setTimeZoneOffset(0);
     }
     const platform::Date now{env_->now()};
     datePickerView_->setMaximumDate(now);
@@ -744,11 +748,20 @@ void LRMyViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
         std::vector<uint8_t> png = picture->pngBytes();
         my_->uploadPhotoImageWithData(std::string(png.begin(), png.end()));
     }
-    if (photoPopoverController_) photoPopoverController_->dismissPopoverAnimated(true);
+    dismissPhotoPopover();
 }
 
 void LRMyViewController::imagePickerControllerDidCancel(ui::ImagePickerController&) {
-    if (photoPopoverController_) photoPopoverController_->dismissPopoverAnimated(true);
+    dismissPhotoPopover();
+}
+
+void LRMyViewController::dismissPhotoPopover() {
+    // A dismissal asked for in code tells no delegate: the page drops the
+    // popover itself.
+    if (!photoPopoverController_) return;
+    auto popover = std::move(photoPopoverController_);
+    popover->setDelegate(nullptr);
+    popover->dismissPopoverAnimated(true);
 }
 
 void LRMyViewController::popoverControllerDidDismissPopover(ui::PopoverController& popover) {

@@ -212,6 +212,7 @@ class LRMyViewController : public LRHallBaseViewController,
     void moveView(double y);
     std::vector<std::string> citiesOf(int provinceIndex) const;
     std::string provinceNameOf(int provinceIndex) const;
+    void dismissPhotoPopover();
     void donePickingArea();
     void donePickingBirthday();
     void showNoNetworkTip(double distance);

@@ -77,6 +77,7 @@ class FakeMyEnvironment : public LRMyEnvironment {
             if (*(*cities)[i].string() == name) return int(i);
         return 0;
     }
+    std::string photoLibraryFolder() const override { return library; }
     std::string photoImageURL(int photo, int64_t id) const override {
         return "http://pic.test/" + std::to_string(id) + "_" + std::to_string(photo) + ".png";
     }
@@ -105,6 +106,7 @@ class FakeMyEnvironment : public LRMyEnvironment {
     bool network = true;
     std::vector<platform::ValueDict> accounts;
     platform::Value::Array areas;
+    std::string library;
 };
 
 inline platform::Value province(const std::string& name, std::vector<std::string> cities) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/hall/my/LRFontMarkupLabel.h"
 #include "app/hall/my/LRPurchaseListCell.h"
 #include "app/widgets/KF_ToolbarView.h"
@@ -145,6 +147,35 @@ TEST_F(MyPageFixture, EmptyCityListShowsOneEmptyRow) {
     page->pickerViewDidSelectRow(*page->pickerView(), 2, 0);
     EXPECT_EQ(page->pickerViewNumberOfRowsInComponent(*page->pickerView(), 1), 1);
     EXPECT_EQ(page->pickerViewTitleForRow(*page->pickerView(), 0, 1), "");
+}
+
+// ---- the head photo ----------------------------------------------------------------------
+
+TEST_F(MyPageFixture, NoCameraHere) {
+    show();
+    page->showImagePicker(ui::ImagePickerSourceType::Camera);
+    EXPECT_EQ(tipText(), "您的设备不支持此功能！");
+    EXPECT_FALSE(page->photoPopoverController());
+}
+
+TEST_F(MyPageFixture, APictureFromTheLibraryIsUploadedAndThePopoverGoes) {
+    myEnv->library = home.scratch.file("library");
+    std::filesystem::create_directories(myEnv->library);
+    gfx::Image::create(60, 40)->writePng(myEnv->library + "/a.png");
+    show();
+    page->showImagePicker(ui::ImagePickerSourceType::PhotoLibrary);
+    ASSERT_TRUE(page->photoPopoverController());
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(
+        page->photoPopoverController()->contentViewController());
+    ASSERT_TRUE(picker);
+    picker->view();
+    ASSERT_TRUE(picker->pickPhotoAtIndex(0));
+    EXPECT_EQ(myEnv->count("upload"), 1u);
+    EXPECT_FALSE(page->photoPopoverController());
+    EXPECT_TRUE(page->view()->viewWithTag(LRBaseViewController::kTitledLoadViewTag));
+    page->OnChgUserPhoto(5);
+    EXPECT_FALSE(page->view()->viewWithTag(LRBaseViewController::kTitledLoadViewTag));
+    EXPECT_EQ(tipText(), "图片过大，上传失败！");
 }
 
 // ---- tabs and the wallet ------------------------------------------------------------------
