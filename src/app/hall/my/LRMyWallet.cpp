@@ -1,7 +1,7 @@
 // The wallet tab of the my page: the balance with its markup, the recharge
 // button and the recharge records, paged from the account bridge.
-#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "app/hall/my/LRFontMarkupLabel.h"
 #include "app/hall/my/LRMyViewController.h"
@@ -47,11 +47,11 @@ std::string replaceAll(std::string pattern, const std::vector<std::string>& valu
     for (const std::string& v : values) {
         size_t at = std::string::npos;
         size_t width = 0;
-        for (const char* spec : {"%@", "%lld", "%d"}) {
-            size_t found = pattern.find(spec, next);
+        for (const char* placeholder : {"%@", "%lld", "%d"}) {
+            size_t found = pattern.find(placeholder, next);
             if (found < at) {
                 at = found;
-                width = std::strlen(spec);
+                width = std::strlen(placeholder);
             }
         }
         if (at == std::string::npos) break;
