@@ -1,0 +1,64 @@
+// The my page over the whole application against the stand-ins: opened by
+// the hall's my button, showing the logged-in user, and closed by its own
+// close button.
+#include <cstdlib>
+
+#include "app/hall/my/LRMyViewController.h"
+#include "app/hall/screen/LRHallViewController.h"
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRApplicationShell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "tests/app/shell/CompositionFixture.h"
+
+namespace shelltest {
+namespace {
+
+class MyPageFromTheHall : public CompositionFixture {
+  protected:
+    void SetUp() override {
+        CompositionFixture::SetUp();
+        LRApplicationShellOptions o;
+        o.delegate = LRAppDelegateConfig::fromSettings(settings);
+        o.registry = &registry;
+        shell = std::make_unique<LRApplicationShell>(*composition, std::move(o));
+        ASSERT_TRUE(shell->launch(ui::Application::shared()));
+        app.runUntilIdle();
+        logIn();
+        hall = std::dynamic_pointer_cast<LRHallViewController>(
+            shell->router().mainHallViewController());
+        ASSERT_TRUE(hall);
+    }
+    void TearDown() override {
+        if (shell) shell->terminate(app.lifecycle());
+        shell.reset();
+        hall.reset();
+        CompositionFixture::TearDown();
+    }
+
+    LRScreenRegistry registry;
+    std::unique_ptr<LRApplicationShell> shell;
+    std::shared_ptr<LRHallViewController> hall;
+};
+
+TEST_F(MyPageFromTheHall, TheMyButtonOpensThePageAndItsCloseButtonTakesItAway) {
+    // A fresh home opened the login home over the hall: it goes first.
+    if (hall->presentedViewController()) hall->dismissViewController(false);
+    app.runUntilIdle();
+    hall->myAction();
+    app.runUntilIdle();
+    auto page = std::dynamic_pointer_cast<LRMyViewController>(hall->myViewController());
+    ASSERT_TRUE(page);
+    app.advance(1);
+    EXPECT_EQ(page->view()->bounds().size, (ui::Size{628, 630}));
+    EXPECT_EQ(page->idLabel()->text(), "10001");
+    if (const char* out = std::getenv("RC_MY_PAGE_PNG_DIR"))
+        ui::Application::shared().keyWindow()->renderPng(std::string(out) + "/my-over-hall.png");
+    page->removeMyView();
+    app.advance(1);
+    EXPECT_FALSE(hall->myViewController());
+}
+
+}  // namespace
+}  // namespace shelltest
