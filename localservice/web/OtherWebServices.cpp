@@ -24,6 +24,21 @@ const char* const kSpacePages[24] = {
 
 namespace {
 
+// An uploaded head photo's name: "<user id>_<photo number>.png".
+bool isPhotoName(const std::string& name) {
+    constexpr size_t kLongestName = 40;
+    const size_t bar = name.find('_');
+    if (name.size() > kLongestName || bar == 0 || bar == std::string::npos ||
+        !name.ends_with(".png"))
+        return false;
+    const std::string id = name.substr(0, bar);
+    const std::string number = name.substr(bar + 1, name.size() - bar - 1 - 4);
+    auto digits = [](const std::string& t) {
+        return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return digits(id) && digits(number);
+}
+
 struct KeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
@@ -155,6 +170,27 @@ void installOtherServices(WebStandin& s, const OtherServicesConfig& config) {
         config.rsaPrivateKeyPem.empty() ? testRsaPrivateKeyPem() : config.rsaPrivateKeyPem;
     const std::string password = config.userPassword;
     const std::string pictures = config.pictureBase;
+
+    // The head-photo upload: a PNG body is kept and served from then on
+    // under the upload folder; the answer names it. A body above the limit
+    // answers "num=5" (too big).
+    s.respond("/FlashImageCropper/upload.php", [&s](const LoggedRequest& req) {
+        constexpr size_t kLargestPhoto = 1 << 20;
+        const std::string name = req.value("name").value_or("");
+        Answer a;
+        if (req.body.size() > kLargestPhoto) {
+            a.body = "num=5";
+        } else if (!isPhotoName(name) || !req.body.starts_with("\x89PNG")) {
+            a.body = "0";
+        } else {
+            Answer picture;
+            picture.body = req.body;
+            picture.contentType = "image/png";
+            s.script("/upload/uploadimg/" + name, picture);
+            a.body = "/upload/uploadimg/" + name;
+        }
+        return a;
+    });
 
     for (const char* page : kSpacePages) {
         const std::string p = page;

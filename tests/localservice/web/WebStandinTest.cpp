@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "localservice/web/OtherWebServices.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebReaders.h"
 #include "localservice/web/WebStandin.h"
@@ -188,6 +189,27 @@ TEST_F(StandinTest, SmallServiceAnswersHangTogether) {
     EXPECT_EQ(avs->body.substr(6, 1), "1");  // the group count from index 6
     EXPECT_EQ(client->Get("/cgi-bin/query_isp.fcgi")->body, "isp_nu=5");
     EXPECT_EQ(client->Get("/nothing/here")->status, 404);
+}
+
+TEST_F(StandinTest, AnUploadedPhotoIsServedUnderItsName) {
+    installOtherServices(standin, {});
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+    auto up = client->Post("/FlashImageCropper/upload.php?uid=10001&size=14&name=10001_32000.png",
+                           png, "Content-Type:application/x-www-form-urlencoded");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->body, "/upload/uploadimg/10001_32000.png");
+    auto back = client->Get("/upload/uploadimg/10001_32000.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->body, png);
+    // A name that is no photo name, or no picture, is refused.
+    EXPECT_EQ(client->Post("/FlashImageCropper/upload.php?name=../x.png", png, "a/b")->body, "0");
+    EXPECT_EQ(client->Post("/FlashImageCropper/upload.php?name=1_2.png", "text", "a/b")->body, "0");
+    EXPECT_EQ(client->Get("/upload/uploadimg/1_2.png")->status, 404);
+    EXPECT_EQ(client
+                  ->Post("/FlashImageCropper/upload.php?name=1_2.png",
+                         png + std::string(1 << 20, 'x'), "a/b")
+                  ->body,
+              "num=5");
 }
 
 }  // namespace
