@@ -43,10 +43,13 @@ class ChatSnapshots : public ChatFixture {
     }
     // Something other than the background is drawn in the rectangle.
     bool drawn(const ui::Rect& r) {
-        const auto first = app.pixel(int(r.x()), int(r.y()));
+        // One picture for the whole look: each app.pixel() renders anew.
+        const gfx::ImagePtr picture = app.render();
+        if (!picture) return false;
+        const auto first = picture->pixel(int(r.x()), int(r.y()));
         for (int y = int(r.y()); y < int(r.y() + r.height()); y += 3)
             for (int x = int(r.x()); x < int(r.x() + r.width()); x += 3) {
-                const auto p = app.pixel(x, y);
+                const auto p = picture->pixel(x, y);
                 if (std::abs(p.r - first.r) + std::abs(p.g - first.g) + std::abs(p.b - first.b) >
                     0.3)
                     return true;
