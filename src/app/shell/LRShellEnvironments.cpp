@@ -7,6 +7,7 @@
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "model/utility/LRUitily.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 #include "services/account/LROMGWebClientManager.h"
 #include "services/media/LRMediaWebclientManger.h"
@@ -124,6 +125,14 @@ void LRShellRoomEnvironment::closeVideoMicOfIndex(int micIndex) {
 
 void LRShellRoomEnvironment::openAudioMicOfIndex(int micIndex) {
     if (c_ && c_->media()) c_->media()->openAudioMicOfIndex(micIndex);
+}
+
+void LRShellRoomEnvironment::GetUserInfo(int64_t userId) {
+    if (c_) c_->account().GetUserInfo(userId);
+}
+
+bool LRShellRoomEnvironment::sendFeedBackContent(const std::string& text) {
+    return c_ && c_->account().sendFeedBackContent(text, ui::Device::model());
 }
 
 std::shared_ptr<LRCurrentUserItem> LRShellRoomEnvironment::currentUserItem() const {

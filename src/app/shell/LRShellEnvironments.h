@@ -68,6 +68,8 @@ class LRShellRoomEnvironment : public LRRoomScreenEnvironment {
     void openVideoMicOfIndex(int micIndex) override;
     void closeVideoMicOfIndex(int micIndex) override;
     void openAudioMicOfIndex(int micIndex) override;
+    void GetUserInfo(int64_t userId) override;
+    bool sendFeedBackContent(const std::string& text) override;
     std::shared_ptr<LRCurrentUserItem> currentUserItem() const override;
     LRUitily& utility() const override;
     LRViewUitily& router() const override;

@@ -54,6 +54,12 @@ class LRRoomScreenEnvironment {
     virtual void closeVideoMicOfIndex(int micIndex) {}
     virtual void openAudioMicOfIndex(int micIndex) {}
 
+    // ---- the account manager (the user list page)
+    // Asks for a user's profile; OnUserInfo follows when it arrives.
+    virtual void GetUserInfo(int64_t userId) {}
+    // Sends a report text; false without network. OnFeedBackResult follows.
+    virtual bool sendFeedBackContent(const std::string& text) { return false; }
+
     // ---- the model
     // The hub's logged-in user; null when nobody is.
     virtual std::shared_ptr<LRCurrentUserItem> currentUserItem() const { return nullptr; }

@@ -93,6 +93,7 @@ class LRRoomChatForwarder;
 class LRRoomChatUserListViewController;
 class LRRoomFlowerListViewController;
 class LRRoomItem;
+class LRRoomUserListHooks;
 class LRSendGiftViewController;
 class LRShowPublicMessageView;
 class LRShowVideoView;
@@ -378,11 +379,55 @@ class LRRoomViewController : public LRRoomBaseViewController,
     const ui::PopoverControllerPtr& chatUserListPopover() const { return chatUserListPopover_; }
 
     // ---- page 2, the user list (LRRoomUserListPage.cpp)
+    // The segments' values (selectedIndex of the segmented view).
+    static constexpr int kMicOrderSegment = 100;
+    static constexpr int kManagerSegment = 101;
+    static constexpr int kAllUsersSegment = 102;
+    static constexpr int kUserNotFound = -1;
+    static constexpr int kSearchBackdropTag = 900018;
+    static inline const ui::Rect kSearchFieldFrame{672, 482, 230, 20};
+    static constexpr double kSearchKeyboardSeconds = 0.3;
     void setupUserListView();
     // Takes down page 2: its page view, the search box and the search field.
     void removeUserListView();
+    // Re-titles the three segments with the lists' counts.
+    void updateUserListViewSegmentView();
+    // The segmented view's choice (a position): the expanded user is
+    // forgotten and the table reloaded.
+    void selectedSegmentIndex(int index);
+    const std::shared_ptr<LRCustomSegmentedView>& segmentedView() const { return segmentedView_; }
+    // The row of a user in the current segment's list; kUserNotFound when
+    // absent (or no segment is chosen).
+    int indexWithUserItem(const std::shared_ptr<LRUserItem>& user) const;
+    // The current segment's user at a row; null beyond the list and for a
+    // visitor.
+    std::shared_ptr<LRUserItem> userItemWithIndexPath(int row) const;
+    const std::shared_ptr<LRUserItem>& showInfoUserItem() const { return showInfoUserItem_; }
+    const std::shared_ptr<LRUserItem>& feedbackUserItem() const { return feedbackUserItem_; }
+    // A row's buttons: the user of the button's tag (negative: the expanded
+    // user).
+    void userListSendChatAction(ui::Button& sender);
+    void userListSendGiftAction(ui::Button& sender);
+    void userListSendFeedBackAction(ui::Button& sender);
     void userListSendChatWithUserItem(const std::shared_ptr<LRUserItem>& user);
     void userListSendGiftWithUserItem(const std::shared_ptr<LRUserItem>& user);
+    // The report sheet's choice: 0 and 1 are the reasons.
+    void userListReportSheetClicked(int buttonIndex);
+    // A result of the search popover.
+    void searchListSelectedUserItem(const std::shared_ptr<LRUserItem>& user);
+    // The search field's return key and end of editing.
+    bool searchTextFieldShouldReturn();
+    void searchTextFieldDidEndEditing();
+    void searchKeyboardWillShow(const platform::Notification& notification);
+    void searchKeyboardWillHide(const platform::Notification& notification);
+    void removeToolImgeView();
+    // A profile arrived: the expanded user's row is reloaded.
+    void updateUserInfoView(int64_t userId);
+    // Page 2's table.
+    int userListNumberOfRows();
+    std::shared_ptr<ui::TableViewCell> userListCellForRow(ui::TableView& table, int row);
+    double userListHeightForRow(ui::TableView& table, int row);
+    void userListDidSelectRow(ui::TableView& table, int row);
     void OnUserEnter(int64_t userID) override;
     void OnUserLeave(int64_t userID) override;
     void OnUserInfoRefresh(int64_t userID) override;
@@ -493,6 +538,11 @@ class LRRoomViewController : public LRRoomBaseViewController,
     std::shared_ptr<LRUserItem> feedbackUserItem_;
     std::shared_ptr<ui::TextField> searchTextField_;
     std::shared_ptr<LRCustomSegmentedView> segmentedView_;
+    // The page's delegate roles (segments, table, search field, report
+    // sheet, search popover, keyboard notices), forwarding to the screen.
+    std::shared_ptr<LRRoomUserListHooks> userListHooks_;
+    // The rows the table shows, taken when it counts them.
+    std::vector<std::shared_ptr<LRUserItem>> userListRows_;
 
     // ---- state of the actions
     bool isShowGiftView_ = false;
