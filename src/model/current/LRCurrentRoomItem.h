@@ -133,10 +133,17 @@ class LRCurrentRoomItem : public LRRoomItem {
     void editRecentUserList(const std::function<void(UserList&)>& fn);
 
     // ---- Mics ----
-    // Adds a mic slot with a placeholder speaker. When the list is empty and
-    // the first slot is not mic 0, a placeholder slot 0 goes first, so the
-    // list stays indexed by mic number.
+    // The highest mic number a room may announce (the media engine's slots).
+    static constexpr int kLastMicIndex = 15;
+    // Adds a mic slot with a placeholder speaker at the entry of its number,
+    // so the list stays indexed by mic number whatever the order or the
+    // first number the room server announces: a mic announced again
+    // replaces its entry, and numbers skipped get a slot of their own (with
+    // a placeholder speaker). A number below 0 or above kLastMicIndex is
+    // refused.
     void addMicInfoItem(std::shared_ptr<LRMicInfoItem> mic);
+    // The entries of the mic list, entry 0 included: a room announcing mics
+    // 1 to 3 (or 0 to 3) has 4, of which the screens show entries 1 to 3.
     int numMic() const;
     // Puts the user on the mic at his micIndex; false (nothing changed) when
     // that index is outside the list.

@@ -1,6 +1,7 @@
 // The room's mics, mic queue and media servers.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/RoomListLock.h"
@@ -23,20 +24,26 @@ std::shared_ptr<LRUserItem> placeholderSpeaker(int micIndex) {
 void LRCurrentRoomItem::addMicInfoItem(std::shared_ptr<LRMicInfoItem> mic) {
     if (!mic) return;
     const int index = mic->micIndex.get();
-    auto speaker = placeholderSpeaker(index);
-    std::shared_ptr<LRMicInfoItem> slotZero;
-    if (index != 0) {
-        slotZero = std::make_shared<LRMicInfoItem>();
-        slotZero->micIndex.set(0);
+    if (index < 0 || index > kLastMicIndex) {
+        RC_LOGW("LRCurrentRoomItem::addMicInfoItem mic %d refused", index);
+        return;
     }
-    auto slotZeroSpeaker = slotZero ? placeholderSpeaker(0) : nullptr;
+    mic->speakerUserItem = placeholderSpeaker(index);
+    // The slots of the numbers skipped, made before the lock is taken.
+    std::vector<std::shared_ptr<LRMicInfoItem>> gaps;
+    for (int i = 0; i < index; ++i) {
+        auto slot = std::make_shared<LRMicInfoItem>();
+        slot->micIndex.set(i);
+        slot->speakerUserItem = placeholderSpeaker(i);
+        gaps.push_back(std::move(slot));
+    }
     RoomListLock l(micListLock, "micListLock");
-    if (micList_.empty() && slotZero) {
-        slotZero->speakerUserItem = slotZeroSpeaker;
-        micList_.push_back(std::move(slotZero));
-    }
-    mic->speakerUserItem = std::move(speaker);
-    micList_.push_back(std::move(mic));
+    const auto at = static_cast<size_t>(index);
+    while (micList_.size() < at) micList_.push_back(gaps[micList_.size()]);
+    if (micList_.size() == at)
+        micList_.push_back(std::move(mic));
+    else
+        micList_[at] = std::move(mic);
 }
 
 int LRCurrentRoomItem::numMic() const {

@@ -62,6 +62,69 @@ TEST_F(CurrentRoomMics, AListStartingAtMicOneGetsAPlaceholderSlotZero) {
     EXPECT_EQ(room->speakerItemWithMicIndex(2)->ID.get(), 9);
 }
 
+// How the room server may announce its mics, and the list that follows:
+// entry n is always mic n, so a speaker lands on the mic of his number and
+// the screens show entries 1 to numMic() - 1.
+struct MicListCase {
+    const char* what;
+    std::vector<int> announced;
+    int entries;
+    int lastSpeakerIndexTaken;  // the highest mic index addSpeakerItem accepts
+};
+
+class CurrentRoomMicLists : public CurrentRoomMics,
+                            public ::testing::WithParamInterface<MicListCase> {};
+
+TEST_P(CurrentRoomMicLists, EntryNIsMicN) {
+    const auto& c = GetParam();
+    std::vector<std::shared_ptr<LRMicInfoItem>> made;
+    for (int n : c.announced) made.push_back(mic(n));
+    ASSERT_EQ(room->numMic(), c.entries);
+    auto list = room->micList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i]->micIndex.get(), int(i)) << i;
+        ASSERT_TRUE(list[i]->speakerUserItem) << i;
+        EXPECT_EQ(list[i]->speakerUserItem->ID.get(), 0) << i;
+    }
+    // The last announcement of a number is the one listed.
+    for (size_t k = 0; k < made.size(); ++k) {
+        bool later = false;
+        for (size_t j = k + 1; j < made.size(); ++j) later |= c.announced[j] == c.announced[k];
+        if (!later) EXPECT_EQ(list[size_t(c.announced[k])], made[k]) << k;
+    }
+    for (int m = 0; m <= c.lastSpeakerIndexTaken + 1; ++m) {
+        auto u = speaker(100 + m, m);
+        const bool taken = m <= c.lastSpeakerIndexTaken;
+        EXPECT_EQ(room->addSpeakerItem(u), taken) << m;
+        if (taken) EXPECT_EQ(room->speakerItemWithMicIndex(m), u) << m;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Announcements, CurrentRoomMicLists,
+    ::testing::Values(
+        // Three mics 0 to 2: mic index 3 is refused.
+        MicListCase{"ZeroToTwo", {0, 1, 2}, 3, 2},
+        // Mics 1 to 3: entry 0 stands for mic 0, mic 3 takes a speaker.
+        MicListCase{"OneToThree", {1, 2, 3}, 4, 3},
+        MicListCase{"ZeroToThree", {0, 1, 2, 3}, 4, 3},
+        MicListCase{"BackwardsStillByNumber", {3, 2, 1, 0}, 4, 3},
+        MicListCase{"ZeroAfterTheOthers", {1, 2, 3, 0}, 4, 3},
+        MicListCase{"AnnouncedTwice", {1, 2, 3, 1, 2, 3}, 4, 3},
+        MicListCase{"ASkippedNumberGetsItsSlot", {1, 3}, 4, 3}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CurrentRoomMics, NumbersOutsideTheEngineSlotsAreRefused) {
+    for (int n : {-1, LRCurrentRoomItem::kLastMicIndex + 1, 255, INT32_MIN}) {
+        auto m = std::make_shared<LRMicInfoItem>();
+        m->initWithMicIndex(n, true, 0, 0, 0, 0);
+        room->addMicInfoItem(m);
+        EXPECT_EQ(room->numMic(), 0) << n;
+    }
+    mic(LRCurrentRoomItem::kLastMicIndex);
+    EXPECT_EQ(room->numMic(), LRCurrentRoomItem::kLastMicIndex + 1);
+}
+
 TEST_F(CurrentRoomMics, NullMicChangesNothing) {
     room->addMicInfoItem(nullptr);
     EXPECT_EQ(room->numMic(), 0);

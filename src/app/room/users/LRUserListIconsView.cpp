@@ -12,7 +12,8 @@ LRUserListIconsView::LRUserListIconsView(const std::shared_ptr<LRUserItem>& user
 }
 
 void LRUserListIconsView::removeAllSubViews() {
-    for (const auto& v : subviews()) v->removeFromSuperview();
+    const auto badges = subviews();  // a copy: removing changes the list
+    for (const auto& v : badges) v->removeFromSuperview();
     width_ = 0;
 }
 
