@@ -198,8 +198,8 @@ void LRRoomViewController::setupUserListView() {
 }
 
 void LRRoomViewController::removeUserListView() {
-    removeViewWithTag(kUserListPageTag);
-    removeViewWithTag(kSearchBoxTag);
+    for (int tag : {kUserListPageTag, kSearchBoxTag, kSearchBackdropTag})
+        while (view()->viewWithTag(tag)) removeViewWithTag(tag);
     if (searchTextField_) searchTextField_->removeFromSuperview();
 }
 
@@ -294,8 +294,10 @@ std::shared_ptr<ui::TableViewCell> LRRoomViewController::userListCellForRow(ui::
                                              LRUserListCell::kReuseIdentifier, user,
                                              &roomEnv_->router());
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        // Wired once per row: the actions find the user from the button's
-        // tag when tapped, so a reused row never calls twice.
+        // Wired once per row: the actions find the row the button stands in
+        // when tapped, so a reused row never calls twice. The rows carry no
+        // tags: row numbers would meet the screen's overlay tags (3000 and
+        // up) in a big room, and the overlays are found by tag.
         addTouchUp(*cell->sendChatButton(), &LRRoomViewController::userListSendChatAction);
         addTouchUp(*cell->sendGiftButton(), &LRRoomViewController::userListSendGiftAction);
         addTouchUp(*cell->sendFeedBackButton(), &LRRoomViewController::userListSendFeedBackAction);
@@ -303,10 +305,6 @@ std::shared_ptr<ui::TableViewCell> LRRoomViewController::userListCellForRow(ui::
     if (user) {
         cell->setShowUserInfo(user == showInfoUserItem_);
         cell->updateWithUserItem(user);
-        for (const ui::ViewPtr& v :
-             {ui::ViewPtr(cell), ui::ViewPtr(cell->sendChatButton()),
-              ui::ViewPtr(cell->sendGiftButton()), ui::ViewPtr(cell->sendFeedBackButton())})
-            v->setTag(row);
     } else {
         // The summary row of the visitors, who stand from this row on.
         cell->showGuestUserItemNum(int(userListRows_.size()) - row);
@@ -366,8 +364,19 @@ void LRRoomViewController::updateUserInfoView(int64_t userId) {
 
 namespace {
 
-// The user a row's button stands for.
-std::shared_ptr<LRUserItem> userOfButton(const LRRoomViewController& screen, const ui::Button& b) {
+// The user a row's button stands for: the user of the row it stands in; a
+// button outside the table by its tag (negative: the expanded user).
+std::shared_ptr<LRUserItem> userOfButton(const LRRoomViewController& screen, ui::Button& b) {
+    for (ui::ViewPtr v = b.superview(); v; v = v->superview()) {
+        auto* cell = dynamic_cast<ui::TableViewCell*>(v.get());
+        if (!cell) continue;
+        for (ui::ViewPtr t = v->superview(); t; t = t->superview())
+            if (auto* table = dynamic_cast<ui::TableView*>(t.get())) {
+                auto path = table->indexPathForCell(cell);
+                return path ? screen.userItemWithIndexPath(path->row) : nullptr;
+            }
+        break;
+    }
     return b.tag() < 0 ? screen.showInfoUserItem() : screen.userItemWithIndexPath(b.tag());
 }
 

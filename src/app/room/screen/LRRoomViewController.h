@@ -404,8 +404,8 @@ class LRRoomViewController : public LRRoomBaseViewController,
     std::shared_ptr<LRUserItem> userItemWithIndexPath(int row) const;
     const std::shared_ptr<LRUserItem>& showInfoUserItem() const { return showInfoUserItem_; }
     const std::shared_ptr<LRUserItem>& feedbackUserItem() const { return feedbackUserItem_; }
-    // A row's buttons: the user of the button's tag (negative: the expanded
-    // user).
+    // A row's buttons: the user of the row the button stands in (a button
+    // outside the table: of its tag, negative for the expanded user).
     void userListSendChatAction(ui::Button& sender);
     void userListSendGiftAction(ui::Button& sender);
     void userListSendFeedBackAction(ui::Button& sender);

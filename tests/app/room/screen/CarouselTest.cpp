@@ -295,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"OtherAppsKeepsIt", 3, 1, "", roomtest::kBob},
                       TargetCase{"ChatButtonOnPublicChat", 0, 1, "chat", roomtest::kAlice},
                       TargetCase{"GiftButtonOnAnEmptyMic", 1, 3, "gift", 0},
-                      TargetCase{"ChatButtonOnTheUserList", 2, 1, "chat", roomtest::kBob}),
+                      // The user list's chat with the speaker makes him the target.
+                      TargetCase{"ChatButtonOnTheUserList", 2, 1, "chat", roomtest::kAlice}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- pause and resume -------------------------------------------------------------------------
