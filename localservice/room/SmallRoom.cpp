@@ -57,6 +57,12 @@ void SmallRoom::addResident(int64_t userId, const std::string& gbName, uint16_t 
     users_[userId] = User{userId, gbName, photo, 0};
 }
 
+void SmallRoom::addResident(int64_t userId, const std::string& gbName, uint16_t photo,
+                            uint32_t stateBits) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    users_[userId] = User{userId, gbName, photo, 0, stateBits};
+}
+
 void SmallRoom::putOnMic(int micIndex, int64_t userId) {
     putOnMic(micIndex, userId, Speaker{});
 }
@@ -133,7 +139,7 @@ Bytes SmallRoom::enterNotice(const User& u, uint32_t roomId) const {
         .text16(u.name)
         .u16(u.photo)
         .u8(0)
-        .u32(config_.userStateBits)
+        .u32(stateOf(u))
         .u8(0)
         .u32(0)
         .text16("")
@@ -154,7 +160,7 @@ Bytes SmallRoom::userList() const {
             .text16(u.name)
             .u16(u.photo)
             .u8(0)
-            .u32(config_.userStateBits)
+            .u32(stateOf(u))
             .u8(1)
             .u8(0)
             .u32(0)
@@ -225,7 +231,7 @@ Bytes SmallRoom::extendedUserList() const {
         uint32_t r = 8 + 4 + uint32_t(u.name.size()) + 2 + 4 + 1 + 1;
         w.u32(r).i64(id);
         dpString(w, u.name);
-        w.u16(u.photo).u32(config_.userStateBits).u8(0).u8(0);
+        w.u16(u.photo).u32(stateOf(u)).u8(0).u8(0);
     }
     return w.take();
 }

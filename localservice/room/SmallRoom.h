@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class SmallRoom {
 
     // A user that is in the room without a client (someone to chat with).
     void addResident(int64_t userId, const std::string& gbName, uint16_t photo = 1);
+    // A resident listed with state bits of his own (a visitor, a hermit).
+    void addResident(int64_t userId, const std::string& gbName, uint16_t photo,
+                     uint32_t stateBits);
     // Puts a user on a mic slot (0 to 2) with default stream descriptions.
     void putOnMic(int micIndex, int64_t userId);
     // ... with these stream descriptions (the user id is taken from the call;
@@ -87,7 +91,9 @@ class SmallRoom {
         std::string name;  // GB 18030
         uint16_t photo = 0;
         int session = 0;  // 0: a resident without a client
+        std::optional<uint32_t> state;  // none: the room's userStateBits
     };
+    uint32_t stateOf(const User& u) const { return u.state ? *u.state : config_.userStateBits; }
 
     void onLogin(RoomSession& s, const Bytes& message);
     void onClosed(RoomSession& s);
