@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/base/LRBaseEnvironment.h"
 #include "app/base/LRBaseViewController.h"
 #include "app/base/LRNavigationController.h"
 #include "app/room/screen/LRRoomScreenEnvironment.h"
@@ -88,6 +89,17 @@ class UsersRoomEnvironment : public LRRoomScreenEnvironment {
     std::shared_ptr<LRCurrentUserItem> user_;
 };
 
+// The app's own notices (the keyboard's among them) reach the screen.
+class UsersBaseEnvironment : public LRBaseEnvironment {
+  public:
+    explicit UsersBaseEnvironment(platform::NotificationCenter& c) : centre_(c) {}
+    bool isLogin() const override { return true; }
+    platform::NotificationCenter& notifications() override { return centre_; }
+
+  private:
+    platform::NotificationCenter& centre_;
+};
+
 class GalleryHall : public LRBaseViewController {
   public:
     const char* className() const override { return "LRHallViewController"; }
@@ -100,7 +112,8 @@ gfx::ImagePtr renderUsers(const std::string& variant) {
     auto hall = std::make_shared<GalleryHall>();
     auto nav = LRNavigationController::initWithRootViewController(hall);
     app.showController(nav);
-    auto room = std::make_shared<LRRoomViewController>(env);
+    auto room = std::make_shared<LRRoomViewController>(
+        env, std::make_shared<UsersBaseEnvironment>(app.notifications()));
     room->setWantsFullScreenLayout(true);
     nav->pushViewController(room, false);
     app.runUntilIdle();

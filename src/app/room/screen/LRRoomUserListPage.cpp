@@ -495,18 +495,21 @@ bool LRRoomViewController::searchTextFieldShouldReturn() {
 
 namespace {
 
-void forgetPopover(ui::PopoverControllerPtr& popover) {
-    if (!popover) return;
+// True when there was one to close.
+bool forgetPopover(ui::PopoverControllerPtr& popover) {
+    if (!popover) return false;
     auto p = std::move(popover);
     p->setDelegate(nullptr);
     p->dismissPopoverAnimated(true);
+    return true;
 }
 
 }  // namespace
 
 void LRRoomViewController::searchListSelectedUserItem(const std::shared_ptr<LRUserItem>& user) {
     RC_CHECK_THREAD(thread_);
-    forgetPopover(searchUserListPopoverController_);
+    // The popover's list held the managers' roles while shown: take them back.
+    if (forgetPopover(searchUserListPopoverController_)) viewWillAppear(false);
     if (searchTextField_) {
         searchTextField_->resignFirstResponder();
         searchTextField_->setText(std::string());
@@ -525,7 +528,7 @@ void LRRoomViewController::searchListSelectedUserItem(const std::shared_ptr<LRUs
 
 void LRRoomViewController::searchTextFieldDidEndEditing() {
     if (searchTextField_) searchTextField_->setText(std::string());
-    forgetPopover(searchUserListPopoverController_);
+    if (forgetPopover(searchUserListPopoverController_)) viewWillAppear(false);
 }
 
 // ---- the search field over the keyboard ----------------------------------------------------

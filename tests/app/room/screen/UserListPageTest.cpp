@@ -373,8 +373,11 @@ TEST_F(UserListPage, ChoosingAUserChatsWithHim) {
     searchFor("bo");
     auto list = searchList();
     ASSERT_TRUE(list);
+    const int roles = base->roleTakes;
     list->didSelectRowAtIndexPath(*list->tableView(), {0, 0});
     app.runUntilIdle();
+    // The screen takes the managers' roles back from the popover's list.
+    EXPECT_GT(base->roleTakes, roles);
     EXPECT_EQ(screen->currentUserItem(), bob);
     EXPECT_EQ(screen->currentSwitchActionIndex(), Screen::kPrivateChatPage);
     EXPECT_FALSE(field->isFirstResponder());
@@ -385,9 +388,11 @@ TEST_F(UserListPage, EndingTheSearchEmptiesTheFieldAndClosesThePopover) {
     openPage(2);
     searchFor("a");
     ASSERT_TRUE(screen->searchUserListPopoverController());
+    const int roles = base->roleTakes;
     // A background tap closes the search keyboard.
     screen->homeViewTapPart();
     app.runUntilIdle();
+    EXPECT_GT(base->roleTakes, roles);
     EXPECT_EQ(screen->searchTextField()->text(), "");
     EXPECT_EQ(screen->searchUserListPopoverController(), nullptr);
 }
