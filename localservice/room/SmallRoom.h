@@ -70,8 +70,7 @@ class SmallRoom {
     // A user that is in the room without a client (someone to chat with).
     void addResident(int64_t userId, const std::string& gbName, uint16_t photo = 1);
     // A resident listed with state bits of his own (a visitor, a hermit).
-    void addResident(int64_t userId, const std::string& gbName, uint16_t photo,
-                     uint32_t stateBits);
+    void addResident(int64_t userId, const std::string& gbName, uint16_t photo, uint32_t stateBits);
     // Puts a user on a mic slot (0 to 2) with default stream descriptions.
     void putOnMic(int micIndex, int64_t userId);
     // ... with these stream descriptions (the user id is taken from the call;
@@ -90,7 +89,7 @@ class SmallRoom {
         int64_t id = 0;
         std::string name;  // GB 18030
         uint16_t photo = 0;
-        int session = 0;  // 0: a resident without a client
+        int session = 0;                // 0: a resident without a client
         std::optional<uint32_t> state;  // none: the room's userStateBits
     };
     uint32_t stateOf(const User& u) const { return u.state ? *u.state : config_.userStateBits; }

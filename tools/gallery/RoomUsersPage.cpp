@@ -122,13 +122,14 @@ gfx::ImagePtr renderUsers(const std::string& variant) {
     app.advance(LRRoomViewController::kToolViewShownSeconds + 1);
     room->switchWithIndex(LRRoomViewController::kUserListPage);
     if (auto seg = room->segmentedView())
-        if (auto b = seg->buttonAt(2)) b->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        if (auto b = seg->buttonAt(2))
+            b->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     app.runUntilIdle();
     if (variant == "open") {
         auto table = std::dynamic_pointer_cast<ui::TableView>(
             room->view()->viewWithTag(LRRoomViewController::kUserListPageTag)->subviews().back());
-        for (const auto& v : room->view()->viewWithTag(LRRoomViewController::kUserListPageTag)
-                                 ->subviews())
+        for (const auto& v :
+             room->view()->viewWithTag(LRRoomViewController::kUserListPageTag)->subviews())
             if (auto t = std::dynamic_pointer_cast<ui::TableView>(v)) table = t;
         if (table) room->userListDidSelectRow(*table, 1);
         app.runUntilIdle();

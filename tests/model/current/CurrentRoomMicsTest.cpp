@@ -100,19 +100,18 @@ TEST_P(CurrentRoomMicLists, EntryNIsMicN) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Announcements, CurrentRoomMicLists,
-    ::testing::Values(
-        // Three mics 0 to 2: mic index 3 is refused.
-        MicListCase{"ZeroToTwo", {0, 1, 2}, 3, 2},
-        // Mics 1 to 3: entry 0 stands for mic 0, mic 3 takes a speaker.
-        MicListCase{"OneToThree", {1, 2, 3}, 4, 3},
-        MicListCase{"ZeroToThree", {0, 1, 2, 3}, 4, 3},
-        MicListCase{"BackwardsStillByNumber", {3, 2, 1, 0}, 4, 3},
-        MicListCase{"ZeroAfterTheOthers", {1, 2, 3, 0}, 4, 3},
-        MicListCase{"AnnouncedTwice", {1, 2, 3, 1, 2, 3}, 4, 3},
-        MicListCase{"ASkippedNumberGetsItsSlot", {1, 3}, 4, 3}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Announcements, CurrentRoomMicLists,
+                         ::testing::Values(
+                             // Three mics 0 to 2: mic index 3 is refused.
+                             MicListCase{"ZeroToTwo", {0, 1, 2}, 3, 2},
+                             // Mics 1 to 3: entry 0 stands for mic 0, mic 3 takes a speaker.
+                             MicListCase{"OneToThree", {1, 2, 3}, 4, 3},
+                             MicListCase{"ZeroToThree", {0, 1, 2, 3}, 4, 3},
+                             MicListCase{"BackwardsStillByNumber", {3, 2, 1, 0}, 4, 3},
+                             MicListCase{"ZeroAfterTheOthers", {1, 2, 3, 0}, 4, 3},
+                             MicListCase{"AnnouncedTwice", {1, 2, 3, 1, 2, 3}, 4, 3},
+                             MicListCase{"ASkippedNumberGetsItsSlot", {1, 3}, 4, 3}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(CurrentRoomMics, NumbersOutsideTheEngineSlotsAreRefused) {
     for (int n : {-1, LRCurrentRoomItem::kLastMicIndex + 1, 255, INT32_MIN}) {

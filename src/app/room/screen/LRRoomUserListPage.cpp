@@ -8,6 +8,7 @@
 // of the page points the shared table's data source and delegate here; the
 // chat pages point them back when they are built.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/room/screen/LRRoomViewController.h"
@@ -146,14 +147,15 @@ void LRRoomViewController::setupUserListView() {
 
     std::vector<std::string> titles;
     for (const auto& t : kSegmentTitles) titles.push_back(platform::localizedString(t.key, t.text));
-    segmentedView_ = std::make_shared<LRCustomSegmentedView>(kSegmentsFrame, titles, kSegmentsStyle);
+    segmentedView_ =
+        std::make_shared<LRCustomSegmentedView>(kSegmentsFrame, titles, kSegmentsStyle);
     segmentedView_->setBackgroundColor(gfx::Color::clear());
     segmentedView_->setDelegate(userListHooks_);
     segmentedView_->setSelectedIndex(kManagerSegment - kMicOrderSegment);
     page->addSubview(segmentedView_);
 
-    auto line = std::make_shared<ui::ImageView>(LRImageCategory::imageWithName(
-        "IM_room_page_segment_line", "png", kLineCap, kLineCap));
+    auto line = std::make_shared<ui::ImageView>(
+        LRImageCategory::imageWithName("IM_room_page_segment_line", "png", kLineCap, kLineCap));
     line->setFrame(kSegmentLineFrame);
     page->addSubview(line);
     auto backdrop = std::make_shared<ui::ImageView>(
@@ -228,32 +230,39 @@ void LRRoomViewController::selectedSegmentIndex(int) {
 
 // ---- the lists ------------------------------------------------------------------------------
 
+namespace {
+
+// The list a segment shows; none for another value.
+std::optional<LRCurrentRoomItem::UserList> segmentList(const LRCurrentRoomItem& room, int segment) {
+    switch (segment) {
+        case LRRoomViewController::kMicOrderSegment:
+            return room.micOrderList();
+        case LRRoomViewController::kManagerSegment:
+            return room.managerUserList();
+        case LRRoomViewController::kAllUsersSegment:
+            return room.userList();
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 int LRRoomViewController::indexWithUserItem(const std::shared_ptr<LRUserItem>& user) const {
     auto room = currentRoom();
     if (!room || !user || !segmentedView_) return kUserNotFound;
-    LRCurrentRoomItem::UserList list;
-    switch (segmentedView_->selectedIndex()) {
-        case kMicOrderSegment: list = room->micOrderList(); break;
-        case kManagerSegment: list = room->managerUserList(); break;
-        case kAllUsersSegment: list = room->userList(); break;
-        default: return kUserNotFound;
-    }
-    auto at = std::find(list.begin(), list.end(), user);
-    return at == list.end() ? kUserNotFound : int(at - list.begin());
+    const auto list = segmentList(*room, segmentedView_->selectedIndex());
+    if (!list) return kUserNotFound;
+    auto at = std::find(list->begin(), list->end(), user);
+    return at == list->end() ? kUserNotFound : int(at - list->begin());
 }
 
 std::shared_ptr<LRUserItem> LRRoomViewController::userItemWithIndexPath(int row) const {
     auto room = currentRoom();
     if (!room || !segmentedView_ || row < 0) return nullptr;
-    LRCurrentRoomItem::UserList list;
-    switch (segmentedView_->selectedIndex()) {
-        case kMicOrderSegment: list = room->micOrderList(); break;
-        case kManagerSegment: list = room->managerUserList(); break;
-        case kAllUsersSegment: list = room->userList(); break;
-        default: return nullptr;
-    }
-    if (size_t(row) >= list.size()) return nullptr;
-    const auto& user = list[size_t(row)];
+    const auto list = segmentList(*room, segmentedView_->selectedIndex());
+    if (!list || size_t(row) >= list->size()) return nullptr;
+    const auto& user = (*list)[size_t(row)];
     return user && !user->isVisitor.get() ? user : nullptr;
 }
 
@@ -282,7 +291,7 @@ int LRRoomViewController::userListNumberOfRows() {
 }
 
 std::shared_ptr<ui::TableViewCell> LRRoomViewController::userListCellForRow(ui::TableView& table,
-                                                                           int row) {
+                                                                            int row) {
     const bool inList = row >= 0 && size_t(row) < userListRows_.size();
     std::shared_ptr<LRUserItem> user = inList ? userListRows_[size_t(row)] : nullptr;
     if (user && user->isVisitor.get()) user.reset();
@@ -317,8 +326,7 @@ double LRRoomViewController::userListHeightForRow(ui::TableView& table, int row)
     auto user = inList ? userListRows_[size_t(row)] : nullptr;
     // Only a real expanded user's row fills the table; the visitor row is
     // an ordinary one, also while nobody is expanded.
-    if (user && !user->isVisitor.get() && user == showInfoUserItem_)
-        return table.frame().height();
+    if (user && !user->isVisitor.get() && user == showInfoUserItem_) return table.frame().height();
     return LRUserListCell::kRowHeight;
 }
 
@@ -421,7 +429,8 @@ void LRRoomViewController::userListSendGiftWithUserItem(const std::shared_ptr<LR
     switchWithIndex(kPrivateChatPage);
     setCurrentUserItem(user);
     // The gift picker opens as from the input bar's own gift button.
-    if (sendGiftButton_) sendGiftButton_->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    if (sendGiftButton_)
+        sendGiftButton_->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
 }
 
 void LRRoomViewController::userListSendFeedBackAction(ui::Button& sender) {
@@ -480,8 +489,8 @@ bool LRRoomViewController::searchTextFieldShouldReturn() {
         return true;
     }
     auto env = roomEnv_;
-    auto list = std::make_shared<LRUserListViewController>(
-        [env] { return env->currentRoomItem(); }, &roomEnv_->router(), env_);
+    auto list = std::make_shared<LRUserListViewController>([env] { return env->currentRoomItem(); },
+                                                           &roomEnv_->router(), env_);
     list->setRoomViewController(userListHooks_);
     list->setSearchText(text);
     auto popover = std::make_shared<ui::PopoverController>(list);
@@ -519,9 +528,9 @@ void LRRoomViewController::searchListSelectedUserItem(const std::shared_ptr<LRUs
     if (user && !self && !roomEnv_->utility().isNotUserItem(user->ID.get())) {
         setCurrentUserItem(user);
     } else {
-        addTipView(self ? platform::localizedString("TIP_SEND_CHAT_NOT_SEND_TO_ME",
-                                                    "您不能和自己聊天！")
-                        : platform::localizedString(kNotUserKey, kNotUserText));
+        addTipView(
+            self ? platform::localizedString("TIP_SEND_CHAT_NOT_SEND_TO_ME", "您不能和自己聊天！")
+                 : platform::localizedString(kNotUserKey, kNotUserText));
     }
     switchWithIndex(kPrivateChatPage);
 }
@@ -539,8 +548,8 @@ void LRRoomViewController::searchKeyboardWillShow(const platform::Notification& 
     const double k = notice ? notice->height() : ui::Keyboard::kDefaultLandscapeHeight;
     auto backdrop = view()->viewWithTag(kSearchBackdropTag);
     if (!backdrop) {
-        auto bar = std::make_shared<ui::ImageView>(
-            LRImageCategory::imageWithName("BG_room_chat_tool"));
+        auto bar =
+            std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("BG_room_chat_tool"));
         bar->setFrame(kSearchBoxFrame);
         bar->setTag(kSearchBackdropTag);
         bar->setUserInteractionEnabled(true);

@@ -74,8 +74,8 @@ void LRUserListCell::build() {
     const double chatX = nameRight() + kChatAfterName;
     sendGiftButton_ = makeButton(chatX - kButtonGap - kButtonSide, "Btn_room_userList_send_gift");
     sendChatButton_ = makeButton(chatX, "Btn_room_userList_send_chat");
-    sendFeedBackButton_ = makeButton(chatX + kButtonSide + kButtonGap,
-                                     "Btn_room_userList_send_feedback");
+    sendFeedBackButton_ =
+        makeButton(chatX + kButtonSide + kButtonGap, "Btn_room_userList_send_feedback");
     std::weak_ptr<LRUserListCell> self =
         std::static_pointer_cast<LRUserListCell>(shared_from_this());
     sendGiftButton_->addAction(
@@ -132,8 +132,8 @@ void LRUserListCell::layoutPanel(LRUserItem& user) {
     panel->addSubview(ageLabel_);
     panel->addSubview(introLabel_);
     areaLabel_->setText(model::formatText(
-        "%@ %@", {platform::localizedString("LRNewMediaViewController21", "地区 :"),
-                  user.areaString()}));
+        "%@ %@",
+        {platform::localizedString("LRNewMediaViewController21", "地区 :"), user.areaString()}));
     ageLabel_->setText(model::formatText(
         "%@%@",
         {platform::localizedString("LRNewMediaViewController22", "年龄 :"), user.ageString()}));
@@ -186,8 +186,8 @@ void LRUserListCell::showGuestUserItemNum(int count) {
     photoImageView_->setHidden(false);
     nameLabel_->setHidden(false);
     nameLabel_->setAlpha(1.0);
-    nameLabel_->setText(model::formatText(
-        platform::localizedString("USER_S_COUNT", "%d个游客"), {int64_t(count)}));
+    nameLabel_->setText(
+        model::formatText(platform::localizedString("USER_S_COUNT", "%d个游客"), {int64_t(count)}));
     nameLabel_->setFont(gfx::Font::boldSystemFont(kVisitorFontSize));
     // The row stands for nobody: nothing to chat with, give to or report.
     for (const ui::ViewPtr& v :

@@ -58,7 +58,9 @@ class LRUserListCell : public ui::TableViewCell {
     static constexpr const char* kLinePicture = "IM_room_userList_heng_line";
     static constexpr const char* kPanelPicture = "BG_user_list_cell_info";
 
-    static gfx::Color nameColor() { return gfx::Color::rgba(242 / 255.0, 242 / 255.0, 121 / 255.0); }
+    static gfx::Color nameColor() {
+        return gfx::Color::rgba(242 / 255.0, 242 / 255.0, 121 / 255.0);
+    }
     static gfx::Color panelColor() {
         return gfx::Color::rgba(227 / 255.0, 203 / 255.0, 176 / 255.0);
     }

@@ -41,8 +41,7 @@ void LRUserListIconsView::updateWithUserItem(const std::shared_ptr<LRUserItem>& 
             addBadge(level);
         // The power badge keeps its place even without its picture.
         if (user->showPower()) addBadge(LRViewUitily::userPowerImageName(user->power.get()));
-        addBadge(user->hasCamera.get() ? std::optional<std::string>(kCameraPicture)
-                                       : std::nullopt);
+        addBadge(user->hasCamera.get() ? std::optional<std::string>(kCameraPicture) : std::nullopt);
     }
     fitWidth();
 }

@@ -28,9 +28,9 @@ void LRUserListViewController::loadView() {
     tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
 
-    auto none = std::make_shared<ui::Label>(
-        ui::Rect{kNoResultFrame.x(), kNoResultFrame.y(), tableView_->frame().width(),
-                 kNoResultFrame.height()});
+    auto none =
+        std::make_shared<ui::Label>(ui::Rect{kNoResultFrame.x(), kNoResultFrame.y(),
+                                             tableView_->frame().width(), kNoResultFrame.height()});
     none->setTag(kNoResultTag);
     none->setText(
         platform::localizedString("LRNewMediaViewController27", "对不起,没有符合您的搜索结果"));
@@ -91,5 +91,6 @@ void LRUserListViewController::didSelectRowAtIndexPath(ui::TableView& table,
                                                        const ui::IndexPath& path) {
     table.deselectRowAtIndexPath(path, true);
     // The popover stays: the room screen closes it.
-    if (auto screen = roomViewController_.lock()) screen->searchListSelectedUserItem(userAt(path.row));
+    if (auto screen = roomViewController_.lock())
+        screen->searchListSelectedUserItem(userAt(path.row));
 }

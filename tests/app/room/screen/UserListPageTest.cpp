@@ -78,8 +78,10 @@ class UserListPage : public roomtest::RoomFixture {
     std::vector<std::string> segmentTitles() {
         std::vector<std::string> out;
         for (int i = 0; i < 3; ++i)
-            out.push_back(screen->segmentedView()->buttonAt(i)->titleForState(
-                ui::ControlStateNormal).value_or(""));
+            out.push_back(screen->segmentedView()
+                              ->buttonAt(i)
+                              ->titleForState(ui::ControlStateNormal)
+                              .value_or(""));
         return out;
     }
     std::string tip() { return tipText(screen); }
@@ -219,7 +221,8 @@ struct UserTargetCase {
     const char* tip;
 };
 
-class UserListTargets : public UserListPage, public ::testing::WithParamInterface<UserTargetCase> {};
+class UserListTargets : public UserListPage,
+                        public ::testing::WithParamInterface<UserTargetCase> {};
 
 TEST_P(UserListTargets, OneselfAndNobodyGetATipAndStay) {
     const auto& c = GetParam();
@@ -242,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UserTargetCase{"GiftOneself", kMe, true, "您不能给自己发送礼物！"},
                       UserTargetCase{"ChatNobody", 0, false, "不是有效的用户，请重新选择聊天对象!"},
                       UserTargetCase{"GiftPlaceholder", 8002, true,
-                                 "不是有效的用户，请重新选择聊天对象!"}),
+                                     "不是有效的用户，请重新选择聊天对象!"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(UserListPage, AGiftMovesToPageOneWithTheTarget) {
@@ -270,7 +273,8 @@ struct UserReportCase {
     std::vector<std::string> sent;
 };
 
-class UserListReports : public UserListPage, public ::testing::WithParamInterface<UserReportCase> {};
+class UserListReports : public UserListPage,
+                        public ::testing::WithParamInterface<UserReportCase> {};
 
 TEST_P(UserListReports, TheReasonGoesInOneString) {
     openPage(2);
@@ -290,8 +294,9 @@ TEST_P(UserListReports, TheReasonGoesInOneString) {
     if (GetParam().button == s->cancelButtonIndex())
         s->tappedOutside();
     else
-        s->buttons().at(size_t(GetParam().button))->sendActionsForControlEvents(
-            ui::ControlEventTouchUpInside);
+        s->buttons()
+            .at(size_t(GetParam().button))
+            ->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     app.runUntilIdle();
     EXPECT_EQ(env->reports, GetParam().sent);
     // Indexes other than the reasons' send nothing.
@@ -303,7 +308,8 @@ TEST_P(UserListReports, TheReasonGoesInOneString) {
 INSTANTIATE_TEST_SUITE_P(
     Reasons, UserListReports,
     ::testing::Values(UserReportCase{"First", 0, {"房间:10001,用户:20+举报TA散播色情等违规内容"}},
-                      UserReportCase{"Second", 1, {"房间:10001,用户:20+举报TA骚扰或伤害了我的权益"}},
+                      UserReportCase{
+                          "Second", 1, {"房间:10001,用户:20+举报TA骚扰或伤害了我的权益"}},
                       UserReportCase{"Cancel", 2, {}}),
     [](const auto& info) { return std::string(info.param.what); });
 

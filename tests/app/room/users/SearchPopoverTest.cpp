@@ -33,8 +33,8 @@ class SearchPopover : public ::testing::Test {
   protected:
     void SetUp() override {
         room->initWithId(10001);
-        for (auto& u : {person(7001, "xAby"), person(8123, "Zed"), person(900, "abe"),
-                        person(55, "Quinn")})
+        for (auto& u :
+             {person(7001, "xAby"), person(8123, "Zed"), person(900, "abe"), person(55, "Quinn")})
             room->addUserItem(u);
         list = std::make_shared<LRUserListViewController>([this] { return room; }, nullptr);
         list->setRoomViewController(chooser);
@@ -46,8 +46,8 @@ class SearchPopover : public ::testing::Test {
         std::vector<std::string> out;
         auto& table = *list->tableView();
         for (int r = 0; r < table.numberOfRowsInSection(0); ++r)
-            if (auto c = std::dynamic_pointer_cast<LRUserListCell1>(
-                    table.cellForRowAtIndexPath({0, r})))
+            if (auto c =
+                    std::dynamic_pointer_cast<LRUserListCell1>(table.cellForRowAtIndexPath({0, r})))
                 out.push_back(c->nameLabel()->text());
         return out;
     }
@@ -73,8 +73,8 @@ struct SearchCase {
     std::vector<std::string> found;
 };
 
-class SearchPopoverTexts : public SearchPopover, public ::testing::WithParamInterface<SearchCase> {
-};
+class SearchPopoverTexts : public SearchPopover,
+                           public ::testing::WithParamInterface<SearchCase> {};
 
 TEST_P(SearchPopoverTexts, ByNameAnyCaseOrById) {
     search(GetParam().text);
@@ -82,14 +82,13 @@ TEST_P(SearchPopoverTexts, ByNameAnyCaseOrById) {
     EXPECT_EQ(noResultShown(), GetParam().found.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SearchPopoverTexts,
-    ::testing::Values(SearchCase{"LowerCaseFindsUpper", "ab", {"xAby", "abe"}},
-                      SearchCase{"DigitsOfTheId", "123", {"Zed"}},
-                      SearchCase{"NameOrId", "5", {"Quinn"}},
-                      SearchCase{"NoMatch", "nobody", {}},
-                      SearchCase{"EmptyMatchesNobody", "", {}}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Texts, SearchPopoverTexts,
+                         ::testing::Values(SearchCase{"LowerCaseFindsUpper", "ab", {"xAby", "abe"}},
+                                           SearchCase{"DigitsOfTheId", "123", {"Zed"}},
+                                           SearchCase{"NameOrId", "5", {"Quinn"}},
+                                           SearchCase{"NoMatch", "nobody", {}},
+                                           SearchCase{"EmptyMatchesNobody", "", {}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SearchPopover, TheNoResultLineGoesWithTheNextMatch) {
     auto fresh = std::make_shared<LRUserListViewController>(nullptr, nullptr);

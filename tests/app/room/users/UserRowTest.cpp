@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"PeerWithoutPicture", {0, 999}, {"Icon_sex_male", ""}},
         // The power place is kept without its picture.
         StripCase{"PowerWithoutPicture", {0, 0, 0, 999}, {"Icon_sex_male", "", ""}},
-        StripCase{"AnyOtherSexIsMale", {2, 0, 0, 0, false, true},
-                  {"Icon_sex_male", "Icon_user_photo"}}),
+        StripCase{
+            "AnyOtherSexIsMale", {2, 0, 0, 0, false, true}, {"Icon_sex_male", "Icon_user_photo"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(UserRowStrip, RebuiltWholeOnEachUpdate) {
@@ -175,7 +175,8 @@ TEST_P(UserRowHermit, PhotoNameBadgesAreaAndAgeDimmed) {
     EXPECT_EQ(cell->areaLabel()->alpha(), a);
     EXPECT_EQ(cell->ageLabel()->alpha(), a);
     EXPECT_EQ(cell->introLabel()->alpha(), 1.0);
-    for (const auto& b : {cell->sendChatButton(), cell->sendGiftButton(), cell->sendFeedBackButton()})
+    for (const auto& b :
+         {cell->sendChatButton(), cell->sendGiftButton(), cell->sendFeedBackButton()})
         EXPECT_EQ(b->alpha(), 1.0);
 }
 
@@ -209,8 +210,7 @@ TEST(UserRow, TheVisitorRowAndBackToAUser) {
          {ui::ViewPtr(cell->userListIconsView()), ui::ViewPtr(cell->sendChatButton()),
           ui::ViewPtr(cell->sendGiftButton()), ui::ViewPtr(cell->sendFeedBackButton())})
         EXPECT_FALSE(v->isHidden());
-    EXPECT_EQ(badges(*cell->userListIconsView()),
-              (std::vector<std::string>{"Icon_sex_male", ""}));
+    EXPECT_EQ(badges(*cell->userListIconsView()), (std::vector<std::string>{"Icon_sex_male", ""}));
 }
 
 }  // namespace
