@@ -214,6 +214,21 @@ TEST_F(UserListPage, TheChatButtonOfARowChatsWithItsUser) {
     EXPECT_EQ(screen->currentSwitchActionIndex(), Screen::kPrivateChatPage);
 }
 
+TEST_F(UserListPage, ABigRoomsRowsLeaveTheTipsAlone) {
+    // Row 3005 on screen: a row tagged with its number would be taken for
+    // the text tip (tag 3005), which is found by its tag.
+    for (int i = 0; i < 3010; ++i) addUser(100000 + i, "u", 0);
+    auto& t = openPage(2);
+    const int row = LRBaseViewController::kTextTipTag;
+    auto shownRow = cell(row);
+    ASSERT_TRUE(shownRow);
+    screen->addTipView("tip");
+    screen->removeTipViewWithTitle();
+    EXPECT_EQ(tip(), "");
+    EXPECT_EQ(shownRow->superview() != nullptr, true);
+    EXPECT_EQ(t.cellForRowAtIndexPath({0, row}), shownRow);
+}
+
 struct UserTargetCase {
     const char* what;
     int64_t id;  // 0: no user
