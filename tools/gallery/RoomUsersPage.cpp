@@ -1,5 +1,6 @@
 // The room's user list page: "room-users" on the list of all users with a
 // hermit, a seller, managers, levels and five visitors folded into one row;
+// "room-users-end" scrolled to the hermit and the visitors' row;
 // "room-users-open" with one user's row opened on his profile;
 // "room-users-search" with the search popover over the field.
 #include <memory>
@@ -133,6 +134,13 @@ gfx::ImagePtr renderUsers(const std::string& variant) {
             if (auto t = std::dynamic_pointer_cast<ui::TableView>(v)) table = t;
         if (table) room->userListDidSelectRow(*table, 1);
         app.runUntilIdle();
+    } else if (variant == "end") {
+        for (const auto& v :
+             room->view()->viewWithTag(LRRoomViewController::kUserListPageTag)->subviews())
+            if (auto t = std::dynamic_pointer_cast<ui::TableView>(v))
+                t->scrollToRowAtIndexPath({0, t->numberOfRowsInSection(0) - 1},
+                                          ui::TableViewScrollPosition::Bottom, false);
+        app.runUntilIdle();
     } else if (variant == "search") {
         auto field = room->searchTextField();
         field->becomeFirstResponder();
@@ -150,6 +158,8 @@ gfx::ImagePtr renderUsers(const std::string& variant) {
 
 RC_GALLERY_PAGE("room-users", "the room's user list page on all users, visitors in one row",
                 [] { return renderUsers(""); });
+RC_GALLERY_PAGE("room-users-end", "the user list's end: a hermit, then the visitors' row",
+                [] { return renderUsers("end"); });
 RC_GALLERY_PAGE("room-users-open", "the user list with Alice's row opened on her profile",
                 [] { return renderUsers("open"); });
 RC_GALLERY_PAGE("room-users-search", "the user search popover for the text a",
