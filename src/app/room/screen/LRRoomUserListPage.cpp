@@ -163,13 +163,19 @@ void LRRoomViewController::setupUserListView() {
     backdrop->setFrame(kPageBackdropFrame);
     page->addSubview(backdrop);
 
-    if (!publicChatListTableView_)
+    // The chat pages' table when they made it; made as they make it when
+    // page 2 comes first.
+    if (!publicChatListTableView_) {
         publicChatListTableView_ = std::make_shared<ui::TableView>(kTableFrame);
+        publicChatListTableView_->setClipsToBounds(true);
+        publicChatListTableView_->setBackgroundView(nullptr);
+        publicChatListTableView_->setBackgroundColor(gfx::Color::clear());
+        publicChatListTableView_->setSeparatorColor(gfx::Color::clear());
+    }
     auto& table = *publicChatListTableView_;
     table.removeFromSuperview();
     table.setFrame(kTableFrame);
-    table.setBackgroundColor(gfx::Color::clear());
-    table.setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table.setHidden(false);
     table.setDataSource(userListHooks_);
     table.setDelegate(userListHooks_);
     page->addSubview(publicChatListTableView_);

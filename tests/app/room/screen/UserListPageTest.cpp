@@ -214,6 +214,21 @@ TEST_F(UserListPage, TheChatButtonOfARowChatsWithItsUser) {
     EXPECT_EQ(screen->currentSwitchActionIndex(), Screen::kPrivateChatPage);
 }
 
+TEST_F(UserListPage, TheChatTableIsSharedBackAndForth) {
+    auto& t = openPage(2);
+    auto ours = t.dataSource();
+    screen->switchWithIndex(Screen::kPublicChatPage);
+    EXPECT_NE(t.dataSource(), ours);
+    screen->switchWithIndex(Screen::kUserListPage);
+    EXPECT_EQ(&table(), &t);
+    EXPECT_EQ(t.dataSource(), ours);
+    // Built again on the managers (nobody here), then on everybody.
+    EXPECT_EQ(t.numberOfRowsInSection(0), 0);
+    screen->segmentedView()->buttonAt(2)->sendActionsForControlEvents(
+        ui::ControlEventTouchUpInside);
+    EXPECT_EQ(t.numberOfRowsInSection(0), 2);
+}
+
 TEST_F(UserListPage, ABigRoomsRowsLeaveTheTipsAlone) {
     // Row 3005 on screen: a row tagged with its number would be taken for
     // the text tip (tag 3005), which is found by its tag.
