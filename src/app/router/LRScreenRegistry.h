@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Image.h"
 #include "platform/ui/Types.h"
 
 class LRBaseViewController;
@@ -95,6 +96,18 @@ struct LRScreenRequest {
     // router's main hall.
     std::weak_ptr<LRBaseViewController> hallViewController;
     std::function<void(const std::shared_ptr<LRRoomItem>&)> selectedRoomItem;
+    // RoomSalary: setRoomId: and setUserId: (decimal texts).
+    std::string roomId;
+    std::string userId;
+    // WebPage: setWebViewType:, and the room's private-chat partners the
+    // backpack page offers (packageUserArray).
+    int webViewType = 0;
+    std::vector<std::shared_ptr<LRUserItem>> packageUserArray;
+    // Share: setShareType: (1 Facebook, 2 Twitter), setShareText:,
+    // setShareImage: (null: none).
+    int shareType = 0;
+    std::string shareText;
+    gfx::ImagePtr shareImage;
 };
 
 using LRScreenFactory =

@@ -135,6 +135,35 @@ bool LRShellRoomEnvironment::sendFeedBackContent(const std::string& text) {
     return c_ && c_->account().sendFeedBackContent(text, ui::Device::model());
 }
 
+int LRShellRoomEnvironment::SendGift(int64_t toID, int64_t giftID, const std::string& giftName,
+                                     int useCount) {
+    return c_ ? c_->room().SendGift(toID, giftID, giftName, useCount)
+              : LRRoomScreenEnvironment::SendGift(toID, giftID, giftName, useCount);
+}
+
+int LRShellRoomEnvironment::SendFlowerWithToID(int64_t toID, int index) {
+    return c_ ? c_->room().SendFlowerWithToID(toID, index)
+              : LRRoomScreenEnvironment::SendFlowerWithToID(toID, index);
+}
+
+void LRShellRoomEnvironment::changeHermitState(bool hermit) {
+    if (c_) c_->room().changeHermitState(hermit);
+}
+
+void LRShellRoomEnvironment::closeAudioMicOfIndex(int micIndex) {
+    if (c_ && c_->media()) c_->media()->closeAudioMicOfIndex(micIndex);
+}
+
+int32_t LRShellRoomEnvironment::switchSaveRoom(bool add, int64_t roomID,
+                                               const std::optional<std::string>& roomName) {
+    return c_ ? c_->account().switchSaveRoom(add, roomID, roomName)
+              : LRRoomScreenEnvironment::switchSaveRoom(add, roomID, roomName);
+}
+
+std::string LRShellRoomEnvironment::backpackPageURL() const {
+    return c_ ? c_->hub().hosts().url(services::web::WebRole::Site, "/mobile.php") : "";
+}
+
 std::shared_ptr<LRCurrentUserItem> LRShellRoomEnvironment::currentUserItem() const {
     return c_ ? c_->hub().currentUserItem() : nullptr;
 }

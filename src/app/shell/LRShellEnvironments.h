@@ -70,6 +70,13 @@ class LRShellRoomEnvironment : public LRRoomScreenEnvironment {
     void openAudioMicOfIndex(int micIndex) override;
     void GetUserInfo(int64_t userId) override;
     bool sendFeedBackContent(const std::string& text) override;
+    int SendGift(int64_t toID, int64_t giftID, const std::string& giftName, int useCount) override;
+    int SendFlowerWithToID(int64_t toID, int index) override;
+    void changeHermitState(bool hermit) override;
+    void closeAudioMicOfIndex(int micIndex) override;
+    int32_t switchSaveRoom(bool add, int64_t roomID,
+                           const std::optional<std::string>& roomName) override;
+    std::string backpackPageURL() const override;
     std::shared_ptr<LRCurrentUserItem> currentUserItem() const override;
     LRUitily& utility() const override;
     LRViewUitily& router() const override;

@@ -12,7 +12,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "app/room/screen/LRRoomShareSheet.h"
 
 class LRCurrentRoomItem;
 class LRCurrentUserItem;
@@ -59,6 +62,26 @@ class LRRoomScreenEnvironment {
     virtual void GetUserInfo(int64_t userId) {}
     // Sends a report text; false without network. OnFeedBackResult follows.
     virtual bool sendFeedBackContent(const std::string& text) { return false; }
+    // ---- gifts, flowers, hermit mode, mic audio, favourites, sharing (the
+    // actions, the gift picker, the flower list, the room settings)
+    // The room manager's commands, answered at once; with nothing there, as
+    // without network (1001).
+    virtual int SendGift(int64_t toID, int64_t giftID, const std::string& giftName, int useCount) {
+        return 1001;
+    }
+    virtual int SendFlowerWithToID(int64_t toID, int index) { return 1001; }
+    virtual void changeHermitState(bool hermit) {}
+    virtual void closeAudioMicOfIndex(int micIndex) {}
+    // The account manager's favourite switch: 1 sent (the result follows as
+    // OnStoreRoom), 2 favourites full, 1001 no network.
+    virtual int32_t switchSaveRoom(bool add, int64_t roomID,
+                                   const std::optional<std::string>& roomName) {
+        return 1001;
+    }
+    // The service's backpack page; "" when none is configured.
+    virtual std::string backpackPageURL() const { return ""; }
+    // Presents the social-sharing component's icon sheet; nothing without one.
+    virtual void presentShareSheet(const LRRoomShareSheet& sheet) {}
 
     // ---- the model
     // The hub's logged-in user; null when nobody is.

@@ -42,9 +42,6 @@
 //   showShareView                            the bubble's share button.
 //   hideChatTextKeyBroad                     a background tap with the chat
 //       field first responder closes the keyboard first.
-//   sendFlowerAction / sendGiftAction        the input bar's flower and gift
-//       buttons end here (LRRoomBarActions.cpp holds empty ones until the
-//       actions region defines them).
 //   publicChatListTableView_                 the one chat table: pages 0 and
 //       1 make it and point its data source and delegate at the chat's
 //       forwarder each time they show it; page 2 points them at its own.
@@ -92,6 +89,7 @@ class LRPublicMessageCell;
 class LRRoomChatForwarder;
 class LRRoomChatUserListViewController;
 class LRRoomFlowerListViewController;
+class LRRoomPopoverView;
 class LRRoomItem;
 class LRRoomUserListHooks;
 class LRSendGiftViewController;
@@ -436,9 +434,6 @@ class LRRoomViewController : public LRRoomBaseViewController,
 
     // ---- page 3 and the actions (LRRoomActions.cpp)
     void setupotherAPPView();
-    // The input bar's flower and gift buttons.
-    void sendFlowerAction(ui::Button& sender);
-    void sendGiftAction(ui::Button& sender);
     void moreAction(ui::Button& sender);
     void settingAction(ui::Button& sender);
     void saveRoomAction();
@@ -449,6 +444,31 @@ class LRRoomViewController : public LRRoomBaseViewController,
     void OnGetGiftListSuc() override;
     void savePhotosAlbumSuc(bool saved) override;
     void OnStoreRoom(int64_t roomId, int32_t type, bool isSuc) override;
+    // Sharing: the text, the current mic's picture (null unless it shows
+    // video) and the platforms, in the sheet's order.
+    std::string shareText() const;
+    gfx::ImagePtr shareImage() const;
+    std::vector<std::string> shareToPlatforms();
+    // Page 3's buttons: the feature of the button's tag (30 to 33).
+    void showBreakEggViewController(ui::Button& sender);
+    // The input bar's flower and gift buttons (and the user list's gift
+    // button, with the input bar's gift button): the flower list and the
+    // gift picker in the popover view, presented from the button.
+    void sendFlowerAction(ui::Button& sender);
+    void sendGiftAction(ui::Button& sender);
+    void sendGiftActionPart(ui::Button& sender);
+    // The gift picker after a gift went out: closes its popover view.
+    void removeGiftView();
+    const std::shared_ptr<LRRoomPopoverView>& fpPopoverController() const {
+        return fpPopoverController_;
+    }
+    bool isShowGiftView() const { return isShowGiftView_; }
+    const std::shared_ptr<LRSendGiftViewController>& sendGiftViewController() const {
+        return sendGiftViewController_;
+    }
+    const std::shared_ptr<LRRoomFlowerListViewController>& roomFlowerListviewController() const {
+        return roomFlowerListviewController_;
+    }
 
   protected:
     // ---- helpers (LRRoomViewController.cpp)
@@ -497,7 +517,7 @@ class LRRoomViewController : public LRRoomBaseViewController,
     ui::PopoverControllerPtr popoverControllerRoom_;
     ui::PopoverControllerPtr searchUserListPopoverController_;
     // The chat input bar's popover view (chat targets, flowers, gifts).
-    ui::ViewPtr fpPopoverController_;
+    std::shared_ptr<LRRoomPopoverView> fpPopoverController_;
     std::shared_ptr<ui::GestureRecognizer> backgroundTap_;
     bool observing_ = false;
 
@@ -548,6 +568,7 @@ class LRRoomViewController : public LRRoomBaseViewController,
     bool isShowGiftView_ = false;
     std::shared_ptr<LRRoomFlowerListViewController> roomFlowerListviewController_;
     std::shared_ptr<LRSendGiftViewController> sendGiftViewController_;
+    std::weak_ptr<ui::Button> pendingGiftButton_;
 
     platform::ThreadChecker thread_;
 };
