@@ -92,6 +92,10 @@ ui::PopoverControllerPtr pagePopover(const std::shared_ptr<ui::ViewController>& 
 }
 
 std::shared_ptr<LRNavigationController> wrapped(const std::shared_ptr<LRBaseViewController>& page) {
+    // The stack lays its screen out at the screen's size; the popover then
+    // sizes the stack, and the screen follows it.
+    page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
+                                      ui::AutoresizingFlexibleHeight);
     auto nav = LRNavigationController::initWithRootViewController(page);
     nav->setBackImageString(std::nullopt);
     return nav;
