@@ -75,6 +75,11 @@ void LRRoomFlowerListViewController::loadView() {
     v->addSubview(tableView_);
 }
 
+void LRRoomFlowerListViewController::viewDidLoad() {
+    LRBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(gfx::Color::clear());
+}
+
 int LRRoomFlowerListViewController::numberOfRowsInSection(ui::TableView&, int) {
     return kPhraseCount;
 }

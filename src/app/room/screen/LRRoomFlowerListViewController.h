@@ -43,6 +43,9 @@ class LRRoomFlowerListViewController : public LRBaseViewController,
     static gfx::Color dividerColor();
 
     void loadView() override;
+    // The base screen's colour gives way to a clear view: the popover's skin
+    // shows through.
+    void viewDidLoad() override;
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& path) override;
