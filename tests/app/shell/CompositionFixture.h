@@ -68,7 +68,9 @@ class CompositionFixture : public ::testing::Test {
         account = std::make_unique<ls::AccountServer>(key);
         ASSERT_TRUE(account->start(0)) << "the account stand-in did not start";
         room = std::make_unique<ls::room::RoomServer>(key);
-        smallRoom = std::make_unique<ls::room::SmallRoom>(*room);
+        ls::room::SmallRoomConfig roomConfig;
+        tweakSmallRoom(roomConfig);
+        smallRoom = std::make_unique<ls::room::SmallRoom>(*room, roomConfig);
         smallRoom->addResident(777, "alice", 2);
         ASSERT_TRUE(room->start(0)) << "the room stand-in did not start";
         ASSERT_TRUE(push.start(0)) << "the push stand-in did not start";
@@ -137,6 +139,8 @@ class CompositionFixture : public ::testing::Test {
         web.stop();
     }
     virtual void tweakSettings() {}
+    // The small room's rules (rights, gift answers) before it is made.
+    virtual void tweakSmallRoom(ls::room::SmallRoomConfig& config) {}
 
     services::web::LRWebClientManager& hub() { return composition->hub(); }
     LROMGWebClientManager& bridge() { return composition->account(); }
