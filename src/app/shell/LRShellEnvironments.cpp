@@ -1,5 +1,7 @@
 #include "app/shell/LRShellEnvironments.h"
 
+#include <map>
+
 #include "app/base/LRBaseViewController.h"
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppComposition.h"
@@ -7,6 +9,8 @@
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 #include "services/account/LROMGWebClientManager.h"
@@ -162,6 +166,55 @@ int32_t LRShellRoomEnvironment::switchSaveRoom(bool add, int64_t roomID,
 
 std::string LRShellRoomEnvironment::backpackPageURL() const {
     return c_ ? c_->hub().hosts().url(services::web::WebRole::Site, "/mobile.php") : "";
+}
+
+namespace {
+
+// The sharing sheet's rows and what a tap on each does.
+class ShellShareSheet : public ui::ActionSheetDelegate,
+                        public std::enable_shared_from_this<ShellShareSheet> {
+  public:
+    explicit ShellShareSheet(LRRoomShareSheet sheet) : sheet_(std::move(sheet)) {}
+    void show() {
+        auto presenter = sheet_.presenter.lock();
+        if (!presenter) return;
+        std::vector<std::string> titles;
+        for (const std::string& name : sheet_.platforms) titles.push_back(titleOf(name));
+        sheetView_ = std::make_shared<ui::ActionSheet>(std::nullopt, shared_from_this(),
+                                                       std::string("取消"), std::nullopt, titles);
+        sheetView_->showInView(*presenter->view());
+    }
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override {
+        const int at = buttonIndex - sheet.firstOtherButtonIndex();
+        if (buttonIndex == sheet.cancelButtonIndex() || at < 0 ||
+            size_t(at) >= sheet_.platforms.size())
+            return;
+        const std::string& name = sheet_.platforms[size_t(at)];
+        for (const auto& p : sheet_.customPlatforms)
+            if (p.name == name && p.onClick) return p.onClick(sheet_.presenter.lock());
+        RC_LOGI("share: no client of %s on this system", name.c_str());
+    }
+
+  private:
+    std::string titleOf(const std::string& name) const {
+        for (const auto& p : sheet_.customPlatforms)
+            if (p.name == name) return p.displayName;
+        static const std::map<std::string, std::string> kTitles = {
+            {"qzone", "QQ空间"},  {"tolvi", "微博"},         {"tencent", "腾讯微博"},
+            {"renren", "人人网"}, {"wxsession", "微信好友"}, {"wxtimeline", "微信朋友圈"}};
+        auto it = kTitles.find(name);
+        return it != kTitles.end() ? it->second : name;
+    }
+    LRRoomShareSheet sheet_;
+    std::shared_ptr<ui::ActionSheet> sheetView_;
+};
+
+}  // namespace
+
+void LRShellRoomEnvironment::presentShareSheet(const LRRoomShareSheet& sheet) {
+    auto shown = std::make_shared<ShellShareSheet>(sheet);
+    shareSheet_ = shown;
+    shown->show();
 }
 
 std::shared_ptr<LRCurrentUserItem> LRShellRoomEnvironment::currentUserItem() const {

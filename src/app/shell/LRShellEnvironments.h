@@ -77,6 +77,10 @@ class LRShellRoomEnvironment : public LRRoomScreenEnvironment {
     int32_t switchSaveRoom(bool add, int64_t roomID,
                            const std::optional<std::string>& roomName) override;
     std::string backpackPageURL() const override;
+    // The sharing sheet: the platforms in an action sheet over the presenter;
+    // the app's own platforms run their handlers, the others have no client
+    // on this system and only say so in the log.
+    void presentShareSheet(const LRRoomShareSheet& sheet) override;
     std::shared_ptr<LRCurrentUserItem> currentUserItem() const override;
     LRUitily& utility() const override;
     LRViewUitily& router() const override;
@@ -84,6 +88,7 @@ class LRShellRoomEnvironment : public LRRoomScreenEnvironment {
   private:
     LRAppComposition* c_;
     std::weak_ptr<LRViewUitily> router_;
+    std::shared_ptr<void> shareSheet_;  // the sheet on screen and its delegate
 };
 
 // The router: the delegate's hall and window, the account, room and hub

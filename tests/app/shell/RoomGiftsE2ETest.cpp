@@ -13,6 +13,7 @@
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppDelegate.h"
 #include "app/shell/LRApplicationShell.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -113,6 +114,52 @@ TEST_F(RoomGiftsE2E, AFlowerAndAGiftSentFromTheScreensAndTheBalanceLineFollows) 
     app.runUntilIdle();
     EXPECT_EQ(picker->balanceLabel()->text,
               std::optional<std::string>("余额:" + std::to_string(balance) + " J点"));
+}
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+ui::ActionSheet* findSheet(ui::View& v) {
+    if (auto* s = dynamic_cast<ui::ActionSheet*>(&v)) return s;
+    for (const auto& c : v.subviews())
+        if (auto* s = findSheet(*c)) return s;
+    return nullptr;
+}
+
+TEST_F(RoomGiftsE2E, TheShareSheetListsThePlatformsAndTwitterOpensTheSharePage) {
+    LRApplicationShell shell(*composition, shellOptions());
+    ASSERT_TRUE(shell.launch(ui::Application::shared()));
+    logIn();
+    enterLocalRoom();
+    shell.router().enterRoomHomeView();
+    app.advance(1.0);
+    auto screen =
+        std::dynamic_pointer_cast<LRRoomViewController>(shell.router().mainRoomViewController());
+    ASSERT_NE(screen, nullptr);
+    screen->showShareView();
+    app.runUntilIdle();
+    ui::ActionSheet* sheet = findSheet(*shell.delegate()->window());
+    ASSERT_NE(sheet, nullptr);
+    std::vector<std::string> titles;
+    for (int i = sheet->firstOtherButtonIndex(); i >= 0 && i < sheet->numberOfButtons(); ++i)
+        if (i != sheet->cancelButtonIndex()) titles.push_back(sheet->buttonTitleAtIndex(i));
+    EXPECT_EQ(titles, (std::vector<std::string>{"QQ空间", "微博", "腾讯微博", "人人网", "微信好友",
+                                                "微信朋友圈", "facebook", "twitter"}));
+    // A tap on the twitter row.
+    bool tapped = false;
+    for (const auto& b : sheet->buttons())
+        if (b->currentTitle() == std::optional<std::string>("twitter")) {
+            b->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            tapped = true;
+        }
+    ASSERT_TRUE(tapped);
+    app.advance(1.0);
+    auto presented = screen->presentedViewController();
+    ASSERT_NE(presented, nullptr);
+    EXPECT_EQ(presented->modalPresentationStyle(), ui::ModalPresentationStyle::FormSheet);
 }
 
 }  // namespace
