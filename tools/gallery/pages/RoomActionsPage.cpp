@@ -64,12 +64,18 @@ class ActionsRoomEnvironment : public LRRoomScreenEnvironment {
                              {"gift_image", "http://gifts.invalid/"}});
         room_->setSourceGiftListWithXMLData(nlohmann::json::array(
             {{{"category_id", 1}, {"category_name", "热门礼物"}, {"gift_item", gifts}},
-             {{"category_id", 2}, {"category_name", "奢华"}, {"gift_item", nlohmann::json::array()}},
-             {{"category_id", 3}, {"category_name", "趣味"}, {"gift_item", nlohmann::json::array()}}}));
+             {{"category_id", 2},
+              {"category_name", "奢华"},
+              {"gift_item", nlohmann::json::array()}},
+             {{"category_id", 3},
+              {"category_name", "趣味"},
+              {"gift_item", nlohmann::json::array()}}}));
         user_->currentRoomItem.set(room_);
     }
     std::shared_ptr<LRCurrentUserItem> currentUserItem() const override { return user_; }
-    std::shared_ptr<LRUserItem> speaker(int i) const { return room_->speakerItemAtIndex(size_t(i)); }
+    std::shared_ptr<LRUserItem> speaker(int i) const {
+        return room_->speakerItemAtIndex(size_t(i));
+    }
 
   private:
     std::shared_ptr<LRCurrentUserItem> user_;
@@ -131,7 +137,8 @@ RC_GALLERY_PAGE("room-gifts", "the gift picker over the room: a target, count 52
                 [] { return renderActions("gifts"); });
 RC_GALLERY_PAGE("room-flowers", "the flower list over the room",
                 [] { return renderActions("flowers"); });
-RC_GALLERY_PAGE("room-settings", "the room settings popover of a user who may hide (mic 2 video off)",
+RC_GALLERY_PAGE("room-settings",
+                "the room settings popover of a user who may hide (mic 2 video off)",
                 [] { return renderActions("settings"); });
 RC_GALLERY_PAGE("room-otherapps", "page 3 with the other apps, salary shown",
                 [] { return renderActions("otherapps"); });

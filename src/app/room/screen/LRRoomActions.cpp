@@ -256,8 +256,8 @@ void LRRoomViewController::OnStoreRoom(int64_t roomId, int32_t type, bool isSuc)
     LRRoomBaseViewController::OnStoreRoom(roomId, type, isSuc);
     if (type != kStoreAdded && type != kStoreRemoved) return;
     auto bar = view()->viewWithTag(kToolViewTag);
-    auto button = std::dynamic_pointer_cast<ui::Button>(
-        bar ? bar->viewWithTag(kFavouriteButtonTag) : nullptr);
+    auto button = std::dynamic_pointer_cast<ui::Button>(bar ? bar->viewWithTag(kFavouriteButtonTag)
+                                                            : nullptr);
     const bool added = type == kStoreAdded;
     if (button)
         button->setBackgroundImage(
@@ -317,8 +317,8 @@ std::string LRRoomViewController::shareText() const {
     const int micIndex = room ? int(room->currentMicIndex.get()) : 0;
     auto speaker = speakerOfMic(micIndex);
     // An empty mic's placeholder (id 0) is nobody to recommend.
-    const std::string name = speaker && speaker->ID.get() != 0 ? speaker->name().value_or("")
-                                                               : std::string();
+    const std::string name =
+        speaker && speaker->ID.get() != 0 ? speaker->name().value_or("") : std::string();
     if (!name.empty())
         return fillFormat(
             localizedString("ROOM_SHARE_MESSAGE",

@@ -88,8 +88,8 @@ std::shared_ptr<ui::TableViewCell> LRRoomFlowerListViewController::cellForRowAtI
     ui::TableView& table, const ui::IndexPath& path) {
     auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default,
-                                                   kCellIdentifier);
+        cell =
+            std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
         cell->textLabel()->setTextColor(gfx::Color::whiteColor());
         cell->textLabel()->setFont(gfx::Font::systemFont(kFontSize));
@@ -100,8 +100,8 @@ std::shared_ptr<ui::TableViewCell> LRRoomFlowerListViewController::cellForRowAtI
     // A reused cell loses the divider it had: the last row has none.
     if (auto old = cell->viewWithTag(kDividerTag)) old->removeFromSuperview();
     if (path.row < kPhraseCount - 1) {
-        auto divider = std::make_shared<ui::View>(
-            ui::Rect{5, kRowHeight - 2, table.frame().width() - 10, 2});
+        auto divider =
+            std::make_shared<ui::View>(ui::Rect{5, kRowHeight - 2, table.frame().width() - 10, 2});
         divider->setBackgroundColor(dividerColor());
         divider->setTag(kDividerTag);
         cell->addSubview(divider);
@@ -146,5 +146,6 @@ void LRRoomFlowerListViewController::didSelectRowAtIndexPath(ui::TableView& tabl
             break;
     }
     if (auto screen = std::dynamic_pointer_cast<LRRoomViewController>(room))
-        if (const auto& popover = screen->fpPopoverController()) popover->dismissPopoverAnimated(true);
+        if (const auto& popover = screen->fpPopoverController())
+            popover->dismissPopoverAnimated(true);
 }

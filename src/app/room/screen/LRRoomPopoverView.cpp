@@ -21,8 +21,8 @@ class LRRoomPopoverContainer : public ui::ViewController {
         ui::Size s = cv->frame().size;
         if (s.width <= 0 || s.width > size_.width) s.width = size_.width;
         if (s.height <= 0 || s.height > size_.height) s.height = size_.height;
-        cv->setFrame({(size_.width - s.width) / 2, (size_.height - s.height) / 2, s.width,
-                      s.height});
+        cv->setFrame(
+            {(size_.width - s.width) / 2, (size_.height - s.height) / 2, s.width, s.height});
         v->addSubview(cv);
         setView(v);
     }
@@ -54,7 +54,8 @@ void LRRoomPopoverView::presentPopoverFromView(ui::View& view) {
     popover_ = std::make_shared<ui::PopoverController>(
         std::make_shared<LRRoomPopoverContainer>(content_, contentSize_));
     popover_->setPopoverContentSize(contentSize_);
-    if (tint_ == kRoomTint) popover_->setBackgroundImage(LRImageCategory::imageWithName(kRoomSkin, "png"));
+    if (tint_ == kRoomTint)
+        popover_->setBackgroundImage(LRImageCategory::imageWithName(kRoomSkin, "png"));
     popover_->setDelegate(shared_from_this());
     popover_->presentPopoverFromRect(view.bounds(), view, arrowDirection_, true);
 }

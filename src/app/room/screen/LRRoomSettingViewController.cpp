@@ -34,8 +34,7 @@ LRRoomSettingViewController::~LRRoomSettingViewController() {
 
 std::string LRRoomSettingViewController::videoSwitchText(int micIndex) {
     if (micIndex < 1 || micIndex > kNamedMics) return "";
-    return localizedString("VIDEO_SWITCH" + std::to_string(micIndex),
-                           kVideoDefaults[micIndex - 1]);
+    return localizedString("VIDEO_SWITCH" + std::to_string(micIndex), kVideoDefaults[micIndex - 1]);
 }
 
 std::string LRRoomSettingViewController::audioSwitchText(int micIndex) {
@@ -105,8 +104,8 @@ std::shared_ptr<ui::TableViewCell> LRRoomSettingViewController::cellForRowAtInde
     ui::TableView& table, const ui::IndexPath& path) {
     auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle,
-                                                   kCellIdentifier);
+        cell =
+            std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, kCellIdentifier);
         cell->textLabel()->setFont(LRFontCategory::maxBoldFont());
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);

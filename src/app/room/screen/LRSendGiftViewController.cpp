@@ -49,8 +49,8 @@ std::shared_ptr<ui::Button> arrowButton(const ui::Rect& frame, const std::string
 LRSendGiftViewController::LRSendGiftViewController(std::shared_ptr<LRUserItem> userItem,
                                                    std::shared_ptr<LRRoomScreenEnvironment> roomEnv,
                                                    std::shared_ptr<LRBaseEnvironment> env)
-    : LRRoomBaseViewController(std::move(roomEnv), std::move(env)), userItem_(std::move(userItem)) {
-}
+    : LRRoomBaseViewController(std::move(roomEnv), std::move(env)),
+      userItem_(std::move(userItem)) {}
 
 LRSendGiftViewController::~LRSendGiftViewController() {
     if (observing_) environment()->notifications().removeObserver(this);
@@ -190,8 +190,7 @@ void LRSendGiftViewController::viewDidUnload() {
     segmentedView_.reset();
 }
 
-std::vector<std::shared_ptr<LRSourceGiftCategoryItem>> LRSendGiftViewController::catalogue()
-    const {
+std::vector<std::shared_ptr<LRSourceGiftCategoryItem>> LRSendGiftViewController::catalogue() const {
     auto room = roomEnv_->currentRoomItem();
     if (!room) return {};
     return room->sourceGiftList().value_or(LRCurrentRoomItem::GiftCategoryList{});
@@ -304,8 +303,8 @@ uint32_t LRSendGiftViewController::numberOfInfiniteGrids(IAInfiniteGridView&) {
 }
 
 ui::ViewPtr LRSendGiftViewController::infiniteGridView(IAInfiniteGridView& grid, int32_t index) {
-    auto tile = std::make_shared<ui::Button>(
-        ui::Rect{0, 0, kCountTileSize.width, grid.frame().height()});
+    auto tile =
+        std::make_shared<ui::Button>(ui::Rect{0, 0, kCountTileSize.width, grid.frame().height()});
     tile->setBackgroundColor(gfx::Color::clear());
     tile->setTitle(numValueWithIndex(index), ui::ControlStateNormal);
     setCountTileHighlighted(tile, index == currentNum_);

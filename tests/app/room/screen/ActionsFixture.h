@@ -6,7 +6,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -19,8 +18,7 @@ namespace roomtest {
 
 class ActionsEnvironment : public FakeRoomEnvironment {
   public:
-    int SendGift(int64_t toID, int64_t giftID, const std::string& giftName,
-                 int useCount) override {
+    int SendGift(int64_t toID, int64_t giftID, const std::string& giftName, int useCount) override {
         calls.push_back("SendGift " + std::to_string(toID) + " " + std::to_string(giftID) + " " +
                         giftName + " " + std::to_string(useCount));
         return giftCode;

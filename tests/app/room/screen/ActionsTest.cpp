@@ -214,13 +214,14 @@ TEST_P(Favourite, TheSwitchsAnswerIsShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Favourite,
-    ::testing::Values(
-        StoreCase{"Sent", 0, 0, 1, "", ""},
-        StoreCase{"FullPlainUser", 0, 0, 2, "您收藏的房间已经达到上限，升级为Brivel获得更大容量", ""},
-        StoreCase{"FullVip", 1, 0, 2, "您收藏的房间已经达到上限！", ""},
-        StoreCase{"FullCrowned", 0, 1, 2, "您收藏的房间已经达到上限！", ""},
-        StoreCase{"NoNetwork", 0, 0, 1001, "", "无法连接网络，请配置您的网络重新尝试！"},
-        StoreCase{"Other", 0, 0, 7, "操作异常，请您重新尝试！", ""}),
+    ::testing::Values(StoreCase{"Sent", 0, 0, 1, "", ""},
+                      StoreCase{"FullPlainUser", 0, 0, 2,
+                                "您收藏的房间已经达到上限，升级为Brivel获得更大容量", ""},
+                      StoreCase{"FullVip", 1, 0, 2, "您收藏的房间已经达到上限！", ""},
+                      StoreCase{"FullCrowned", 0, 1, 2, "您收藏的房间已经达到上限！", ""},
+                      StoreCase{"NoNetwork", 0, 0, 1001, "",
+                                "无法连接网络，请配置您的网络重新尝试！"},
+                      StoreCase{"Other", 0, 0, 7, "操作异常，请您重新尝试！", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageFixture, AFavouriteRoomIsRemoved) {
@@ -287,11 +288,14 @@ TEST_P(ShareText, RecommendsTheCurrentMicsSpeakerOrTheRoom) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShareText,
     ::testing::Values(
-        ShareCase{"Speaker", 1, "#Lumora主播#之我推荐--Alice(10),房间:local room(10001)。视频邂逅地址:%s"},
-        ShareCase{"OtherSpeaker", 2, "#Lumora主播#之我推荐--Bob(20),房间:local room(10001)。视频邂逅地址:%s"},
+        ShareCase{"Speaker", 1,
+                  "#Lumora主播#之我推荐--Alice(10),房间:local room(10001)。视频邂逅地址:%s"},
+        ShareCase{"OtherSpeaker", 2,
+                  "#Lumora主播#之我推荐--Bob(20),房间:local room(10001)。视频邂逅地址:%s"},
         // An empty mic's placeholder is nobody to recommend.
         ShareCase{"EmptyMic", 3, "#Lumora主播#之我推荐,房间:local room(10001)。视频邂逅地址:%s"},
-        ShareCase{"MicOutsideTheList", 7, "#Lumora主播#之我推荐,房间:local room(10001)。视频邂逅地址:%s"}),
+        ShareCase{"MicOutsideTheList", 7,
+                  "#Lumora主播#之我推荐,房间:local room(10001)。视频邂逅地址:%s"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageFixture, TheShareSheetGetsTextPlatformsAndTheTwoAppPlatforms) {
@@ -304,9 +308,9 @@ TEST_F(PageFixture, TheShareSheetGetsTextPlatformsAndTheTwoAppPlatforms) {
     EXPECT_EQ(sheet.appKey, env->home.utility->sharingAppKey());
     EXPECT_EQ(sheet.image, nullptr);  // no video shown
     EXPECT_EQ(sheet.weChatMessageType, 2);
-    EXPECT_EQ(sheet.platforms, (std::vector<std::string>{"qzone", "tolvi", "tencent", "renren",
-                                                         "wxsession", "wxtimeline", "faceb",
-                                                         "twitte"}));
+    EXPECT_EQ(sheet.platforms,
+              (std::vector<std::string>{"qzone", "tolvi", "tencent", "renren", "wxsession",
+                                        "wxtimeline", "faceb", "twitte"}));
     ASSERT_EQ(sheet.customPlatforms.size(), 2u);
     EXPECT_EQ(sheet.customPlatforms[0].name, "faceb");
     EXPECT_EQ(sheet.customPlatforms[0].displayName, "facebook");

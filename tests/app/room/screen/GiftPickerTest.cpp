@@ -34,7 +34,8 @@ bool tileHighlighted(const Picker& p, int index) {
     auto t = countTile(p, index);
     if (!t) return false;
     auto c = t->titleColorForState(ui::ControlStateNormal);
-    return c && *c == gfx::Color::whiteColor() && t->backgroundImageForState(ui::ControlStateNormal);
+    return c && *c == gfx::Color::whiteColor() &&
+           t->backgroundImageForState(ui::ControlStateNormal);
 }
 
 TEST_F(ActionsFixture, ThePickerOpensInTheRoomPopoverViewFromTheGiftButton) {
@@ -108,7 +109,8 @@ TEST_P(PriceTile, ShowsNamePictureAndThePriceWithoutDecimalsNumberMarked) {
     const PriceCase& c = GetParam();
     pushRoomScreen();
     auto picker = openPicker();
-    auto cell = std::dynamic_pointer_cast<LRGiftViewCell>(picker->styleBoxViewCellWithIndex(c.tile));
+    auto cell =
+        std::dynamic_pointer_cast<LRGiftViewCell>(picker->styleBoxViewCellWithIndex(c.tile));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->frame(), (ui::Rect{0, 0, 150, 75}));
     EXPECT_EQ(cell->nameLabel()->text(), c.giftName);
@@ -173,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActionsFixture, TheCountTableHasThirteenTexts) {
-    const std::vector<std::string> expected = {"1",   "9",   "13",  "14",  "21",  "66",  "88",
-                                               "99",  "521", "666", "888", "999", "1314"};
+    const std::vector<std::string> expected = {"1",  "9",   "13",  "14",  "21",  "66",  "88",
+                                               "99", "521", "666", "888", "999", "1314"};
     for (int i = 0; i < 13; ++i) EXPECT_EQ(Picker::numValueWithIndex(i), expected[size_t(i)]);
     EXPECT_EQ(Picker::numValueWithIndex(13), "");
     EXPECT_EQ(Picker::numValueWithIndex(-1), "");

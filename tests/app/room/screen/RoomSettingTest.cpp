@@ -31,8 +31,8 @@ class SettingFixture : public ActionsFixture {
         room->currentMicIndex.set(1);
         for (int i = 0; i <= n; ++i) {
             auto mic = std::make_shared<LRMicInfoItem>();
-            mic->initWithMicIndex(i, true, LRMicInfoItem::kAudioOpen | LRMicInfoItem::kVideoOpen,
-                                  0, 0, 0);
+            mic->initWithMicIndex(i, true, LRMicInfoItem::kAudioOpen | LRMicInfoItem::kVideoOpen, 0,
+                                  0, 0);
             room->addMicInfoItem(mic);
         }
         roomEnv->user->currentRoomItem.set(room);
@@ -102,13 +102,19 @@ TEST_P(Sections, FollowPowerAndMicCount) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Sections,
     ::testing::Values(
-        SectionCase{"PowerFiveThreeMics", 5, 3,
+        SectionCase{"PowerFiveThreeMics",
+                    5,
+                    3,
                     {"1麦          视频", "2麦          视频", "3麦          视频"}},
-        SectionCase{"PowerSixThreeMics", 6, 3,
+        SectionCase{"PowerSixThreeMics",
+                    6,
+                    3,
                     {"隐身", "1麦          视频", "2麦          视频", "3麦          视频"}},
         SectionCase{"PowerSixNoMics", 6, 0, {"隐身"}},
         SectionCase{"OneMic", 0, 1, {"1麦          视频"}},
-        SectionCase{"FourthMicHasNoText", 2, 4,
+        SectionCase{"FourthMicHasNoText",
+                    2,
+                    4,
                     {"1麦          视频", "2麦          视频", "3麦          视频", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -116,7 +122,8 @@ TEST_F(SettingFixture, SwitchingMicTwosVideoOffLeavesItsAudio) {
     pushRoomScreen();
     auto s = openSettings();
     flip(cell(*s, 1, 0));
-    EXPECT_EQ(actions->callsOf("closeVideoMicOfIndex"), (roomtest::Calls{"closeVideoMicOfIndex 2"}));
+    EXPECT_EQ(actions->callsOf("closeVideoMicOfIndex"),
+              (roomtest::Calls{"closeVideoMicOfIndex 2"}));
     EXPECT_FALSE(room->micList()[2]->localVideoOpenState.get());
     EXPECT_TRUE(room->micList()[2]->localAudioOpenState.get());
     EXPECT_TRUE(room->micList()[1]->localVideoOpenState.get());
@@ -136,7 +143,8 @@ TEST_F(SettingFixture, TheAudioSwitchActsOnTheStoredStateNotThePosition) {
     switchOf(c)->setOn(false);
     switchOf(c)->setOn(true);
     switchOf(c)->sendActionsForControlEvents(ui::ControlEventValueChanged);
-    EXPECT_EQ(actions->callsOf("closeAudioMicOfIndex"), (roomtest::Calls{"closeAudioMicOfIndex 3"}));
+    EXPECT_EQ(actions->callsOf("closeAudioMicOfIndex"),
+              (roomtest::Calls{"closeAudioMicOfIndex 3"}));
     EXPECT_FALSE(room->micList()[3]->localAudioOpenState.get());
     flip(cell(*s, 2, 1));
     EXPECT_EQ(actions->callsOf("openAudioMicOfIndex 3").size(), 1u);
