@@ -145,7 +145,11 @@ void LRRoomFlowerListViewController::didSelectRowAtIndexPath(ui::TableView& tabl
         default:
             break;
     }
-    if (auto screen = std::dynamic_pointer_cast<LRRoomViewController>(room))
+    if (auto screen = std::dynamic_pointer_cast<LRRoomViewController>(room)) {
         if (const auto& popover = screen->fpPopoverController())
             popover->dismissPopoverAnimated(true);
+        // The list held the managers' roles while shown: the screen under it
+        // takes them back, as after any popover.
+        screen->viewWillAppear(false);
+    }
 }

@@ -37,6 +37,11 @@ void LRRoomViewController::sendFlowerAction(ui::Button& sender) {
     fpPopoverController_->setTint(LRRoomPopoverView::kRoomTint);
     fpPopoverController_->setContentSize(kFlowerPopoverSize);
     fpPopoverController_->setArrowDirection(ui::PopoverArrowDirectionDown);
+    // Closed by a tap outside, the list gives the managers' roles back.
+    std::weak_ptr<LRRoomViewController> self = weakRoom();
+    fpPopoverController_->setDidDismiss([self](int) {
+        if (auto s = self.lock()) s->viewWillAppear(false);
+    });
     fpPopoverController_->presentPopoverFromView(sender);
 }
 

@@ -53,6 +53,12 @@
 //       favourite result scheduleRemoveToolView(3.0).
 //   updateVideoStateWithIndex (carousel)     for the room settings popover:
 //       refreshes mic n's tile state and name after a video switch.
+//   sendFlowerAction / sendGiftAction (actions)   the input bar's flower and
+//       gift buttons, with the button as anchor; the user list's gift button
+//       ends in sendGiftAction(sendGiftButton_) after the target was set.
+//       Both present an LRRoomPopoverView (fpPopoverController_, room tint);
+//       a new popover view replaces the one before. The gift picker's (tag
+//       10000) tells popoverViewDidDismiss when a tap outside closed it.
 //
 // Threads: everything runs on the main thread except playMicVideo, which
 // the media manager calls on its engine threads. That call reads the video

@@ -37,7 +37,8 @@ TEST_F(FlowerFixture, FivePhrasesInTheRoomPopoverViewTheLastWithoutDivider) {
     EXPECT_EQ(pop->contentSize(), (ui::Size{180, 230}));
     EXPECT_EQ(pop->tint(), LRRoomPopoverView::kRoomTint);
     EXPECT_EQ(pop->popover()->popoverArrowDirection(), ui::PopoverArrowDirectionDown);
-    EXPECT_FALSE(pop->hasDelegate());
+    // Closing gives the managers' roles back to the screen.
+    EXPECT_TRUE(pop->hasDelegate());
     EXPECT_FALSE(flowers->shouldShowBaseImageView());
     EXPECT_EQ(flowers->tableView()->frame(), (ui::Rect{0, 0, 165, 186}));
 
@@ -77,6 +78,23 @@ TEST_P(FlowerCodes, TheAnswerIsShownAndThePopoverClosesAlways) {
     EXPECT_EQ(pictureTipText(screen), c.pictureTip);
     EXPECT_EQ(!alerts().empty(), c.guestAlert);
     EXPECT_FALSE(screen->fpPopoverController()->isPopoverVisible());
+}
+
+TEST_F(FlowerFixture, AfterTheListClosesTheScreenHasTheManagersRolesBack) {
+    pushRoomScreen();
+    const size_t before = actions->callsOf("setRoomDelegate").size();
+    const int takes = base->roleTakes;
+    auto flowers = openFlowers();
+    EXPECT_EQ(base->roleTakes, takes + 1);  // the list's own appearance
+    choose(flowers, 1);
+    EXPECT_EQ(base->roleTakes, takes + 2);
+    EXPECT_EQ(actions->callsOf("setRoomDelegate").size(), before + 1);
+    // The same after a tap outside.
+    openFlowers();
+    app.tap({512, 100});
+    app.runUntilIdle();
+    EXPECT_EQ(base->roleTakes, takes + 4);
+    EXPECT_EQ(actions->roomDelegate.lock(), screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
