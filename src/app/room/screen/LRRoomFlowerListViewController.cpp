@@ -3,6 +3,7 @@
 #include "app/room/screen/LRRoomPopoverView.h"
 #include "app/room/screen/LRRoomViewController.h"
 #include "app/router/LRViewUitily.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
@@ -60,6 +61,7 @@ gfx::Color LRRoomFlowerListViewController::dividerColor() {
 }
 
 void LRRoomFlowerListViewController::loadView() {
+    RC_CHECK_MAIN_THREAD();
     auto v = std::make_shared<ui::View>(kViewFrame);
     v->setBackgroundColor(gfx::Color::clear());
     setView(v);
@@ -112,6 +114,7 @@ std::shared_ptr<ui::TableViewCell> LRRoomFlowerListViewController::cellForRowAtI
 
 void LRRoomFlowerListViewController::didSelectRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& path) {
+    RC_CHECK_MAIN_THREAD();
     table.deselectRowAtIndexPath(path, true);
     const int code = roomEnv_->SendFlowerWithToID(userID_, path.row);
     auto room = roomEnv_->router().mainRoomViewController();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/widgets/LRImageCategory.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -46,6 +47,7 @@ LRRoomPopoverView::~LRRoomPopoverView() {
 }
 
 void LRRoomPopoverView::presentPopoverFromView(ui::View& view) {
+    RC_CHECK_MAIN_THREAD();
     if (!content_) return;
     if (popover_) {
         popover_->setDelegate(nullptr);

@@ -5,6 +5,7 @@
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "model/items/LRMicInfoItem.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -62,6 +63,7 @@ std::shared_ptr<LRMicInfoItem> LRRoomSettingViewController::micItem(int micIndex
 }
 
 void LRRoomSettingViewController::loadView() {
+    RC_CHECK_MAIN_THREAD();
     auto v = std::make_shared<ui::View>(kViewFrame);
     setView(v);
     tableView_ = std::make_shared<ui::TableView>(kTableFrame, ui::TableViewStyle::Grouped);
@@ -138,10 +140,12 @@ std::shared_ptr<ui::TableViewCell> LRRoomSettingViewController::cellForRowAtInde
 }
 
 void LRRoomSettingViewController::switchIsHermit(ui::Switch& sender) {
+    RC_CHECK_MAIN_THREAD();
     roomEnv_->changeHermitState(sender.isOn());
 }
 
 void LRRoomSettingViewController::switchIsVideo(ui::Switch& sender) {
+    RC_CHECK_MAIN_THREAD();
     const int micIndex = sender.tag() + 1;
     // The mic list may have been rebuilt since the table was: a mic that is
     // gone has nothing to switch.
@@ -159,6 +163,7 @@ void LRRoomSettingViewController::switchIsVideo(ui::Switch& sender) {
 }
 
 void LRRoomSettingViewController::switchIsAudio(ui::Switch& sender) {
+    RC_CHECK_MAIN_THREAD();
     const int micIndex = sender.tag() + 1;
     if (auto mic = micItem(micIndex)) {
         if (mic->localAudioOpenState.get()) {

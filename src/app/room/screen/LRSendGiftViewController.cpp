@@ -13,6 +13,7 @@
 #include "model/current/LRCurrentUserItem.h"
 #include "model/items/LRGiftItem.h"
 #include "model/items/LRUserItem.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/foundation/TextCodec.h"
 #include "platform/ui/Button.h"
@@ -85,6 +86,7 @@ std::string LRSendGiftViewController::priceText(float price) {
 // ---- building ---------------------------------------------------------------------------------
 
 void LRSendGiftViewController::loadView() {
+    RC_CHECK_MAIN_THREAD();
     auto v = std::make_shared<ui::View>(kViewFrame);
     v->setBackgroundColor(gfx::Color::clear());
     setView(v);
@@ -229,6 +231,7 @@ void LRSendGiftViewController::updateContent() {
 }
 
 void LRSendGiftViewController::updateBalanceLabel() {
+    RC_CHECK_MAIN_THREAD();
     if (!balanceLabel_) return;
     auto user = roomEnv_->currentUserItem();
     const int64_t balance = user ? user->userBalance.get() : 0;
@@ -254,6 +257,7 @@ void LRSendGiftViewController::updateGiftListView() {
 // ---- category bar and grid ------------------------------------------------------------------
 
 void LRSendGiftViewController::selectedSegmentIndex(int32_t index) {
+    RC_CHECK_MAIN_THREAD();
     currentCategoryIndex_ = index;
     updateGiftListView();
 }
@@ -346,6 +350,7 @@ void LRSendGiftViewController::numTapAction(ui::Button& tile) {
 }
 
 void LRSendGiftViewController::moveCount(int step) {
+    RC_CHECK_MAIN_THREAD();
     if (!numView_) return;
     setCountTileHighlighted(numView_->viewWithIndexAndVisible(currentNum_), false);
     currentNum_ = (currentNum_ + step + kCountChoices) % kCountChoices;
@@ -369,6 +374,7 @@ void LRSendGiftViewController::tip(const std::string& key, const std::string& de
 }
 
 void LRSendGiftViewController::sendAction() {
+    RC_CHECK_MAIN_THREAD();
     if (!userItem_) {
         tip("ERROR_SEND_GIFT_USER_LEAVE", "您选择用户已不在房间");
         return;
