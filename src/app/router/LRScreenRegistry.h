@@ -99,10 +99,6 @@ struct LRScreenRequest {
     // RoomSalary: setRoomId: and setUserId: (decimal texts).
     std::string roomId;
     std::string userId;
-    // WebPage: setWebViewType:, and the room's private-chat partners the
-    // backpack page offers (packageUserArray).
-    int webViewType = 0;
-    std::vector<std::shared_ptr<LRUserItem>> packageUserArray;
     // Share: setShareType: (1 Facebook, 2 Twitter), setShareText:,
     // setShareImage: (null: none).
     int shareType = 0;
