@@ -1,5 +1,6 @@
 #include "app/shell/LRApplicationShell.h"
 
+#include "app/hall/login/LRLoginRegistration.h"
 #include "app/hall/my/LRMyRegistration.h"
 #include "app/hall/rooms/LRHallRoomsRegistration.h"
 #include "app/hall/screen/LRHallRegistration.h"
@@ -12,6 +13,7 @@
 #include "app/shell/LRCompositionAppServices.h"
 #include "app/shell/LRShellEnvironments.h"
 #include "app/shell/LRShellHallEnvironment.h"
+#include "app/shell/LRShellLoginEnvironment.h"
 #include "app/shell/LRShellMyEnvironment.h"
 #include "app/shell/LRShellWebPagesEnvironment.h"
 #include "app/widgets/LRPictureSource.h"
@@ -42,6 +44,8 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     registerWebPageScreens(*registry_, webPagesEnvironment_);
     baseEnvironment_ = std::make_shared<LRShellBaseEnvironment>(composition_, router_);
     LRBaseEnvironment::setShared(baseEnvironment_);
+    loginEnvironment_ = std::make_shared<LRShellLoginEnvironment>(composition_, router_);
+    registerLoginScreens(*registry_, loginEnvironment_);
     pictureSource_ = std::make_shared<LRQueuePictureSource>(
         composition_.utility(), composition_.pictures(), composition_.hub().notificationCenter());
     LRPictureSource::setShared(pictureSource_);
@@ -62,6 +66,7 @@ LRApplicationShell::~LRApplicationShell() {
     hallEnvironment_->detach();
     webPagesEnvironment_->detach();
     myEnvironment_->detach();
+    loginEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
     if (LRPictureSource::shared() == pictureSource_) LRPictureSource::setShared(nullptr);
     roomEnvironment_->detach();

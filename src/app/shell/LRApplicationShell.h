@@ -31,6 +31,7 @@ class LRShellVideoTileEnvironment;
 class LRShellHallEnvironment;
 class LRShellWebPagesEnvironment;
 class LRShellMyEnvironment;
+class LRShellLoginEnvironment;
 class LRViewUitily;
 
 namespace ui {
@@ -83,6 +84,7 @@ class LRApplicationShell {
     std::shared_ptr<LRShellBaseEnvironment> baseEnvironment_;
     std::shared_ptr<LRShellHallEnvironment> hallEnvironment_;
     std::shared_ptr<LRShellWebPagesEnvironment> webPagesEnvironment_;
+    std::shared_ptr<LRShellLoginEnvironment> loginEnvironment_;
     std::shared_ptr<LRPictureSource> pictureSource_;
     std::shared_ptr<LRShellRoomEnvironment> roomEnvironment_;
     std::shared_ptr<LRShellVideoTileEnvironment> tileEnvironment_;
