@@ -39,6 +39,7 @@
 #include "localservice/web/OpenPlatform.h"
 #include "localservice/web/OtherWebServices.h"
 #include "localservice/web/PayService.h"
+#include "localservice/web/PassportService.h"
 #include "localservice/web/PhotoWall.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/WebPages.h"
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
     ls::web::PayServiceConfig payConfig;
     payConfig.productName = settings.getString("/purchase/productName", "LumoraIpad");
     ls::web::PayService pay(payConfig);  // outlives the stand-in that calls it
+    ls::web::PassportService passport;   // so does the passport service
     ls::web::WebStandin web;
     {
         const auto webPort = static_cast<uint16_t>(settings.getInt("/web/port", 8080));
@@ -225,6 +227,7 @@ int main(int argc, char** argv) {
         openPlatform.install(web);
         ls::web::WebPages::install(web);
         pay.install(web);
+        passport.install(web);
         // A client's end-to-end run has alice say a line to it here
         // (?to=USER&text=UTF-8), ...
         web.respond("/localservice/residentSays", [&smallRoom](const ls::web::LoggedRequest& r) {
