@@ -210,6 +210,13 @@ class LoginFixture : public routertest::RouterFixture {
     std::shared_ptr<Page> frontAs() const {
         return std::dynamic_pointer_cast<Page>(front());
     }
+    // A tap at the middle of a view, in the window's points.
+    void tapView(const ui::ViewPtr& v) {
+        ASSERT_TRUE(v);
+        const ui::Rect b = v->bounds();
+        app.tap(v->convertPointToView({b.midX(), b.midY()}, nullptr));
+        app.runUntilIdle();
+    }
     std::string tip(const std::shared_ptr<LRBaseViewController>& page) const {
         return routertest::RouterFixture::tipText(page);
     }
