@@ -709,8 +709,8 @@ void drawPanel(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
         if (m == "tile" && e.selected) {
             symbol(ctx, "checkcircle", w - 30, 6, 24, Color{0.15, 0.68, 0.38, 1});
         }
-        if (m == "other") {  // "other accounts": a row of round sign-in marks
-            label(ctx, "其他帐号登录", {0, 10, w, 24}, 16, false, Color::white(0.45));
+        if (m == "other") {  // "other accounts": a row of round sign-in marks (the
+                             // screens draw the title over it)
             const Color marks[] = {Color::fromHex("#1296db"), Color::fromHex("#e6162d"),
                                    Color::fromHex("#1da1f2"), Color::fromHex("#3b5998")};
             for (int i = 0; i < 4; ++i) {

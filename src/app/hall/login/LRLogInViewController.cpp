@@ -32,10 +32,14 @@ constexpr int kLpLoginCaps = 20;
 
 LRLogInViewController::LRLogInViewController(std::shared_ptr<LRLoginEnvironment> env,
                                              std::shared_ptr<LRBaseEnvironment> baseEnv)
-    : LRLoginPageBase(std::move(env), std::move(baseEnv)) {}
+    : LRLoginPageBase(std::move(env), std::move(baseEnv)) {
+    // The page's own colour shows, not the base screens' picture.
+    setShouldShowBaseImageView(false);
+}
 
 void LRLogInViewController::loadView() {
     auto v = std::make_shared<ui::View>(kLpView);
+    v->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     v->setBackgroundColor(login::kFormBackground);
     setView(v);
     auto top = std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("BG_Login"));
@@ -109,6 +113,11 @@ void LRLogInViewController::loadView() {
                               act(&LRLogInViewController::tolviLoginAction),
                               act(&LRLogInViewController::ttLoginAction),
                               act(&LRLogInViewController::fbLoginAction)});
+}
+
+void LRLogInViewController::viewDidLoad() {
+    LRLoginPageBase::viewDidLoad();
+    view()->setBackgroundColor(login::kFormBackground);
 }
 
 void LRLogInViewController::viewWillAppear(bool animated) {

@@ -35,6 +35,7 @@ class LRLogInViewController : public LRLoginPageBase, public ui::TextFieldDelega
     const std::shared_ptr<ui::Button>& backButton() const { return backButton_; }
 
     void loadView() override;
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
     void backAction();

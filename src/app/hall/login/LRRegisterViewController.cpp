@@ -43,10 +43,14 @@ const gfx::Color& labelColour() {
 
 LRRegisterViewController::LRRegisterViewController(std::shared_ptr<LRLoginEnvironment> env,
                                                    std::shared_ptr<LRBaseEnvironment> baseEnv)
-    : LRLoginPageBase(std::move(env), std::move(baseEnv)) {}
+    : LRLoginPageBase(std::move(env), std::move(baseEnv)) {
+    // The page's own colour shows, not the base screens' picture.
+    setShouldShowBaseImageView(false);
+}
 
 void LRRegisterViewController::loadView() {
     auto v = std::make_shared<ui::View>(kRgView);
+    v->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     setView(v);
     auto top = std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("BG_Login"));
     top->setFrame(kRgTopPicture);
