@@ -175,6 +175,15 @@ void LRRegisterViewController::loadView() {
 void LRRegisterViewController::viewDidLoad() {
     LRLoginPageBase::viewDidLoad();
     view()->setBackgroundColor(login::kFormBackground);
+    // Out of a window the field cannot take the keyboard yet: it does as the
+    // page first comes on screen.
+    if (!nameTextField_->becomeFirstResponder()) focusNameOnAppear_ = true;
+}
+
+void LRRegisterViewController::viewDidAppear(bool animated) {
+    LRLoginPageBase::viewDidAppear(animated);
+    if (!focusNameOnAppear_) return;
+    focusNameOnAppear_ = false;
     nameTextField_->becomeFirstResponder();
 }
 

@@ -59,6 +59,7 @@ class LRRegisterViewController : public LRLoginPageBase, public ui::TextFieldDel
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
     void backAction();
     void secureAction(ui::Button& box);
@@ -91,4 +92,5 @@ class LRRegisterViewController : public LRLoginPageBase, public ui::TextFieldDel
     std::shared_ptr<ui::ImageView> vcodeImageView_;
     std::weak_ptr<ui::View> passwordBox_;
     int fetchesOut_ = 0;
+    bool focusNameOnAppear_ = false;
 };
