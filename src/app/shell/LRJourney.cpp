@@ -188,7 +188,7 @@ std::vector<LRJourneyStep> makeSteps() {
     }
     {
         LRJourneyStep s = step("register", Act::Tap, "注册", "Register");
-        s.texts = {"注册 Register"};
+        s.texts = {"Lumora用户服务条款", "显示密码"};
         s.gone = {"稍后注册"};
         steps.push_back(s);
     }
@@ -210,7 +210,7 @@ std::vector<LRJourneyStep> makeSteps() {
     // and opens the login page as the log-out does.
     {
         LRJourneyStep s = step("login", Act::Road, "log-out", "Login");
-        s.texts = {"登录 Login"};
+        s.texts = {"使用其他帐号登录"};
         s.loggedIn = false;
         steps.push_back(s);
     }
