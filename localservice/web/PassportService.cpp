@@ -99,8 +99,7 @@ Answer PassportService::captcha() {
         std::uniform_int_distribution<size_t> pick(0, sizeof kCodeLetters - 2);
         for (size_t i = 0; i < kCodeLength; ++i) code.push_back(kCodeLetters[pick(random_)]);
         char value[32];
-        std::snprintf(value, sizeof value, "v%08x%04x", ++sessions_,
-                      unsigned(random_() & 0xffffu));
+        std::snprintf(value, sizeof value, "v%08x%04x", ++sessions_, unsigned(random_() & 0xffffu));
         session = value;
         codes_[session] = code;
         lastSession_ = session;
@@ -125,11 +124,10 @@ Answer PassportService::registration(const LoggedRequest& r) {
         return json(10, "验证码错误");
     if (nick.empty()) return json(4, "昵称为空");
     if (password.empty()) return json(5, "密码为空");
-    const bool taken =
-        std::find(config_.takenNames.begin(), config_.takenNames.end(), name) !=
-            config_.takenNames.end() ||
-        std::any_of(accounts_.begin(), accounts_.end(),
-                    [&](const Account& a) { return a.name == name; });
+    const bool taken = std::find(config_.takenNames.begin(), config_.takenNames.end(), name) !=
+                           config_.takenNames.end() ||
+                       std::any_of(accounts_.begin(), accounts_.end(),
+                                   [&](const Account& a) { return a.name == name; });
     if (taken) return json(3, "用户名被占用");
     for (const auto& word : config_.reservedWords)
         if (nick.find(word) != std::string::npos) return json(6, "昵称含有保留词语");

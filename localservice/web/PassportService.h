@@ -13,9 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <random>
-#include <map>
 #include <string>
 #include <vector>
 

@@ -136,9 +136,8 @@ TEST_F(LoginPagesEndToEnd, ANewcomerRegistersLandsOnTheHallThenLogsOutAndInByNam
     const std::string firstSession = passport.lastSession();
     tap(page, page->registerButton());
     ASSERT_TRUE(runUntil([&] { return passport.lastSession() != firstSession; }));
-    ASSERT_TRUE(runUntil([&] {
-        return page->httpCookie() && page->httpCookie()->value == passport.lastSession();
-    }));
+    ASSERT_TRUE(runUntil(
+        [&] { return page->httpCookie() && page->httpCookie()->value == passport.lastSession(); }));
     EXPECT_EQ(page->nameTextField()->text(), "newbie01");
     EXPECT_TRUE(passport.accounts().empty());
 

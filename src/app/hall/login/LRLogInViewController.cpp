@@ -93,9 +93,7 @@ void LRLogInViewController::loadView() {
         loginButton->setBackgroundImage(picture->stretchable(kLpLoginCaps, kLpLoginCaps),
                                         ui::ControlStateNormal);
     loginButton->addAction(
-        [run = act(&LRLogInViewController::loginAction)](ui::Control&, const ui::Event*) {
-            run();
-        },
+        [run = act(&LRLogInViewController::loginAction)](ui::Control&, const ui::Event*) { run(); },
         ui::ControlEventTouchUpInside);
     v->addSubview(loginButton);
 
@@ -108,11 +106,10 @@ void LRLogInViewController::loadView() {
                      text("LRLoginViewController2", "使用其他帐号登录"));
     otherLabel->setTextAlignment(gfx::TextAlignment::Center);
     v->addSubview(otherLabel);
-    login::addOutsideButtons(*v, kLpOutsideX, kLpOutsideY,
-                             {act(&LRLogInViewController::qqLoginAction),
-                              act(&LRLogInViewController::tolviLoginAction),
-                              act(&LRLogInViewController::ttLoginAction),
-                              act(&LRLogInViewController::fbLoginAction)});
+    login::addOutsideButtons(
+        *v, kLpOutsideX, kLpOutsideY,
+        {act(&LRLogInViewController::qqLoginAction), act(&LRLogInViewController::tolviLoginAction),
+         act(&LRLogInViewController::ttLoginAction), act(&LRLogInViewController::fbLoginAction)});
 }
 
 void LRLogInViewController::viewDidLoad() {

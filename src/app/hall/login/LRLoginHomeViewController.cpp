@@ -347,10 +347,10 @@ void LRLoginHomeViewController::setupVideoDetailToolView() {
     bar->addSubview(name);
     std::weak_ptr<LRLoginHomeViewController> self =
         std::static_pointer_cast<LRLoginHomeViewController>(shared_from_this());
-    auto pause = login::pictureButton(kHmPauseButton, isSuspend_ ? kHmPlayPicture : kHmPausePicture,
-                                      [self] {
-                                          if (auto page = self.lock()) page->suspendedAction();
-                                      });
+    auto pause =
+        login::pictureButton(kHmPauseButton, isSuspend_ ? kHmPlayPicture : kHmPausePicture, [self] {
+            if (auto page = self.lock()) page->suspendedAction();
+        });
     pause->setTag(kPauseButtonTag);
     bar->addSubview(pause);
     pauseButton_ = pause;

@@ -9,7 +9,7 @@ namespace login {
 namespace {
 
 constexpr LRTipText kRuPasswordError{"ERROR_LogInUser_Password_error",
-                                   "您的用户名或密码输入错误，请重试！"};
+                                     "您的用户名或密码输入错误，请重试！"};
 constexpr LRTipText kRuLoginFail{"ERROR_LogInUser_fail", "用户登录失败，请您重新尝试！"};
 constexpr LRTipText kRuLoginTimeOut{"ERROR_LogInUser_LogOut_Time", "登录超时，请您重新尝试！"};
 
@@ -144,8 +144,7 @@ LRTwitterToken twitterTokenParts(const std::optional<std::string>& answer) {
     if (!answer) return token;
     const auto values = model::getURLParameters(*answer);
     if (auto it = values.find("oauth_token"); it != values.end()) token.key = it->second;
-    if (auto it = values.find("oauth_token_secret"); it != values.end())
-        token.secret = it->second;
+    if (auto it = values.find("oauth_token_secret"); it != values.end()) token.secret = it->second;
     return token;
 }
 

@@ -59,8 +59,8 @@ void addOutsideButtons(ui::View& into, const double (&x)[4], double y,
     const std::function<void()>* acts[] = {&actions.qq, &actions.tolvi, &actions.twitter,
                                            &actions.facebook};
     for (int i = 0; i < 4; ++i) {
-        auto b = pictureButton({x[i], y, kOutsideButtonSide, kOutsideButtonSide}, pictures[i],
-                               *acts[i]);
+        auto b =
+            pictureButton({x[i], y, kOutsideButtonSide, kOutsideButtonSide}, pictures[i], *acts[i]);
         // Twitter and Facebook carry a white title colour.
         if (i >= 2) b->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
         into.addSubview(b);

@@ -108,14 +108,12 @@ void LRRegisterViewController::loadView() {
     showPasswordButton_->addAction(actOnButton(&LRRegisterViewController::secureAction),
                                    ui::ControlEventTouchUpInside);
     v->addSubview(showPasswordButton_);
-    auto showLabel =
-        login::label(kRgShowPasswordLabel, gfx::Font::systemFont(kRgSmallFontSize),
-                     gfx::Color::whiteColor(), text("secureLabel", "显示密码"));
+    auto showLabel = login::label(kRgShowPasswordLabel, gfx::Font::systemFont(kRgSmallFontSize),
+                                  gfx::Color::whiteColor(), text("secureLabel", "显示密码"));
     showLabel->setTextAlignment(gfx::TextAlignment::Left);
     v->addSubview(showLabel);
 
-    nickNameTextField_ =
-        row(2, "LRRegisterViewController11", "昵称：", kNickNameFieldTag).first;
+    nickNameTextField_ = row(2, "LRRegisterViewController11", "昵称：", kNickNameFieldTag).first;
     nickNameTextField_->setReturnKeyType(ui::ReturnKeyType::Next);
 
     vcodeTextField_ = row(3, "LRRegisterViewController12", "验证码:", kCaptchaFieldTag).first;
@@ -131,10 +129,9 @@ void LRRegisterViewController::loadView() {
     auto refresh = std::make_shared<ui::Button>(kRgCaptchaPicture);
     refresh->setTag(kCaptchaButtonTag);
     refresh->setBackgroundColor(gfx::Color::clear());
-    refresh->addAction(
-        [run = act(&LRRegisterViewController::updateVcodeImage)](ui::Control&,
-                                                                  const ui::Event*) { run(); },
-        ui::ControlEventTouchUpInside);
+    refresh->addAction([run = act(&LRRegisterViewController::updateVcodeImage)](
+                           ui::Control&, const ui::Event*) { run(); },
+                       ui::ControlEventTouchUpInside);
     v->addSubview(refresh);
 
     isReadButton_ = login::pictureButton(kRgTermsBox, "Btn_login_selected_show", {});
@@ -142,9 +139,9 @@ void LRRegisterViewController::loadView() {
     isReadButton_->addAction(actOnButton(&LRRegisterViewController::selectedAction),
                              ui::ControlEventTouchUpInside);
     v->addSubview(isReadButton_);
-    auto termsLabel = login::label(kRgTermsLabel, gfx::Font::systemFont(kRgSmallFontSize),
-                                   login::kFieldText,
-                                   text("LRRegisterViewController", "我已阅读并接受"));
+    auto termsLabel =
+        login::label(kRgTermsLabel, gfx::Font::systemFont(kRgSmallFontSize), login::kFieldText,
+                     text("LRRegisterViewController", "我已阅读并接受"));
     termsLabel->setTextAlignment(gfx::TextAlignment::Right);
     termsLabel->setTextShadowColor(gfx::Color::whiteColor());
     termsLabel->setTextShadowOffset({-1, 1});
@@ -155,11 +152,9 @@ void LRRegisterViewController::loadView() {
     terms->setTitleColor(login::rgb(30, 108, 194), ui::ControlStateNormal);
     terms->setTitle(text("LRRegisterViewController1", "Lumora用户服务条款"),
                     ui::ControlStateNormal);
-    terms->addAction(
-        [run = act(&LRRegisterViewController::readAction)](ui::Control&, const ui::Event*) {
-            run();
-        },
-        ui::ControlEventTouchUpInside);
+    terms->addAction([run = act(&LRRegisterViewController::readAction)](
+                         ui::Control&, const ui::Event*) { run(); },
+                     ui::ControlEventTouchUpInside);
     v->addSubview(terms);
 
     registerButton_ = login::pictureButton(kRgRegisterButton, "Btn_register",
@@ -287,9 +282,9 @@ void LRRegisterViewController::registerAction() {
     const int32_t result = loginEnv_->userRegisterWithName(form.name, form.password, form.nickName,
                                                            form.vcode, httpCookie_);
     if (result == LRLoginEnvironment::kBannedWord) {
-        addTipView(text("TIP_SEND_CHECK_ILLEGAL_WORD_NICKNAME",
-                        "用户昵称中存在非法字符，请重新输入！"),
-                   kTipY);
+        addTipView(
+            text("TIP_SEND_CHECK_ILLEGAL_WORD_NICKNAME", "用户昵称中存在非法字符，请重新输入！"),
+            kTipY);
         registerButton_->setEnabled(true);
     } else if (result == LRLoginEnvironment::kNoNetwork) {
         addTipView(text("ERROR_NETWORK_SET_NETWORK", "无法连接网络，请配置您的网络重新尝试！"),

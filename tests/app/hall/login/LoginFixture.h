@@ -33,9 +33,7 @@ using Log = std::vector<std::string>;
 class FakeBase : public LRBaseEnvironment {
   public:
     explicit FakeBase(platform::UserDefaults& d) : defaults_(d) {}
-    void takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& s) override {
-        front = s;
-    }
+    void takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& s) override { front = s; }
     bool isLogin() const override { return false; }
     int examineNetWorkStatus() const override { return network; }
     platform::UserDefaults& defaults() override { return defaults_; }

@@ -102,13 +102,14 @@ TEST_P(Debounce, OnlyThePageTheUserStopsOnIsOpened) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, Debounce,
-    ::testing::Values(
-        Swipes{"three pages within half a second", {{1, 0.2}, {2, 0.2}, {3, 0.6}},
-               {"open 10004 mic 1"}},
-        Swipes{"a pause of half a second opens each", {{1, 0.6}, {2, 0.6}},
-               {"open 10002 mic 2", "open 10003 mic 3"}},
-        Swipes{"just under half a second", {{1, 0.49}}, {}},
-        Swipes{"the page in front again opens nothing", {{0, 1.0}}, {}}));
+    ::testing::Values(Swipes{"three pages within half a second",
+                             {{1, 0.2}, {2, 0.2}, {3, 0.6}},
+                             {"open 10004 mic 1"}},
+                      Swipes{"a pause of half a second opens each",
+                             {{1, 0.6}, {2, 0.6}},
+                             {"open 10002 mic 2", "open 10003 mic 3"}},
+                      Swipes{"just under half a second", {{1, 0.49}}, {}},
+                      Swipes{"the page in front again opens nothing", {{0, 1.0}}, {}}));
 
 TEST_F(LoginHome, APageChangeStopsTheDrawingAndClosesTheOldMicsVideo) {
     auto page = showWith(anchors(3));
@@ -157,7 +158,8 @@ TEST_F(LoginHome, AnotherMicsMediaHasItsVideoClosedAndItsFramesNeverReachTheTile
     // Frames from the engine's thread: only mic 2's are drawn.
     std::vector<uint8_t> frame(16 * 8 * 3, 0x80);
     std::thread engine([&] {
-        for (int mic = 1; mic <= 3; ++mic) page->videoSink()->playMicVideo(frame.data(), 16, 8, mic);
+        for (int mic = 1; mic <= 3; ++mic)
+            page->videoSink()->playMicVideo(frame.data(), 16, 8, mic);
     });
     engine.join();
     EXPECT_EQ(page->videoSink()->framesShown(), 1u);
@@ -183,8 +185,8 @@ TEST_F(LoginHome, ATapTogglesTheBarWhichGoesByItselfAfterThreeSeconds) {
 TEST_F(LoginHome, PausingClosesAllThreeMicsAudioAndKeepsTheBar) {
     auto page = showWith(anchors(2));
     page->didSelectGridAtIndex(*page->videoListView(), 0);
-    auto pause =
-        std::dynamic_pointer_cast<ui::Button>(page->currentCell()->viewWithTag(Page::kPauseButtonTag));
+    auto pause = std::dynamic_pointer_cast<ui::Button>(
+        page->currentCell()->viewWithTag(Page::kPauseButtonTag));
     ASSERT_TRUE(pause);
     login->calls.clear();
     page->suspendedAction();
@@ -198,8 +200,8 @@ TEST_F(LoginHome, PausingClosesAllThreeMicsAudioAndKeepsTheBar) {
     EXPECT_FALSE(page->currentCell()->viewWithTag(Page::kDetailBarTag));
     EXPECT_TRUE(page->isSuspend());
     page->didSelectGridAtIndex(*page->videoListView(), 0);
-    pause =
-        std::dynamic_pointer_cast<ui::Button>(page->currentCell()->viewWithTag(Page::kPauseButtonTag));
+    pause = std::dynamic_pointer_cast<ui::Button>(
+        page->currentCell()->viewWithTag(Page::kPauseButtonTag));
     EXPECT_EQ(pause->currentBackgroundImage()->name(), "Btn_play_video");
     login->calls.clear();
     page->suspendedAction();
@@ -215,8 +217,7 @@ TEST_F(LoginHome, TheLoginButtonEndsThePreviewAndPushesTheLoginPageWithItsBackBu
     tapView(page->view()->viewWithTag(Page::kLoginButtonTag));
     app.advance(1.0);
     // The preview closed, the user item cleared; then the page went off screen.
-    EXPECT_EQ(login->callsOf("c"),
-              Log({"closeAvsMedia", "clearCurrentUserItem", "closeAvsMedia"}));
+    EXPECT_EQ(login->callsOf("c"), Log({"closeAvsMedia", "clearCurrentUserItem", "closeAvsMedia"}));
     ASSERT_EQ(frontId(), LRScreenId::Login);
     auto loginPage = frontAs<LRLogInViewController>();
     EXPECT_TRUE(loginPage->showBackButton());
@@ -298,8 +299,8 @@ TEST_P(TwitterStep, TheKeptTokensPartsGoToTheLogin) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TwitterStep,
     ::testing::Values(
-        TwitterCase{"not authorised: an empty tip box", false, std::nullopt, 101, {}, true, "",
-                    false},
+        TwitterCase{
+            "not authorised: an empty tip box", false, std::nullopt, 101, {}, true, "", false},
         TwitterCase{"authorised: key and secret of the kept answer",
                     true,
                     std::string("oauth_token=12-ab&oauth_token_secret=zz&user_id=12"),

@@ -41,22 +41,16 @@ TEST_P(LoginHomeResults, EachCodeShowsItsTip) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, LoginHomeResults,
-    ::testing::Values(FailureCase{2, Show::Text, kWrong, false},
-                      FailureCase{5, Show::Reason, "理由", false},
-                      FailureCase{-97, Show::Reason, "理由", false},
-                      FailureCase{50, Show::Nothing, "", false},
-                      FailureCase{104, Show::Nothing, "", false},
-                      FailureCase{105, Show::Text, kFail, false},
-                      FailureCase{-1, Show::Text, kFail, false},
-                      FailureCase{-96, Show::Text, kFail, false},
-                      FailureCase{-98, Show::Text, kFail, false},
-                      FailureCase{-99, Show::Text, kFail, false},
-                      FailureCase{1000, Show::Text, kTimeOut, false},
-                      // Unlisted codes: the tip, then the login page.
-                      FailureCase{106, Show::Text, kFail, true},
-                      FailureCase{107, Show::Text, kFail, true},
-                      FailureCase{0, Show::Text, kFail, true},
-                      FailureCase{3, Show::Text, kFail, true}));
+    ::testing::Values(
+        FailureCase{2, Show::Text, kWrong, false}, FailureCase{5, Show::Reason, "理由", false},
+        FailureCase{-97, Show::Reason, "理由", false}, FailureCase{50, Show::Nothing, "", false},
+        FailureCase{104, Show::Nothing, "", false}, FailureCase{105, Show::Text, kFail, false},
+        FailureCase{-1, Show::Text, kFail, false}, FailureCase{-96, Show::Text, kFail, false},
+        FailureCase{-98, Show::Text, kFail, false}, FailureCase{-99, Show::Text, kFail, false},
+        FailureCase{1000, Show::Text, kTimeOut, false},
+        // Unlisted codes: the tip, then the login page.
+        FailureCase{106, Show::Text, kFail, true}, FailureCase{107, Show::Text, kFail, true},
+        FailureCase{0, Show::Text, kFail, true}, FailureCase{3, Show::Text, kFail, true}));
 
 class LoginPageResults : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(LoginPageResults, EachCodeShowsItsTip) {
@@ -103,17 +97,14 @@ TEST_P(RegisterResults, EachCodeShowsItsTip) {
 constexpr const char* kRegisterFail = "注册失败，请您重新尝试！";
 INSTANTIATE_TEST_SUITE_P(
     Table, RegisterResults,
-    ::testing::Values(RegisterCase{1, "", false}, RegisterCase{2, "", false},
-                      RegisterCase{3, "用户名被占用！", false}, RegisterCase{4, "昵称为空！", false},
-                      RegisterCase{5, "密码为空！", false},
-                      RegisterCase{6, "昵称中含有保留词语！", false},
-                      RegisterCase{7, "注册过于频繁！", false},
-                      RegisterCase{8, kRegisterFail, false}, RegisterCase{9, kRegisterFail, false},
-                      RegisterCase{10, "验证码无效，请重新输入", true},
-                      RegisterCase{0, kRegisterFail, false},
-                      RegisterCase{-3, kRegisterFail, false},
-                      RegisterCase{11, kRegisterFail, false},
-                      RegisterCase{10000, kRegisterFail, false}));
+    ::testing::Values(
+        RegisterCase{1, "", false}, RegisterCase{2, "", false},
+        RegisterCase{3, "用户名被占用！", false}, RegisterCase{4, "昵称为空！", false},
+        RegisterCase{5, "密码为空！", false}, RegisterCase{6, "昵称中含有保留词语！", false},
+        RegisterCase{7, "注册过于频繁！", false}, RegisterCase{8, kRegisterFail, false},
+        RegisterCase{9, kRegisterFail, false}, RegisterCase{10, "验证码无效，请重新输入", true},
+        RegisterCase{0, kRegisterFail, false}, RegisterCase{-3, kRegisterFail, false},
+        RegisterCase{11, kRegisterFail, false}, RegisterCase{10000, kRegisterFail, false}));
 
 struct FormCase {
     const char* what;
@@ -148,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"a name of five", form("bob12", "secret1", "小明", "AB12"), kBadName},
         FormCase{"a name starting with a digit", form("1bob23", "secret1", "小明", "AB12"),
                  kBadName},
-        FormCase{"a name with an underscore", form("bob_123", "secret1", "小明", "AB12"),
-                 kBadName},
+        FormCase{"a name with an underscore", form("bob_123", "secret1", "小明", "AB12"), kBadName},
         FormCase{"a name of seventeen", form("abcdefghijklmnopq", "secret1", "小明", "AB12"),
                  kBadName},
         FormCase{"the name before the password", form("b", "", "", ""), kBadName},

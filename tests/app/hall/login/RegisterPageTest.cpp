@@ -60,9 +60,7 @@ class RegisterPage : public logintest::LoginFixture {
     void typeKeys(const std::string& keys) {
         for (char c : keys) app.typeText(std::string(1, c));
     }
-    void tapRegister(const std::shared_ptr<Page>& page) {
-        tapView(page->registerButton());
-    }
+    void tapRegister(const std::shared_ptr<Page>& page) { tapView(page->registerButton()); }
 };
 
 TEST_F(RegisterPage, LoadingFetchesTheCaptchaAndKeepsItsPictureAndCookie) {
@@ -72,7 +70,8 @@ TEST_F(RegisterPage, LoadingFetchesTheCaptchaAndKeepsItsPictureAndCookie) {
     EXPECT_FALSE(page->vcodeImageView()->image());
     login->answerCaptcha(captcha("AB12", "s1"));
     ASSERT_TRUE(page->vcodeImageView()->image());
-    EXPECT_EQ(page->vcodeImageView()->image()->pixelWidth(), ls::web::PassportService::kCaptchaWidth);
+    EXPECT_EQ(page->vcodeImageView()->image()->pixelWidth(),
+              ls::web::PassportService::kCaptchaWidth);
     EXPECT_EQ(page->vcodeImageView()->tag(), Page::kCaptchaPictureTag);
     ASSERT_TRUE(page->httpCookie());
     EXPECT_EQ(page->httpCookie()->value, "s1");
@@ -130,16 +129,16 @@ TEST_P(RegisterFormChecks, TheFirstFailingCheckShowsItsTipAndNothingIsSent) {
 }
 INSTANTIATE_TEST_SUITE_P(
     InOrder, RegisterFormChecks,
-    ::testing::Values(
-        FormCase{"an unticked box with every field empty", false, "", "", "", "",
-                 "请确认阅读了Lumora用户服务条款后再注册！"},
-        FormCase{"a name beginning with a digit", true, "1abcdef", "secret99", "小明", "AB12",
-                 "用户名仅支持6-16字母或数字，以字母开头，请您重新输入！"},
-        FormCase{"a password of five", true, "newbie01", "12345", "小明", "AB12",
-                 "密码输入不符合规则，请您重新输入！"},
-        FormCase{"an empty nickname", true, "newbie01", "secret99", "", "AB12",
-                 "昵称仅支持1－20个字符，由汉字，字母，数字组成，请您重新输入！"},
-        FormCase{"no captcha", true, "newbie01", "secret99", "小明", "", "请输入验证码"}));
+    ::testing::Values(FormCase{"an unticked box with every field empty", false, "", "", "", "",
+                               "请确认阅读了Lumora用户服务条款后再注册！"},
+                      FormCase{"a name beginning with a digit", true, "1abcdef", "secret99", "小明",
+                               "AB12", "用户名仅支持6-16字母或数字，以字母开头，请您重新输入！"},
+                      FormCase{"a password of five", true, "newbie01", "12345", "小明", "AB12",
+                               "密码输入不符合规则，请您重新输入！"},
+                      FormCase{"an empty nickname", true, "newbie01", "secret99", "", "AB12",
+                               "昵称仅支持1－20个字符，由汉字，字母，数字组成，请您重新输入！"},
+                      FormCase{"no captcha", true, "newbie01", "secret99", "小明", "",
+                               "请输入验证码"}));
 
 TEST_F(RegisterPage, TypingStopsAtTheFieldsLimits) {
     auto page = present();
