@@ -347,7 +347,8 @@ TEST_F(LoginHome, AFacebookLoginThatEndsBeforeThirtySecondsHearsNoTimeOut) {
     app.advance(10);
     page->OnLoginWithType(-96, 0, "");
     app.advance(2.5);  // the failure's tip has gone
-    app.advance(25);
+    ASSERT_FALSE(hasTip(page));
+    app.advance(18.0);  // just past 30 s from the tap
     EXPECT_FALSE(hasTip(page));
 }
 
