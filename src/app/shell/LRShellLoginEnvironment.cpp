@@ -62,6 +62,9 @@ LRShellLoginEnvironment::~LRShellLoginEnvironment() {
 void LRShellLoginEnvironment::detach() {
     *alive_ = false;
     c_ = nullptr;
+    // A download under way uses the composition's HTTP client: it ends (3.0 s
+    // at most) before the composition may go.
+    captchaQueue_.reset();
 }
 
 // ---- the media manager -------------------------------------------------------------------------
@@ -188,7 +191,7 @@ void LRShellLoginEnvironment::showTwitterAuthorization(const std::shared_ptr<LRB
 // ---- the passport service ----------------------------------------------------------------------
 
 void LRShellLoginEnvironment::fetchCaptcha(std::function<void(LRCaptchaAnswer)> done) {
-    if (!c_ || !done) return;
+    if (!c_ || !captchaQueue_ || !done) return;
     services::web::HttpRequest request;
     request.url = c_->hub().hosts().url(services::web::WebRole::Passport, kCaptchaPath);
     request.timeoutMs = kCaptchaTimeoutMs;
