@@ -60,16 +60,17 @@ TEST_F(LoginEnvironment, TheCaptchaComesWithTheCookieItsAnswerSet) {
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_FALSE(fetched[0].header("Cookie"));
 
-    // The registration sends that cookie, and only it.
-    ASSERT_NE(env->userRegisterWithName("newbie01", "pw-62-env", "新来的", passport.lastCode(),
-                                        answer->cookie),
+    // The registration sends that cookie, and only it (the captcha is used
+    // up once it is through).
+    const std::string code = passport.lastCode();
+    ASSERT_NE(env->userRegisterWithName("newbie01", "pw-62-env", "新来的", code, answer->cookie),
               LRLoginEnvironment::kNoNetwork);
     ASSERT_TRUE(web.waitForRequests(3));
     const auto sent = web.requests(ls::web::PassportService::kRegisterPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].header("Cookie").value_or(""), "PHPSESSID=" + answer->cookie->value);
     EXPECT_EQ(sent[0].value("nick_nm").value_or(""), "新来的");
-    EXPECT_EQ(sent[0].value("vcode").value_or(""), passport.lastCode());
+    EXPECT_EQ(sent[0].value("vcode").value_or(""), code);
 }
 
 TEST_F(LoginEnvironment, ACaptchaThatDoesNotAnswerInThreeSecondsGivesNothing) {
