@@ -38,6 +38,9 @@ class HallRoomPages : public CompositionFixture {
         ASSERT_TRUE(hall);
     }
     void TearDown() override {
+        // Transitions still under way (the login home's dismissal after the
+        // login) end while the composition stands.
+        app.advance(1.0);
         if (shell) shell->terminate(app.lifecycle());
         shell.reset();
         hall.reset();
