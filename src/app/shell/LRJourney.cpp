@@ -173,12 +173,15 @@ std::vector<LRJourneyStep> makeSteps() {
     {
         LRJourneyStep s = step("room-recharge-popover", Act::Tap, "去充值", "Room");
         s.texts = {"充值中心"};
+        s.targets = {"class:PopoverPanel"};
         s.gone = {"去充值"};
         steps.push_back(s);
     }
     {
+        // The room's own page 3 names its recharge button "充值中心" too: the
+        // popover's panel is what goes.
         LRJourneyStep s = back("room-popover-closed", "close-popover", "Room");
-        s.gone = {"充值中心"};
+        s.gone = {"class:PopoverPanel"};
         steps.push_back(s);
     }
     {
