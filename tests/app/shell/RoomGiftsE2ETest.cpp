@@ -62,6 +62,10 @@ TEST_F(RoomGiftsE2E, AFlowerAndAGiftSentFromTheScreensAndTheBalanceLineFollows) 
     script.answer.roomState = 3;  // flowers and public chat allowed
     room->setScript(script);
     logIn();
+    // The login home closes on the login and the hall starts its preview
+    // 0.7 s after it shows (which clears the current room): the room is
+    // entered after that, as a person would.
+    app.advance(1.0);
     enterLocalRoom();
     shell.router().enterRoomHomeView();
     app.advance(1.0);
