@@ -287,6 +287,13 @@ void LRHallViewController::viewDidAppear(bool animated) {
     }
 }
 
+// A preview start still pending when another screen comes in front would
+// clear the room that screen entered: it goes with the hall.
+void LRHallViewController::viewWillDisappear(bool animated) {
+    LRHallBaseViewController::viewWillDisappear(animated);
+    cancelPerform(L::kPreviewStartKey);
+}
+
 void LRHallViewController::viewDidDisappear(bool animated) {
     LRHallBaseViewController::viewDidDisappear(animated);
     currentViewDidLoad_ = false;

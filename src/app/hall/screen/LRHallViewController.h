@@ -161,6 +161,7 @@ class LRHallViewController : public LRHallBaseViewController,
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void setupContentView();
     void setUpToolBarView();

@@ -177,6 +177,22 @@ TEST_F(HallPreview, AnAnchorAnswerDuringARoomEntryIsIgnored) {
     EXPECT_EQ(stripTile(0)->nameLabel()->text(), "小白");
 }
 
+// A room entered from outside the hall (a link, the router) while a late
+// anchor answer's preview start is pending: the start dies with the hall
+// going off screen and leaves the entered room alone.
+TEST_F(HallPreview, APendingStartDiesWhenARoomComesInFront) {
+    launchWithFour();
+    answerAnchors(nlohmann::json::array({anchor(10009, 1, "zed")}));
+    auto entered = std::make_shared<LRRoomItem>();
+    entered->initWithRoomID(20001, std::string("entered"));
+    hallEnv->user->setUpCurrentRoomItemWithRoomItem(*entered);
+    router->enterRoomHomeView();
+    app.advance(1);
+    EXPECT_EQ(hallEnv->count("open "), 0u);
+    ASSERT_NE(hallEnv->user->currentRoomItem.get(), nullptr);
+    EXPECT_EQ(hallEnv->user->currentRoomItem.get()->ID.get(), 20001);
+}
+
 TEST_F(HallPreview, ANullNicknameShowsEmptyAndAnUnreadablePictureLeavesThePlaceholder) {
     launch();
     auto odd = anchor(10001, 1, "x");
