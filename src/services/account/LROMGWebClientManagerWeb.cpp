@@ -18,6 +18,7 @@
 #include "platform/gfx/Image.h"
 #include "services/account/LROMGWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
+#include "services/web/UrlText.h"
 
 using services::web::WebRole;
 
@@ -131,11 +132,18 @@ int32_t LROMGWebClientManager::userRegisterWithName(const std::string& name,
     RC_CHECK_MAIN_THREAD();
     if (!networkUsable()) return kNoNetwork;
     if (env_.hasBannedWord && env_.hasBannedWord(nickName)) return kBannedWord;
+    // Each value escaped as a whole: an "&" or "=" in a password must not
+    // end it or add a parameter.
     const std::string url = env_.hub->hosts().url(WebRole::Passport, "/ios_reg_v3.php?") +
-                            "account=" + name + "&nick_nm=" + nickName + "&password=" + password +
-                            "&pid=" + std::to_string(kProductId) + "&vcode=" + vcode +
-                            "&mobile=" + phonenumber;
-    sendAccountRequest(url, std::nullopt);
+                            services::web::formBody({{"account", name},
+                                                     {"nick_nm", nickName},
+                                                     {"password", password},
+                                                     {"pid", std::to_string(kProductId)},
+                                                     {"vcode", vcode},
+                                                     {"mobile", phonenumber}});
+    services::web::LRWebClientManager::RequestOptions options;
+    options.escaped = true;
+    env_.hub->request(url, std::nullopt, httpReceiver(), options);
     return kSent;
 }
 
@@ -147,10 +155,15 @@ int32_t LROMGWebClientManager::userRegisterWithName(
     if (env_.hasBannedWord && env_.hasBannedWord(nickName)) return kBannedWord;
     // The captcha page's form: no phone number, the captcha's cookie instead.
     const std::string url = env_.hub->hosts().url(WebRole::Passport, "/ios_reg_v3.php?") +
-                            "account=" + name + "&nick_nm=" + nickName + "&password=" + password +
-                            "&pid=" + std::to_string(kProductId) + "&vcode=" + vcode + "&mobile=";
+                            services::web::formBody({{"account", name},
+                                                     {"nick_nm", nickName},
+                                                     {"password", password},
+                                                     {"pid", std::to_string(kProductId)},
+                                                     {"vcode", vcode},
+                                                     {"mobile", ""}});
     services::web::LRWebClientManager::RequestOptions options;
     options.cookie = cookieName + "=" + cookieValue;
+    options.escaped = true;
     env_.hub->request(url, std::nullopt, httpReceiver(), options);
     return kSent;
 }
@@ -218,12 +231,18 @@ bool LROMGWebClientManager::sendFeedBackContent(const std::string& text,
 
 bool LROMGWebClientManager::sendReportContent(const std::string& text) {
     RC_CHECK_MAIN_THREAD();
-    if (!networkUsable()) return false;
+    if (!networkUsable() || !env_.hub) return false;
     auto user = currentUser();
-    const std::string url = env_.hub->hosts().url(WebRole::Client, "/show/response.api.php") +
-                            "?uid=" + (user ? user->idString() : std::string("0")) +
-                            "&content=" + text + "&ver=" + kClientVersion + "&ac=response";
-    sendAccountRequest(url, std::nullopt);
+    // The text is the user's: escaped as one value, so an "&" in it stays text.
+    const std::string url =
+        env_.hub->hosts().url(WebRole::Client, "/show/response.api.php") + "?" +
+        services::web::formBody({{"uid", user ? user->idString() : std::string("0")},
+                                 {"content", text},
+                                 {"ver", kClientVersion},
+                                 {"ac", "response"}});
+    services::web::LRWebClientManager::RequestOptions options;
+    options.escaped = true;
+    env_.hub->request(url, std::nullopt, httpReceiver(), options);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -455,6 +456,39 @@ TEST_F(AccountWeb, RegistrationAnswer) {
     const auto r = standin.requests("/ios_reg_v3.php");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].rawQuery, "account=bob&nick_nm=nick&password=pw&pid=19&vcode=1234&mobile=139");
+}
+
+// The user's texts are values, never the query's syntax: an "&", "=", "+",
+// "#" or "%" in a password, nickname or feedback arrives as typed.
+TEST_F(AccountWeb, TypedTextsArriveAsTypedInTheQuery) {
+    const std::string password = "p&w=1+2#3%4 5";
+    const std::string nick = "小白&pid=7";
+    standin.script("/ios_reg_v3.php", {text(R"({"code":1})"), text(R"({"code":1})")});
+    ASSERT_EQ(bridge->userRegisterWithName("bob", password, nick, "12", "139"),
+              LROMGWebClientManager::kSent);
+    ASSERT_EQ(bridge->userRegisterWithName("bob", password, nick, "12", "cap", "v1"),
+              LROMGWebClientManager::kSent);
+    ASSERT_TRUE(heardLines(2));
+    // The two requests may arrive in either order: told apart by the mobile.
+    std::vector<ls::web::Pairs> seen;
+    for (const auto& request : standin.requests("/ios_reg_v3.php")) seen.push_back(request.params);
+    std::sort(seen.begin(), seen.end(),
+              [](const auto& a, const auto& b) { return a.back().second < b.back().second; });
+    auto expected = [&](const std::string& mobile) {
+        return ls::web::Pairs{{"account", "bob"}, {"nick_nm", nick}, {"password", password},
+                              {"pid", "19"},      {"vcode", "12"},   {"mobile", mobile}};
+    };
+    EXPECT_EQ(seen, (std::vector<ls::web::Pairs>{expected(""), expected("139")}));
+    LoggedInAlice();
+    standin.script("/show/response.api.php", text(R"({"type":1})"));
+    ASSERT_TRUE(bridge->sendFeedBackContent("a&b=c #1 100%", "PadX"));
+    ASSERT_TRUE(home.loop.runUntil(
+        [&] { return standin.requests("/show/response.api.php").size() == 1; }, 5000));
+    EXPECT_EQ(standin.requests("/show/response.api.php")[0].params,
+              (ls::web::Pairs{{"uid", "10001"},
+                              {"content", "a&b=c #1 100% [来自PadX]"},
+                              {"ver", "3.0.911.0"},
+                              {"ac", "response"}}));
 }
 
 TEST_F(AccountWeb, QRHostIsComparedExactly) {
