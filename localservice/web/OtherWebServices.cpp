@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "localservice/web/PrizeGame.h"
 #include "localservice/web/SmallWebService.h"
 #include "localservice/web/TestRsaKey.h"
 
@@ -205,14 +206,8 @@ void installOtherServices(WebStandin& s, const OtherServicesConfig& config) {
                   });
     }
 
-    for (const char* page : {"get_useregg.php", "egg_check.php", "get_paycash.php"})
-        s.respond(std::string("/eggmobile/") + page, [](const LoggedRequest& req) {
-            if (!req.signatureOk || !*req.signatureOk)
-                return json("{\"result\":\"fail\",\"reason\":\"bad md\"}");
-            return json(
-                "{\"result\":\"success\",\"eggid\":\"1\",\"stat\":\"0\",\"paycash\":\"0\","
-                "\"price\":\"10\",\"maxegg\":\"5\",\"paynum\":\"0\"}");
-        });
+    // The prize game with its default script.
+    installPrizeGame(s);
 
     s.respond("/chat/paychecks_v_3_xml.php", [](const LoggedRequest& req) {
         Answer a;

@@ -1,5 +1,6 @@
 #include "app/shell/LRApplicationShell.h"
 
+#include "app/hall/game/LRGameRegistration.h"
 #include "app/hall/login/LRLoginRegistration.h"
 #include "app/hall/my/LRMyRegistration.h"
 #include "app/hall/rooms/LRHallRoomsRegistration.h"
@@ -12,6 +13,7 @@
 #include "app/shell/LRAppComposition.h"
 #include "app/shell/LRCompositionAppServices.h"
 #include "app/shell/LRShellEnvironments.h"
+#include "app/shell/LRShellGameEnvironment.h"
 #include "app/shell/LRShellHallEnvironment.h"
 #include "app/shell/LRShellLoginEnvironment.h"
 #include "app/shell/LRShellMyEnvironment.h"
@@ -44,6 +46,7 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     registerWebPageScreens(*registry_, webPagesEnvironment_);
     baseEnvironment_ = std::make_shared<LRShellBaseEnvironment>(composition_, router_);
     LRBaseEnvironment::setShared(baseEnvironment_);
+    registerGameScreens(*registry_, std::make_shared<LRShellGameEnvironment>(webPagesEnvironment_));
     loginEnvironment_ = std::make_shared<LRShellLoginEnvironment>(composition_, router_);
     registerLoginScreens(*registry_, loginEnvironment_);
     pictureSource_ = std::make_shared<LRQueuePictureSource>(

@@ -26,6 +26,9 @@ class LRShellWebPagesEnvironment : public LRWebPagesEnvironment {
     LRShellWebPagesEnvironment(LRAppComposition& composition, std::weak_ptr<LRViewUitily> router);
     ~LRShellWebPagesEnvironment() override;
     void detach();
+    // The composition, null once detached (the game pages' environment
+    // follows this one).
+    LRAppComposition* composition() const { return c_; }
 
     void takePurchaseDelegate(
         const std::shared_ptr<services::purchase::LRInAppPurchaseWebClientDelegate>& d) override;

@@ -91,11 +91,16 @@ ui::PopoverControllerPtr pagePopover(const std::shared_ptr<ui::ViewController>& 
     return popover;
 }
 
+// The stack lays its screen out at the screen's size; the popover then sizes
+// the stack, and the screen follows it.
+void fitToStack(LRBaseViewController& page) {
+    page.view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
+                                     ui::AutoresizingFlexibleHeight);
+}
+
+// The page's stack (empty for a null page: the page is pushed later).
 std::shared_ptr<LRNavigationController> wrapped(const std::shared_ptr<LRBaseViewController>& page) {
-    // The stack lays its screen out at the screen's size; the popover then
-    // sizes the stack, and the screen follows it.
-    page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
-                                      ui::AutoresizingFlexibleHeight);
+    if (page) fitToStack(*page);
     auto nav = LRNavigationController::initWithRootViewController(page);
     nav->setBackImageString(std::nullopt);
     return nav;
@@ -150,10 +155,17 @@ void LRRoomViewController::showBreakEggViewController(ui::Button& sender) {
     auto user = roomEnv_->currentUserItem();
     const bool guest = !user || user->isGuest.get();
     LRScreenRegistry& registry = roomEnv_->router().registry();
-    auto open = [&](const std::shared_ptr<LRBaseViewController>& page) {
+    // The page is told the popover it lives in (it closes and resizes it),
+    // so the popover is made first, around the page's empty stack.
+    auto open = [&](LRScreenId id, LRScreenRequest q = {}) {
+        auto nav = wrapped(nullptr);
+        auto popover = pagePopover(nav, kPagePopoverSize, sharedRoom());
+        q.popoverController = popover;
+        auto page = registry.make(id, q);
         if (!page) return;
         DisableExtendedLayoutEdges(*page);
-        auto popover = pagePopover(wrapped(page), kPagePopoverSize, sharedRoom());
+        nav->pushViewController(page, false);
+        fitToStack(*page);
         popover->presentPopoverFromRect(sender.bounds(), sender, ui::PopoverArrowDirectionLeft,
                                         true);
         popoverControllerRoom_ = popover;
@@ -161,14 +173,14 @@ void LRRoomViewController::showBreakEggViewController(ui::Button& sender) {
     switch (sender.tag()) {
         case kGameTag:
             if (guest) return roomEnv_->router().tipUserResgisterAlert();
-            open(registry.make(LRScreenId::BreakEgg));
+            open(LRScreenId::BreakEgg);
             break;
         case kSalaryTag: {
             LRScreenRequest q;
             auto room = currentRoom();
             q.roomId = std::to_string(room ? room->ID.get() : 0);
             q.userId = std::to_string(user ? user->ID.get() : 0);
-            open(registry.make(LRScreenId::RoomSalary, q));
+            open(LRScreenId::RoomSalary, q);
             break;
         }
         case kBackpackTag: {
@@ -179,7 +191,7 @@ void LRRoomViewController::showBreakEggViewController(ui::Button& sender) {
             q.frame = kBackpackFrame;
             q.webViewType = kBackpackWebViewType;
             if (auto room = currentRoom()) q.packageUserArray = room->recentUserList();
-            open(registry.make(LRScreenId::WebPage, q));
+            open(LRScreenId::WebPage, q);
             break;
         }
         case kRechargeTag:

@@ -1,0 +1,7 @@
+#include "app/hall/game/LRGameEnvironment.h"
+
+#include "app/router/LRViewUitily.h"
+
+LRViewUitily& LRGameEnvironment::router() {
+    return LRViewUitily::defaultUitily();
+}
