@@ -125,14 +125,14 @@ std::string WebPages::activityPage(int id, const WebPagesConfig& config) {
 std::string WebPages::rulesPage() {
     return page("砸金蛋游戏规则",
                 "<header>砸金蛋游戏规则</header><main>"
-                "<ol><li>每次砸蛋消耗一把锤子，锤子可在商城购买。</li>"
-                "<li>金蛋分为银蛋、金蛋和彩蛋三种，奖品各不相同。</li>"
-                "<li>砸中的礼物自动放入背包，可以赠送给房间里的朋友。</li>"
-                "<li>每日零点刷新次数，当日未用完的次数不累计。</li></ol>"
-                "<table><tr><th>蛋</th><th>奖品</th><th>概率</th></tr>"
-                "<tr><td>银蛋</td><td>鲜花 ×3</td><td>60%</td></tr>"
-                "<tr><td>金蛋</td><td>香槟 ×1</td><td>30%</td></tr>"
-                "<tr><td>彩蛋</td><td>跑车 ×1</td><td>10%</td></tr></table>"
+                "<ol><li>每凿一次蛋消耗J点，消耗数量显示在游戏页面上方。</li>"
+                "<li>凿蛋成功，蛋升一级；失败则蛋变回低一级，变回白蛋即被凿坏。</li>"
+                "<li>任何时候都可以领取奖励，获得当前蛋价值的J点。</li>"
+                "<li>自动凿蛋会一直凿到所选等级或最高等级为止。</li></ol>"
+                "<table><tr><th>等级</th><th>蛋</th><th>价值</th></tr>"
+                "<tr><td>1</td><td>纹蛋</td><td>20币</td></tr>"
+                "<tr><td>5</td><td>银蛋</td><td>320币</td></tr>"
+                "<tr><td>10</td><td>金鸡</td><td>10240币</td></tr></table>"
                 "<p>最终解释权归本平台所有。</p></main>");
 }
 

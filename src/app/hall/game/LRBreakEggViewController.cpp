@@ -167,6 +167,8 @@ void LRBreakEggViewController::loadView() {
     // occurs on this landscape screen.
     auto background = std::make_shared<ui::ImageView>(kPageFrame);
     background->setImage(LRImageCategory::imageWithName("eggback", "jpg"));
+    // The popover's content may be a little taller than the page.
+    background->setAutoresizingMask(ui::AutoresizingFlexibleHeight);
     root->addSubview(background);
 
     auto line = [&](const ui::Rect& frame) {
@@ -228,6 +230,7 @@ void LRBreakEggViewController::loadView() {
     // Over everything until the first good state answer.
     auto cover = std::make_shared<ui::ImageView>(kPageFrame);
     cover->setImage(background->image());
+    cover->setAutoresizingMask(ui::AutoresizingFlexibleHeight);
     cover->setTag(kLoadingCoverTag);
     cover->setUserInteractionEnabled(false);
     root->addSubview(cover);
@@ -412,6 +415,9 @@ void LRBreakEggViewController::viewDidLoad() {
 void LRBreakEggViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
     if (auto popover = popoverController()) popover->setPopoverContentSize(kPopoverSize);
+    // Again once on screen: the title is placed in the bar at its shown width.
+    if (auto nav = LRNavigationController_())
+        nav->setUpTitleView(localizedString("LRNewMediaViewController4", "凿金蛋"));
 }
 
 void LRBreakEggViewController::viewWillDisappear(bool animated) {

@@ -9,7 +9,11 @@ void registerGameScreens(LRScreenRegistry& registry, std::shared_ptr<LRGameEnvir
     registry.registerFactory(LRScreenId::BreakEgg, [env, baseEnv](const LRScreenRequest& q) {
         auto page = std::make_shared<LRBreakEggViewController>(env, baseEnv);
         page->init();
-        page->setPopoverController(q.popoverController.lock());
+        if (auto popover = q.popoverController.lock()) {
+            page->setPopoverController(popover);
+            // Sized before the popover is first shown.
+            popover->setPopoverContentSize(LRBreakEggViewController::kPopoverSize);
+        }
         return page;
     });
     registry.registerFactory(LRScreenId::AppInfo, [env, baseEnv](const LRScreenRequest& q) {
