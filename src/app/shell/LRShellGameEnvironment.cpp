@@ -22,8 +22,7 @@ void LRShellGameEnvironment::releaseGameDelegate(
     if (c && c->otherWeb().delegate().get() == d) c->otherWeb().setDelegate({});
 }
 
-void LRShellGameEnvironment::getUserEggState(const std::string& userID,
-                                             const std::string& roomID) {
+void LRShellGameEnvironment::getUserEggState(const std::string& userID, const std::string& roomID) {
     if (auto* c = pages_->composition()) c->otherWeb().getUserEggState(userID, roomID);
 }
 
@@ -64,8 +63,7 @@ std::shared_ptr<platform::WebView> LRShellGameEnvironment::makeWebView(const ui:
 std::string LRShellGameEnvironment::rulesPageURL() const {
     auto* c = pages_->composition();
     if (!c) return {};
-    return c->hub().hosts().url(services::web::WebRole::Site,
-                                LRBreakEggViewController::kRulesPath);
+    return c->hub().hosts().url(services::web::WebRole::Site, LRBreakEggViewController::kRulesPath);
 }
 
 LRViewUitily& LRShellGameEnvironment::router() {

@@ -36,8 +36,7 @@ void LRAppInfoWebViewController::viewDidLoad() {
         RC_LOGW("LRAppInfoWebViewController::viewDidLoad: no web view can be made here");
         return;
     }
-    webView_->setDelegate(
-        std::static_pointer_cast<LRAppInfoWebViewController>(shared_from_this()));
+    webView_->setDelegate(std::static_pointer_cast<LRAppInfoWebViewController>(shared_from_this()));
     if (auto v = webView_->view()) {
         v->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         view()->addSubview(v);

@@ -93,20 +93,19 @@ bool succeeded(const nlohmann::json& answer) {
 }
 
 std::string sucText(const nlohmann::json& a) {
-    return webpages::fill(localizedString("BREAK_EGG_SUC", "恭喜凿出%@(%@级)"),
-                          {LRBreakEggViewController::eggName(integerAt(a, "eggid")),
-                           textAt(a, "eggid")});
+    return webpages::fill(
+        localizedString("BREAK_EGG_SUC", "恭喜凿出%@(%@级)"),
+        {LRBreakEggViewController::eggName(integerAt(a, "eggid")), textAt(a, "eggid")});
 }
 
 std::string falseText(const nlohmann::json& a) {
-    return webpages::fill(localizedString("BREAK_EGG_FALSE", "蛋变回%@(%@级)"),
-                          {LRBreakEggViewController::eggName(integerAt(a, "eggid")),
-                           textAt(a, "eggid")});
+    return webpages::fill(
+        localizedString("BREAK_EGG_FALSE", "蛋变回%@(%@级)"),
+        {LRBreakEggViewController::eggName(integerAt(a, "eggid")), textAt(a, "eggid")});
 }
 
 std::string valueText(const nlohmann::json& a) {
-    return webpages::fill(localizedString("BREAK_EGG_PRICE", "价值:%@币"),
-                          {textAt(a, "paycash")});
+    return webpages::fill(localizedString("BREAK_EGG_PRICE", "价值:%@币"), {textAt(a, "paycash")});
 }
 
 }  // namespace
@@ -300,7 +299,8 @@ void LRBreakEggViewController::showStateView(const ui::ViewPtr& v) {
     view()->addSubview(v);
     view()->bringSubviewToFront(numberButon_.get());
     // The loading cover stays on top while it is up.
-    if (auto cover = view()->viewWithTag(kLoadingCoverTag)) view()->bringSubviewToFront(cover.get());
+    if (auto cover = view()->viewWithTag(kLoadingCoverTag))
+        view()->bringSubviewToFront(cover.get());
 }
 
 ui::ViewPtr LRBreakEggViewController::shownStateView() const {
@@ -537,7 +537,9 @@ void LRBreakEggViewController::beginButtonClick() {
     };
     ui::Animator::animateWithDuration(
         kHammerSwingSeconds, 0, ui::AnimationOptionCurveLinear,
-        [hammer] { hammer->setTransform(ui::AffineTransform::makeRotation(-std::numbers::pi / 3)); },
+        [hammer] {
+            hammer->setTransform(ui::AffineTransform::makeRotation(-std::numbers::pi / 3));
+        },
         back);
 }
 
@@ -759,8 +761,8 @@ int LRBreakEggViewController::pickerViewNumberOfRowsInComponent(ui::PickerView&,
     return rows < 1 ? 0 : rows;
 }
 
-std::optional<std::string> LRBreakEggViewController::pickerViewTitleForRow(ui::PickerView&,
-                                                                           int row, int) {
+std::optional<std::string> LRBreakEggViewController::pickerViewTitleForRow(ui::PickerView&, int row,
+                                                                           int) {
     if (row < 0 || row > kHighestGrade - kFirstPickerGrade) return std::string();
     return std::to_string(kFirstPickerGrade + row);
 }

@@ -171,8 +171,7 @@ class GameFixture : public halltest::HallFixture {
     std::string animation() const {
         const auto& gif = page->gifImageView();
         if (!gif->isPlaying()) return "none";
-        return (gif->image() ? gif->image()->name() : "?") + " " +
-               std::to_string(gif->gifState());
+        return (gif->image() ? gif->image()->name() : "?") + " " + std::to_string(gif->gifState());
     }
     // The button of the shown state view (or the page) whose picture is
     // that, tapped where a person would.

@@ -162,27 +162,26 @@ TEST_P(StrikeAnswers, SetTheirLabelsPlayTheirSetAndEndInTheirView) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StrikeAnswers,
-    ::testing::Values(
-        StrikeCase{"RiseManualToTheHighest", false, 5, 5, 4, 1, 5, 320, "up_1 3", "max",
-                   "恭喜凿出银蛋(5级)", false, "max", "egg_5"},
-        StrikeCase{"RiseManualBelowTheHighest", false, 5, 10, 1, 1, 2, 40, "up_1 0", "manual",
-                   "恭喜凿出木蛋(2级)", false, "manual", "egg_2"},
-        StrikeCase{"RiseAutoToTheHighestAboveTheTarget", true, 10, 5, 4, 1, 5, 320, "up_1 3",
-                   "max", "恭喜凿出银蛋(5级)", false, "max", "egg_5"},
-        StrikeCase{"RiseAutoToTheTarget", true, 5, 10, 4, 1, 5, 320, "up_1 0", "manual",
-                   "恭喜凿出银蛋(5级)", false, "manual", "egg_5"},
-        StrikeCase{"RiseAutoBelowTheTarget", true, 5, 10, 2, 1, 3, 80, "up_1 4", "auto",
-                   "恭喜凿出瓷蛋(3级)", true, "auto", "egg_3"},
-        StrikeCase{"FallManualAboveZero", false, 5, 10, 3, 0, 2, 40, "down_1 1", "manual",
-                   "蛋变回木蛋(2级)", false, "manual", "egg_2"},
-        StrikeCase{"FallManualToZero", false, 5, 10, 1, 0, 0, 0, "over_1 2", "", "", false,
-                   "broken", "over_9"},
-        StrikeCase{"FallAutoAboveZero", true, 5, 10, 3, 0, 2, 40, "down_1 4", "auto",
-                   "蛋变回木蛋(2级)", true, "auto", "egg_2"},
-        StrikeCase{"FallAutoToZeroGoesOn", true, 5, 10, 1, 0, 0, 0, "over_1 5", "", "", true,
-                   "auto", "egg_0"},
-        StrikeCase{"AnOtherStatChangesNothing", false, 5, 10, 2, 7, 6, 999, "none", "", "", false,
-                   "none", "egg_2"}),
+    ::testing::Values(StrikeCase{"RiseManualToTheHighest", false, 5, 5, 4, 1, 5, 320, "up_1 3",
+                                 "max", "恭喜凿出银蛋(5级)", false, "max", "egg_5"},
+                      StrikeCase{"RiseManualBelowTheHighest", false, 5, 10, 1, 1, 2, 40, "up_1 0",
+                                 "manual", "恭喜凿出木蛋(2级)", false, "manual", "egg_2"},
+                      StrikeCase{"RiseAutoToTheHighestAboveTheTarget", true, 10, 5, 4, 1, 5, 320,
+                                 "up_1 3", "max", "恭喜凿出银蛋(5级)", false, "max", "egg_5"},
+                      StrikeCase{"RiseAutoToTheTarget", true, 5, 10, 4, 1, 5, 320, "up_1 0",
+                                 "manual", "恭喜凿出银蛋(5级)", false, "manual", "egg_5"},
+                      StrikeCase{"RiseAutoBelowTheTarget", true, 5, 10, 2, 1, 3, 80, "up_1 4",
+                                 "auto", "恭喜凿出瓷蛋(3级)", true, "auto", "egg_3"},
+                      StrikeCase{"FallManualAboveZero", false, 5, 10, 3, 0, 2, 40, "down_1 1",
+                                 "manual", "蛋变回木蛋(2级)", false, "manual", "egg_2"},
+                      StrikeCase{"FallManualToZero", false, 5, 10, 1, 0, 0, 0, "over_1 2", "", "",
+                                 false, "broken", "over_9"},
+                      StrikeCase{"FallAutoAboveZero", true, 5, 10, 3, 0, 2, 40, "down_1 4", "auto",
+                                 "蛋变回木蛋(2级)", true, "auto", "egg_2"},
+                      StrikeCase{"FallAutoToZeroGoesOn", true, 5, 10, 1, 0, 0, 0, "over_1 5", "",
+                                 "", true, "auto", "egg_0"},
+                      StrikeCase{"AnOtherStatChangesNothing", false, 5, 10, 2, 7, 6, 999, "none",
+                                 "", "", false, "none", "egg_2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GamePage, ABrokenEggInAutoModeStartsAgainFromWhite) {
@@ -263,8 +262,7 @@ struct FailedStrikeCase {
     const char* tip;
 };
 
-class FailedStrikes : public GameFixture, public ::testing::WithParamInterface<FailedStrikeCase> {
-};
+class FailedStrikes : public GameFixture, public ::testing::WithParamInterface<FailedStrikeCase> {};
 
 TEST_P(FailedStrikes, TipReloadTheStateAndAskTheBalance) {
     const FailedStrikeCase c = GetParam();
@@ -368,8 +366,8 @@ TEST_F(GamePage, LeavingThePageForTheRulesStopsTheAutoMode) {
     app.advance(1.0);
     EXPECT_FALSE(page->isAutoBreakEgg());
     EXPECT_FALSE(page->isCountingDown());
-    auto rules = std::dynamic_pointer_cast<LRAppInfoWebViewController>(
-        popoverNav->topViewController());
+    auto rules =
+        std::dynamic_pointer_cast<LRAppInfoWebViewController>(popoverNav->topViewController());
     ASSERT_TRUE(rules);
     EXPECT_EQ(rules->url(), "http://site.test/1/2013/0529/665.html");
     EXPECT_EQ(popover->popoverContentSize().height, 460);
@@ -575,8 +573,7 @@ TEST_F(GamePage, TheDelegatesAreGivenUpWithThePage) {
               game->released.end());
     EXPECT_NE(std::find(game->released.begin(), game->released.end(), "account"),
               game->released.end());
-    EXPECT_NE(std::find(game->released.begin(), game->released.end(), "hub"),
-              game->released.end());
+    EXPECT_NE(std::find(game->released.begin(), game->released.end(), "hub"), game->released.end());
 }
 
 }  // namespace

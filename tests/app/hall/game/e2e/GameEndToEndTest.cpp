@@ -53,8 +53,8 @@ class GameEndToEnd : public shelltest::CompositionFixture {
         keys.statistics = settings.getString("/web/keys/statistics");
         keys.passport = settings.getString("/web/keys/passport");
         keys.login = settings.getString("/web/keys/login");
-        keys.game = settings.getString(services::web::keys::kGameKey,
-                                       services::web::keys::kGameKeyDefault);
+        keys.game =
+            settings.getString(services::web::keys::kGameKey, services::web::keys::kGameKeyDefault);
         web.setSigningKeys(keys);
         ls::web::WebPages::install(web);
         ls::web::PrizeGameConfig config;
