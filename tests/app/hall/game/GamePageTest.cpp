@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,12 @@ TEST_F(GamePage, TheStateIsAskedForTheUserInItsRoom) {
     open();
     EXPECT_EQ(game->calls, (std::vector<std::string>{"state 10001 20002"}));
     EXPECT_TRUE(page->view()->viewWithTag(LRBreakEggViewController::kLoadingCoverTag));
+    EXPECT_TRUE(app.findText("加载中...."));
     EXPECT_EQ(page->balancePointLabel()->text(), "当前余额:5000 J点");
     EXPECT_EQ(popover->popoverContentSize().height, 470);
     page->OnUserEggState(stateAnswer(3, 80, 10, 1));
     EXPECT_FALSE(page->view()->viewWithTag(LRBreakEggViewController::kLoadingCoverTag));
+    EXPECT_FALSE(app.findText("加载中...."));
     EXPECT_EQ(shown(), "manual");
     EXPECT_EQ(page->noAutoBreaktitleLabel()->text(), "恭喜凿出瓷蛋(3级)");
     EXPECT_EQ(page->noAutoBreakPaycashLabel()->text(), "价值:80币");
@@ -574,6 +577,31 @@ TEST_F(GamePage, TheDelegatesAreGivenUpWithThePage) {
     EXPECT_NE(std::find(game->released.begin(), game->released.end(), "account"),
               game->released.end());
     EXPECT_NE(std::find(game->released.begin(), game->released.end(), "hub"), game->released.end());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the views the end-to-end games do not stop on, for a person
+// to look at (build tree, game-pages/).
+TEST_F(GameFixture, PicturesOfTheBrokenMaximumAndPickerViews) {
+    const auto dir = std::filesystem::path(RC_BINARY_DIR) / "game-pages";
+    std::filesystem::create_directories(dir);
+    openAt(1, 20);
+    ASSERT_TRUE(tapButton("eggKeepButton"));
+    app.advance(1.0);
+    page->OnBeginEggCheck(strikeAnswer(0, 0, 0));
+    app.advance(1.0);
+    ASSERT_EQ(shown(), "broken");
+    EXPECT_TRUE(app.renderPng((dir / "broken.png").string()));
+    page->OnUserEggState(stateAnswer(10, 10240, 10));
+    ASSERT_EQ(shown(), "max");
+    EXPECT_TRUE(app.renderPng((dir / "maximum.png").string()));
+    ASSERT_TRUE(tapButton("eggNumberButon"));
+    app.advance(1.0);
+    app.render();  // the panel puts its bar in at its first draw
+    EXPECT_TRUE(app.renderPng((dir / "picker.png").string()));
 }
 
 }  // namespace
