@@ -169,6 +169,22 @@ TEST_F(PageFixture, TheSalaryAndBackpackPagesGetTheRoomsData) {
     EXPECT_EQ(web.packageUserArray, (std::vector<std::shared_ptr<LRUserItem>>{alice}));
 }
 
+TEST_F(PageFixture, APageIsToldThePopoverItIsShownIn) {
+    pushRoomScreen();
+    screen->setupotherAPPView();
+    tapView(appButton(30));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].first, LRScreenId::BreakEgg);
+    const auto& pop = screen->popoverControllerRoom();
+    ASSERT_TRUE(pop && pop->isPopoverVisible());
+    EXPECT_EQ(requests[0].second.popoverController.lock(), pop);
+    // The page is the root of the popover's stack.
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(pop->contentViewController());
+    ASSERT_TRUE(nav);
+    ASSERT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_TRUE(nav->topViewController()->view()->window());
+}
+
 TEST_F(PageFixture, TheRoomListOpensUpwardsAndAChosenRoomIsEntered) {
     pushRoomScreen();
     auto more = anchorButton({971.5, 28, 27.5, 27.5});
