@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "localservice/web/PrizeGame.h"
@@ -124,6 +125,23 @@ TEST(PrizeGame, EachUserHasItsOwnEgg) {
     game.strike(signedRequest("2"));
     EXPECT_EQ(game.grade(1), 2);
     EXPECT_EQ(game.grade(2), 1);
+}
+
+// The stand-in answers on its own threads: strikes of one user from several
+// at once are each charged once and read the script in turn.
+TEST(PrizeGame, StrikesFromManyThreadsAreEachCountedOnce) {
+    constexpr int kThreads = 4, kStrikesEach = 25;
+    PrizeGameConfig config;
+    config.outcomes = "+-";
+    PrizeGame game(config);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&game] {
+            for (int i = 0; i < kStrikesEach; ++i) game.strike(signedRequest("5"));
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(game.balance(5), config.startBalance - kThreads * kStrikesEach * config.price);
+    EXPECT_EQ(game.grade(5), 0) << "an even number of strikes of the script \"+-\"";
 }
 
 }  // namespace

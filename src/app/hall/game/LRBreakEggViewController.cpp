@@ -1,6 +1,5 @@
 #include "app/hall/game/LRBreakEggViewController.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <numbers>
 
@@ -16,7 +15,6 @@
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/MainLoop.h"
-#include "platform/ui/Window.h"
 
 namespace {
 

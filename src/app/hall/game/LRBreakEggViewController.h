@@ -162,7 +162,7 @@ class LRBreakEggViewController : public LRHallBaseViewController,
     void askBalance();
     void closeLater();
     void setEggPicture(const std::optional<std::string>& name);
-    void setUseLabel(const nlohmann::json& price);
+    void setUseLabel(const nlohmann::json& answer);
     void updateBalanceLabel();
     int target() const;
     void showStateView(const ui::ViewPtr& view);
