@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MainLoop.h"
 
 namespace {
@@ -413,6 +414,7 @@ void LRBreakEggViewController::viewDidLoad() {
 void LRBreakEggViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
     if (auto popover = popoverController()) popover->setPopoverContentSize(kPopoverSize);
+    ui::Application::shared().setStatusBarHidden(false);
     // Again once on screen: the title is placed in the bar at its shown width.
     if (auto nav = LRNavigationController_())
         nav->setUpTitleView(localizedString("LRNewMediaViewController4", "凿金蛋"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "tests/app/hall/game/GameFixture.h"
 
 namespace {
@@ -30,6 +31,7 @@ TEST_F(GamePage, TheStateIsAskedForTheUserInItsRoom) {
     EXPECT_TRUE(app.findText("加载中...."));
     EXPECT_EQ(page->balancePointLabel()->text(), "当前余额:5000 J点");
     EXPECT_EQ(popover->popoverContentSize().height, 470);
+    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
     page->OnUserEggState(stateAnswer(3, 80, 10, 1));
     EXPECT_FALSE(page->view()->viewWithTag(LRBreakEggViewController::kLoadingCoverTag));
     EXPECT_FALSE(app.findText("加载中...."));
