@@ -5,6 +5,7 @@
 #include "app/hall/my/LRMyRegistration.h"
 #include "app/hall/rooms/LRHallRoomsRegistration.h"
 #include "app/hall/screen/LRHallRegistration.h"
+#include "app/hall/side/LRSidePagesRegistration.h"
 #include "app/hall/web/LRWebPagesRegistration.h"
 #include "app/room/screen/LRRoomScreenFactory.h"
 #include "app/router/LRScreenRegistry.h"
@@ -17,6 +18,7 @@
 #include "app/shell/LRShellHallEnvironment.h"
 #include "app/shell/LRShellLoginEnvironment.h"
 #include "app/shell/LRShellMyEnvironment.h"
+#include "app/shell/LRShellSideEnvironment.h"
 #include "app/shell/LRShellWebPagesEnvironment.h"
 #include "app/widgets/LRPictureSource.h"
 #include "platform/foundation/Log.h"
@@ -60,6 +62,8 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     LRShowVideoViewEnvironment::setShared(tileEnvironment_);
     myEnvironment_ = std::make_shared<LRShellMyEnvironment>(composition_, router_);
     registerMyScreens(*registry_, myEnvironment_, baseEnvironment_);
+    sideEnvironment_ = std::make_shared<LRShellSideEnvironment>(composition_, router_);
+    registerSidePageScreens(*registry_, sideEnvironment_, baseEnvironment_);
 }
 
 LRApplicationShell::~LRApplicationShell() {
@@ -69,6 +73,7 @@ LRApplicationShell::~LRApplicationShell() {
     hallEnvironment_->detach();
     webPagesEnvironment_->detach();
     myEnvironment_->detach();
+    sideEnvironment_->detach();
     loginEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
     if (LRPictureSource::shared() == pictureSource_) LRPictureSource::setShared(nullptr);

@@ -31,6 +31,7 @@ class LRShellVideoTileEnvironment;
 class LRShellHallEnvironment;
 class LRShellWebPagesEnvironment;
 class LRShellMyEnvironment;
+class LRShellSideEnvironment;
 class LRShellLoginEnvironment;
 class LRViewUitily;
 
@@ -89,6 +90,7 @@ class LRApplicationShell {
     std::shared_ptr<LRShellRoomEnvironment> roomEnvironment_;
     std::shared_ptr<LRShellVideoTileEnvironment> tileEnvironment_;
     std::shared_ptr<LRShellMyEnvironment> myEnvironment_;
+    std::shared_ptr<LRShellSideEnvironment> sideEnvironment_;
     ui::Application* app_ = nullptr;
     std::function<void(int)> stop_;
     bool exitRequested_ = false;
