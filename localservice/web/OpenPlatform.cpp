@@ -28,6 +28,9 @@ std::string jsonText(const std::string& text) {
 void OpenPlatform::install(WebStandin& standin) {
     standin.respond(kAuthorizePath, [this](const LoggedRequest& r) { return authorize(r); });
     standin.respond(kTokenPath, [this](const LoggedRequest& r) { return accessToken(r); });
+    standin.respond(kUpdatePath,
+                    [this](const LoggedRequest& r) { return postStatus(r, false); });
+    standin.respond(kUploadPath, [this](const LoggedRequest& r) { return postStatus(r, true); });
 }
 
 void OpenPlatform::setSignInPage(bool page) {
@@ -43,6 +46,11 @@ void OpenPlatform::setConsent(bool consent) {
 size_t OpenPlatform::openCodes() const {
     platform::MutexLock lock(mutex_);
     return codes_.size();
+}
+
+std::vector<PostedStatus> OpenPlatform::posted() const {
+    platform::MutexLock lock(mutex_);
+    return posted_;
 }
 
 size_t OpenPlatform::tokensIssued() const {
@@ -145,6 +153,46 @@ Answer OpenPlatform::accessToken(const LoggedRequest& r) {
              ",\"expires_in\":" + std::to_string(config_.remindIn) +
              ",\"refresh_token\":" + jsonText(config_.refreshToken) +
              ",\"uid\":" + jsonText(config_.uid) + "}";
+    return a;
+}
+
+}  // namespace ls::web
+
+namespace ls::web {
+
+namespace {
+// A text field of a multipart body, else of the query.
+std::string fieldOf(const LoggedRequest& r, const std::string& name) {
+    for (const auto& part : r.parts)
+        if (part.name == name && part.filename.empty()) return part.body;
+    return queryValue(r, name);
+}
+}  // namespace
+
+Answer OpenPlatform::postStatus(const LoggedRequest& r, bool upload) {
+    constexpr int kInvalidToken = 21332;
+    platform::MutexLock lock(mutex_);
+    if (r.method != "POST")
+        return error(405, "HTTP method is not suported for this request", 10021, r.path);
+    if (tokensIssued_ == 0 || fieldOf(r, "access_token") != config_.accessToken)
+        return error(401, "invalid_access_token", kInvalidToken, r.path);
+    PostedStatus status;
+    status.text = fieldOf(r, "status");
+    if (status.text.empty()) return error(400, "content is null!", 20008, r.path);
+    status.inReplyToStatusId = fieldOf(r, "in_reply_to_status_id");
+    if (upload) {
+        for (const auto& part : r.parts)
+            if (part.name == "pic" && !part.filename.empty()) {
+                status.picture = part.body;
+                status.pictureType = part.contentType;
+            }
+        if (status.picture.empty()) return error(400, "pic is null!", 20006, r.path);
+    }
+    posted_.push_back(status);
+    Answer a;
+    a.contentType = "application/json";
+    a.body = "{\"id\":" + std::to_string(posted_.size()) + ",\"text\":" + jsonText(status.text) +
+             ",\"user\":{\"id\":" + jsonText(config_.uid) + "}}";
     return a;
 }
 

@@ -3,7 +3,9 @@
 // the app's redirect URI with a one-use code (or with the user's refusal) or,
 // with signInPage set, first shows a sign-in page whose form does that,
 // and the token endpoint, which exchanges such a code for the test user's
-// token. It reads the requests with the stand-in's own readers.
+// token, and the two posting paths, which take a status from that token's
+// holder (any other token is refused with the service's token error). It
+// reads the requests with the stand-in's own readers.
 //
 // Any thread (the stand-in answers on its own threads).
 #pragma once
@@ -12,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Mutex.h"
@@ -36,10 +39,21 @@ struct OpenPlatformConfig {
     bool signInPage = false;
 };
 
+// A status posted with the token handed out.
+struct PostedStatus {
+    std::string text;
+    std::string inReplyToStatusId;  // empty: none
+    std::string picture;            // the uploaded picture's bytes; empty: none
+    std::string pictureType;
+};
+
 class OpenPlatform {
   public:
     static inline constexpr const char* kAuthorizePath = "/2/oauth2/authorize";
     static inline constexpr const char* kTokenPath = "/2/oauth2/access_token";
+    // Posting: a text alone, or a text with a picture ("pic", multipart).
+    static inline constexpr const char* kUpdatePath = "/2/statuses/update.json";
+    static inline constexpr const char* kUploadPath = "/2/statuses/upload.json";
 
     explicit OpenPlatform(OpenPlatformConfig config) : config_(std::move(config)) {}
     // Installs the two paths' responders (scripts still take precedence).
@@ -51,8 +65,12 @@ class OpenPlatform {
     size_t openCodes() const;
     size_t tokensIssued() const;
 
+    // The statuses posted so far, in order.
+    std::vector<PostedStatus> posted() const;
+
     Answer authorize(const LoggedRequest& request);
     Answer accessToken(const LoggedRequest& request);
+    Answer postStatus(const LoggedRequest& request, bool upload);
 
   private:
     static Answer signInPage(const LoggedRequest& request);
@@ -63,6 +81,7 @@ class OpenPlatform {
     std::set<std::string> codes_ GUARDED_BY(mutex_);
     uint64_t nextCode_ GUARDED_BY(mutex_) = 1;
     size_t tokensIssued_ GUARDED_BY(mutex_) = 0;
+    std::vector<PostedStatus> posted_ GUARDED_BY(mutex_);
 };
 
 }  // namespace ls::web

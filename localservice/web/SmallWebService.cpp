@@ -209,12 +209,20 @@ void installSmallService(WebStandin& s, const SmallServiceConfig& c) {
                           "application/json");
     });
     s.respond("/xml/iphone_recommend_app.xml", [c](const LoggedRequest&) {
-        return xmlAnswer("<root><app><app_name>小游戏</app_name><pic_url>" + c.pictureBase +
-                         "/pic/app_1.png</pic_url><down_url>" + c.pictureBase +
-                         "/app/1</down_url><intro>一个小游戏</intro></app><app><app_name>相册"
-                         "</app_name><pic_url>" +
+        // Listed by "asc", not in the order they come.
+        return xmlAnswer("<root><app id=\"1\" asc=\"2\"><app_name>小游戏</app_name><pic_url>" +
+                         c.pictureBase + "/pic/app_1.png</pic_url><down_url>" + c.pictureBase +
+                         "/app/1</down_url><intro>一个小游戏</intro></app><app id=\"2\" "
+                         "asc=\"1\"><app_name>相册</app_name><pic_url>" +
                          c.pictureBase + "/pic/app_2.png</pic_url><down_url>" + c.pictureBase +
                          "/app/2</down_url><intro>照片分享</intro></app></root>");
+    });
+    // Feedback and reports: taken when they name a user and carry a text.
+    s.respond("/show/response.api.php", [](const LoggedRequest& req) {
+        const bool taken = req.value("ac") == std::optional<std::string>("response") &&
+                           !req.value("uid").value_or("").empty() &&
+                           !req.value("content").value_or("").empty();
+        return textAnswer(taken ? "{\"type\":1}" : "{\"type\":0}", "application/json");
     });
     s.respond("/fcgi_bin/get_hot_anchors.fcgi", [c](const LoggedRequest&) {
         return textAnswer(

@@ -93,7 +93,7 @@ std::shared_ptr<ui::TableViewCell> LRRecommentAppListViewController::cellForRowA
     // An empty icon address keeps the placeholder.
     cell->picImageView()->setImageViewWithPath({}, kIconSaveType);
     cell->picImageView()->setImage(
-        LRImageCategory::imageWithName(LRRecommentAppViewCell::kPlaceholderIcon));
+        sidepages::picture(LRRecommentAppViewCell::kPlaceholderIcon));
     cell->picImageView()->setImageViewWithPath(model::textOrEmpty(app->picUrl),
                                                kIconSaveType);
     return cell;

@@ -26,7 +26,7 @@ LRRecommentAppViewCell::LRRecommentAppViewCell(ui::TableViewCellStyle style,
     setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
 
     picImageView_ = std::make_shared<LRImageView>(kIcon);
-    picImageView_->setImage(LRImageCategory::imageWithName(kPlaceholderIcon));
+    picImageView_->setImage(sidepages::picture(kPlaceholderIcon));
     picImageView_->setBackgroundColor(gfx::Color::clear());
     contentView()->addSubview(picImageView_);
 

@@ -107,6 +107,7 @@ void LRRoomSalaryViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<LRRoomSalaryViewController>(shared_from_this());
     aTableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     aTableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    aTableView_->reloadData();
     addLoadView(loadingText());
     side_->takeOtherDelegate(
         std::static_pointer_cast<services::webservices::LROtherWebClientDelegate>(self));
@@ -149,6 +150,7 @@ void LRRoomSalaryViewController::createUI() {
         ui::ControlEventTouchUpInside);
     view()->addSubview(payButton_);
     setPayState(payState(dicList_));
+    aTableView_->reloadData();
     for (int row = 0; row < kRows; ++row) fillRow(row);
     removeLoadViewWithTitle();
 }

@@ -27,7 +27,13 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, const gfx::Font& font,
 }
 
 gfx::ImagePtr picture(const std::string& name, int leftCap, int topCap) {
-    auto image = LRImageCategory::imageWithName(name);
+    // Names may carry their type ("payButton.png"), as the system's
+    // named-image cache takes them.
+    constexpr std::string_view kPng = ".png";
+    std::string base = name;
+    if (base.size() > kPng.size() && base.compare(base.size() - kPng.size(), kPng.size(), kPng) == 0)
+        base.resize(base.size() - kPng.size());
+    auto image = LRImageCategory::imageWithName(base);
     if (image && (leftCap || topCap)) return image->stretchable(leftCap, topCap);
     return image;
 }
