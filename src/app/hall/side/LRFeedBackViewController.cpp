@@ -83,6 +83,10 @@ void LRFeedBackViewController::viewDidLoad() {
 
 void LRFeedBackViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
+    setUpBar();
+}
+
+void LRFeedBackViewController::setUpBar() {
     auto nav = LRNavigationController_();
     if (!nav) return;
     nav->setUpTitleView(text("LRSettingsViewController8", "意见反馈"));
@@ -95,6 +99,8 @@ void LRFeedBackViewController::viewWillAppear(bool animated) {
 
 void LRFeedBackViewController::viewDidAppear(bool animated) {
     LRHallBaseViewController::viewDidAppear(animated);
+    // Again at the form sheet's width.
+    setUpBar();
     if (!focusOnAppear_) return;
     focusOnAppear_ = false;
     inputTextView_->becomeFirstResponder();

@@ -54,6 +54,7 @@ class LRFeedBackViewController : public LRHallBaseViewController, public ui::Tex
 
   private:
     static constexpr unsigned kLandscapeMask = 24;
+    void setUpBar();
 
     std::shared_ptr<LRSidePagesEnvironment> side_;
     std::shared_ptr<ui::TextView> inputTextView_;

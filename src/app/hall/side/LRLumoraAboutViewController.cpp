@@ -58,6 +58,7 @@ void LRLumoraAboutViewController::loadView() {
     auto about = label(kAboutText, gfx::Font::boldSystemFont(16), brown,
                        text("LRAboutViewControlle", defaultAboutText()));
     about->setNumberOfLines(0);
+    about->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     about->setTextAlignment(gfx::TextAlignment::Left);
     v->addSubview(about);
 
@@ -99,6 +100,16 @@ void LRLumoraAboutViewController::viewDidLoad() {
 
 void LRLumoraAboutViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
+    setUpBar();
+}
+
+void LRLumoraAboutViewController::viewDidAppear(bool animated) {
+    LRHallBaseViewController::viewDidAppear(animated);
+    // Again at the form sheet's width.
+    setUpBar();
+}
+
+void LRLumoraAboutViewController::setUpBar() {
     // The stack it is shown in is known once it is on screen.
     auto nav = LRNavigationController_();
     if (!nav) return;

@@ -27,6 +27,7 @@ class LRLumoraAboutViewController : public LRHallBaseViewController {
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
 
     void newVersionAction();
@@ -36,5 +37,7 @@ class LRLumoraAboutViewController : public LRHallBaseViewController {
     static const char* defaultAboutText();
 
   private:
+    void setUpBar();
+
     std::shared_ptr<LRSidePagesEnvironment> side_;
 };

@@ -40,6 +40,7 @@ LRShareViewController::LRShareViewController(std::shared_ptr<LRSidePagesEnvironm
     : LRHallBaseViewController(std::move(baseEnv)),
       side_(env ? std::move(env) : std::make_shared<LRSidePagesEnvironment>()) {
     setTitle(text("LRShareViewController2", "分享"));
+    navigationItem().title = title();
 }
 
 LRShareViewController::~LRShareViewController() {
@@ -107,6 +108,11 @@ void LRShareViewController::viewDidLoad() {
 
 void LRShareViewController::viewWillAppear(bool animated) {
     LRHallBaseViewController::viewWillAppear(animated);
+    setUpBar();
+    calculateTextViewWordCount();
+}
+
+void LRShareViewController::setUpBar() {
     if (auto nav = LRNavigationController_()) {
         std::weak_ptr<LRBaseViewController> weak = weakSelf();
         nav->setUpRightItem(text("LRShareViewControlle2", "发布"), std::nullopt, [weak] {
@@ -115,11 +121,12 @@ void LRShareViewController::viewWillAppear(bool animated) {
         });
         nav->setUpFinishItem();
     }
-    calculateTextViewWordCount();
 }
 
 void LRShareViewController::viewDidAppear(bool animated) {
     LRHallBaseViewController::viewDidAppear(animated);
+    // Again at the form sheet's width.
+    setUpBar();
     if (!focusOnAppear_) return;
     focusOnAppear_ = false;
     inputTextView_->becomeFirstResponder();

@@ -70,6 +70,7 @@ class LRShareViewController : public LRHallBaseViewController,
 
   private:
     void calculateTextViewWordCount();
+    void setUpBar();
     void setBound(bool bound);
     void postToTwitter();
     void postToFacebook();

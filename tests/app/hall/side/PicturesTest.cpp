@@ -27,7 +27,7 @@ class SidePagePictures : public SidePagesFixture {
 
 TEST_F(SidePagePictures, Feedback) {
     hall->enterFeedBackView();
-    app.runUntilIdle();
+    app.advance(1.0);
     app.typeText("视频很流畅，希望多一些音乐房间");
     app.advance(1.0);
     picture("feedback");
