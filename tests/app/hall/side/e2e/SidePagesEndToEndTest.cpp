@@ -1,0 +1,259 @@
+// The side pages over the composition root's managers, against the local
+// service's stand-ins on loopback, with the shell's environment of the pages:
+// feedback reaches the service, the version check's answer shows on the
+// about page, the salary is read and claimed, the recommended apps come
+// sorted, and a share is posted through the micro-blog client to the open
+// platform after its sign-in, the token kept in the credential store only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/base/LRNavigationController.h"
+#include "app/hall/side/LRFeedBackViewController.h"
+#include "app/hall/side/LRLumoraAboutViewController.h"
+#include "app/hall/side/LRRecommentAppListViewController.h"
+#include "app/hall/side/LRRoomSalaryViewController.h"
+#include "app/hall/side/LRShareViewController.h"
+#include "app/hall/side/LRSidePagesRegistration.h"
+#include "app/router/LRScreenRegistry.h"
+#include "app/router/LRStubScreens.h"
+#include "app/router/LRViewUitily.h"
+#include "app/shell/LRShellEnvironments.h"
+#include "app/shell/LRShellSideEnvironment.h"
+#include "localservice/web/OpenPlatform.h"
+#include "localservice/web/OtherWebServices.h"
+#include "model/items/LRRecommentAppItem.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/PopoverController.h"
+#include "services/account/LROMGWebClientManager.h"
+#include "services/web/LRWebClientManager.h"
+#include "tests/app/router/RouterFixture.h"
+#include "tests/app/shell/CompositionFixture.h"
+
+namespace {
+
+class TestRouterEnvironment : public LRShellRouterEnvironment {
+  public:
+    using LRShellRouterEnvironment::LRShellRouterEnvironment;
+    std::shared_ptr<ui::ViewController> hallViewController() override { return hall; }
+    std::shared_ptr<ui::Window> window() override { return win; }
+    std::shared_ptr<ui::ViewController> hall;
+    std::shared_ptr<ui::Window> win;
+};
+
+class SidePagesEndToEnd : public shelltest::CompositionFixture {
+  public:
+    static constexpr int64_t kUser = 10001;  // the account stand-in's login answer
+
+    void SetUp() override {
+        CompositionFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ui::AlertView::resetStack();
+        ls::web::installOtherServices(web, {});
+        openPlatform.install(web);
+        routerEnv =
+            std::make_shared<TestRouterEnvironment>(*composition, std::weak_ptr<LRAppDelegate>());
+        router = LRViewUitily::create(routerEnv, registry, app.notifications());
+        registerStubScreens(registry, router);
+        baseEnv = std::make_shared<LRShellBaseEnvironment>(*composition, router);
+        sideEnv = std::make_shared<LRShellSideEnvironment>(*composition, router);
+        registerSidePageScreens(registry, sideEnv, baseEnv);
+        hall = registry.make(LRScreenId::Hall);
+        nav = LRNavigationController::initWithRootViewController(hall);
+        routerEnv->hall = hall;
+        routerEnv->win = app.window();
+        app.showController(nav);
+        app.runUntilIdle();
+    }
+    void TearDown() override {
+        if (popover) popover->dismissPopoverAnimated(false);
+        popover.reset();
+        if (hall && hall->presentedViewController()) hall->dismissViewController(false);
+        app.runUntilIdle();
+        ui::AlertView::resetStack();
+        if (sideEnv) sideEnv->detach();
+        if (baseEnv) baseEnv->detach();
+        if (routerEnv) {
+            routerEnv->hall.reset();
+            routerEnv->win.reset();
+        }
+        CompositionFixture::TearDown();
+    }
+
+    template <class Page>
+    std::shared_ptr<Page> openFormSheet(LRScreenId id, const LRScreenRequest& request = {}) {
+        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
+        EXPECT_TRUE(page);
+        if (!page) return nullptr;
+        auto sheet = LRNavigationController::initWithRootViewController(page);
+        sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+        hall->presentViewController(sheet, false);
+        app.advance(1.0);
+        return page;
+    }
+    template <class Page>
+    std::shared_ptr<Page> openInPopover(LRScreenId id, const LRScreenRequest& request = {}) {
+        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
+        EXPECT_TRUE(page);
+        if (!page) return nullptr;
+        page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
+                                          ui::AutoresizingFlexibleHeight);
+        popover = std::make_shared<ui::PopoverController>(
+            LRNavigationController::initWithRootViewController(page));
+        popover->setPopoverContentSize({320, 460});
+        popover->presentPopoverFromRect({900, 100, 50, 50}, *hall->view(),
+                                        ui::PopoverArrowDirectionRight, false);
+        app.runUntilIdle();
+        return page;
+    }
+    size_t alertsShowing(const std::string& message) {
+        size_t n = 0;
+        for (const auto& a : ui::AlertView::visibleStack()) n += a->message() == message;
+        return n;
+    }
+    bool alertShows(const std::string& message) { return alertsShowing(message) > 0; }
+    void writePicture(const std::string& name) {
+        const auto dir = std::filesystem::path(RC_BINARY_DIR) / "side-pages";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(app.renderPng((dir / name).string()));
+    }
+    static std::string tipOf(const std::shared_ptr<LRBaseViewController>& page) {
+        return routertest::RouterFixture::tipText(page);
+    }
+
+    ls::web::OpenPlatform openPlatform{ls::web::OpenPlatformConfig{}};
+    LRScreenRegistry registry;
+    std::shared_ptr<TestRouterEnvironment> routerEnv;
+    std::shared_ptr<LRViewUitily> router;
+    std::shared_ptr<LRShellBaseEnvironment> baseEnv;
+    std::shared_ptr<LRShellSideEnvironment> sideEnv;
+    std::shared_ptr<LRBaseViewController> hall;
+    std::shared_ptr<LRNavigationController> nav;
+    ui::PopoverControllerPtr popover;
+};
+
+TEST_F(SidePagesEndToEnd, FeedbackReachesTheServiceAndThePageCloses) {
+    logIn();
+    auto page = openFormSheet<LRFeedBackViewController>(LRScreenId::Feedback);
+    ASSERT_TRUE(page);
+    app.typeText("很\u2006好用");
+    app.runUntilIdle();
+    writePicture("feedback.png");
+    page->submitFeedBack();
+    ASSERT_TRUE(runUntil([&] { return !hall->presentedViewController(); }));
+    const auto sent = web.requests("/show/response.api.php");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value("uid"), std::to_string(kUser));
+    EXPECT_EQ(sent[0].value("content"), "很好用 [来自" + ui::Device::model() + "]");
+    EXPECT_EQ(sent[0].value("ver"), std::optional<std::string>("3.0.911.0"));
+}
+
+TEST_F(SidePagesEndToEnd, TheVersionCheckedShowsOnTheAboutPage) {
+    hub().getLumoraVersionIsCheckNetWork(true);
+    ASSERT_TRUE(runUntil([&] { return hub().hasNewVersion(); }));
+    auto page = openFormSheet<LRLumoraAboutViewController>(LRScreenId::About);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->view()->viewWithTag(LRLumoraAboutViewController::kNewMarkTag));
+    writePicture("about.png");
+    // Each tap opens the alert with the service's text, whatever was shown
+    // before.
+    const std::string text = hub().updateContent.value_or("");
+    ASSERT_NE(text.find("新版本"), std::string::npos);
+    const size_t before = alertsShowing(text);
+    page->newVersionAction();
+    app.runUntilIdle();
+    EXPECT_EQ(alertsShowing(text), before + 1);
+    EXPECT_EQ(web.requestCount("/cgi-bin/get_update_info.fcgi"), 1u);
+}
+
+TEST_F(SidePagesEndToEnd, TheSalaryIsReadAndClaimed) {
+    logIn();
+    LRScreenRequest q;
+    q.roomId = std::to_string(kLocalRoom);
+    q.userId = std::to_string(kUser);
+    auto page = openInPopover<LRRoomSalaryViewController>(LRScreenId::RoomSalary, q);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(runUntil([&] { return page->payButton() != nullptr; }));
+    EXPECT_EQ(page->valueLabel(0)->text(), "1200J点");
+    EXPECT_EQ(page->valueLabel(4)->text(), "3600小时");
+    ASSERT_TRUE(page->payButton()->isEnabled());
+    app.advance(0.5);
+    writePicture("salary.png");
+    page->getpayCheck();
+    ASSERT_TRUE(runUntil([&] { return alertShows("您已经成功领取工资＋20J点"); }));
+    EXPECT_EQ(page->payButton()->titleForState(ui::ControlStateNormal), "已领取");
+    EXPECT_FALSE(page->payButton()->isEnabled());
+    const auto asked = web.requests("/chat/paychecks_v_3_xml.php");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].value("hall"), std::to_string(kLocalRoom));
+    EXPECT_EQ(asked[1].value("uid"), std::to_string(kUser));
+    EXPECT_EQ(asked[1].value("recive"), std::optional<std::string>("1"));
+}
+
+TEST_F(SidePagesEndToEnd, TheRecommendedAppsComeSortedByTheirIndex) {
+    auto page = openInPopover<LRRecommentAppListViewController>(LRScreenId::RecommendedApps);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(runUntil([&] { return page->tableView()->numberOfRowsInSection(0) == 2; }));
+    // The service lists them 小游戏 (asc 2), 相册 (asc 1).
+    EXPECT_EQ(page->apps()[0]->name, std::optional<std::string>("相册"));
+    EXPECT_EQ(page->apps()[1]->name, std::optional<std::string>("小游戏"));
+}
+
+TEST_F(SidePagesEndToEnd, AShareIsPostedThroughTheMicroblogClientAfterItsSignIn) {
+    logIn();
+    LRScreenRequest q;
+    q.shareType = LRShareViewController::kTwitter;
+    q.shareText = "来本地房间看看";
+    q.shareImage = gfx::Image::create(16, 12);
+    auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, q);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->isBand());
+    // Unbound: the sign-in starts 3.0 s later and ends with the token.
+    app.advance(3.0);
+    ASSERT_TRUE(runUntil([&] { return page->isBand(); }));
+    EXPECT_EQ(page->bangdingLabel()->text(), "已绑定");
+    const auto token = credentials.get(LROMGWebClientManager::kSavedAccessHTTPBody);
+    ASSERT_TRUE(token);
+    EXPECT_EQ(*token, ls::web::OpenPlatformConfig{}.accessToken);
+    EXPECT_FALSE(defaults.getString(LROMGWebClientManager::kSavedAccessHTTPBody));
+    // A share never signs the account in with the micro-blog user.
+    EXPECT_EQ(web.requestCount("/tolvi/IosApi.php"), 0u);
+    app.advance(1.0);
+    writePicture("share.png");
+
+    page->sendButtonClick();
+    ASSERT_TRUE(runUntil([&] { return tipOf(page) == "分享成功"; }));
+    const auto posted = openPlatform.posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].text, "来本地房间看看");
+    EXPECT_EQ(posted[0].inReplyToStatusId, "412312");
+    EXPECT_EQ(posted[0].pictureType, "image/png");
+    EXPECT_EQ(posted[0].picture.substr(1, 3), "PNG");
+    // The page closes 3.0 s after the post.
+    app.advance(3.1);
+    ASSERT_TRUE(runUntil([&] {
+        app.advance(0.1);
+        return !hall->presentedViewController();
+    }));
+}
+
+TEST_F(SidePagesEndToEnd, APostWithARefusedTokenFails) {
+    logIn();
+    credentials.set(LROMGWebClientManager::kSavedAccessHTTPBody, "not-a-token");
+    LRScreenRequest q;
+    q.shareType = LRShareViewController::kTwitter;
+    q.shareText = "来本地房间看看";
+    auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, q);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->isBand());
+    page->sendButtonClick();
+    ASSERT_TRUE(runUntil([&] { return tipOf(page) == "分享失败，请稍后在试"; }));
+    EXPECT_FALSE(page->isloadHttp());
+    EXPECT_TRUE(openPlatform.posted().empty());
+    EXPECT_EQ(web.requestCount(ls::web::OpenPlatform::kUpdatePath), 1u);
+}
+
+}  // namespace
