@@ -257,3 +257,49 @@ TEST_F(SidePagesEndToEnd, APostWithARefusedTokenFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deployment replying to a status of its own, and a token an earlier
+// version left in the user defaults.
+class SidePagesOwnSettings : public SidePagesEndToEnd {
+  public:
+    void tweakSettings() override { settings.set("/sidePages/twitterReplyStatusId", "9001"); }
+};
+
+TEST_F(SidePagesOwnSettings, AnOldTokenMovesToTheCredentialStoreAndThePostRepliesAsSet) {
+    logIn();
+    // A first page signs in; its token is then put where an earlier version
+    // kept it, in the clear.
+    {
+        LRScreenRequest first;
+        first.shareType = LRShareViewController::kTwitter;
+        first.shareText = "x";
+        auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, first);
+        ASSERT_TRUE(page);
+        app.advance(3.0);
+        ASSERT_TRUE(runUntil([&] { return page->isBand(); }));
+        hall->dismissViewController(false);
+        app.advance(1.0);
+    }
+    const std::string token = ls::web::OpenPlatformConfig{}.accessToken;
+    ASSERT_TRUE(credentials.remove(LROMGWebClientManager::kSavedAccessHTTPBody));
+    defaults.setString(LROMGWebClientManager::kSavedAccessHTTPBody, token);
+
+    LRScreenRequest q;
+    q.shareType = LRShareViewController::kTwitter;
+    q.shareText = "来本地房间看看";
+    q.shareImage = gfx::Image::create(16, 12);
+    auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, q);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isBand());
+    EXPECT_FALSE(defaults.getString(LROMGWebClientManager::kSavedAccessHTTPBody));
+    EXPECT_EQ(credentials.get(LROMGWebClientManager::kSavedAccessHTTPBody),
+              std::optional<std::string>(token));
+    page->sendButtonClick();
+    ASSERT_TRUE(runUntil([&] { return tipOf(page) == "分享成功"; }));
+    ASSERT_EQ(openPlatform.posted().size(), 1u);
+    EXPECT_EQ(openPlatform.posted()[0].inReplyToStatusId, "9001");
+}
+
+}  // namespace
