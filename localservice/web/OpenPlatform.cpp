@@ -28,8 +28,7 @@ std::string jsonText(const std::string& text) {
 void OpenPlatform::install(WebStandin& standin) {
     standin.respond(kAuthorizePath, [this](const LoggedRequest& r) { return authorize(r); });
     standin.respond(kTokenPath, [this](const LoggedRequest& r) { return accessToken(r); });
-    standin.respond(kUpdatePath,
-                    [this](const LoggedRequest& r) { return postStatus(r, false); });
+    standin.respond(kUpdatePath, [this](const LoggedRequest& r) { return postStatus(r, false); });
     standin.respond(kUploadPath, [this](const LoggedRequest& r) { return postStatus(r, true); });
 }
 

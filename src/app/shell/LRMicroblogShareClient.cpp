@@ -146,8 +146,8 @@ void LRMicroblogShareClient::post(const std::string& text, const std::optional<s
     const std::string url = c_->hub().hosts().url(services::web::WebRole::OpenPlatform,
                                                   png ? kUploadPath : kUpdatePath);
     auto post = std::make_shared<Post>(weak_from_this(), std::move(done));
-    post->request = KarvoTolviRequest::requestWithAccessToken(*token, url, "POST",
-                                                              std::move(params), post);
+    post->request =
+        KarvoTolviRequest::requestWithAccessToken(*token, url, "POST", std::move(params), post);
     // Token refusals reach the client object, which tells this one.
     post->request->setKarvotolvi(client);
     posts_[post.get()] = post;

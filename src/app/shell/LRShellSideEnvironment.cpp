@@ -76,8 +76,7 @@ void LRShellSideEnvironment::releaseOtherDelegate(
     if (c_ && c_->otherWeb().delegate().get() == d) c_->otherWeb().setDelegate({});
 }
 
-void LRShellSideEnvironment::selectPayChecks(const std::string& userId,
-                                             const std::string& roomId) {
+void LRShellSideEnvironment::selectPayChecks(const std::string& userId, const std::string& roomId) {
     if (c_) c_->otherWeb().selectPayChecks(userId, roomId);
 }
 

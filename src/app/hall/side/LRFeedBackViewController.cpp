@@ -54,8 +54,7 @@ void LRFeedBackViewController::loadView() {
     submitButton_->setBackgroundColor(gfx::Color::clear());
     submitButton_->titleLabel()->setFont(gfx::Font::boldSystemFont(24));
     submitButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
-    submitButton_->setTitle(text("LRChangeUserMoodViewController", "提交"),
-                            ui::ControlStateNormal);
+    submitButton_->setTitle(text("LRChangeUserMoodViewController", "提交"), ui::ControlStateNormal);
     submitButton_->setBackgroundImage(picture("Btn_feedback_submit", kButtonCaps, kButtonCaps),
                                       ui::ControlStateNormal);
     submitButton_->setBackgroundImage(

@@ -5,8 +5,8 @@
 #include "app/hall/side/LRSidePageSupport.h"
 #include "app/widgets/LRImageCategory.h"
 #include "app/widgets/LRImageView.h"
-#include "model/items/LRRecommentAppItem.h"
 #include "model/items/ItemConventions.h"
+#include "model/items/LRRecommentAppItem.h"
 #include "platform/ui/Label.h"
 
 LRRecommentAppListViewController::LRRecommentAppListViewController(
@@ -29,8 +29,7 @@ void LRRecommentAppListViewController::loadView() {
     tableView_->setBackgroundColor(gfx::Color::clear());
     tableView_->setBackgroundView(nullptr);
     tableView_->setClipsToBounds(true);
-    tableView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
-                                    ui::AutoresizingFlexibleHeight);
+    tableView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     view()->addSubview(tableView_);
 }
 
@@ -92,10 +91,8 @@ std::shared_ptr<ui::TableViewCell> LRRecommentAppListViewController::cellForRowA
     cell->introLabel()->setText(model::textOrEmpty(app->introducion));
     // An empty icon address keeps the placeholder.
     cell->picImageView()->setImageViewWithPath({}, kIconSaveType);
-    cell->picImageView()->setImage(
-        sidepages::picture(LRRecommentAppViewCell::kPlaceholderIcon));
-    cell->picImageView()->setImageViewWithPath(model::textOrEmpty(app->picUrl),
-                                               kIconSaveType);
+    cell->picImageView()->setImage(sidepages::picture(LRRecommentAppViewCell::kPlaceholderIcon));
+    cell->picImageView()->setImageViewWithPath(model::textOrEmpty(app->picUrl), kIconSaveType);
     return cell;
 }
 

@@ -4,8 +4,8 @@
 #include "app/widgets/LRImageCategory.h"
 #include "app/widgets/LRImageView.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/MainLoop.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MainLoop.h"
 
 namespace {
 const ui::Rect kIcon{10, 5, 40, 40};

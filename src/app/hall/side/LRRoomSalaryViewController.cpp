@@ -47,8 +47,7 @@ std::optional<std::string> valueOf(const LRRoomSalaryViewController::PayCheckRec
 }
 
 // The answer's text for display, "0" when missing or empty.
-std::string shownValue(const LRRoomSalaryViewController::PayCheckRecord& answer,
-                       const char* key) {
+std::string shownValue(const LRRoomSalaryViewController::PayCheckRecord& answer, const char* key) {
     auto v = valueOf(answer, key);
     if (!v || v->empty()) return "0";
     return model::LocaleTexts::shared().currentAppLocatiString(*v);
@@ -136,8 +135,8 @@ void LRRoomSalaryViewController::createUI() {
     if (payButton_) payButton_->removeFromSuperview();
     const ui::Rect table = aTableView_->frame();
     payButton_ = std::make_shared<ui::Button>(
-        ui::Rect{(view()->frame().width() - kButtonWidth) / 2, table.y() + table.height() + kButtonGap,
-                 kButtonWidth, kButtonHeight},
+        ui::Rect{(view()->frame().width() - kButtonWidth) / 2,
+                 table.y() + table.height() + kButtonGap, kButtonWidth, kButtonHeight},
         ui::ButtonType::RoundedRect);
     payButton_->setTag(kPayButtonTag);
     payButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
@@ -228,15 +227,15 @@ std::shared_ptr<ui::TableViewCell> LRRoomSalaryViewController::cellForRowAtIndex
     constexpr int kTitleTag = 101, kValueTag = 102;
     auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default,
-                                                   kCellIdentifier);
+        cell =
+            std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        auto title = sidepages::label(kTitleLabel, LRFontCategory::middleFont(),
-                                      gfx::Color::blackColor());
+        auto title =
+            sidepages::label(kTitleLabel, LRFontCategory::middleFont(), gfx::Color::blackColor());
         title->setTag(kTitleTag);
         cell->contentView()->addSubview(title);
-        auto value = sidepages::label(kValueLabel, LRFontCategory::middleFont(),
-                                      gfx::Color::blackColor());
+        auto value =
+            sidepages::label(kValueLabel, LRFontCategory::middleFont(), gfx::Color::blackColor());
         value->setTextAlignment(gfx::TextAlignment::Right);
         value->setTag(kValueTag);
         cell->contentView()->addSubview(value);

@@ -63,12 +63,12 @@ void LRShareViewController::loadView() {
 
     keyHeadView_ = std::make_shared<ui::View>(kKeyHeadBar);
     keyHeadView_->setBackgroundColor(barColor());
-    bangdingLabel_ = sidepages::label(kBindingLabel, LRFontCategory::middleFont(),
-                                      gfx::Color::whiteColor());
+    bangdingLabel_ =
+        sidepages::label(kBindingLabel, LRFontCategory::middleFont(), gfx::Color::whiteColor());
     keyHeadView_->addSubview(bangdingLabel_);
-    wordCountLabel_ = sidepages::label(kRemainingLabel, LRFontCategory::middleFont(),
-                                       gfx::Color::whiteColor(),
-                                       text("LRShareViewControlle1", "还可以输入140字"));
+    wordCountLabel_ =
+        sidepages::label(kRemainingLabel, LRFontCategory::middleFont(), gfx::Color::whiteColor(),
+                         text("LRShareViewControlle1", "还可以输入140字"));
     // The bar spans the keyboard: the count keeps to its right edge.
     wordCountLabel_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     keyHeadView_->addSubview(wordCountLabel_);
@@ -147,22 +147,20 @@ void LRShareViewController::facebookOpenSession() {
         return;
     }
     std::weak_ptr<LRBaseViewController> weak = weakSelf();
-    client->openActiveSession(
-        {kReadPermission}, true, [weak](int state, int errorCode) {
-            auto s = std::static_pointer_cast<LRShareViewController>(weak.lock());
-            if (!s) return;
-            if (errorCode == LRShareFacebookClient::kLoginFailedCode) {
-                s->side_->router().showAlerTitle(
-                    text("ALERT_BUTTON_TITLE", "提示"),
-                    std::shared_ptr<ui::AlertViewDelegate>(s),
-                    text("ALERT_MESSAGE_BAND_ERROR", "授权应用失败，请确定设置中是否允许授权应用"),
-                    std::nullopt, {text("ALERT_BUTTON_OK", "确定")});
-                return;
-            }
-            if (errorCode != 0 || state != LRShareFacebookClient::kSessionStateOpen) return;
-            s->setBound(true);
-            s->inputTextView_->becomeFirstResponder();
-        });
+    client->openActiveSession({kReadPermission}, true, [weak](int state, int errorCode) {
+        auto s = std::static_pointer_cast<LRShareViewController>(weak.lock());
+        if (!s) return;
+        if (errorCode == LRShareFacebookClient::kLoginFailedCode) {
+            s->side_->router().showAlerTitle(
+                text("ALERT_BUTTON_TITLE", "提示"), std::shared_ptr<ui::AlertViewDelegate>(s),
+                text("ALERT_MESSAGE_BAND_ERROR", "授权应用失败，请确定设置中是否允许授权应用"),
+                std::nullopt, {text("ALERT_BUTTON_OK", "确定")});
+            return;
+        }
+        if (errorCode != 0 || state != LRShareFacebookClient::kSessionStateOpen) return;
+        s->setBound(true);
+        s->inputTextView_->becomeFirstResponder();
+    });
 }
 
 void LRShareViewController::twitterOpenSession() {
@@ -203,8 +201,8 @@ void LRShareViewController::textViewDidChange(ui::TextView&) {
 
 void LRShareViewController::calculateTextViewWordCount() {
     const int n = sidepages::karvoCountWord(inputTextView_->text());
-    wordCountLabel_->setText(fillNumber(text("SHARE_VIEW_WORD_COUNT", "还可以输入%d字"),
-                                        sidepages::remainingWords(n)));
+    wordCountLabel_->setText(
+        fillNumber(text("SHARE_VIEW_WORD_COUNT", "还可以输入%d字"), sidepages::remainingWords(n)));
 }
 
 // ---- posting ---------------------------------------------------------------------------------
@@ -257,10 +255,9 @@ void LRShareViewController::postToFacebook() {
             s->finishPost(posted);
     };
     // The Facebook app's dialog, else the system's sheet, else the upload.
-    if (client->presentShareDialog(link, kShareName, std::nullopt, text,
-                                   [finish](bool error, const std::string& postId) {
-                                       finish(!error && !postId.empty());
-                                   }))
+    if (client->presentShareDialog(
+            link, kShareName, std::nullopt, text,
+            [finish](bool error, const std::string& postId) { finish(!error && !postId.empty()); }))
         return;
     if (client->presentShareSheet(self(), text, shareImage_, link, [finish](int result) {
             finish(result == 0 ? std::optional<bool>(true) : std::nullopt);

@@ -31,7 +31,8 @@ gfx::ImagePtr picture(const std::string& name, int leftCap, int topCap) {
     // named-image cache takes them.
     constexpr std::string_view kPng = ".png";
     std::string base = name;
-    if (base.size() > kPng.size() && base.compare(base.size() - kPng.size(), kPng.size(), kPng) == 0)
+    if (base.size() > kPng.size() &&
+        base.compare(base.size() - kPng.size(), kPng.size(), kPng) == 0)
         base.resize(base.size() - kPng.size());
     auto image = LRImageCategory::imageWithName(base);
     if (image && (leftCap || topCap)) return image->stretchable(leftCap, topCap);

@@ -20,7 +20,8 @@ std::string text(const char* key, const char* defaultText);
 gfx::Color rgb(int r, int g, int b);
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, const gfx::Font& font,
                                  const gfx::Color& color, const std::string& text = {});
-// The picture of that name (with or without its ".png"), stretchable with those caps (0, 0: as it is).
+// The picture of that name (with or without its ".png"), stretchable with those caps (0, 0: as it
+// is).
 gfx::ImagePtr picture(const std::string& name, int leftCap = 0, int topCap = 0);
 // Closes the form sheet the page is in; on systems before 6.0 the hall then
 // takes the managers' delegate roles again.

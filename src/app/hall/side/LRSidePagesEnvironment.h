@@ -79,7 +79,8 @@ class LRShareFacebookClient {
     // cannot be shown. Result 0: posted.
     virtual bool presentShareSheet(const std::shared_ptr<ui::ViewController>& over,
                                    const std::string& text, const gfx::ImagePtr& image,
-                                   const std::string& url, std::function<void(int result)> done) = 0;
+                                   const std::string& url,
+                                   std::function<void(int result)> done) = 0;
     // A graph request: text parameters and at most one picture (PNG).
     virtual void startGraphRequest(const std::string& path, const std::string& message,
                                    const std::optional<std::string>& picturePng,

@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CutCase{"Empty", "", "", "50"}, CutCase{"Short", "hello", "hello", "45"},
                       CutCase{"FortyNine", repeat("a", 49), repeat("a", 49), "1"},
                       CutCase{"Fifty", repeat("b", 50), repeat("b", 50), "0"},
+                      CutCase{"FiftyOne", repeat("d", 51), repeat("d", 50), "0"},
                       CutCase{"PastedEighty", repeat("c", 80), repeat("c", 50), "0"},
                       CutCase{"ChineseSixty", repeat("好", 60), repeat("好", 50), "0"},
                       // An emoji takes two units: 24 of them and a letter are 49.
@@ -89,14 +90,14 @@ TEST_P(FeedbackSpaces, SixPerEmSpacesAreTakenOut) {
     EXPECT_EQ(side->calls.back(), "feedback " + GetParam().sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FeedbackSpaces,
-    ::testing::Values(SpaceCase{"None", "很好用", "很好用"},
-                      SpaceCase{"Between", "很\u2006好\u2006用", "很好用"},
-                      SpaceCase{"OtherSpacesStay", "a b\u3000c\u2005d", "a b\u3000c\u2005d"},
-                      // Passes the empty check and goes as an empty text.
-                      SpaceCase{"OnlySixPerEm", "\u2006\u2006", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FeedbackSpaces,
+                         ::testing::Values(SpaceCase{"None", "很好用", "很好用"},
+                                           SpaceCase{"Between", "很\u2006好\u2006用", "很好用"},
+                                           SpaceCase{"OtherSpacesStay", "a b\u3000c\u2005d",
+                                                     "a b\u3000c\u2005d"},
+                                           // Passes the empty check and goes as an empty text.
+                                           SpaceCase{"OnlySixPerEm", "\u2006\u2006", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FeedbackPage, WithoutNetworkTheAlertShowsOnceHoweverOftenTapped) {
     side->network = false;
@@ -106,7 +107,8 @@ TEST_F(FeedbackPage, WithoutNetworkTheAlertShowsOnceHoweverOftenTapped) {
     app.runUntilIdle();
     EXPECT_EQ(side->count("feedback"), 3u);
     size_t noNetwork = 0;
-    for (const auto& a : alerts()) noNetwork += a->message() == "无法连接网络，请配置您的网络重新尝试！";
+    for (const auto& a : alerts())
+        noNetwork += a->message() == "无法连接网络，请配置您的网络重新尝试！";
     EXPECT_EQ(noNetwork, 1u);
 }
 

@@ -6,8 +6,8 @@
 // are written there to be looked at.
 #include <cstdlib>
 
-#include "app/hall/side/LRHallSettingsViewController.h"
 #include "app/hall/screen/LRHallLayout.h"
+#include "app/hall/side/LRHallSettingsViewController.h"
 #include "tests/app/hall/side/SidePagesFixture.h"
 
 namespace sidetest {
@@ -53,15 +53,15 @@ TEST_F(SidePagePictures, Salary) {
     auto page = openInPopover<LRRoomSalaryViewController>(LRScreenId::RoomSalary, q);
     ASSERT_TRUE(page);
     picture("salary-loading");
-    side->otherDelegate.lock()->OnSelectPayCheck(LRRoomSalaryViewController::PayCheckRecord{
-        {"total_room_fund", "1200"},
-        {"can_receive_fund", "300"},
-        {"today_new_fund", ""},
-        {"today_may_receive", "20"},
-        {"yesterday_online", "3"},
-        {"today_online", "2"},
-        {"is_wage", "1"},
-        {"is_receive", "0"}});
+    side->otherDelegate.lock()->OnSelectPayCheck(
+        LRRoomSalaryViewController::PayCheckRecord{{"total_room_fund", "1200"},
+                                                   {"can_receive_fund", "300"},
+                                                   {"today_new_fund", ""},
+                                                   {"today_may_receive", "20"},
+                                                   {"yesterday_online", "3"},
+                                                   {"today_online", "2"},
+                                                   {"is_wage", "1"},
+                                                   {"is_receive", "0"}});
     app.advance(0.5);
     picture("salary");
 }

@@ -23,8 +23,8 @@ class RecommendedApps : public SidePagesFixture {
         auto popover = hall->recommentAppPopoverController();
         EXPECT_TRUE(popover);
         if (!popover) return nullptr;
-        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(
-            popover->contentViewController());
+        auto nav =
+            std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
         return std::dynamic_pointer_cast<LRRecommentAppListViewController>(
             nav ? nav->topViewController() : nullptr);
     }
@@ -88,8 +88,7 @@ TEST_F(RecommendedApps, ATapRecordsTheEventAndOpensTheAddress) {
     auto page = openFromHall();
     ASSERT_TRUE(page);
     page->didSelectRowAtIndexPath(*page->tableView(), {0, 1});
-    EXPECT_EQ(side->calls,
-              (Log{"event MORE_RECOMMEND_APP_TAP 相册", "open http://apps.test/4"}));
+    EXPECT_EQ(side->calls, (Log{"event MORE_RECOMMEND_APP_TAP 相册", "open http://apps.test/4"}));
 }
 
 TEST_F(RecommendedApps, AHighlightedRowTurnsItsTextsWhite) {

@@ -10,10 +10,14 @@ using Record = LRRoomSalaryViewController::PayCheckRecord;
 using State = LRRoomSalaryViewController::PayState;
 
 Record fullAnswer() {
-    return {{"total_room_fund", "1200"},  {"can_receive_fund", "300"},
-            {"today_new_fund", "50"},     {"today_may_receive", "20"},
-            {"yesterday_online", "3"},    {"today_online", "2"},
-            {"is_wage", "1"},             {"is_receive", "0"}};
+    return {{"total_room_fund", "1200"},
+            {"can_receive_fund", "300"},
+            {"today_new_fund", "50"},
+            {"today_may_receive", "20"},
+            {"yesterday_online", "3"},
+            {"today_online", "2"},
+            {"is_wage", "1"},
+            {"is_receive", "0"}};
 }
 
 class SalaryPage : public SidePagesFixture {
@@ -32,8 +36,10 @@ class SalaryPage : public SidePagesFixture {
         d->OnSelectPayCheck(record);
         app.runUntilIdle();
     }
-    bool loading() const { return page->view()->viewWithTag(LRBaseViewController::kTitledLoadViewTag) ||
-                                  page->view()->viewWithTag(LRBaseViewController::kLoadViewTag); }
+    bool loading() const {
+        return page->view()->viewWithTag(LRBaseViewController::kTitledLoadViewTag) ||
+               page->view()->viewWithTag(LRBaseViewController::kLoadViewTag);
+    }
     std::shared_ptr<LRRoomSalaryViewController> page;
 };
 
@@ -80,8 +86,7 @@ TEST_P(SalaryValues, AMissingOrEmptyValueShowsZero) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SalaryValues,
                          ::testing::Values(ValueCase{"Missing", std::nullopt, "0"},
-                                           ValueCase{"Empty", "", "0"},
-                                           ValueCase{"Zero", "0", "0"},
+                                           ValueCase{"Empty", "", "0"}, ValueCase{"Zero", "0", "0"},
                                            ValueCase{"Given", "75", "75"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

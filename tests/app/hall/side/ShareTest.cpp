@@ -233,12 +233,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FacebookFallback,
     ::testing::Values(
         FallbackCase{"Dialog", true, true, true, {"dialog Lumora 来房间看看"}},
-        FallbackCase{"Sheet", false, true, true,
-                     {"dialog Lumora 来房间看看", "sheet 来房间看看 picture"}},
-        FallbackCase{"Upload", false, false, true,
+        FallbackCase{
+            "Sheet", false, true, true, {"dialog Lumora 来房间看看", "sheet 来房间看看 picture"}},
+        FallbackCase{"Upload",
+                     false,
+                     false,
+                     true,
                      {"dialog Lumora 来房间看看", "sheet 来房间看看 picture",
                       "graph POST me/photos message=来房间看看 picture"}},
-        FallbackCase{"UploadWithoutPicture", false, false, false,
+        FallbackCase{"UploadWithoutPicture",
+                     false,
+                     false,
+                     false,
                      {"dialog Lumora 来房间看看", "sheet 来房间看看",
                       "graph POST me/photos message=来房间看看"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -157,7 +157,7 @@ class FakeSideEnvironment : public LRSidePagesEnvironment {
 };
 
 inline std::shared_ptr<LRRecommentAppItem> appItem(int64_t id, int64_t asc, const std::string& name,
-                                               const std::string& pic = "") {
+                                                   const std::string& pic = "") {
     auto a = std::make_shared<LRRecommentAppItem>();
     a->ID = id;
     a->ascIndex = asc;
