@@ -150,7 +150,7 @@ void LRFeedBackViewController::OnFeedBackResult(bool isSuc) {
         return;
     }
     addTipView(text("ERROR_RECHARGE_RESULT_SUC", "提交成功！"));
-    if (auto nav = navigationController()) nav->dismissViewController(true);
+    sidepages::dismissFormSheet(*this, side_->router());
 }
 
 void LRFeedBackViewController::removeCurrentView() {

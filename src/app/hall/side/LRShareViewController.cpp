@@ -107,7 +107,8 @@ void LRShareViewController::viewDidLoad() {
 }
 
 void LRShareViewController::viewWillAppear(bool animated) {
-    LRHallBaseViewController::viewWillAppear(animated);
+    // The page leaves the managers' delegate roles to the room under it.
+    ui::ViewController::viewWillAppear(animated);
     setUpBar();
     calculateTextViewWordCount();
 }

@@ -8,7 +8,8 @@
 // store, through the page as the client's token delegate). Facebook: bound
 // while the client's session is open; a post tries the Facebook app's
 // dialog, then the system's share sheet, then the graph upload to
-// "me/photos". Every completed post closes the page 3.0 s later.
+// "me/photos". Every completed post closes the page 3.0 s later. The page
+// leaves the managers' delegate roles to the room under it.
 //
 // Thread: the main thread.
 #pragma once

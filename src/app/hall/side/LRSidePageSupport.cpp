@@ -42,9 +42,16 @@ gfx::ImagePtr picture(const std::string& name, int leftCap, int topCap) {
 void dismissFormSheet(LRBaseViewController& page, LRViewUitily& router) {
     auto nav = page.navigationController();
     ui::ViewController& from = nav ? static_cast<ui::ViewController&>(*nav) : page;
+    auto presenter =
+        std::dynamic_pointer_cast<LRBaseViewController>(from.presentingViewController());
     from.dismissViewController(true);
-    if (!router.isAdvanceSixVersion())
+    if (!router.isAdvanceSixVersion()) {
         if (auto hall = router.mainHallViewController()) hall->viewWillAppear(false);
+        return;
+    }
+    // The screen under a form sheet does not appear again when the sheet
+    // goes: it takes back the managers' delegate roles the page held.
+    if (presenter && page.environment()) page.environment()->takeDelegateRoles(presenter);
 }
 
 }  // namespace sidepages

@@ -23,8 +23,9 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, const gfx::Font& font,
 // The picture of that name (with or without its ".png"), stretchable with those caps (0, 0: as it
 // is).
 gfx::ImagePtr picture(const std::string& name, int leftCap = 0, int topCap = 0);
-// Closes the form sheet the page is in; on systems before 6.0 the hall then
-// takes the managers' delegate roles again.
+// Closes the form sheet the page is in; the screen under it takes the
+// managers' delegate roles again (on systems before 6.0 the hall, through
+// its viewWillAppear).
 void dismissFormSheet(LRBaseViewController& page, LRViewUitily& router);
 
 }  // namespace sidepages

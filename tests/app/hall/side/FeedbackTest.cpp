@@ -131,10 +131,12 @@ TEST_F(FeedbackPage, ASuccessTipsAndClosesThePage) {
     EXPECT_FALSE(hall->presentedViewController());
 }
 
-TEST_F(FeedbackPage, TheBarButtonClosesThePage) {
+TEST_F(FeedbackPage, TheBarButtonClosesThePageAndTheHallHearsTheManagersAgain) {
+    EXPECT_EQ(baseEnv->hubDelegate.lock(), page);
     page->removeCurrentView();
     app.advance(1.0);
     EXPECT_FALSE(hall->presentedViewController());
+    EXPECT_EQ(baseEnv->hubDelegate.lock(), hall);
 }
 
 }  // namespace

@@ -83,6 +83,14 @@ TEST_F(SharePage, ShowsTheTextTheCountAndTheBindingOfAKeptToken) {
     EXPECT_EQ(side->twitter->logins, 0);
 }
 
+TEST_F(SharePage, LeavesTheManagersDelegateRolesToTheScreenUnderIt) {
+    side->token = "kept";
+    EXPECT_EQ(baseEnv->hubDelegate.lock(), hall);
+    auto page = open(LRShareViewController::kTwitter);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(baseEnv->hubDelegate.lock(), hall);
+}
+
 TEST_F(SharePage, TypingIsRefusedAtTheLimitAndDeletingWorks) {
     side->token = "kept";
     // 278 halves count 139.
