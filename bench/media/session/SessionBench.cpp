@@ -16,6 +16,8 @@
 //                        finds the caches cold, unlike back-to-back decoding);
 //   BarePacedShared/SIZE the same work on one thread: what a shared scheduler
 //                        for every channel could save at the most;
+//   BarePacedVideo/SIZE  the three mics' pictures alone, a thread each: the
+//                        floor under the engine's video periods;
 //   BarePacedAudio       the three mics' AAC alone, paced, on one thread: the
 //                        floor under the engine's audio thread;
 //   ThreeMics/SIZE       three mics through the whole client (transfer,
@@ -254,8 +256,9 @@ void RunPaced(std::vector<std::unique_ptr<PacedStream>> streams, Clock::time_poi
     }
 }
 
-// layout: "mic" (a thread per mic, its video and audio), "shared" (one
-// thread for everything), "audio" (one thread, the mics' audio only).
+// layout: "mic" (a thread per mic, its video and audio), "video" (a thread
+// per mic, its video only), "shared" (one thread for everything), "audio"
+// (one thread, the mics' audio only).
 int CaseBare(const Args& a) {
     const std::string layout = a.get("layout", "mic");
     const int mics = a.number("mics", 3);
@@ -263,12 +266,13 @@ int CaseBare(const Args& a) {
     const Streams streams = ReadStreams(a.get("size", "640x480"));
     const auto start = Clock::now() + std::chrono::milliseconds(50);
     const auto end = start + std::chrono::seconds(kBareWarmUpS + seconds) + std::chrono::seconds(1);
-    std::vector<std::vector<std::unique_ptr<PacedStream>>> threads(layout == "mic" ? mics : 1);
+    const bool perMic = layout == "mic" || layout == "video";
+    std::vector<std::vector<std::unique_ptr<PacedStream>>> threads(perMic ? mics : 1);
     for (int mic = 0; mic < mics; ++mic) {
-        auto& to = threads[layout == "mic" ? size_t(mic) : 0];
+        auto& to = threads[perMic ? size_t(mic) : 0];
         const double offset = double(mic * kMicStaggerMs);
         if (layout != "audio") to.push_back(std::make_unique<PacedStream>(streams, true, offset));
-        to.push_back(std::make_unique<PacedStream>(streams, false, offset));
+        if (layout != "video") to.push_back(std::make_unique<PacedStream>(streams, false, offset));
     }
     std::vector<std::thread> running;
     for (auto& t : threads)
@@ -501,6 +505,19 @@ void OpenMics(CChatRoomVideo& engine, uint16_t port, int width, int height, int 
     }
 }
 
+// Bytes the allocator has handed out and not had back, all arenas.
+long HeapInUseKb() {
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+
+// Bytes free inside the allocator's arenas (resident once used, until
+// trimmed).
+long HeapFreeKb() {
+    const struct mallinfo2 m = mallinfo2();
+    return long(m.fordblks / 1024);
+}
+
 // Mics through the client, the stand-in in its own process.
 int CaseMics(const Args& a) {
     const std::string size = a.get("size", "640x480");
@@ -543,6 +560,8 @@ int CaseMics(const Args& a) {
         Figure("blocks_per_s", double(blocks1 - blocks0) / seconds);
         Figure("rss_mb", double(benchsupport::ResidentKb()) / 1024.0);
         Figure("rss_before_engine_mb", rssBefore);
+        Figure("heap_in_use_mb", double(HeapInUseKb()) / 1024.0);
+        Figure("heap_free_mb", double(HeapFreeKb()) / 1024.0);
         if (paused) {
             standIn.PauseStreams();
             std::this_thread::sleep_for(std::chrono::seconds(kDrainSeconds));
@@ -617,12 +636,6 @@ int CaseLatency(const Args& a) {
 // minutes or more (the figure to compare with the end), else a fifth.
 int SoakEarlySeconds(int seconds) {
     return seconds >= 120 ? 60 : seconds / 5;
-}
-
-// Bytes the allocator has handed out and not had back, all arenas.
-long HeapInUseKb() {
-    const struct mallinfo2 m = mallinfo2();
-    return long((m.uordblks + m.hblkhd) / 1024);
 }
 
 int CaseSoak(const Args&) {
@@ -777,6 +790,8 @@ std::vector<SessionCase> Cases() {
         out.push_back({std::string("BarePaced/") + size, {"--case=bare", "--layout=mic", z}, bare});
         out.push_back(
             {std::string("BarePacedShared/") + size, {"--case=bare", "--layout=shared", z}, bare});
+        out.push_back(
+            {std::string("BarePacedVideo/") + size, {"--case=bare", "--layout=video", z}, bare});
         const bool pause = std::string(size) == "640x480";
         out.push_back({std::string("ThreeMics/") + size,
                        {"--case=mics", "--mics=3", z, pause ? "--paused=1" : "--paused=0"},
@@ -879,6 +894,8 @@ struct Summary {
             Ratio(("BarePacedShared / BarePaced, " + z).c_str(), "BarePacedShared/" + z, "cpu_pct",
                   "BarePaced/" + z, "cpu_pct");
             Line(("  video periods CPU %, " + z).c_str(), "ThreeMics/" + z, "video_cpu_pct");
+            Ratio(("  video periods / BarePacedVideo, " + z).c_str(), "ThreeMics/" + z,
+                  "video_cpu_pct", "BarePacedVideo/" + z, "cpu_pct");
             Line(("  audio thread CPU %, " + z).c_str(), "ThreeMics/" + z, "audio_cpu_pct");
             Line(("  receive thread CPU %, " + z).c_str(), "ThreeMics/" + z, "recv_cpu_pct");
             Line(("  receive thread % of the client, " + z).c_str(), "ThreeMics/" + z,

@@ -168,6 +168,42 @@ TEST(RecvChannel, ContinuesAfterTheLastReadPacketWhenTheRingRanEmpty) {
     EXPECT_EQ(frame, std::vector<uint8_t>(10, 13));
 }
 
+// The ring wraps many times with a few packets queued (three-packet frames,
+// one lost packet now and then): only as many packet buffers are ever used
+// as were queued at once, so the rest of the ring's memory stays untouched,
+// and every frame still reads back whole.
+TEST(RecvChannel, WrappingRingReusesTheBuffersOfReadPackets) {
+    Harness h(kMediaVideo, 352);
+    ASSERT_EQ(h.channel.SlotCount(), 600);
+    constexpr int kFrames = 1000, kQueued = 3;
+    uint16_t seq = 65000;  // wraps the sequence numbers too
+    int delivered = 0;
+    for (int f = 0; f < kFrames; ++f) {
+        const uint32_t ts = 1000 + uint32_t(f) * 66;
+        const bool lose = f % 50 == 7;
+        for (int i = 0; i < 3; ++i, ++seq) {
+            if (lose && i == 1) continue;
+            ASSERT_EQ(h.insert(seq, ts, true, i == 0 ? 3 : 0, 20), 1) << f;
+        }
+        h.clock.advance(1400);
+        std::vector<uint8_t> frame;
+        const int r = h.read(&frame);
+        if (lose) {
+            EXPECT_EQ(r, CRecvChannel::kLoss) << f;
+            continue;
+        }
+        ASSERT_EQ(r, CRecvChannel::kFrame) << f;
+        ASSERT_EQ(frame.size(), 60u) << f;
+        EXPECT_EQ(frame[0], uint8_t(seq - 3));
+        EXPECT_EQ(frame[59], uint8_t(seq - 1));
+        ++delivered;
+    }
+    EXPECT_EQ(delivered, kFrames - kFrames / 50);
+    EXPECT_LE(h.channel.BuffersTouched(), kQueued);
+    // A read slot still gives the sequence number it held.
+    EXPECT_EQ(h.channel.SlotSequence((h.channel.TailIndex() + 599) % 600), uint16_t(seq - 1));
+}
+
 TEST(RecvChannel, FirstPacketAfterStartIsKeptWhateverItsSequence) {
     // A sender that starts at 0 (the stale slot also reads 0) and one that
     // starts at 5 both land at head with nothing counted lost.

@@ -103,14 +103,20 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
             Close();
             return 0;
         }
-        slotBytes_.reset(new uint8_t[size_t(slots) * kSlotBytes]());
-        slotSizes_.assign(size_t(slots), SlotSize{});
+        // Not zeroed: a page is touched only when a packet first lands in it.
+        slotBytes_.reset(new uint8_t[size_t(slots) * kSlotBytes]);
+        slotInfo_.assign(size_t(slots), SlotInfo{});
+        freeBuffers_.resize(size_t(slots));
         states_.assign(size_t(slots), 0);
     } catch (const std::bad_alloc&) {
         Close();
         return 0;
     }
-    slotCount_ = slots;
+    {
+        CAutoLock lock(&lock_);
+        slotCount_ = slots;
+        ResetSlots();
+    }
     device_->SetCodec(codec_.get());
     device_->SetRecvChannel(this);
     device_->SetChannelId(channelId_);
@@ -122,7 +128,7 @@ int CRecvChannel::Start() {
     {
         CAutoLock lock(&lock_);
         head_ = tail_ = 0;
-        std::fill(states_.begin(), states_.end(), 0);
+        ResetSlots();
         started_ = true;
         expectedValid_ = false;
         resyncLoss_ = false;
@@ -174,7 +180,8 @@ void CRecvChannel::Close() {
     }
     CAutoLock lock(&lock_);
     slotBytes_.reset();
-    slotSizes_.clear();
+    slotInfo_.clear();
+    freeBuffers_.clear();
     states_.clear();
     slotCount_ = 0;
     head_ = tail_ = 0;
@@ -182,23 +189,50 @@ void CRecvChannel::Close() {
 
 // ---- insert -------------------------------------------------------------
 
+void CRecvChannel::ResetSlots() {
+    // Buffer 0 is taken first, then 1, ...
+    const size_t n = slotInfo_.size();
+    for (size_t i = 0; i < n; ++i) {
+        freeBuffers_[i] = uint16_t(n - 1 - i);
+        slotInfo_[i].buffer = kNoBuffer;
+    }
+    std::fill(states_.begin(), states_.end(), 0);
+    buffersTouched_ = 0;
+}
+
 void CRecvChannel::Store(int position, const Packet& packet) {
-    std::memcpy(slotBytes_.get() + size_t(position) * kSlotBytes, packet.data, packet.length);
-    slotSizes_[size_t(position)] = {uint16_t(packet.length), uint16_t(packet.headerLength)};
+    SlotInfo& info = slotInfo_[size_t(position)];
+    if (info.buffer == kNoBuffer) {
+        // A slot holds a buffer only while filled, so one is always free.
+        info.buffer = freeBuffers_.back();
+        freeBuffers_.pop_back();
+        buffersTouched_ = std::max(buffersTouched_, int(info.buffer) + 1);
+    }
+    std::memcpy(slotBytes_.get() + size_t(info.buffer) * kSlotBytes, packet.data, packet.length);
+    info.length = uint16_t(packet.length);
+    info.header = uint16_t(packet.headerLength);
+    info.sequence = packet.Sequence();
+    info.timestamp = packet.Timestamp();
     states_[size_t(position)] = 1;
     lastStored_ = position;
 }
 
 CRecvChannel::Packet CRecvChannel::At(int position) const {
+    const SlotInfo& info = slotInfo_[size_t(position)];
     Packet p;
-    p.data = slotBytes_.get() + size_t(position) * kSlotBytes;
-    p.length = slotSizes_[size_t(position)].length;
-    p.headerLength = slotSizes_[size_t(position)].header;
+    p.data = slotBytes_.get() + size_t(info.buffer) * kSlotBytes;
+    p.length = info.length;
+    p.headerLength = info.header;
     return p;
 }
 
 void CRecvChannel::ClearSlot(int position) {
     states_[size_t(position)] = 0;
+    SlotInfo& info = slotInfo_[size_t(position)];
+    if (info.buffer != kNoBuffer) {
+        freeBuffers_.push_back(info.buffer);
+        info.buffer = kNoBuffer;
+    }
 }
 
 bool CRecvChannel::Empty() {
@@ -292,7 +326,7 @@ int CRecvChannel::InsertPacket(const Packet& packet) {
         lastReadTime_ = now;
         const uint16_t d = seqDiff(seq, expected_);
         int at = tail_;
-        if (expectedValid_ && At(last).Sequence() == expected_ && d <= kNearAhead) {
+        if (expectedValid_ && SequenceAt(last) == expected_ && d <= kNearAhead) {
             if (d == 0) return 0;  // the packet last read, again
             at = (last + d) % slotCount_;
             // The holes before it are empty.
@@ -303,7 +337,7 @@ int CRecvChannel::InsertPacket(const Packet& packet) {
         UpdateRtcp(packet, now);
         return 1;
     }
-    const uint16_t d = seqDiff(seq, At(last).Sequence());
+    const uint16_t d = seqDiff(seq, SequenceAt(last));
     const int span = Span();
     if (d <= kNearAhead && span + d + 1 < slotCount_) {
         const int at = (last + d) % slotCount_;
@@ -313,7 +347,7 @@ int CRecvChannel::InsertPacket(const Packet& packet) {
         UpdateRtcp(packet, now);
         return 1;
     }
-    const uint16_t e = seqDiff(At(last).Sequence(), seq);
+    const uint16_t e = seqDiff(SequenceAt(last), seq);
     if (e < span) {
         Store((last - e + slotCount_) % slotCount_, packet);
         UpdateRtcp(packet, now);
@@ -329,8 +363,8 @@ int CRecvChannel::InsertPacket(const Packet& packet) {
     RC_LOGD(
         "CRecvChannel::InsertRtpFrame: Channel: %u, 序号不对, 扔掉数据包, %s, 包序号:%d. "
         "队头序号:%d, 队尾序号:%d.,liTailPos:%d,miQueueHeadPos:%d",
-        channelId_, mediaName(mediaType_), int(seq), int(At(head_).Sequence()),
-        int(At(last).Sequence()), last, head_);
+        channelId_, mediaName(mediaType_), int(seq), int(SequenceAt(head_)), int(SequenceAt(last)),
+        last, head_);
     return 0;
 }
 
@@ -357,7 +391,7 @@ void CRecvChannel::Resynchronise(const Packet& packet, uint16_t d, uint32_t now)
         return;
     }
     if (excess > 0) {
-        const uint16_t newest = At(Last()).Sequence();
+        const uint16_t newest = SequenceAt(Last());
         for (int i = 0; i < excess; ++i) {
             ClearSlot(head_);
             head_ = (head_ + 1) % slotCount_;
@@ -497,7 +531,7 @@ int CRecvChannel::FrameDue() {
     reference_->GetLatest(&audioTs, &audioTime);
     const int last = Last();
     const bool lastFilled = states_[size_t(last)] != 0;
-    const int32_t spread = MsDiff(At(last).Timestamp(), firstTs);
+    const int32_t spread = MsDiff(TimestampAt(last), firstTs);
     if (audioTs == 0) {
         if (lastFilled && (e >= int32_t(playoutDelay_) || spread >= int32_t(playoutDelay_))) {
             return kFrame;
@@ -544,7 +578,7 @@ int64_t CRecvChannel::DueIn(uint32_t now, bool repeats) {
     reference_->GetLatest(&audioTs, &audioTime);
     const int last = Last();
     const bool lastFilled = states_[size_t(last)] != 0;
-    const int32_t spread = MsDiff(At(last).Timestamp(), firstTs);
+    const int32_t spread = MsDiff(TimestampAt(last), firstTs);
     const bool backlog = spread >= int32_t(playoutDelay_);
     int64_t best = kNoDue;
     auto consider = [&best](int64_t wait) { best = std::min(best, std::max<int64_t>(0, wait)); };
@@ -651,8 +685,8 @@ int CRecvChannel::ReadFrame(uint8_t* buffer, uint32_t capacity, uint32_t* length
     int visited = 0, missing = 0;
     uint32_t out = 0;
     while (visited < n && head_ != tail_) {
-        const Packet p = At(head_);
         if (states_[size_t(head_)]) {
+            const Packet p = At(head_);
             const uint32_t size = uint32_t(p.PayloadLength());
             if (buffer && uint64_t(out) + size <= capacity) {
                 std::memcpy(buffer + out, p.Payload(), size);
@@ -824,5 +858,9 @@ bool CRecvChannel::SlotFilled(int index) {
 }
 uint16_t CRecvChannel::SlotSequence(int index) {
     CAutoLock lock(&lock_);
-    return index >= 0 && index < slotCount_ ? At(index).Sequence() : 0;
+    return index >= 0 && index < slotCount_ ? SequenceAt(index) : 0;
+}
+int CRecvChannel::BuffersTouched() {
+    CAutoLock lock(&lock_);
+    return buffersTouched_;
 }

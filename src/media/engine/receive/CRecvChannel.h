@@ -159,6 +159,8 @@ class CRecvChannel : public IFrameSource {
     int TailIndex();
     bool SlotFilled(int index);
     uint16_t SlotSequence(int index);
+    // Packet buffers ever taken since Start: the ring's resident share.
+    int BuffersTouched();
 
   private:
     using Packet = transfer::PacketView;
@@ -180,9 +182,12 @@ class CRecvChannel : public IFrameSource {
     void WakePuller() REQUIRES(lock_);
     void UpdateRtcp(const Packet& packet, uint32_t now) REQUIRES(lock_);
     void Store(int position, const Packet& packet) REQUIRES(lock_);
-    // The packet in a slot (all zero, sequence 0, before the slot is first
-    // filled).
+    // The packet in a filled slot.
     Packet At(int position) const;
+    // The sequence number and timestamp of the packet a slot last held, also
+    // once it is read or skipped (0 before the slot is first filled).
+    uint16_t SequenceAt(int position) const { return slotInfo_[size_t(position)].sequence; }
+    uint32_t TimestampAt(int position) const { return slotInfo_[size_t(position)].timestamp; }
     int InsertPacket(const Packet& packet) REQUIRES(lock_);
     void ClearSlot(int position) REQUIRES(lock_);
     int Span() const REQUIRES(lock_) { return (tail_ - head_ + slotCount_) % slotCount_; }
@@ -208,14 +213,27 @@ class CRecvChannel : public IFrameSource {
     int head_ GUARDED_BY(lock_) = 0;
     int tail_ GUARDED_BY(lock_) = 0;
     int slotCount_ = 0;
-    // Every slot's bytes in one allocation, kSlotBytes apart.
+    // The packets' bytes: one allocation of a buffer (kSlotBytes) per slot,
+    // left untouched until used. A slot takes a buffer when filled and gives
+    // it back when read or skipped; the free buffers are taken last given
+    // first, so the pages in use are those of the packets queued at the
+    // most, not the whole ring's as it wraps.
     std::unique_ptr<uint8_t[]> slotBytes_;
-    struct SlotSize {
+    static constexpr uint16_t kNoBuffer = 0xffff;
+    static_assert(kMaxVideoSlots < kNoBuffer, "a buffer number fits 16 bits");
+    struct SlotInfo {
         uint16_t length = 0;  // the packet's
         uint16_t header = 0;  // its header's, checked when stored
+        uint16_t buffer = kNoBuffer;
+        uint16_t sequence = 0;
+        uint32_t timestamp = 0;
     };
-    std::vector<SlotSize> slotSizes_;
+    std::vector<SlotInfo> slotInfo_;
+    std::vector<uint16_t> freeBuffers_;  // taken from the back
+    int buffersTouched_ GUARDED_BY(lock_) = 0;
     std::vector<uint32_t> states_;
+    // Every slot empty and every buffer free.
+    void ResetSlots() REQUIRES(lock_);
     int lastStored_ GUARDED_BY(lock_) = 0;  // where the last stored packet went
 
     // The stream's newest accepted packet, and a candidate restart.
