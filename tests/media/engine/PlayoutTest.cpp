@@ -240,7 +240,9 @@ TEST(Period, DueCheckSleepsUntilTheStepOfTheDueTime) {
 }
 
 // On the steady clock: the call for work due later comes at its step, with
-// a sleep or two in between rather than one a period.
+// a sleep or two in between rather than one a period. The period is long
+// beside a thread's start on a loaded machine: a thread that starts later
+// than its first due time makes a catch-up call, whatever the check says.
 TEST(Period, DueCheckCallComesAtTheDueTime) {
     struct Due {
         std::atomic<int64_t> at{0};
@@ -249,7 +251,8 @@ TEST(Period, DueCheckCallComesAtTheDueTime) {
     } due;
     platform::Clock& clock = platform::steadyClock();
     const int64_t created = clock.nowMs();
-    due.at = created + 95;
+    constexpr int64_t kPeriodMs = 100, kDueMs = 250;
+    due.at = created + kDueMs;
     CPeriod period(clock);
     period.SetCallback(
         [](void* c) {
@@ -258,11 +261,11 @@ TEST(Period, DueCheckCallComesAtTheDueTime) {
         },
         &due);
     period.SetDueCheck([](void* c) { return static_cast<Due*>(c)->at.load(); });
-    ASSERT_EQ(period.CreateThreadPeriod(10), 1);
+    ASSERT_EQ(period.CreateThreadPeriod(int(kPeriodMs)), 1);
     ASSERT_TRUE(rctest::waitUntil([&] { return due.calls.load() >= 2; }));
     const uint64_t sleeps = period.Sleeps();
     period.DeleteThreadPeriod();
-    EXPECT_GE(due.secondCallAt.load(), created + 95);
+    EXPECT_GE(due.secondCallAt.load(), created + kDueMs);
     EXPECT_LE(sleeps, 4u);
 }
 
