@@ -202,6 +202,11 @@ TEST(RecvChannel, WrappingRingReusesTheBuffersOfReadPackets) {
     EXPECT_LE(h.channel.BuffersTouched(), kQueued);
     // A read slot still gives the sequence number it held.
     EXPECT_EQ(h.channel.SlotSequence((h.channel.TailIndex() + 599) % 600), uint16_t(seq - 1));
+    // A restart with packets still queued gives every buffer back.
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(h.insert(seq++, 90000, true), 1);
+    ASSERT_EQ(h.channel.Start(), 1);
+    for (int i = 0; i < 598; ++i) ASSERT_EQ(h.insert(uint16_t(seq + i), 100000, true), 1) << i;
+    EXPECT_EQ(h.channel.BuffersTouched(), 598);
 }
 
 TEST(RecvChannel, FirstPacketAfterStartIsKeptWhateverItsSequence) {

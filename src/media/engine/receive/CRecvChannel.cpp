@@ -106,7 +106,7 @@ int CRecvChannel::Open(uint8_t mediaType, const STRU_CHANNEL_PARAMS& params) {
         // Not zeroed: a page is touched only when a packet first lands in it.
         slotBytes_.reset(new uint8_t[size_t(slots) * kSlotBytes]);
         slotInfo_.assign(size_t(slots), SlotInfo{});
-        freeBuffers_.resize(size_t(slots));
+        freeBuffers_.reserve(size_t(slots));
         states_.assign(size_t(slots), 0);
     } catch (const std::bad_alloc&) {
         Close();
@@ -192,6 +192,7 @@ void CRecvChannel::Close() {
 void CRecvChannel::ResetSlots() {
     // Buffer 0 is taken first, then 1, ...
     const size_t n = slotInfo_.size();
+    freeBuffers_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         freeBuffers_[i] = uint16_t(n - 1 - i);
         slotInfo_[i].buffer = kNoBuffer;
