@@ -3,11 +3,17 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <cairo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -109,6 +115,26 @@ std::optional<ui::KeyPress> keyPress(const SDL_KeyboardEvent& k) {
             return std::nullopt;
     }
     return press;
+}
+
+// Milliseconds since this process started (the kernel's start time, in clock
+// ticks since boot, against the boot clock now); -1 when unknown.
+int64_t msSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold blanks: the fields count from its ')'.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    constexpr int kStartTimeField = 22;  // counted from 1, the pid being 1
+    for (int i = 3; i <= kStartTimeField && fields >> field; ++i) {
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = std::strtod(field.c_str(), nullptr);
+    const double startMs = ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return int64_t(double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - startMs);
 }
 
 }  // namespace
@@ -379,7 +405,9 @@ void SdlHost::present() {
         RC_LOGW("SdlHost::present: %s", SDL_GetError());
     pixelsCopied_ += pixels;
     lastFramePixels_ = pixels;
-    ++frames_;
+    if (++frames_ == 1)
+        RC_LOGI("SdlHost: first frame presented %lld ms after the process started",
+                static_cast<long long>(msSinceProcessStart()));
 }
 
 bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) {

@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# goals.sh BUILD [RUNS]   (bench/app/screens/goals.sh build/release 5)
+# The application's own figures, the whole process against the local service
+# in a window of a fresh Xvfb, each case RUNS times (default 5), medians:
+#   startup  the process's start to its first presented frame (the host's
+#            log line), and to the hall in front with its lists (a "dump"
+#            naming the hall, asked every 50 ms over the control channel);
+#   idle     the hall left alone 8 s after the start, then 10 s measured:
+#            wake-ups a second (every thread's voluntary context switches),
+#            CPU share of a core (schedstat, nanoseconds), the main thread's
+#            wake-ups, and the threads that woke most;
+#   room     the room entered (its three mics streaming), chat arriving at
+#            5 lines a second (the stand-in's resident speaking to us), 10 s
+#            measured: CPU and wake-ups, beside the media floor (the session
+#            bench's BarePaced at the stand-in's stream size, same runs);
+#   memory   20 room entries and exits: resident memory after the first and
+#            after the last exit, its peak in the room, and the growth per
+#            entry (least squares over the 20 exits).
+# RC_GOALS="startup idle" picks cases; RC_BENCH_CPUS pins the application
+# (the service and Xvfb are left where the kernel puts them).
+set -euo pipefail
+build=$(cd "${1:?build dir}" && pwd)
+runs=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../tests/support/localservice.sh"
+app=$build/src/app/shell/roomclient
+service=$build/localservice/service/localservice
+floor_bench=$build/bench/media/session/media_session_bench
+goals=${RC_GOALS:-startup idle room memory}
+stream_size=320x240  # what the local service's three mics send
+
+work=$(mktemp -d /tmp/app-goals.XXXXXX)
+xpid= apid=
+cleanup() {
+  [ -n "$apid" ] && kill "$apid" 2>/dev/null || true
+  ls_kill 2>/dev/null || true
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+d=$((200 + RANDOM % 300)); while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d+1)); done
+Xvfb :$d -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
+for _ in $(seq 50); do xdpyinfo -display :$d >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=:$d SDL_VIDEODRIVER=x11
+
+pin=()
+[ -n "${RC_BENCH_CPUS:-}" ] && pin=(taskset -c "$RC_BENCH_CPUS")
+
+median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "n/a"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+
+# Every thread's voluntary switches, schedstat ns, RSS kB: "vol ns rss".
+sample() {
+  local pid=$1 vol=0 ns=0 s
+  for s in /proc/$pid/task/*; do
+    vol=$((vol + $(awk '/^voluntary_ctxt_switches/{print $2}' "$s/status" 2>/dev/null || echo 0)))
+    ns=$((ns + $(awk '{print $1}' "$s/schedstat" 2>/dev/null || echo 0)))
+  done
+  echo "$vol $ns $(awk '/^VmRSS/{print $2}' /proc/$pid/status)"
+}
+# Per thread: "tid name vol ns".
+threads() {
+  local pid=$1 s
+  for s in /proc/$pid/task/*; do
+    echo "${s##*/} $(tr ' ' _ <"$s/comm") $(awk '/^voluntary_ctxt_switches/{print $2}' "$s/status") $(awk '{print $1}' "$s/schedstat")"
+  done 2>/dev/null
+}
+
+# The application with a control channel: requests go to fd 7, answers come
+# in $work/answers.
+serial=0
+start_app() {
+  rm -f "$work/ctl" "$work/answers" "$work/app.err"
+  mkfifo "$work/ctl"
+  rm -rf "$work/home"
+  RC_LOG_LEVEL=${LOG_LEVEL:-warn} "${pin[@]}" "$app" --config "$LS_CONFIG" --control \
+    <"$work/ctl" >"$work/answers" 2>"$work/app.err" &
+  apid=$!
+  exec 7>"$work/ctl"
+  serial=0
+}
+stop_app() {
+  exec 7>&-
+  kill -TERM "$apid" 2>/dev/null || true
+  wait "$apid" 2>/dev/null || true
+  apid=
+}
+# ask REQUEST: the answer's text (waits up to 20 s).
+ask() {
+  serial=$((serial + 1))
+  echo "$1" >&7
+  local i line
+  for i in $(seq 400); do
+    line=$(grep -m1 "^journey $serial " "$work/answers" 2>/dev/null || true)
+    [ -n "$line" ] && { echo "${line#journey $serial }"; return 0; }
+    sleep 0.05
+  done
+  echo "timeout"
+}
+# wait_for TEXT [SECONDS]: asks for dumps until one holds TEXT.
+wait_for() {
+  local text=$1 limit=${2:-20} t0 dump
+  t0=$(date +%s)
+  while [ $(($(date +%s) - t0)) -lt "$limit" ]; do
+    dump=$(ask dump)
+    grep -q "$text" <<<"$dump" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+guest_id() {
+  grep -o '"userId": *[0-9]*' "$work/home/"*/*.json 2>/dev/null | head -1 | grep -o '[0-9]*$' || true
+}
+
+mkdir -p "$work/ls"
+ls_start "$service" "$work/ls" >/dev/null
+echo "# $(uptime | sed 's/.*load/load/') on $(nproc) cores; runs: $runs; app cores: ${RC_BENCH_CPUS:-unpinned}"
+
+declare -A fig
+add() { fig[$1]+="$2 "; }
+
+case_startup() {
+  LOG_LEVEL=info start_app
+  local t0 hall=n/a i
+  t0=$(date +%s%N)
+  for i in $(seq 400); do
+    grep -q 'LRHallViewController' <<<"$(ask dump)" && { hall=$((($(date +%s%N) - t0) / 1000000)); break; }
+    sleep 0.05
+  done
+  local first
+  first=$(grep -o 'first frame presented [0-9]* ms' "$work/app.err" | grep -o '[0-9]*' | head -1 || true)
+  add startup_first_frame_ms "${first:-n/a}"
+  add startup_hall_in_front_ms "$hall"
+  stop_app
+}
+
+case_idle() {
+  start_app
+  sleep 8
+  local a b ta tb
+  read -r va na _ < <(sample "$apid"); ta=$(threads "$apid")
+  sleep 10
+  read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
+  add idle_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
+  add idle_cpu_pct "$(echo "scale=3; ($nb - $na) / 100000000" | bc)"
+  add idle_rss_mb "$((rss / 1024))"
+  # The main thread is the process's own id.
+  local mv0 mv1
+  mv0=$(awk -v t="$apid" '$1==t{print $3}' <<<"$ta"); mv1=$(awk -v t="$apid" '$1==t{print $3}' <<<"$tb")
+  add idle_main_wakeups_per_s "$(echo "scale=2; ($mv1 - $mv0) / 10" | bc)"
+  # The busiest threads of the last run.
+  idle_threads=$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($5-$3)/10, ($6-$4)/1e8}' | sort -k2 -g -r | head -6 | paste -sd';')
+  stop_app
+}
+
+case_room() {
+  start_app
+  wait_for LRHallViewController 20 || true
+  sleep 3
+  [ "$(ask 'road enter-room')" = ok ] || { add room_cpu_pct n/a; stop_app; return; }
+  wait_for LRRoomViewController 20 || true
+  sleep 4
+  local user chatter=
+  user=$(guest_id)
+  if [ -n "$user" ]; then
+    ( n=0; while :; do n=$((n + 1))
+        curl -s -o /dev/null "http://127.0.0.1:$LS_WEB_PORT/localservice/residentSays?to=$user&text=line%20$n%20hello%20%E5%A4%A7%E5%AE%B6%E5%A5%BD" || true
+        sleep 0.2; done ) & chatter=$!
+  fi
+  sleep 1
+  read -r va na _ < <(sample "$apid"); ta=$(threads "$apid")
+  sleep 10
+  read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
+  [ -n "$chatter" ] && { kill "$chatter" 2>/dev/null; wait "$chatter" 2>/dev/null || true; }
+  add room_cpu_pct "$(echo "scale=3; ($nb - $na) / 100000000" | bc)"
+  add room_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
+  add room_rss_mb "$((rss / 1024))"
+  add room_chat_user "${user:-none}"
+  room_threads=$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($5-$3)/10, ($6-$4)/1e8}' | sort -k3 -g -r | head -8 | paste -sd';')
+  stop_app
+}
+
+case_memory() {
+  start_app
+  wait_for LRHallViewController 20 || true
+  sleep 3
+  local i peak=0 r first= last= xs=
+  for i in $(seq 20); do
+    ask 'road enter-room' >/dev/null
+    wait_for LRRoomViewController 20 || true
+    sleep 2
+    read -r _ _ r < <(sample "$apid"); [ "$r" -gt "$peak" ] && peak=$r
+    ask 'road leave-room' >/dev/null
+    sleep 2
+    read -r _ _ r < <(sample "$apid")
+    [ -z "$first" ] && first=$r
+    last=$r
+    xs+="$i $r\n"
+  done
+  add memory_rss_first_exit_mb "$((first / 1024))"
+  add memory_rss_last_exit_mb "$((last / 1024))"
+  add memory_rss_peak_in_room_mb "$((peak / 1024))"
+  add memory_growth_kb_per_entry "$(printf "$xs" | awk '{n++; sx+=$1; sy+=$2; sxx+=$1*$1; sxy+=$1*$2} END {printf "%.0f", (n*sxy-sx*sy)/(n*sxx-sx*sx)}')"
+  stop_app
+}
+
+for run in $(seq "$runs"); do
+  for g in $goals; do "case_$g"; done
+done
+
+# The media floor: the session bench's paced bare decoding (one thread a
+# mic, its streams at their rate) at the stand-in's stream size, one case
+# process a run.
+if [[ " $goals " == *" room "* ]] && [ -x "$floor_bench" ]; then
+  for run in $(seq "$runs"); do
+    add floor_bare_paced_cpu_pct "$("${pin[@]}" "$floor_bench" --case=bare --layout=mic --size=$stream_size 2>/dev/null |
+      awk '$1=="figure" && $2=="cpu_pct"{print $3}')"
+  done
+fi
+
+echo "figure, median of $runs, each run"
+for k in $(printf '%s\n' "${!fig[@]}" | sort); do
+  m=$(tr ' ' '\n' <<<"${fig[$k]}" | grep -E '^[0-9.]+$' | median || true)
+  printf '%-30s %10s   (%s)\n' "$k" "$m" "${fig[$k]% }"
+done
+[ -n "${idle_threads:-}" ] && echo "idle threads (last run, wake-ups/s, cpu): $idle_threads"
+[ -n "${room_threads:-}" ] && echo "room threads (last run): $room_threads"
+if [ -n "${fig[floor_bare_paced_cpu_pct]:-}" ] && [ -n "${fig[room_cpu_pct]:-}" ]; then
+  floor=$(tr ' ' '\n' <<<"${fig[floor_bare_paced_cpu_pct]}" | grep -E '^[0-9.]+$' | median)
+  rc=$(tr ' ' '\n' <<<"${fig[room_cpu_pct]}" | grep -E '^[0-9.]+$' | median)
+  echo "room: app ${rc}% against the goal 1.5 x floor + 1% = $(echo "scale=2; 1.5 * $floor + 1" | bc)% (floor ${floor}%, $stream_size); app/floor = $(echo "scale=2; $rc / $floor" | bc)"
+fi
