@@ -2,20 +2,27 @@
 # goals.sh BUILD [RUNS]   (bench/app/screens/goals.sh build/release 5)
 # The application's own figures, the whole process against the local service
 # in a window of a fresh Xvfb, each case RUNS times (default 5), medians:
-#   startup  the process's start to its first presented frame (the host's
-#            log line), and to the hall in front with its lists (a "dump"
-#            naming the hall, asked every 50 ms over the control channel);
-#   idle     the hall left alone 8 s after the start, then 10 s measured:
-#            wake-ups a second (every thread's voluntary context switches),
-#            CPU share of a core (schedstat, nanoseconds), the main thread's
-#            wake-ups, and the threads that woke most;
+#   startup  a home that logged in before (the hall comes up at once): the
+#            process's start to its first presented frame (the host's log
+#            line), and to the hall in front (a "dump" asked every 50 ms over
+#            the control channel; the answer's own delay is in it);
+#   idle     the hall with nothing moving: its themes page ("分类", tapped
+#            with xdotool) in front, which stops the preview's drawing (its
+#            media session stays open, as the hall keeps it), 4 s after the
+#            tap, then 10 s measured: wake-ups a second (every thread's
+#            voluntary context switches), CPU share of a core (schedstat,
+#            nanoseconds), the main thread's wake-ups, and the threads that
+#            woke most;
+#   idle_live  the hall's first page, its live preview playing;
+#   idle_quiet the first page against a service whose mics send nothing (the
+#            preview shows its loading spinner);
 #   room     the room entered (its three mics streaming), chat arriving at
 #            5 lines a second (the stand-in's resident speaking to us), 10 s
 #            measured: CPU and wake-ups, beside the media floor (the session
 #            bench's BarePaced at the stand-in's stream size, same runs);
-#   memory   20 room entries and exits: resident memory after the first and
-#            after the last exit, its peak in the room, and the growth per
-#            entry (least squares over the 20 exits).
+#   memory   20 room entries and exits (in the first run only): resident
+#            memory after the first and after the last exit, its peak in the
+#            room, and the growth per entry (least squares over the exits).
 # RC_GOALS="startup idle" picks cases; RC_BENCH_CPUS pins the application
 # (the service and Xvfb are left where the kernel puts them).
 set -euo pipefail
@@ -26,7 +33,7 @@ source "$here/../../../tests/support/localservice.sh"
 app=$build/src/app/shell/roomclient
 service=$build/localservice/service/localservice
 floor_bench=$build/bench/media/session/media_session_bench
-goals=${RC_GOALS:-startup idle room memory}
+goals=${RC_GOALS:-startup idle idle_live idle_quiet room memory}
 stream_size=320x240  # what the local service's three mics send
 
 work=$(mktemp -d /tmp/app-goals.XXXXXX)
@@ -72,7 +79,7 @@ serial=0
 start_app() {
   rm -f "$work/ctl" "$work/answers" "$work/app.err"
   mkfifo "$work/ctl"
-  rm -rf "$work/home"
+  [ "${KEEP_HOME:-0}" = 1 ] || rm -rf "$work/ls/home"
   RC_LOG_LEVEL=${LOG_LEVEL:-warn} "${pin[@]}" "$app" --config "$LS_CONFIG" --control \
     <"$work/ctl" >"$work/answers" 2>"$work/app.err" &
   apid=$!
@@ -108,57 +115,89 @@ wait_for() {
   done
   return 1
 }
+# The application in the hall: a fresh home shows the login home first,
+# whose guest login (the road the journey takes) closes it.
+to_hall() {
+  wait_for '"front":"LoginHome"\|"front":"Hall"' 20 || true
+  grep -q '"front":"Hall"' <<<"$(ask dump)" || ask 'road automatic-login' >/dev/null
+  wait_for '"loggedIn":true' 20 || true
+  wait_for '"front":"Hall"' 20 || true
+}
+# The guest's user id, as the application keeps it in its defaults.
 guest_id() {
-  grep -o '"userId": *[0-9]*' "$work/home/"*/*.json 2>/dev/null | head -1 | grep -o '[0-9]*$' || true
+  tr -d ' \n' <"$work/ls/home/Library/Preferences/userDefaults.json" 2>/dev/null |
+    grep -Eo '"guestUserName":\{"s":"[0-9]+"' | grep -Eo '[0-9]+' || true
 }
 
-mkdir -p "$work/ls"
-ls_start "$service" "$work/ls" >/dev/null
+# A service whose mics send nothing: its fixture folder names no file.
+cat >"$work/quiet-service" <<EOF
+#!/usr/bin/env bash
+sed -i 's|"media": {"port": 0}|"media": {"port": 0, "fixtureDir": "$work/none"}|' "\$2"
+exec "$service" "\$@"
+EOF
+chmod +x "$work/quiet-service"
 echo "# $(uptime | sed 's/.*load/load/') on $(nproc) cores; runs: $runs; app cores: ${RC_BENCH_CPUS:-unpinned}"
 
 declare -A fig
 add() { fig[$1]+="$2 "; }
 
 case_startup() {
-  LOG_LEVEL=info start_app
+  if [ -z "${startup_home:-}" ]; then
+    start_app; to_hall; stop_app; startup_home=1
+  fi
+  KEEP_HOME=1 LOG_LEVEL=info start_app
   local t0 hall=n/a i
   t0=$(date +%s%N)
   for i in $(seq 400); do
-    grep -q 'LRHallViewController' <<<"$(ask dump)" && { hall=$((($(date +%s%N) - t0) / 1000000)); break; }
+    grep -q '"front":"Hall"\|"front":"LoginHome"' <<<"$(ask dump)" && { hall=$((($(date +%s%N) - t0) / 1000000)); break; }
     sleep 0.05
   done
   local first
   first=$(grep -o 'first frame presented [0-9]* ms' "$work/app.err" | grep -o '[0-9]*' | head -1 || true)
   add startup_first_frame_ms "${first:-n/a}"
-  add startup_hall_in_front_ms "$hall"
+  add startup_first_screen_in_front_ms "$hall"
   stop_app
 }
 
-case_idle() {
+case_idle() { idle_in_hall idle themes; }
+case_idle_live() { idle_in_hall idle_live; }
+case_idle_quiet() { idle_in_hall idle_quiet; }
+# The themes segment of the hall's tool bar, in window points.
+themes_x=493 themes_y=42
+idle_in_hall() {
+  local k=$1 page=${2:-}
   start_app
-  sleep 8
+  to_hall
+  sleep 2
+  if [ "$page" = themes ]; then
+    local w
+    w=$(xdotool search --pid "$apid" 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && xdotool mousemove --window "$w" $themes_x $themes_y click 1
+  fi
+  sleep 4
+  [ "$run" = 1 ] && ask "picture /tmp/app-goals-$k.png" >/dev/null
   local a b ta tb
   read -r va na _ < <(sample "$apid"); ta=$(threads "$apid")
   sleep 10
   read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
-  add idle_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
-  add idle_cpu_pct "$(echo "scale=3; ($nb - $na) / 100000000" | bc)"
-  add idle_rss_mb "$((rss / 1024))"
+  add ${k}_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
+  add ${k}_cpu_pct "$(echo "scale=3; ($nb - $na) / 100000000" | bc)"
+  add ${k}_rss_mb "$((rss / 1024))"
   # The main thread is the process's own id.
   local mv0 mv1
   mv0=$(awk -v t="$apid" '$1==t{print $3}' <<<"$ta"); mv1=$(awk -v t="$apid" '$1==t{print $3}' <<<"$tb")
-  add idle_main_wakeups_per_s "$(echo "scale=2; ($mv1 - $mv0) / 10" | bc)"
+  add ${k}_main_wakeups_per_s "$(echo "scale=2; ($mv1 - $mv0) / 10" | bc)"
   # The busiest threads of the last run.
-  idle_threads=$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($5-$3)/10, ($6-$4)/1e8}' | sort -k2 -g -r | head -6 | paste -sd';')
+  printf -v "${k}_threads" '%s' "$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($6-$3)/10, ($7-$4)/1e8}' | sort -k2 -g -r | head -6 | paste -sd';')"
   stop_app
 }
 
 case_room() {
   start_app
-  wait_for LRHallViewController 20 || true
-  sleep 3
+  to_hall
+  sleep 2
   [ "$(ask 'road enter-room')" = ok ] || { add room_cpu_pct n/a; stop_app; return; }
-  wait_for LRRoomViewController 20 || true
+  wait_for '"front":"Room"' 20 || true
   sleep 4
   local user chatter=
   user=$(guest_id)
@@ -176,21 +215,22 @@ case_room() {
   add room_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
   add room_rss_mb "$((rss / 1024))"
   add room_chat_user "${user:-none}"
-  room_threads=$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($5-$3)/10, ($6-$4)/1e8}' | sort -k3 -g -r | head -8 | paste -sd';')
+  room_threads=$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($6-$3)/10, ($7-$4)/1e8}' | sort -k3 -g -r | head -8 | paste -sd';')
   stop_app
 }
 
 case_memory() {
   start_app
-  wait_for LRHallViewController 20 || true
-  sleep 3
+  to_hall
+  sleep 2
   local i peak=0 r first= last= xs=
   for i in $(seq 20); do
     ask 'road enter-room' >/dev/null
-    wait_for LRRoomViewController 20 || true
+    wait_for '"front":"Room"' 20 || true
     sleep 2
     read -r _ _ r < <(sample "$apid"); [ "$r" -gt "$peak" ] && peak=$r
     ask 'road leave-room' >/dev/null
+    wait_for '"front":"Hall"' 20 || true
     sleep 2
     read -r _ _ r < <(sample "$apid")
     [ -z "$first" ] && first=$r
@@ -204,8 +244,19 @@ case_memory() {
   stop_app
 }
 
+if [[ " $goals " == *" idle_quiet "* ]]; then
+  mkdir -p "$work/ls"
+  ls_start "$work/quiet-service" "$work/ls" >/dev/null
+  for run in $(seq "$runs"); do case_idle_quiet; done
+  ls_stop >/dev/null || true
+fi
+mkdir -p "$work/ls"
+ls_start "$service" "$work/ls" >/dev/null
 for run in $(seq "$runs"); do
-  for g in $goals; do "case_$g"; done
+  for g in $goals; do
+    # The memory case is a series of its own: once.
+    [ "$g" = idle_quiet ] || { [ "$g" = memory ] && [ "$run" -gt 1 ]; } || "case_$g"
+  done
 done
 
 # The media floor: the session bench's paced bare decoding (one thread a
@@ -224,6 +275,8 @@ for k in $(printf '%s\n' "${!fig[@]}" | sort); do
   printf '%-30s %10s   (%s)\n' "$k" "$m" "${fig[$k]% }"
 done
 [ -n "${idle_threads:-}" ] && echo "idle threads (last run, wake-ups/s, cpu): $idle_threads"
+[ -n "${idle_live_threads:-}" ] && echo "idle_live threads (last run): $idle_live_threads"
+[ -n "${idle_quiet_threads:-}" ] && echo "idle_quiet threads (last run): $idle_quiet_threads"
 [ -n "${room_threads:-}" ] && echo "room threads (last run): $room_threads"
 if [ -n "${fig[floor_bare_paced_cpu_pct]:-}" ] && [ -n "${fig[room_cpu_pct]:-}" ]; then
   floor=$(tr ' ' '\n' <<<"${fig[floor_bare_paced_cpu_pct]}" | grep -E '^[0-9.]+$' | median)

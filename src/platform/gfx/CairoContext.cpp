@@ -176,6 +176,13 @@ void CairoContext::clipToRect(const Rect& r) {
     cairo_clip(cr_);
 }
 
+std::optional<Rect> CairoContext::clipBoundingBox() const {
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 void CairoContext::fillRect(const Rect& r) {
     cairo_new_path(cr_);
     addRect(r);

@@ -46,6 +46,7 @@ class CairoContext : public Context {
     void drawPath(PathDrawingMode mode) override;
     void clip() override;
     void clipToRect(const Rect& r) override;
+    std::optional<Rect> clipBoundingBox() const override;
     void fillRect(const Rect& r) override;
     void clearRect(const Rect& r) override;
     void drawLinearGradient(const std::vector<GradientStop>& stops, Point start,

@@ -54,6 +54,9 @@ class Context {
     // Intersects the clip with the current path, which is then cleared.
     virtual void clip() = 0;
     virtual void clipToRect(const Rect& r) = 0;
+    // The clip's bounding box in user space; nullopt when this context cannot
+    // tell (then everything counts as inside it).
+    virtual std::optional<Rect> clipBoundingBox() const { return std::nullopt; }
 
     virtual void fillRect(const Rect& r) = 0;
     virtual void clearRect(const Rect& r) = 0;

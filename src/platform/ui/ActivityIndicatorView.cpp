@@ -33,6 +33,13 @@ void ActivityIndicatorView::updateTimer() {
         timer_ = mainLoop().addRepeatingTimer(kStepMs, [weak] {
             auto v = std::static_pointer_cast<ActivityIndicatorView>(weak.lock());
             if (!v) return;
+            // Out of sight the steps show nothing: the timer stops until the
+            // spinner is drawn again (render starts it).
+            if (v->isOutOfSight()) {
+                mainLoop().cancelTimer(v->timer_);
+                v->timer_ = 0;
+                return;
+            }
             v->step_ = (v->step_ + 1) % kSpokes;
             v->markDirty();
         });
@@ -40,6 +47,11 @@ void ActivityIndicatorView::updateTimer() {
         mainLoop().cancelTimer(timer_);
         timer_ = 0;
     }
+}
+
+void ActivityIndicatorView::render(gfx::Context& ctx) {
+    if (animating_ && !timer_ && !isHidden()) updateTimer();
+    View::render(ctx);
 }
 
 void ActivityIndicatorView::didMoveToWindow() {

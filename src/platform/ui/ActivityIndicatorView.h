@@ -1,7 +1,8 @@
 // A spinner: twelve spokes fading round a circle. While it animates in a
 // window the brightest spoke steps round once a second (a timer on the main
 // loop, twelve steps, so headless renders show the step of the loop's clock);
-// it hides when stopped unless told not to.
+// it hides when stopped unless told not to. Out of sight (View::isOutOfSight)
+// it stops stepping, and starts again when it is next drawn.
 //
 // Thread: the main thread.
 #pragma once
@@ -37,6 +38,7 @@ class ActivityIndicatorView : public View {
     int step() const { return step_; }
 
     Size sizeThatFits(Size size) const override;
+    void render(gfx::Context& ctx) override;
     void describe(std::string& out) const override;
 
     void didMoveToWindow() override;

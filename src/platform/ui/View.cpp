@@ -502,6 +502,61 @@ void View::drawContent(gfx::Context& ctx) {
     ctx.drawImage(*backing_, where);
 }
 
+namespace {
+
+bool containsRect(const Rect& outer, const Rect& inner) {
+    return inner.minX() >= outer.minX() && inner.minY() >= outer.minY() &&
+           inner.maxX() <= outer.maxX() && inner.maxY() <= outer.maxY();
+}
+
+// v hides the window rectangle r behind an opaque fill of its own.
+bool coversOpaquely(const View& v, const Rect& r) {
+    if (v.isHidden() || v.alpha() < 1 || v.cornerRadius() > 0) return false;
+    const auto& bg = v.backgroundColor();
+    if (!bg || bg->a < 1) return false;
+    const AffineTransform t = v.transformToWindow();
+    if (t.b != 0 || t.c != 0) return false;
+    return containsRect(v.convertRectToView(v.bounds(), nullptr), r);
+}
+
+}  // namespace
+
+bool View::isOutOfSight() const {
+    const Window* w = window();
+    if (!w) return true;
+    const Rect rect = convertRectToView(visualExtent(), nullptr);
+    if (rect.isEmpty() || !rect.intersects(w->bounds())) return true;
+    // A cover that moves may uncover the view between two frames.
+    const bool moving = Animator::hasLiveAnimations();
+    for (const View* v = this; v && v != w; v = v->superviewRaw_) {
+        if (v->hidden_ || v->alpha_ <= 0) return true;
+        const View* parent = v->superviewRaw_;
+        if (!parent) return true;
+        if (parent->clipsToBounds_ && parent != w &&
+            !parent->convertRectToView(parent->bounds_, nullptr).intersects(rect))
+            return true;
+        if (moving) continue;
+        bool after = false;
+        for (const ViewPtr& sibling : parent->subviews_) {
+            if (sibling.get() == v) {
+                after = true;
+                continue;
+            }
+            if (after && coversOpaquely(*sibling, rect)) return true;
+        }
+    }
+    return false;
+}
+
+bool View::outsideClip(const gfx::Context& ctx) const {
+    const std::optional<Rect> clip = ctx.clipBoundingBox();
+    if (!clip || clip->intersects(bounds_)) return false;
+    if (clip->intersects(visualExtent())) return false;
+    // Subviews that animate are drawn where their presentation puts them,
+    // which the model's extent does not follow.
+    return !Animator::hasLiveAnimations();
+}
+
 void View::render(gfx::Context& ctx) {
     RC_CHECK_MAIN_THREAD();
     // Running animations show their presentation values; the model keeps the
@@ -513,6 +568,11 @@ void View::render(gfx::Context& ctx) {
     if (hidden_ || alpha <= 0) return;
     ctx.save();
     ctx.concat(toSuper);
+    if (outsideClip(ctx)) {
+        ctx.restore();
+        return;
+    }
+    ++renderCount_;
     bool layer = alpha < 1;
     if (layer) ctx.beginTransparencyLayer(alpha);
     bool shadow =

@@ -168,8 +168,18 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     bool hasBacking() const { return backing_ != nullptr; }
 
     // Draws the view and its subtree into ctx, whose coordinates are the
-    // superview's.
+    // superview's. A subtree wholly outside ctx's clip (the window's dirty
+    // rectangles, the picture's edges) is not drawn at all.
     virtual void render(gfx::Context& ctx);
+    // How many times render drew this view (hidden, transparent or clipped
+    // away: not counted).
+    int renderCount() const { return renderCount_; }
+    // True when nothing the view draws can show in its window now: not in
+    // one, it or an ancestor hidden or transparent, wholly outside a clipping
+    // ancestor or the window, or covered by an opaque view drawn after it
+    // (an opaque background, square corners, scaled and moved only). What
+    // changes only its own look (a spinner's step) need not be drawn then.
+    bool isOutOfSight() const;
     // Renders just this subtree to a picture of the bounds' size.
     gfx::ImagePtr snapshot();
     // What the subtree draws, in this view's coordinates: the bounds, the
@@ -214,6 +224,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     void markDirty();
 
   private:
+    bool outsideClip(const gfx::Context& ctx) const;
     void resizeSubviews(Size oldSize);
     void attach(const ViewPtr& view, size_t index);
     void detachFromSuperview();
@@ -248,6 +259,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
     int displayCount_ = 0;
+    int renderCount_ = 0;
     std::shared_ptr<gfx::Image> backing_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
 

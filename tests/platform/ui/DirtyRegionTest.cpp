@@ -177,6 +177,73 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"pressTheButton", [](Scene& s) { s.button->setHighlighted(true); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DirtyRegions, OnlyViewsThatMeetTheRedrawnRectanglesAreDrawn) {
+    testkit::HeadlessApp app;
+    auto left = std::make_shared<ui::View>(Rect{100, 100, 80, 80});
+    left->setBackgroundColor(Color::rgba(0.2, 0.4, 0.9));
+    auto leftLabel = std::make_shared<ui::Label>(Rect{5, 5, 70, 20});
+    leftLabel->setText("left");
+    left->addSubview(leftLabel);
+    auto right = std::make_shared<ui::View>(Rect{600, 100, 80, 80});
+    right->setBackgroundColor(Color::rgba(0.9, 0.4, 0.2));
+    auto rightLabel = std::make_shared<ui::Label>(Rect{5, 5, 70, 20});
+    rightLabel->setText("right");
+    right->addSubview(rightLabel);
+    // A subview that sticks out of its unclipped parent is drawn with what
+    // it overlaps, though its parent's own bounds are not redrawn.
+    auto stray = std::make_shared<ui::View>(Rect{0, 0, 10, 10});
+    auto strayChild = std::make_shared<ui::View>(Rect{95, 95, 10, 10});
+    strayChild->setBackgroundColor(Color::blackColor());
+    stray->addSubview(strayChild);
+    stray->setCenter({105, 105});
+    app.show(left);
+    app.show(right);
+    app.show(stray);
+    Frames f(app);
+    EXPECT_EQ(rightLabel->renderCount(), 1);
+    EXPECT_EQ(leftLabel->renderCount(), 1);
+    leftLabel->setText("changed");
+    f.update();
+    EXPECT_EQ(leftLabel->renderCount(), 2);
+    EXPECT_EQ(left->renderCount(), 2);
+    EXPECT_EQ(rightLabel->renderCount(), 1);  // nowhere near the change
+    EXPECT_EQ(right->renderCount(), 1);
+    EXPECT_EQ(f.differing(), 0);
+    strayChild->setBackgroundColor(Color::white(0.5));
+    f.update();
+    EXPECT_EQ(strayChild->renderCount(), 3);  // the full render of differing() drew it too
+    EXPECT_EQ(f.differing(), 0);
+}
+
+TEST(DirtyRegions, ContentScrolledOutOfAClippingViewIsNotDrawn) {
+    testkit::HeadlessApp app;
+    auto scroll = std::make_shared<ui::ScrollView>(Rect{100, 100, 300, 200});
+    scroll->setContentSize({300, 2000});
+    std::vector<std::shared_ptr<ui::Label>> rows;
+    for (int i = 0; i < 20; ++i) {
+        auto row = std::make_shared<ui::Label>(Rect{0, i * 100.0, 300, 100});
+        row->setText("row " + std::to_string(i));
+        scroll->addSubview(row);
+        rows.push_back(row);
+    }
+    app.show(scroll);
+    Frames f(app);
+    EXPECT_EQ(rows[0]->renderCount(), 1);
+    EXPECT_EQ(rows[1]->renderCount(), 1);
+    EXPECT_EQ(rows[2]->renderCount(), 0);  // below the visible part
+    EXPECT_EQ(rows[19]->renderCount(), 0);
+    scroll->setContentOffset({0, 1800});
+    f.update();
+    EXPECT_EQ(rows[19]->renderCount(), 1);
+    EXPECT_EQ(rows[0]->renderCount(), 1);
+    EXPECT_EQ(rows[10]->renderCount(), 0);
+    EXPECT_EQ(f.differing(), 0);
+    // A full render draws only what is inside the window too.
+    app.window()->renderImage();
+    EXPECT_EQ(rows[10]->renderCount(), 0);
+    EXPECT_EQ(rows[19]->renderCount(), 3);
+}
+
 TEST(DirtyRegions, AnAnimationRedrawsWhatItSweepsAndEndsInPlace) {
     testkit::HeadlessApp app;
     app.window()->setBackgroundColor(Color::white(0.9));

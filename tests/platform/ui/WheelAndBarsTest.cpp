@@ -2,6 +2,7 @@
 // what it does to root views and navigation bars, and the turning spinner.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,90 @@ TEST(Spinner, TurnsTwelveStepsASecondWhileAnimatingInAWindow) {
     spinner->startAnimating();
     spinner->removeFromSuperview();
     EXPECT_EQ(app.loop().pendingTimers(), before);
+}
+
+// Ways a spinning spinner goes out of sight, and back.
+struct SightCase {
+    const char* name;
+    std::function<void(ui::View& box, ui::View& root)> hide;
+    std::function<void(ui::View& box, ui::View& root)> show;
+};
+
+class SpinnerSight : public ::testing::TestWithParam<SightCase> {};
+
+TEST_P(SpinnerSight, StopsSteppingOutOfSightAndStepsAgainOnceDrawn) {
+    testkit::HeadlessApp app;
+    auto root = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+    auto box = std::make_shared<ui::View>(Rect{100, 100, 200, 200});
+    auto spinner =
+        std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    spinner->setCenter({100, 100});
+    box->addSubview(spinner);
+    root->addSubview(box);
+    app.show(root);
+    const size_t idle = app.loop().pendingTimers();
+    spinner->startAnimating();
+    app.render();
+    app.advance(1.0 / 12);
+    EXPECT_EQ(spinner->step(), 1);
+    GetParam().hide(*box, *root);
+    EXPECT_TRUE(spinner->isOutOfSight());
+    app.render();
+    app.advance(1);
+    // One tick found it out of sight: no more steps, marks or timer.
+    EXPECT_EQ(spinner->step(), 1);
+    EXPECT_FALSE(app.window()->needsRender());
+    EXPECT_EQ(app.loop().pendingTimers(), idle);
+    EXPECT_TRUE(spinner->isAnimating());
+    GetParam().show(*box, *root);
+    EXPECT_FALSE(spinner->isOutOfSight());
+    app.window()->renderDirty(gfx::Image::create(1024, 768));
+    EXPECT_EQ(app.loop().pendingTimers(), idle + 1);
+    app.advance(1.0 / 12);
+    EXPECT_EQ(spinner->step(), 2);
+    EXPECT_TRUE(app.window()->needsRender());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SpinnerSight,
+    ::testing::Values(
+        SightCase{"itsBoxHidden", [](ui::View& box, ui::View&) { box.setHidden(true); },
+                  [](ui::View& box, ui::View&) { box.setHidden(false); }},
+        SightCase{"itsBoxTransparent", [](ui::View& box, ui::View&) { box.setAlpha(0); },
+                  [](ui::View& box, ui::View&) { box.setAlpha(1); }},
+        SightCase{"coveredByAnOpaquePage",
+                  [](ui::View&, ui::View& root) {
+                      auto page = std::make_shared<ui::View>(Rect{0, 64, 1024, 704});
+                      page->setBackgroundColor(gfx::Color::white(0.95));
+                      page->setTag(7);
+                      root.addSubview(page);
+                  },
+                  [](ui::View&, ui::View& root) { root.viewWithTag(7)->removeFromSuperview(); }},
+        SightCase{"movedOutOfTheWindow",
+                  [](ui::View& box, ui::View&) { box.setFrame({1100, 100, 200, 200}); },
+                  [](ui::View& box, ui::View&) { box.setFrame({100, 100, 200, 200}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spinner, ATranslucentCoverOrOneUnderItLeavesItInSight) {
+    testkit::HeadlessApp app;
+    auto root = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+    auto under = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+    under->setBackgroundColor(gfx::Color::blackColor());
+    root->addSubview(under);
+    auto spinner =
+        std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    spinner->setCenter({200, 200});
+    root->addSubview(spinner);
+    auto veil = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+    veil->setBackgroundColor(gfx::Color::rgba(0, 0, 0, 0.5));
+    root->addSubview(veil);
+    app.show(root);
+    EXPECT_FALSE(spinner->isOutOfSight());
+    veil->setBackgroundColor(gfx::Color::blackColor());
+    veil->setCornerRadius(12);  // its corners show what is under them
+    EXPECT_FALSE(spinner->isOutOfSight());
+    veil->setCornerRadius(0);
+    EXPECT_TRUE(spinner->isOutOfSight());
 }
 
 }  // namespace

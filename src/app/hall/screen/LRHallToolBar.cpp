@@ -178,6 +178,9 @@ void LRHallViewController::showRoomThemeView() {
     roomClassViewController_ = page;
     page->view()->setTag(L::kThemesPageTag);
     view()->addSubview(page->view());
+    // The page covers the preview, whose spinner would go on stepping (and
+    // the window redrawing it) under it.
+    if (videoListView_) videoListView_->setHidden(true);
     // Added as a plain view: the page hears of its appearance from here, and
     // takes the managers' delegates then.
     deliverAppearance(*page, true);
@@ -187,6 +190,7 @@ void LRHallViewController::removeRoomThemeView() {
     auto page = std::move(roomClassViewController_);
     if (!page) return;
     deliverAppearance(*page, false);
+    if (videoListView_) videoListView_->setHidden(false);
     page->view()->removeFromSuperview();
     page.reset();
     viewWillAppear(false);
@@ -251,6 +255,7 @@ void LRHallViewController::removeMyViewPart() {
     auto page = std::move(myViewController_);
     if (!page) return;
     deliverAppearance(*page, false);
+    if (videoListView_) videoListView_->setHidden(false);
     page->view()->removeFromSuperview();
     page.reset();
     viewWillAppear(false);
