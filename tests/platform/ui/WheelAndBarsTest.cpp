@@ -228,6 +228,7 @@ TEST(Spinner, ATranslucentCoverOrOneUnderItLeavesItInSight) {
     auto spinner =
         std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
     spinner->setCenter({200, 200});
+    spinner->startAnimating();
     root->addSubview(spinner);
     auto veil = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
     veil->setBackgroundColor(gfx::Color::rgba(0, 0, 0, 0.5));
