@@ -183,6 +183,10 @@ TEST_F(HallToolBar, TheThemesPageComesOnceAndGoesOnce) {
     EXPECT_TRUE(registry.isScreen(page.get(), LRScreenId::RoomThemes));
     EXPECT_EQ(themesPage(), page->view());
     EXPECT_FALSE(hall->shouldShowVideo());
+    // The preview under the page is hidden: nothing of it (its spinner) is
+    // drawn meanwhile.
+    ASSERT_TRUE(hall->videoListView());
+    EXPECT_TRUE(hall->videoListView()->isHidden());
     // The page was told it appeared: it holds the delegates.
     EXPECT_EQ(hallEnv->roomDelegate.lock().get(),
               dynamic_cast<services::room::LRRoomWebClientDelegate*>(page.get()));
@@ -201,6 +205,7 @@ TEST_F(HallToolBar, TheThemesPageComesOnceAndGoesOnce) {
     EXPECT_FALSE(themesPage());
     EXPECT_FALSE(hall->roomClassViewController());
     EXPECT_TRUE(hall->shouldShowVideo());
+    EXPECT_FALSE(hall->videoListView()->isHidden());
     EXPECT_TRUE(gone.expired());
     EXPECT_TRUE(hallHoldsTheDelegates());
     hall->selectedSegmentIndex(0);
