@@ -80,7 +80,8 @@ double percentile(std::vector<double> v, double p) {
 // ---- the room's users and lines ----
 
 constexpr int64_t kMe = 99;
-const char* const kNames[] = {"Alice", "小明", "快乐的小鸟", "Bob_2013", "星星", "夜猫子", "DJ阿杰"};
+const char* const kNames[] = {"Alice", "小明",   "快乐的小鸟", "Bob_2013",
+                              "星星",  "夜猫子", "DJ阿杰"};
 constexpr int kNameCount = 7;
 
 class BenchRoom : public model::LRItemEnvironment {
@@ -120,9 +121,10 @@ struct Line {
 // The same lines on every run.
 std::vector<Line> chatLines() {
     const std::vector<std::string> words = {
-        "大家好", "欢迎", "今天", "聊点什么", "哈哈", "这首歌真好听", "主播加油", "来了",
-        "晚上好", "hello", "nice", "666", "送你一朵花", "谢谢", "在吗", "我觉得", "还不错",
-        "明天见", "good night", "再来一首", "有人吗", "路过", "/:)", "/:D"};
+        "大家好",     "欢迎",     "今天",   "聊点什么", "哈哈",   "这首歌真好听",
+        "主播加油",   "来了",     "晚上好", "hello",    "nice",   "666",
+        "送你一朵花", "谢谢",     "在吗",   "我觉得",   "还不错", "明天见",
+        "good night", "再来一首", "有人吗", "路过",     "/:)",    "/:D"};
     std::mt19937 random(54);
     std::vector<Line> out;
     for (int i = 0; i < kChatLines; ++i) {
@@ -147,8 +149,8 @@ std::vector<std::shared_ptr<LRRoomItem>> rooms() {
     std::vector<std::shared_ptr<LRRoomItem>> out;
     for (int i = 0; i < kRooms; ++i) {
         auto r = std::make_shared<LRRoomItem>();
-        r->initWithRoomID(20000 + i, std::string("房间 ") + kNames[i % kNameCount] + " " +
-                                         std::to_string(i));
+        r->initWithRoomID(20000 + i,
+                          std::string("房间 ") + kNames[i % kNameCount] + " " + std::to_string(i));
         out.push_back(r);
     }
     return out;
@@ -309,9 +311,8 @@ void BM_ChatPage(benchmark::State& state) {
     Scoped scoped;
     const auto lines = chatLines();
     auto source = std::make_shared<ChatSource>(lines);
-    scrollTable(state, kChatTableFrame, source, source, [](double h, double v) {
-        return sweep(h, v, {0}, int(h / kNotch) + 1);
-    });
+    scrollTable(state, kChatTableFrame, source, source,
+                [](double h, double v) { return sweep(h, v, {0}, int(h / kNotch) + 1); });
 }
 
 void BM_RoomList(benchmark::State& state) {
@@ -326,9 +327,8 @@ void BM_RoomList(benchmark::State& state) {
 // ---- the references ----
 
 // Pango lays out and draws the rows that meet the rectangle at each offset.
-void pangoRows(benchmark::State& state, const ui::Rect& rect,
-               const std::vector<std::string>& texts, const std::vector<double>& heights,
-               double width, const std::vector<double>& ys) {
+void pangoRows(benchmark::State& state, const ui::Rect& rect, const std::vector<std::string>& texts,
+               const std::vector<double>& heights, double width, const std::vector<double>& ys) {
     auto frame = gfx::Image::create(1024, 768);
     Copier copier;
     std::vector<double> tops(heights.size() + 1, 0);
@@ -379,8 +379,7 @@ void BM_PangoChatText(benchmark::State& state) {
     double total = 0;
     for (double h : heights) total += h;
     pangoRows(state, kChatTableFrame, texts, heights, kChatTextWidth,
-              sweep(total, kChatTableFrame.height(), {0},
-                    int(total / kNotch) + 1));
+              sweep(total, kChatTableFrame.height(), {0}, int(total / kNotch) + 1));
 }
 
 void BM_PangoRoomText(benchmark::State& state) {
@@ -446,9 +445,8 @@ int main(int argc, char** argv) {
             "%-24s p50 %.2f  p99 %.2f  max %.2f  p99 wall %.2f | Pango same text p99 %.2f "
             "(x%.2f) | bare fill+copy p99 %.2f (x%.2f) | %s\n",
             r.what, med(r.bench, "p50_ms"), p99, med(r.bench, "max_ms"),
-            med(r.bench, "p99_wall_ms"), ref, ref > 0 ? p99 / ref : 0,
-            med(fill.c_str(), "p99_ms"), p99 / std::max(1e-9, med(fill.c_str(), "p99_ms")),
-            p99 <= 8 ? "met" : "not met");
+            med(r.bench, "p99_wall_ms"), ref, ref > 0 ? p99 / ref : 0, med(fill.c_str(), "p99_ms"),
+            p99 / std::max(1e-9, med(fill.c_str(), "p99_ms")), p99 <= 8 ? "met" : "not met");
     }
     benchmark::Shutdown();
     return 0;

@@ -255,7 +255,10 @@ ls_start "$service" "$work/ls" >/dev/null
 for run in $(seq "$runs"); do
   for g in $goals; do
     # The memory case is a series of its own: once.
-    [ "$g" = idle_quiet ] || { [ "$g" = memory ] && [ "$run" -gt 1 ]; } || "case_$g"
+    [ "$g" = idle_quiet ] || { [ "$g" = memory ] && [ "$run" -gt 1 ]; } || {
+      echo "run $run: $g" >&2
+      "case_$g"
+    }
   done
 done
 

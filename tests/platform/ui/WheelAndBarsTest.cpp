@@ -215,8 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](ui::View&, ui::View& root) { root.viewWithTag(7)->removeFromSuperview(); }},
         SightCase{"movedOutOfTheWindow",
-                  [](ui::View& box, ui::View&) { box.setFrame({1100, 100, 200, 200}); },
-                  [](ui::View& box, ui::View&) { box.setFrame({100, 100, 200, 200}); }}),
+                  [](ui::View& box, ui::View&) {
+                      box.setFrame({1100, 100, 200, 200});
+                  },
+                  [](ui::View& box, ui::View&) {
+                      box.setFrame({100, 100, 200, 200});
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Spinner, ATranslucentCoverOrOneUnderItLeavesItInSight) {
