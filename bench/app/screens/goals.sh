@@ -81,7 +81,7 @@ start_app() {
   mkfifo "$work/ctl"
   [ "${KEEP_HOME:-0}" = 1 ] || rm -rf "$work/ls/home"
   RC_LOG_LEVEL=${LOG_LEVEL:-warn} "${pin[@]}" "$app" --config "$LS_CONFIG" --control \
-    <"$work/ctl" >"$work/answers" 2>"$work/app.err" &
+    <"$work/ctl" >>"$work/answers" 2>"$work/app.err" &
   apid=$!
   exec 7>"$work/ctl"
   serial=0
@@ -99,7 +99,13 @@ ask() {
   local i line
   for i in $(seq 400); do
     line=$(grep -m1 "^journey $serial " "$work/answers" 2>/dev/null || true)
-    [ -n "$line" ] && { echo "${line#journey $serial }"; return 0; }
+    if [ -n "$line" ]; then
+      # Appended to (O_APPEND), so emptied after each answer: the next
+      # search reads one answer, not every dump so far.
+      : >"$work/answers"
+      echo "${line#journey $serial }"
+      return 0
+    fi
     sleep 0.05
   done
   echo "timeout"
@@ -139,7 +145,10 @@ chmod +x "$work/quiet-service"
 echo "# $(uptime | sed 's/.*load/load/') on $(nproc) cores; runs: $runs; app cores: ${RC_BENCH_CPUS:-unpinned}"
 
 declare -A fig
-add() { fig[$1]+="$2 "; }
+add() {
+  fig[$1]+="$2 "
+  echo "figure $1 $2" >&2
+}
 
 case_startup() {
   if [ -z "${startup_home:-}" ]; then
