@@ -75,7 +75,6 @@ threads() {
 
 # The application with a control channel: requests go to fd 7, answers come
 # in $work/answers.
-serial=0
 start_app() {
   rm -f "$work/ctl" "$work/answers" "$work/app.err"
   mkfifo "$work/ctl"
@@ -84,7 +83,7 @@ start_app() {
     <"$work/ctl" >>"$work/answers" 2>"$work/app.err" &
   apid=$!
   exec 7>"$work/ctl"
-  serial=0
+  echo 0 >"$work/serial"
 }
 stop_app() {
   exec 7>&-
@@ -92,9 +91,11 @@ stop_app() {
   wait "$apid" 2>/dev/null || true
   apid=
 }
-# ask REQUEST: the answer's text (waits up to 20 s).
+# ask REQUEST: the answer's text (waits up to 20 s). The serial lives in a
+# file: ask runs in command substitutions, whose variables do not come back.
 ask() {
-  serial=$((serial + 1))
+  local serial=$(($(cat "$work/serial") + 1))
+  echo "$serial" >"$work/serial"
   echo "$1" >&7
   local i line
   for i in $(seq 400); do
