@@ -90,13 +90,17 @@ TEST_P(CurrentRoomMicLists, EntryNIsMicN) {
     for (size_t k = 0; k < made.size(); ++k) {
         bool later = false;
         for (size_t j = k + 1; j < made.size(); ++j) later |= c.announced[j] == c.announced[k];
-        if (!later) EXPECT_EQ(list[size_t(c.announced[k])], made[k]) << k;
+        if (!later) {
+            EXPECT_EQ(list[size_t(c.announced[k])], made[k]) << k;
+        }
     }
     for (int m = 0; m <= c.lastSpeakerIndexTaken + 1; ++m) {
         auto u = speaker(100 + m, m);
         const bool taken = m <= c.lastSpeakerIndexTaken;
         EXPECT_EQ(room->addSpeakerItem(u), taken) << m;
-        if (taken) EXPECT_EQ(room->speakerItemWithMicIndex(m), u) << m;
+        if (taken) {
+            EXPECT_EQ(room->speakerItemWithMicIndex(m), u) << m;
+        }
     }
 }
 

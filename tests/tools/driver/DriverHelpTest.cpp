@@ -102,7 +102,9 @@ void ExpectLaidOut(const std::string& what, const std::string& help) {
             inSection = false;
             continue;
         }
-        if (inSection) EXPECT_EQ(line.rfind("  ", 0), 0u) << what << ": " << line;
+        if (inSection) {
+            EXPECT_EQ(line.rfind("  ", 0), 0u) << what << ": " << line;
+        }
     }
 }
 

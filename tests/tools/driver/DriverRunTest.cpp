@@ -153,7 +153,9 @@ TEST_P(DriverMediaRun, NamesOnlyTheFilesItWrote) {
         const bool named = Contains(r.out, std::string("wrote ") + file) ||
                            Contains(r.out, std::string(" and ") + file);
         EXPECT_EQ(named, made.count(file) == 1) << file << "\n" << r.out;
-        if (named) EXPECT_TRUE(NonEmptyFile(dir.file(file))) << file;
+        if (named) {
+            EXPECT_TRUE(NonEmptyFile(dir.file(file))) << file;
+        }
     }
 }
 

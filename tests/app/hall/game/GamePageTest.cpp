@@ -57,8 +57,12 @@ TEST_P(StateAnswers, LeadToTheirView) {
     openAt(c.eggid, c.paycash, c.maxegg, c.stat);
     EXPECT_EQ(shown(), c.view);
     const std::string view = c.view;
-    if (view == "manual") EXPECT_EQ(page->noAutoBreaktitleLabel()->text(), c.title);
-    if (view == "max") EXPECT_EQ(page->maxBreaktitleLabel()->text(), c.title);
+    if (view == "manual") {
+        EXPECT_EQ(page->noAutoBreaktitleLabel()->text(), c.title);
+    }
+    if (view == "max") {
+        EXPECT_EQ(page->maxBreaktitleLabel()->text(), c.title);
+    }
     EXPECT_EQ(eggPicture(), c.egg);
 }
 

@@ -53,7 +53,9 @@ TEST_F(FlowerFixture, FivePhrasesInTheRoomPopoverViewTheLastWithoutDivider) {
             EXPECT_EQ(cell->textLabel()->text(), phrases[size_t(row)]);
             auto divider = cell->viewWithTag(Flowers::kDividerTag);
             EXPECT_EQ(divider != nullptr, row < 4) << "row " << row;
-            if (divider) EXPECT_EQ(divider->frame(), (ui::Rect{5, 43, 155, 2}));
+            if (divider) {
+                EXPECT_EQ(divider->frame(), (ui::Rect{5, 43, 155, 2}));
+            }
         }
 }
 
