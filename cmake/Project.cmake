@@ -20,6 +20,16 @@ if(RC_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${RC_CCACHE})
 endif()
 
+# lld links where it is there: the test programs and harnesses link dozens of
+# static libraries with full debug information, and GNU ld spent about 2.5
+# times the processor time of lld on them (a fifth of a cold check build's
+# link and compile time went to linking).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld RC_HAVE_LLD)
+if(RC_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Warnings apply to the project's own targets only; third-party headers come in
 # as system includes.
 # Every preset, g++ and clang alike: a warning of the project's own code fails
@@ -155,6 +165,30 @@ function(rc_test name)
   if("threads" IN_LIST T_LABELS)
     set_property(GLOBAL APPEND PROPERTY RC_THREAD_TESTS ${name})
   endif()
+endfunction()
+
+# rc_tool_code_flags(): the tools' programs (the driver, the gallery...) are
+# glue over the libraries, like the test programs, and run under the tests:
+# their own code takes RC_TEST_CODE_FLAGS too (a third less compile time for
+# the driver's and the gallery's files in the sanitizer builds). Run once the
+# tools' folders are in, so that a new tool needs no edit here.
+function(rc_tool_code_flags root)
+  if(NOT RC_TEST_CODE_FLAGS)
+    return()
+  endif()
+  get_property(dirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS dirs)
+    if(NOT d MATCHES "^${CMAKE_SOURCE_DIR}/${root}(/|$)")
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_compile_options(${t} PRIVATE ${RC_TEST_CODE_FLAGS})
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # rc_bench(name SOURCES ... LIBS ...)
