@@ -5,6 +5,7 @@
 // sent on.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ const Service kServices[] = {
     {WebRole::Space, "/m/Controller/blog/detail.php"},
 };
 
+constexpr const char* kNowhere = "http://127.0.0.1:1";
+
 struct World {
     platform::ManualClock clock;
     platform::RunLoop loop{clock};
@@ -60,8 +63,15 @@ struct World {
     std::string documents;
 
     World() {
+        // A site-picture answer names a picture address that is fetched at
+        // once: every fetch goes to a closed port on this machine, so no input
+        // reaches a name server or another host.
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+            setenv(name, kNowhere, 1);
+        unsetenv("no_proxy");
+        unsetenv("NO_PROXY");
         services::web::LRWebClientConfig config;
-        config.hosts = services::web::WebHosts::allOn("http://127.0.0.1:1");
+        config.hosts = services::web::WebHosts::allOn(kNowhere);
         services::web::LRWebClientCollaborators c;
         c.networkUsable = [] { return false; };
         hub = std::make_unique<services::web::LRWebClientManager>(loop, config, nullptr, c, nullptr,
