@@ -78,12 +78,21 @@ TEST_F(HallRoomPages, TheThemesPageShowsTheTreeWithItsRoomsLiveCounts) {
     auto page =
         std::dynamic_pointer_cast<LRRoomClassViewController>(hall->roomClassViewController());
     ASSERT_TRUE(page);
-    // The tree, each theme's rooms, and then each theme's live counts.
+    // The stand-in recommends every room of a theme: the rows come in the
+    // order of its recommendation, each once. The themes' rooms, their
+    // recommendations and their live counts are answered in any order, and
+    // the rows follow each answer.
+    const std::vector<std::string> column0{"本地房间 local room|［3人］ |open",
+                                           "音乐之声|［12人］ |open"};
+    const std::vector<std::string> column1{"夜猫子 night owls|［5人］ |locked", "新手大厅||open"};
+    const std::vector<std::string> column2{"午夜电台|［27人］ |open"};
     ASSERT_TRUE(runUntil([&] {
         return page->tableOfColumn(2) && liveCountRequests("1") && liveCountRequests("2") &&
-               liveCountRequests("3") && rowsOf(*page, 0).size() == 2 &&
-               rowsOf(*page, 1).size() == 2 && rowsOf(*page, 2).size() == 1;
-    }));
+               liveCountRequests("3") && rowsOf(*page, 0) == column0 &&
+               rowsOf(*page, 1) == column1 && rowsOf(*page, 2) == column2;
+    })) << "rows: "
+        << testing::PrintToString(rowsOf(*page, 0)) << testing::PrintToString(rowsOf(*page, 1))
+        << testing::PrintToString(rowsOf(*page, 2));
     app.runUntilIdle();
     std::vector<std::string> names;
     for (const auto& v : page->scrollView()->subviews())
@@ -91,13 +100,6 @@ TEST_F(HallRoomPages, TheThemesPageShowsTheTreeWithItsRoomsLiveCounts) {
             names.push_back(tile->nameLabel()->text());
     EXPECT_EQ(names, (std::vector<std::string>{"热门大厅", "音乐大厅", "交友大厅"}));
     EXPECT_EQ(page->scrollView()->contentSize().width, 870);
-    // The stand-in recommends every room of a theme: the rows come in the
-    // order of its recommendation, each once.
-    EXPECT_EQ(rowsOf(*page, 0), (std::vector<std::string>{"本地房间 local room|［3人］ |open",
-                                                          "音乐之声|［12人］ |open"}));
-    EXPECT_EQ(rowsOf(*page, 1),
-              (std::vector<std::string>{"夜猫子 night owls|［5人］ |locked", "新手大厅||open"}));
-    EXPECT_EQ(rowsOf(*page, 2), (std::vector<std::string>{"午夜电台|［27人］ |open"}));
     hall->selectedSegmentIndex(0);
     EXPECT_FALSE(hall->roomClassViewController());
 }
