@@ -81,7 +81,12 @@ class Journey {
     int run();
 
   private:
-    nlohmann::json dump() { return journeyDump(shell_, {}); }
+    // The tree as the next frame shows it: views a layout makes (a table's
+    // rows) exist once the passes ran, as a host runs them each frame.
+    nlohmann::json dump() {
+        app_.window()->runPasses();
+        return journeyDump(shell_, {});
+    }
     void settle() { app_.advance(double(options_.settleMs) / 1000.0); }
     LRJourneyWait waitFor(const LRJourneyStep& step);
     // Does the step's act; what went wrong, or empty.
@@ -115,10 +120,9 @@ std::string Journey::act(const LRJourneyStep& step) {
             return takeJourneyRoad(shell_, step.arg, road) ? "" : "the road was refused";
         }
         case LRJourneyAct::Tap: {
-            auto frame = journeyTarget(dump(), step.arg);
-            if (!frame) return "nothing shows \"" + step.arg + "\"";
-            const auto& f = *frame;
-            app_.tap({f[0] + f[2] / 2, f[1] + f[3] / 2});
+            auto point = journeyTapPoint(dump(), step.arg);
+            if (!point) return "nothing shows \"" + step.arg + "\"";
+            app_.tap({point->first, point->second});
             return {};
         }
         case LRJourneyAct::Type:

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "app/hall/login/LRLogInViewController.h"
+#include "app/hall/login/LRLoginHomeViewController.h"
 #include "app/hall/screen/LRHallLayout.h"
+#include "app/hall/web/LRRechargeViewController.h"
+#include "app/room/screen/LRRoomViewController.h"
 
 namespace {
 
@@ -31,6 +36,56 @@ const std::string kLocalRoomId = "10001";
 // The hot anchor on the local room's first mic (the strip shows anchors).
 const std::string kLocalRoomAnchor = "小白";
 
+// The login pages' controls, and who logs in.
+const std::string kLoginHomeLogin = tagged(LRLoginHomeViewController::kLoginButtonTag);
+const std::string kLoginName = tagged(LRLogInViewController::kNameFieldTag);
+const std::string kLoginPassword = tagged(LRLogInViewController::kPasswordFieldTag);
+const std::string kLoginButton = tagged(LRLogInViewController::kLoginButtonTag);
+const std::string kUserName = "journey01";
+const std::string kPassword = "pw-journey-01";
+const std::string kPasswordBullets = [] {
+    std::string s;
+    for (size_t i = 0; i < kPassword.size(); ++i) s += "\u25CF";  // ●
+    return s;
+}();
+
+// The room screen's controls (its page buttons and bar buttons show
+// pictures, no titles), and what the room's stand-in answers: the
+// residents, the first gift's price against the starting balance.
+const std::string kPublicChatButton = "image:Icon_room_switch0";
+const std::string kUserListButton = "image:Icon_room_switch2";
+const std::string kAppsButton = "image:Icon_room_switch3";
+const std::string kFlowerButton = "image:Icon_room_he";
+const std::string kGiftButton = "image:Icon_room_send_gift";
+const std::string kTitleBar = tagged(LRRoomViewController::kToolViewTag);
+const std::string kRoomBack = "image:Btn_home_back";
+// A spot of the mic carousel no tile covers: the room's background.
+const std::string kRoomBackground = "class:DRNCircleView@0.1,0.2";
+const std::string kPopover = "class:PopoverPanel";
+const std::string kChatLine = "hello2026";
+// The user's own lines begin with his badges' pictures, then "我".
+const std::string kChatLineRow = "class:TQTextStyleLabel&has:我 说：" + kChatLine;
+const std::string kFlowerPhrase = "你唱的真好";
+const std::string kFlowerRow = "class:TQTextStyleLabel&has:我 说：\x02";
+const std::string kEverybody = "大家";
+const std::string kAlice = "alice";
+const std::string kSendGift = "赠送";
+const std::string kFullBalance = "class:TQTextStyleLabel&has:余额:1000 J点";
+const std::string kBalanceAfterGift = "class:TQTextStyleLabel&has:余额:990 J点";
+const std::string kGiftSentTip = "礼物发送成功！";
+const std::string kTip = tagged(LRBaseViewController::kTextTipTag);
+const std::string kGiftRow = "class:TQTextStyleLabel&has:您送了1朵 玫瑰";
+const std::string kAllUsers = "has:全部(";
+const std::string kBobRow = "bob  (776)";
+const std::string kAliceRow = "alice  (777)";
+const std::string kBobMood = "心情:mood";
+const std::string kRechargeApp = "image:otherImage3";
+const std::string kRechargeBalance = tagged(LRRechargeViewController::kBalanceTag);
+// The hall's my page.
+const std::string kMyButton = "image:Icon_hall_my";
+const std::string kMyAccountsTab = "image:Icon_hall_setting2";
+const std::string kLogOut = "退出帐号";
+
 LRJourneyStep step(std::string name, Act act, std::string arg, std::string screen) {
     LRJourneyStep s;
     s.name = std::move(name);
@@ -51,11 +106,40 @@ std::vector<LRJourneyStep> makeSteps() {
     std::vector<LRJourneyStep> steps;
     // A fresh home: the hall shows the login home over it at the launch.
     steps.push_back(step("login-home", Act::Nothing, "", "LoginHome"));
-    steps.push_back(back("hall-after-login-home", "dismiss-modal", "Hall"));
-    // The hall's start-up logs in the saved user, else a guest: without a
-    // saved user the road does it, as the login home's guest entry would.
+    // Its login button: the login page, where a name and a password typed
+    // log in (the account server takes any name).
     {
-        LRJourneyStep s = step("hall", Act::Road, "automatic-login", "Hall");
+        LRJourneyStep s = step("login-page", Act::Tap, kLoginHomeLogin, "Login");
+        s.targets = {kLoginName, kLoginPassword, kLoginButton};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("login-name-field", Act::Tap, kLoginName, "Login");
+        s.focused = kLoginName;
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("login-name", Act::Type, kUserName, "Login");
+        s.texts = {kUserName};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("login-password-field", Act::Tap, kLoginPassword, "Login");
+        s.focused = kLoginPassword;
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        // The field shows a bullet a character, and the dump no more.
+        LRJourneyStep s = step("login-typed", Act::Type, kPassword, "Login");
+        s.texts = {kUserName, kPasswordBullets};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall", Act::Tap, kLoginButton, "Hall");
         s.loggedIn = true;
         steps.push_back(s);
     }
@@ -163,8 +247,131 @@ std::vector<LRJourneyStep> makeSteps() {
         s.movingCount = 3;
         steps.push_back(s);
     }
-    // Room screen: a chat line typed and sent with Return, the gift picker
-    // and a gift, a flower go here.
+    // Chat: the public page, a line typed in its field and sent with Return
+    // (the room drops spaces from a line: the line has none).
+    {
+        LRJourneyStep s = step("room-public-chat", Act::Tap, kPublicChatButton, "Room");
+        s.targets = {tagged(LRRoomViewController::kPublicChatPageTag), "class:TextField"};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-chat-field", Act::Tap, "class:TextField", "Room");
+        s.focused = "class:TextField";
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-chat-typed", Act::Type, kChatLine, "Room");
+        s.texts = {kChatLine};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-chat-sent", Act::Key, "Return", "Room");
+        s.texts = {kChatLineRow};
+        s.gone = {"class:TextField&has:" + kChatLine};
+        steps.push_back(s);
+    }
+    // A flower to everybody from the bar's flower list: its line in the chat.
+    {
+        LRJourneyStep s = step("room-flowers", Act::Tap, kFlowerButton, "Room");
+        s.targets = {kPopover};
+        s.texts = {kFlowerPhrase};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-flower-sent", Act::Tap, kFlowerPhrase, "Room");
+        s.gone = {kPopover};
+        s.texts = {kFlowerRow};
+        steps.push_back(s);
+    }
+    // A gift to alice: the bar's chat target list names her, the gift
+    // picker sends the first gift; the room answers it sent (the line of
+    // the private page) and the picker's balance line follows.
+    {
+        LRJourneyStep s = step("room-chat-targets", Act::Tap, kEverybody, "Room");
+        s.targets = {kPopover};
+        s.texts = {kAlice};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-chat-target", Act::Tap, kAlice, "Room");
+        s.gone = {kPopover};
+        s.texts = {"class:Button&has:" + kAlice};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-gift-picker", Act::Tap, kGiftButton, "Room");
+        s.targets = {kPopover};
+        s.texts = {kSendGift, kFullBalance};
+        steps.push_back(s);
+    }
+    {
+        // The room's answer: the tip, which holds taps off the screen
+        // until it goes.
+        LRJourneyStep s = step("room-gift-sent", Act::Tap, kSendGift, "Room");
+        s.gone = {kPopover};
+        s.texts = {kGiftSentTip, kGiftRow};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-gift-tip-gone", Act::Nothing, "", "Room");
+        s.gone = {kTip};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-gift-balance", Act::Tap, kGiftButton, "Room");
+        s.targets = {kPopover};
+        s.texts = {kBalanceAfterGift};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-gift-closed", Act::Tap, kRoomBackground, "Room");
+        s.gone = {kPopover};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The user list page: everybody in the room, and a row opened on the
+    // user's profile from the account server.
+    {
+        LRJourneyStep s = step("room-user-list", Act::Tap, kUserListButton, "Room");
+        s.targets = {tagged(LRRoomViewController::kUserListPageTag)};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-users", Act::Tap, kAllUsers, "Room");
+        s.texts = {kBobRow, kAliceRow};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-user-profile", Act::Tap, kBobRow, "Room");
+        s.texts = {kBobMood};
+        steps.push_back(s);
+    }
+    // Top-up: the other apps' page, its recharge centre in a popover with
+    // the balance. (No store here sells the packages.)
+    {
+        LRJourneyStep s = step("room-apps", Act::Tap, kAppsButton, "Room");
+        s.targets = {kRechargeApp};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-recharge", Act::Tap, kRechargeApp, "Room");
+        s.targets = {kPopover, kRechargeBalance};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-recharge-closed", Act::Tap, kRoomBackground, "Room");
+        s.gone = {kPopover};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The recharge popover from the low balance alert.
     {
         LRJourneyStep s = step("room-balance-alert", Act::Road, "balance-alert", "Room");
         s.texts = {"去充值"};
@@ -202,17 +409,41 @@ std::vector<LRJourneyStep> makeSteps() {
         steps.push_back(s);
     }
     steps.push_back(back("room-after-web-page", "back", "Room"));
-    // Leaving: the room screen's own way back replaces the road.
+    // Leaving: a tap on the background brings the title bar, its back
+    // button leaves the room (the bar goes by itself after a while).
     {
-        LRJourneyStep s = step("hall-again", Act::Road, "leave-room", "Hall");
+        // The bar shows for a while when the room comes back to the front
+        // (from the web page): a tap then would take it away.
+        LRJourneyStep s = step("room-title-bar-gone", Act::Nothing, "", "Room");
+        s.gone = {kTitleBar};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-title-bar", Act::Tap, kRoomBackground, "Room");
+        s.targets = {kRoomBack};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-again", Act::Tap, kRoomBack, "Hall");
         s.inRoom = false;
         steps.push_back(s);
     }
-    // Hall pages (tool bar, popovers) go here.
-    // Logging out: the user's page offers it; until then the road logs out
-    // and opens the login page as the log-out does.
+    // The my page over the hall, its accounts tab, and the log-out there:
+    // the login page.
     {
-        LRJourneyStep s = step("login", Act::Road, "log-out", "Login");
+        LRJourneyStep s = step("my-page", Act::Tap, kMyButton, "Hall");
+        s.texts = {"昵称", "资料", "钱包", "帐号"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("my-accounts", Act::Tap, kMyAccountsTab, "Hall");
+        s.texts = {kLogOut};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("login", Act::Tap, kLogOut, "Login");
         s.texts = {"使用其他帐号登录"};
         s.loggedIn = false;
         steps.push_back(s);
@@ -239,15 +470,39 @@ bool visible(const nlohmann::json& v) {
 
 constexpr std::string_view kTagTarget = "tag:";
 constexpr std::string_view kClassTarget = "class:";
+constexpr std::string_view kImageTarget = "image:";
+constexpr std::string_view kHasTarget = "has:";
+constexpr char kAndTarget = '&';
 
-// Does the view answer to the target (its text, "tag:N", "class:NAME")?
-bool names(const nlohmann::json& v, const std::string& target) {
-    const std::string_view t = target;
+// Does the view answer to one condition of a target?
+bool namesOne(const nlohmann::json& v, std::string_view t) {
     if (t.starts_with(kTagTarget))
         return v.contains("tag") &&
                std::to_string(v["tag"].get<int64_t>()) == t.substr(kTagTarget.size());
     if (t.starts_with(kClassTarget)) return v.value("class", "") == t.substr(kClassTarget.size());
-    return v.value("text", "") == target;
+    if (t.starts_with(kImageTarget)) return v.value("image", "") == t.substr(kImageTarget.size());
+    if (t.starts_with(kHasTarget))
+        return v.value("text", "").find(t.substr(kHasTarget.size())) != std::string::npos;
+    return v.value("text", "") == t;
+}
+
+bool conditional(std::string_view t) {
+    return t.starts_with(kTagTarget) || t.starts_with(kClassTarget) ||
+           t.starts_with(kImageTarget) || t.starts_with(kHasTarget);
+}
+
+// Does the view answer to the target: its text, or conditions ("tag:N",
+// "class:NAME", "image:NAME", "has:TEXT") joined by '&', all of which it
+// meets?
+bool names(const nlohmann::json& v, const std::string& target) {
+    std::string_view t = target;
+    if (!conditional(t)) return namesOne(v, t);
+    for (;;) {
+        const size_t at = t.find(kAndTarget);
+        if (!namesOne(v, t.substr(0, at))) return false;
+        if (at == std::string_view::npos) return true;
+        t.remove_prefix(at + 1);
+    }
 }
 
 // The first responder is a visible view the target names.
@@ -316,6 +571,25 @@ std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
         if (visible(v) && names(v, target) && v.contains("frame"))
             found = v["frame"].get<std::vector<double>>();
     return found;
+}
+
+std::optional<std::pair<double, double>> journeyTapPoint(const nlohmann::json& dump,
+                                                         const std::string& target) {
+    std::string name = target;
+    double fx = 0.5, fy = 0.5;
+    if (const size_t at = target.rfind('@'); at != std::string::npos) {
+        double x = 0, y = 0;
+        char end = 0;
+        if (std::sscanf(target.c_str() + at + 1, "%lf,%lf%c", &x, &y, &end) == 2 && x >= 0 &&
+            x <= 1 && y >= 0 && y <= 1) {
+            name = target.substr(0, at);
+            fx = x;
+            fy = y;
+        }
+    }
+    const auto f = journeyTarget(dump, name);
+    if (!f || f->size() != 4) return std::nullopt;
+    return std::make_pair((*f)[0] + (*f)[2] * fx, (*f)[1] + (*f)[3] * fy);
 }
 
 std::vector<std::vector<double>> journeyFramesOf(const nlohmann::json& dump,

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@
 enum class LRJourneyAct {
     Nothing,  // the step only waits for what it must show
     Road,     // the application takes the road named by arg (LRJourneyRoads)
-    Tap,      // a tap (a click in the window) at the middle of the visible view arg names
+    Tap,      // a tap (a click in the window) on the visible view arg names (journeyTapPoint)
     Type,     // arg typed to the focused field
     Key,      // the key named by arg ("Return")
 };
@@ -38,7 +39,8 @@ struct LRJourneyStep {
     // "Room", ...; empty for any).
     std::string screen;
     std::vector<std::string> texts;
-    // Views gone, named as a tap's target is (a text, "tag:N", "class:NAME").
+    // Views gone, named as a tap's target is (a text, "tag:N", "class:NAME",
+    // "image:NAME", "has:TEXT", joined by '&').
     std::vector<std::string> gone;
     // Views that must be on screen, named as a tap's target is.
     std::vector<std::string> targets;
@@ -71,10 +73,19 @@ std::vector<std::string> journeyMisses(const LRJourneyStep& step, const nlohmann
 
 // The visible view a target names, topmost in drawing order, as its frame
 // in window coordinates {x, y, width, height}; nullopt when none. A target
-// is the text the view shows, or "tag:N" (its tag) or "class:NAME" (its
-// class) for a control without a title.
+// is the text the view shows, or conditions joined by '&' that it meets
+// all of: "tag:N" (its tag), "class:NAME" (its class), "image:NAME" (the
+// picture of a control without a title), "has:TEXT" (its text holds TEXT),
+// e.g. "class:TQTextStyleLabel&has:hello".
 std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
                                                  const std::string& target);
+
+// Where a tap's target is tapped, in window coordinates: the middle of the
+// view, or "TARGET@FX,FY" for the point at those fractions of its frame (a
+// spot of a large view that no control covers, as a person taps the room's
+// background); nullopt when no visible view answers to the target.
+std::optional<std::pair<double, double>> journeyTapPoint(const nlohmann::json& dump,
+                                                         const std::string& target);
 
 // The window rectangles of the visible views of that class, leaving out
 // video views that do not show pictures yet ("playing": false).

@@ -8,9 +8,11 @@
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppComposition.h"
 #include "app/shell/LRApplicationShell.h"
+#include "app/room/richtext/TQTextStyleLabel.h"
 #include "app/widgets/LRShowVideoView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -35,8 +37,24 @@ std::string textOf(const ui::View& v) {
     if (auto* l = dynamic_cast<const ui::Label*>(&v)) return l->text();
     if (auto* b = dynamic_cast<const ui::Button*>(&v))
         if (auto t = b->titleForState(b->state())) return *t;
-    if (auto* f = dynamic_cast<const ui::TextField*>(&v)) return f->text();
+    // What the field shows: a password is bullets, never its text.
+    if (auto* f = dynamic_cast<const ui::TextField*>(&v)) return f->displayText();
+    // The room's lines are rich text.
+    if (auto* r = dynamic_cast<const TQTextStyleLabel*>(&v)) return r->text.value_or("");
     return {};
+}
+
+// The name of the picture a control without a title shows (a button's
+// picture or background, an image view's image).
+std::string imageOf(const ui::View& v) {
+    gfx::ImagePtr image;
+    if (auto* b = dynamic_cast<const ui::Button*>(&v)) {
+        image = b->currentImage();
+        if (!image) image = b->currentBackgroundImage();
+    } else if (auto* i = dynamic_cast<const ui::ImageView*>(&v)) {
+        image = i->image();
+    }
+    return image ? image->name() : std::string();
 }
 
 void addViews(const ui::View& v, int depth, bool shown, const ui::Rect& screen,
@@ -53,6 +71,7 @@ void addViews(const ui::View& v, int depth, bool shown, const ui::Rect& screen,
     if (v.tag() != 0) one["tag"] = v.tag();
     if (v.isFirstResponder()) one["focused"] = true;
     if (std::string text = textOf(v); !text.empty()) one["text"] = text;
+    if (std::string image = imageOf(v); !image.empty()) one["image"] = image;
     // A video tile says whether it shows pictures yet: until then it shows
     // its loading spinner, which moves too.
     if (auto* video = dynamic_cast<const LRShowVideoView*>(&v))

@@ -245,11 +245,10 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
                 ASSERT_EQ(app.ask("road " + step.arg).value_or("no answer"), "ok");
                 break;
             case LRJourneyAct::Tap: {
-                const auto target = journeyTarget(dump(), step.arg);
-                ASSERT_TRUE(target) << "nothing on screen shows " << step.arg;
-                const auto& f = *target;
-                xdo({"mousemove", "--sync", "--window", wid, std::to_string(int(f[0] + f[2] / 2)),
-                     std::to_string(int(f[1] + f[3] / 2))});
+                const auto point = journeyTapPoint(dump(), step.arg);
+                ASSERT_TRUE(point) << "nothing on screen shows " << step.arg;
+                xdo({"mousemove", "--sync", "--window", wid, std::to_string(int(point->first)),
+                     std::to_string(int(point->second))});
                 xdo({"click", "1"});
                 break;
             }

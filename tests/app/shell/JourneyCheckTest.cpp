@@ -171,6 +171,47 @@ TEST(JourneyTarget, AControlWithoutATitleByItsTagOrClass) {
     EXPECT_EQ(journeyMisses(s, tree), (std::vector<std::string>{"\"tag:80008\" gone"}));
 }
 
+struct TargetCase {
+    const char* target;
+    std::optional<std::vector<double>> frame;
+};
+
+TEST(JourneyTarget, ByPictureByPartOfItsTextAndByConditionsJoined) {
+    json tree = hallTree();
+    json flower = view("Button", {600, 720, 32, 32}, "");
+    flower["image"] = "Icon_room_he";
+    tree["views"].push_back(flower);
+    tree["views"].push_back(view("TQTextStyleLabel", {200, 500, 400, 20}, "alice 说: hello 2026"));
+    tree["views"].push_back(view("TextField", {300, 730, 200, 20}, "hello 2026"));
+    const TargetCase cases[] = {
+        {"image:Icon_room_he", std::vector<double>{600, 720, 32, 32}},
+        {"image:Icon_room", std::nullopt},
+        // The topmost view whose text holds it: the field, drawn last.
+        {"has:hello 2026", std::vector<double>{300, 730, 200, 20}},
+        {"class:TQTextStyleLabel&has:hello 2026", std::vector<double>{200, 500, 400, 20}},
+        {"class:TQTextStyleLabel&has:hello 2027", std::nullopt},
+        {"class:Button&image:Icon_room_he", std::vector<double>{600, 720, 32, 32}},
+        {"class:Label&image:Icon_room_he", std::nullopt},
+        {"has:进", std::vector<double>{110, 110, 60, 20}},
+        // A plain text is matched whole, '&' and all.
+        {"hello&2026", std::nullopt},
+    };
+    for (const TargetCase& c : cases) EXPECT_EQ(journeyTarget(tree, c.target), c.frame) << c.target;
+}
+
+TEST(JourneyTarget, ATapInTheMiddleOrAtAFractionOfTheFrame) {
+    const json tree = hallTree();
+    using Point = std::optional<std::pair<double, double>>;
+    EXPECT_EQ(journeyTapPoint(tree, "tag:80008"), (Point{{950, 730}}));
+    EXPECT_EQ(journeyTapPoint(tree, "tag:80008@0.1,0.5"), (Point{{910, 730}}));
+    EXPECT_EQ(journeyTapPoint(tree, "tag:80008@0,1"), (Point{{900, 760}}));
+    EXPECT_EQ(journeyTapPoint(tree, "tag:80009@0.5,0.5"), std::nullopt);  // hidden
+    // Outside the frame, or not two numbers: part of the target's name.
+    EXPECT_EQ(journeyTapPoint(tree, "tag:80008@1.5,0.5"), std::nullopt);
+    EXPECT_EQ(journeyTapPoint(tree, "tag:80008@0.5"), std::nullopt);
+    EXPECT_EQ(journeyTapPoint(tree, "进入"), (Point{{140, 120}}));
+}
+
 TEST(JourneyMisses, TheFocusedViewTakesTheKeys) {
     json tree = hallTree();
     json field = view("TextField", {700, 30, 150, 30}, "");
