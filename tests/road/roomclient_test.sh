@@ -5,7 +5,9 @@
 # the program ended through its exit path with status 0, every screen it
 # showed was written as a 1024x768 picture that is not blank, and the
 # contact sheet of them was written; the hall's preview and the room's three
-# mic tiles moved between two pictures a second or more apart.
+# mic tiles moved between two pictures a second or more apart. (What each
+# step must show, a chat line's row or the gift's answer, is judged by the
+# application on its own view tree: a failed step ends the journey.)
 #   roomclient_test.sh LOCALSERVICE ROOMCLIENT CHECKER
 set -uo pipefail
 service_bin=$1
@@ -66,16 +68,23 @@ fail=0
 [ $rc -eq 0 ] || { echo "roomclient exited $rc"; fail=1; }
 [ "$(tail -n 1 "$work/app.log")" = "journey held" ] || { echo "the journey did not hold"; fail=1; }
 if grep -q '^step failed' "$work/app.log"; then echo "a step failed"; fail=1; fi
-# The journey's pictures: the login home, the hall's own road (the local
-# tree's preview moving, its detail bar, the hot rooms, the search popover),
-# the local room entered by a tap with its mics moving, and the rest.
-for screen in login-home hall hall-preview hall-preview-a-second-later hall-detail-bar hall-hot-rooms \
-    hall-search room room-a-second-later room-balance-alert room-recharge-popover \
-    room-register-alert register web-page hall-again login guest-timeout-alert; do
+# The journey's pictures: the login home and the login page typed in, the
+# hall's own road (the local tree's preview moving, its detail bar, the hot
+# rooms, the search popover), the local room entered by a tap with its mics
+# moving, a chat line typed and sent, a flower, a gift with the room's answer
+# and the balance after it, the user list and a profile, the recharge centre,
+# the hall again by the room's back button, the my page and its log-out, and
+# the rest.
+screens=(login-home login-typed hall hall-preview hall-preview-a-second-later hall-detail-bar
+  hall-hot-rooms hall-search room room-a-second-later room-chat-typed room-chat-sent room-flowers
+  room-flower-sent room-gift-picker room-gift-sent room-gift-balance room-users room-user-profile
+  room-recharge room-balance-alert room-recharge-popover room-register-alert register web-page
+  hall-again my-page my-accounts login guest-timeout-alert)
+for screen in "${screens[@]}"; do
   grep -Eq "^screen $out/[0-9]+-$screen\.png\$" "$work/app.log" || { echo "no picture of $screen"; fail=1; }
 done
 pictures=("$out"/[0-9]*.png)
-[ ${#pictures[@]} -ge 17 ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
+[ ${#pictures[@]} -ge ${#screens[@]} ] || { echo "only ${#pictures[@]} pictures"; fail=1; }
 "$checker_bin" screen 1024 768 "${pictures[@]}" || fail=1
 # Each moving step's views changed between its two pictures a second or more apart
 # (in the middle half of each view): the hall's preview tile, the room's
