@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/room/richtext/TQTextStyleLabel.h"
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppComposition.h"
 #include "app/shell/LRApplicationShell.h"
-#include "app/room/richtext/TQTextStyleLabel.h"
 #include "app/widgets/LRShowVideoView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"

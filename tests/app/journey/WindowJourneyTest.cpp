@@ -238,6 +238,12 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
     bool exited = false;
     for (const LRJourneyStep& step : journeySteps()) {
         SCOPED_TRACE(step.name + " (" + describeAct(step) + ")");
+        const auto began = std::chrono::steady_clock::now();
+        auto msSince = [](std::chrono::steady_clock::time_point t) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - t)
+                .count();
+        };
         switch (step.act) {
             case LRJourneyAct::Nothing:
                 break;
@@ -267,6 +273,7 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         }
         nlohmann::json shown;
         const std::string failure = journeyAwaitStep(step, waitFor(step, &shown));
+        const int64_t heldMs = msSince(began);
         // The tree the step was judged on stays for a look.
         if (!failure.empty())
             std::ofstream(out + "/" + step.name + "-failed.json") << shown.dump(1);
@@ -306,6 +313,10 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
             ASSERT_TRUE(where) << text;
             EXPECT_TRUE(drawnIn(*picture, *where)) << "\"" << text << "\" is not drawn";
         }
+        // Where the test's time goes (it runs in CI): the step, then the
+        // window compared with the application's picture.
+        std::printf("step %s held in %lld ms, compared in %lld ms\n", step.name.c_str(),
+                    static_cast<long long>(heldMs), static_cast<long long>(msSince(began) - heldMs));
         if (step.picture) {
             char number[8];
             std::snprintf(number, sizeof number, "%02zu", pictures.size() + 1);

@@ -7,8 +7,11 @@
 
 #include <string>
 
+#include "app/room/richtext/TQTextStyleLabel.h"
 #include "app/shell/LRJourneyDump.h"
 #include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 
@@ -67,6 +70,38 @@ TEST(JourneyViews, TheViewTakingTheKeysIsFocused) {
     ASSERT_TRUE(field->becomeFirstResponder());
     EXPECT_TRUE(focusedOf("field"));
     EXPECT_FALSE(focusedOf("label"));
+}
+
+// What a view shows as the journey names it: a password field its bullets
+// (never the password), a room line its rich text, a control without a
+// title its picture's name.
+TEST(JourneyViews, ShownTextRichTextAndPictures) {
+    testkit::HeadlessApp app;
+    auto password = std::make_shared<ui::TextField>(ui::Rect{100, 100, 200, 30});
+    password->setSecureTextEntry(true);
+    password->setText("pw-9");
+    app.show(password);
+    auto line = std::make_shared<TQTextStyleLabel>(ui::Rect{100, 200, 400, 20});
+    line->text = "\x02我 说：hello";
+    app.show(line);
+    auto flower = std::make_shared<ui::Button>(ui::Rect{100, 300, 32, 32});
+    flower->setBackgroundImage(gfx::Image::create(4, 4)->named("Icon_flower"),
+                               ui::ControlStateNormal);
+    app.show(flower);
+    auto picture = std::make_shared<ui::ImageView>(gfx::Image::create(4, 4)->named("BG_room"));
+    app.show(picture);
+
+    const nlohmann::json views = journeyViews(*app.window());
+    auto find = [&](const char* cls) {
+        for (const auto& v : views)
+            if (v.value("class", "") == cls) return v;
+        return nlohmann::json();
+    };
+    EXPECT_EQ(find("TextField").value("text", ""), "\u25CF\u25CF\u25CF\u25CF");
+    EXPECT_EQ(views.dump().find("pw-9"), std::string::npos);
+    EXPECT_EQ(find("TQTextStyleLabel").value("text", ""), "\x02我 说：hello");
+    EXPECT_EQ(find("Button").value("image", ""), "Icon_flower");
+    EXPECT_EQ(find("ImageView").value("image", ""), "BG_room");
 }
 
 // Live video marks its tile with every picture; that alone is no screen
