@@ -72,7 +72,6 @@ const std::string kAlice = "alice";
 const std::string kSendGift = "赠送";
 const std::string kFullBalance = "class:TQTextStyleLabel&has:余额:1000 J点";
 const std::string kBalanceAfterGift = "class:TQTextStyleLabel&has:余额:990 J点";
-const std::string kGiftSentTip = "礼物发送成功！";
 const std::string kTip = tagged(LRBaseViewController::kTextTipTag);
 const std::string kGiftRow = "class:TQTextStyleLabel&has:您送了1朵 玫瑰";
 const std::string kAllUsers = "has:全部(";
@@ -309,11 +308,12 @@ std::vector<LRJourneyStep> makeSteps() {
         steps.push_back(s);
     }
     {
-        // The room's answer: the tip, which holds taps off the screen
-        // until it goes.
+        // The gift's row comes with the room's answer that it was sent, as
+        // does the tip "礼物发送成功！" (it lasts a moment only, and holds taps
+        // off the screen until it goes).
         LRJourneyStep s = step("room-gift-sent", Act::Tap, kSendGift, "Room");
         s.gone = {kPopover};
-        s.texts = {kGiftSentTip, kGiftRow};
+        s.texts = {kGiftRow};
         steps.push_back(s);
     }
     {

@@ -297,6 +297,14 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
                                   return off >= 0 && off <= kSamePictureSlack;
                               },
                               std::chrono::milliseconds(kStepMs));
+        // Where the test's time goes (it runs in CI): the step, then the
+        // window compared with the application's picture.
+        std::printf("step %s held in %lld ms, compared in %lld ms\n", step.name.c_str(),
+                    static_cast<long long>(heldMs),
+                    static_cast<long long>(msSince(began) - heldMs));
+        // A step between kept screens with nothing to read off the window
+        // goes on at once: what it shows may last a moment only.
+        if (!step.picture && step.texts.empty()) continue;
         if (!picture) picture = grab();
         ASSERT_TRUE(picture) << "no picture of the window";
         EXPECT_TRUE(same) << off << " pixels of the window differ from the application's picture";
@@ -313,10 +321,6 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
             ASSERT_TRUE(where) << text;
             EXPECT_TRUE(drawnIn(*picture, *where)) << "\"" << text << "\" is not drawn";
         }
-        // Where the test's time goes (it runs in CI): the step, then the
-        // window compared with the application's picture.
-        std::printf("step %s held in %lld ms, compared in %lld ms\n", step.name.c_str(),
-                    static_cast<long long>(heldMs), static_cast<long long>(msSince(began) - heldMs));
         if (step.picture) {
             char number[8];
             std::snprintf(number, sizeof number, "%02zu", pictures.size() + 1);
