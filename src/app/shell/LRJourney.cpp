@@ -84,6 +84,7 @@ const std::string kRechargeBalance = tagged(LRRechargeViewController::kBalanceTa
 const std::string kMyButton = "image:Icon_hall_my";
 const std::string kMyAccountsTab = "image:Icon_hall_setting2";
 const std::string kLogOut = "退出帐号";
+const std::string kMyPageClose = "image:Nav_right_about";
 
 LRJourneyStep step(std::string name, Act act, std::string arg, std::string screen) {
     LRJourneyStep s;
@@ -101,6 +102,35 @@ LRJourneyStep back(std::string name, std::string road, std::string screen) {
     return s;
 }
 
+// The login page's name and password typed in, each field tapped first;
+// the last step's picture shows the page typed in ("PREFIX-typed").
+void addLoginTyping(std::vector<LRJourneyStep>& steps, const std::string& prefix) {
+    {
+        LRJourneyStep s = step(prefix + "-name-field", Act::Tap, kLoginName, "Login");
+        s.focused = kLoginName;
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step(prefix + "-name", Act::Type, kUserName, "Login");
+        s.texts = {kUserName};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step(prefix + "-password-field", Act::Tap, kLoginPassword, "Login");
+        s.focused = kLoginPassword;
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        // The field shows a bullet a character, and the dump no more.
+        LRJourneyStep s = step(prefix + "-typed", Act::Type, kPassword, "Login");
+        s.texts = {kUserName, kPasswordBullets};
+        steps.push_back(s);
+    }
+}
+
 std::vector<LRJourneyStep> makeSteps() {
     std::vector<LRJourneyStep> steps;
     // A fresh home: the hall shows the login home over it at the launch.
@@ -113,30 +143,7 @@ std::vector<LRJourneyStep> makeSteps() {
         s.picture = false;
         steps.push_back(s);
     }
-    {
-        LRJourneyStep s = step("login-name-field", Act::Tap, kLoginName, "Login");
-        s.focused = kLoginName;
-        s.picture = false;
-        steps.push_back(s);
-    }
-    {
-        LRJourneyStep s = step("login-name", Act::Type, kUserName, "Login");
-        s.texts = {kUserName};
-        s.picture = false;
-        steps.push_back(s);
-    }
-    {
-        LRJourneyStep s = step("login-password-field", Act::Tap, kLoginPassword, "Login");
-        s.focused = kLoginPassword;
-        s.picture = false;
-        steps.push_back(s);
-    }
-    {
-        // The field shows a bullet a character, and the dump no more.
-        LRJourneyStep s = step("login-typed", Act::Type, kPassword, "Login");
-        s.texts = {kUserName, kPasswordBullets};
-        steps.push_back(s);
-    }
+    addLoginTyping(steps, "login");
     {
         LRJourneyStep s = step("hall", Act::Tap, kLoginButton, "Hall");
         s.loggedIn = true;
@@ -448,7 +455,22 @@ std::vector<LRJourneyStep> makeSteps() {
         s.loggedIn = false;
         steps.push_back(s);
     }
-    steps.push_back(back("hall-after-login", "dismiss-modal", "Hall"));
+    // The page has no way back: the user logs in again, and the hall shows
+    // the my page he left, logged in.
+    addLoginTyping(steps, "login-again");
+    {
+        LRJourneyStep s = step("hall-after-login", Act::Tap, kLoginButton, "Hall");
+        s.loggedIn = true;
+        s.texts = {kLogOut};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("my-page-closed", Act::Tap, kMyPageClose, "Hall");
+        s.gone = {kLogOut, "资料"};
+        s.picture = false;
+        steps.push_back(s);
+    }
     // The end through the guest time-out alert's "退出" (the exit path).
     {
         LRJourneyStep s = step("guest-timeout-alert", Act::Road, "guest-timeout-alert", "");
