@@ -433,8 +433,12 @@ std::vector<LRJourneyStep> makeSteps() {
         steps.push_back(s);
     }
     {
+        // The hall starts its preview again: its load view covers the hall
+        // (and takes taps) until the video plays.
         LRJourneyStep s = step("hall-again", Act::Tap, kRoomBack, "Hall");
         s.inRoom = false;
+        s.targets = {kPreviewTile};
+        s.moving = "LRShowVideoView";
         steps.push_back(s);
     }
     // The my page over the hall, its accounts tab, and the log-out there:
