@@ -121,6 +121,13 @@ std::string Journey::act(const LRJourneyStep& step) {
         }
         case LRJourneyAct::Tap: {
             auto point = journeyTapPoint(dump(), step.arg);
+            if (!point && !step.reveal.empty()) {
+                if (auto via = journeyTapPoint(dump(), step.reveal)) {
+                    app_.tap({via->first, via->second});
+                    app_.runUntilIdle();
+                    point = journeyTapPoint(dump(), step.arg);
+                }
+            }
             if (!point) return "nothing shows \"" + step.arg + "\"";
             app_.tap({point->first, point->second});
             return {};

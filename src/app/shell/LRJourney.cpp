@@ -248,6 +248,7 @@ std::vector<LRJourneyStep> makeSteps() {
     // The room screen with its three mics' video moving.
     {
         LRJourneyStep s = step("room", Act::Tap, kEnterButton, "Room");
+        s.reveal = kPreviewTile;
         s.inRoom = true;
         s.moving = "LRShowVideoView";
         s.movingCount = 3;

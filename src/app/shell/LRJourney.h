@@ -58,6 +58,9 @@ struct LRJourneyStep {
     bool exits = false;
     // A picture of the screen once the step holds.
     bool picture = true;
+    // For a tap whose target goes by itself after a while (the preview's
+    // detail bar): what to tap first to bring it back when it has gone.
+    std::string reveal;
 };
 
 // The journey, in order.

@@ -251,11 +251,24 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
                 ASSERT_EQ(app.ask("road " + step.arg).value_or("no answer"), "ok");
                 break;
             case LRJourneyAct::Tap: {
-                const auto point = journeyTapPoint(dump(), step.arg);
+                auto click = [&](const std::pair<double, double>& at) {
+                    xdo({"mousemove", "--sync", "--window", wid, std::to_string(int(at.first)),
+                         std::to_string(int(at.second))});
+                    xdo({"click", "1"});
+                };
+                auto point = journeyTapPoint(dump(), step.arg);
+                // A target that went by itself while the last step was
+                // judged (the detail bar under load) is brought back first.
+                if (!point && !step.reveal.empty()) {
+                    const auto via = journeyTapPoint(dump(), step.reveal);
+                    ASSERT_TRUE(via) << "nothing on screen shows " << step.reveal;
+                    click(*via);
+                    rctest::waitUntil(
+                        [&] { return (point = journeyTapPoint(dump(), step.arg)).has_value(); },
+                        std::chrono::milliseconds(kStepMs));
+                }
                 ASSERT_TRUE(point) << "nothing on screen shows " << step.arg;
-                xdo({"mousemove", "--sync", "--window", wid, std::to_string(int(point->first)),
-                     std::to_string(int(point->second))});
-                xdo({"click", "1"});
+                click(*point);
                 break;
             }
             case LRJourneyAct::Type:

@@ -30,7 +30,9 @@ TEST(JourneySteps, RoadsExistNamesAreFreeAndTheEndIsTheExit) {
         SCOPED_TRACE(s.name);
         if (s.act == LRJourneyAct::Road)
             EXPECT_NE(std::find(roads.begin(), roads.end(), s.arg), roads.end()) << s.arg;
-        if (s.act != LRJourneyAct::Nothing) EXPECT_FALSE(s.arg.empty());
+        if (s.act != LRJourneyAct::Nothing) {
+            EXPECT_FALSE(s.arg.empty());
+        }
         EXPECT_EQ(std::count(names.begin(), names.end(), s.name), 0) << "twice";
         names.push_back(s.name);
     }

@@ -95,7 +95,9 @@ TEST_P(JourneyWait, HeldOnlyWhenItStillHoldsOnceSettledAndMoving) {
     EXPECT_LE(screen.now(), t.doneByMs);
     // A failure waits out the deadline; the last try may run over by one
     // settling and one moving check.
-    if (!t.held) EXPECT_GE(screen.now(), kTimeoutMs);
+    if (!t.held) {
+        EXPECT_GE(screen.now(), kTimeoutMs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
