@@ -3,6 +3,7 @@
 // account bound to it, their answers, and the dispatch of every passport and
 // account answer the hub reports to the bridge.
 #include "crypto/MD5.h"
+#include "model/items/JsonValues.h"
 #include "model/items/LRRecommentAppItem.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/CredentialStore.h"
@@ -24,7 +25,8 @@ std::string textAt(const nlohmann::json& j, const char* key) {
     const auto& v = j[key];
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-    if (v.is_number()) return std::to_string(int64_t(v.get<double>()));
+    // Saturated: a double past the 64-bit range has no integer.
+    if (v.is_number()) return std::to_string(model::json::int64Value(v));
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/items/JsonValues.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TextCodec.h"
@@ -19,7 +20,7 @@ bool isUpload(const KarvoTolviParamValue& value) {
 // Integer value of a JSON member, as a number or as the digits of a text.
 int64_t integerOf(const nlohmann::json& value) {
     if (value.is_number_integer()) return value.get<int64_t>();
-    if (value.is_number()) return int64_t(value.get<double>());
+    if (value.is_number()) return model::json::int64Value(value);  // saturated: any double
     if (value.is_string())
         return std::strtoll(value.get_ref<const std::string&>().c_str(), nullptr, 10);
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;

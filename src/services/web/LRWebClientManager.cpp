@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "crypto/CryptoSettingKeys.h"
+#include "model/items/JsonValues.h"
 #include "model/text/CharacterLists.h"
 #include "model/text/TextSettingKeys.h"
 #include "model/utility/LRUitily.h"
@@ -37,7 +38,7 @@ std::string readText(const std::string& path) {
 // The integer value of a JSON entry: a number, or the leading digits of a text.
 int64_t integerValue(const nlohmann::json& v) {
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number()) return int64_t(v.get<double>());
+    if (v.is_number()) return model::json::int64Value(v);  // saturated: any double
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_string()) return std::atoll(v.get<std::string>().c_str());
     return 0;

@@ -11,6 +11,7 @@
 #include "app/widgets/LRImageCategory.h"
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
+#include "model/items/JsonValues.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Animation.h"
@@ -60,7 +61,7 @@ gfx::Color rgb(int r, int g, int b) {
 // a text as the server sends them ("12", " 3", "-2"); 0 otherwise.
 int64_t integerOf(const nlohmann::json& v) {
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number_float()) return int64_t(v.get<double>());
+    if (v.is_number_float()) return model::json::int64Value(v);  // saturated: any double
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (!v.is_string()) return 0;
     const std::string& s = v.get_ref<const std::string&>();

@@ -9,6 +9,7 @@
 #include "app/widgets/LRImageCategory.h"
 #include "app/widgets/LRShowVideoView.h"
 #include "model/current/LRCurrentUserItem.h"
+#include "model/items/JsonValues.h"
 #include "model/text/LocaleTexts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -50,7 +51,7 @@ int64_t int64Of(const nlohmann::json& entry, const char* key) {
     if (!entry.is_object() || !entry.contains(key)) return 0;
     const auto& v = entry[key];
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number()) return static_cast<int64_t>(v.get<double>());
+    if (v.is_number()) return model::json::int64Value(v);  // saturated: any double
     if (v.is_string()) {
         try {
             return std::stoll(v.get<std::string>());

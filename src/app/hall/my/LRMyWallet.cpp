@@ -8,6 +8,7 @@
 #include "app/hall/my/LRPurchaseListCell.h"
 #include "app/widgets/LRImageCategory.h"
 #include "model/current/LRCurrentUserItem.h"
+#include "model/items/JsonValues.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -36,7 +37,7 @@ int64_t numberOf(const nlohmann::json& record, const char* key) {
     auto it = record.find(key);
     if (it == record.end()) return 0;
     if (it->is_number_integer()) return it->get<int64_t>();
-    if (it->is_number()) return static_cast<int64_t>(it->get<double>());
+    if (it->is_number()) return model::json::int64Value(*it);  // saturated: any double
     if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
     return 0;
 }
