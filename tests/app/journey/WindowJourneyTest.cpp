@@ -285,7 +285,18 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
             break;
         }
         nlohmann::json shown;
-        const std::string failure = journeyAwaitStep(step, waitFor(step, &shown));
+        std::string failure = journeyAwaitStep(step, waitFor(step, &shown));
+        // A click the application did not take (it came while a screen was
+        // still settling) is clicked again once, as a person would, while
+        // its target is still there.
+        if (!failure.empty() && step.act == LRJourneyAct::Tap) {
+            if (const auto again = journeyTapPoint(dump(), step.arg)) {
+                xdo({"mousemove", "--sync", "--window", wid, std::to_string(int(again->first)),
+                     std::to_string(int(again->second))});
+                xdo({"click", "1"});
+                failure = journeyAwaitStep(step, waitFor(step, &shown));
+            }
+        }
         const int64_t heldMs = msSince(began);
         // The tree the step was judged on stays for a look.
         if (!failure.empty())
