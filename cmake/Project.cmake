@@ -41,6 +41,13 @@ set(RC_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING "Seconds a whole test program may 
 # the instrumented back end costs about twice as much on the large test files,
 # and the code under test (the libraries) keeps the preset's optimisation.
 set(RC_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own code")
+# The sanitizer builds compile the libraries unoptimised as well: the
+# instrumented -O1 back end cost more than twice as much per file, and the
+# tests' time goes mostly to the system libraries (codecs, Cairo, Pango, the
+# web engine) and to waiting on peers, not to the project's own code. A
+# library whose own code does heavy per-pixel, per-sample or big-number work
+# says OPTIMISED and keeps the preset's optimisation.
+set(RC_LIB_CODE_FLAGS "" CACHE STRING "Extra compile flags for the libraries' own code (not OPTIMISED ones)")
 # A test program's files are compiled a few at a time in one unit: the test
 # headers (gtest, gmock, json, the fixtures) are then read and their inline
 # code emitted once per batch rather than once per file, which halves the
@@ -73,7 +80,7 @@ function(rc_add_all_folders)
   endforeach()
 endfunction()
 
-# rc_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY])
+# rc_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [NO_UNITY] [OPTIMISED])
 # One static library per folder; its headers are included as
 # "<folder path below src/ or the project root>/<file>.h".
 # The client's libraries (under src/) export src/ only; the stand-ins', tools'
@@ -89,7 +96,7 @@ function(rc_include_roots out)
 endfunction()
 
 function(rc_library name)
-  cmake_parse_arguments(L "NO_UNITY" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(L "NO_UNITY;OPTIMISED" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
   if(RC_LIB_UNITY_BATCH GREATER 0 AND NOT L_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RC_LIB_UNITY_BATCH})
@@ -97,6 +104,9 @@ function(rc_library name)
   rc_include_roots(roots)
   target_include_directories(${name} PUBLIC ${roots})
   target_compile_options(${name} PRIVATE ${RC_WARNINGS})
+  if(NOT L_OPTIMISED)
+    target_compile_options(${name} PRIVATE ${RC_LIB_CODE_FLAGS})
+  endif()
   target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
 
