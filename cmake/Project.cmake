@@ -180,12 +180,11 @@ endfunction()
 # rc_tool_code_flags(): the tools' programs (the driver, the gallery...) are
 # glue over the libraries, like the test programs, and run under the tests:
 # their own code takes RC_TEST_CODE_FLAGS too (a third less compile time for
-# the driver's and the gallery's files in the sanitizer builds). Run once the
-# tools' folders are in, so that a new tool needs no edit here.
+# the driver's and the gallery's files in the sanitizer builds), and their
+# files are compiled a batch to a unit like the test programs' (names at file
+# scope must differ between the files of one program). Run once the tools'
+# folders are in, so that a new tool needs no edit here.
 function(rc_tool_code_flags root)
-  if(NOT RC_TEST_CODE_FLAGS)
-    return()
-  endif()
   get_property(dirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
   foreach(d IN LISTS dirs)
     if(NOT d MATCHES "^${CMAKE_SOURCE_DIR}/${root}(/|$)")
@@ -194,8 +193,14 @@ function(rc_tool_code_flags root)
     get_property(targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t IN LISTS targets)
       get_target_property(type ${t} TYPE)
-      if(type STREQUAL "EXECUTABLE")
+      if(NOT type STREQUAL "EXECUTABLE")
+        continue()
+      endif()
+      if(RC_TEST_CODE_FLAGS)
         target_compile_options(${t} PRIVATE ${RC_TEST_CODE_FLAGS})
+      endif()
+      if(RC_TEST_UNITY_BATCH GREATER 0)
+        set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RC_TEST_UNITY_BATCH})
       endif()
     endforeach()
   endforeach()

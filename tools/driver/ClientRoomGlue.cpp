@@ -3,14 +3,13 @@
 #include "platform/foundation/TextCodec.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "tools/driver/ClientScreens.h"
+#include "tools/driver/Print.h"
 #include "tools/driver/RoadMedia.h"
 
 namespace driver {
 namespace {
 
-std::string N(int64_t v) {
-    return std::to_string(v);
-}
+using driver::N;
 
 }  // namespace
 

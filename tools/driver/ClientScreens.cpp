@@ -7,6 +7,7 @@
 #include "model/messages/LRBaseMessageItem.h"
 #include "platform/gfx/Image.h"
 #include "services/purchase/LRInAppPurchaseProductItem.h"
+#include "tools/driver/Print.h"
 
 namespace driver {
 namespace {
@@ -16,9 +17,7 @@ std::mutex& lineMutex() {
     return m;
 }
 
-std::string N(int64_t v) {
-    return std::to_string(v);
-}
+using driver::N;
 
 // The picture kept per mic: a few frames in, past the decoder's start.
 constexpr uint64_t kPictureFrame = 5;

@@ -2,12 +2,11 @@
 
 #include "RoomKernel/base/pack/RoomLoginRecords.h"
 #include "platform/foundation/TextCodec.h"
+#include "tools/driver/Print.h"
 
 namespace {
 
-std::string N(int64_t v) {
-    return std::to_string(v);
-}
+using driver::N;
 // A received text, quoted, in UTF-8.
 std::string Q(const char* gb) {
     return "\"" + (gb != nullptr ? platform::gbToUtf8(gb) : std::string()) + "\"";

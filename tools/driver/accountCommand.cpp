@@ -141,7 +141,7 @@ int RunAccount(const driver::Args& args) {
     return status;
 }
 
-driver::DriverCommandRegistration registration({
+driver::DriverCommandRegistration accountCommandRegistration({
     .name = "account",
     .summary = "logs in to the account server and prints its callbacks",
     .about = "Logs in to the account server (hosts and port from the settings unless given) and "

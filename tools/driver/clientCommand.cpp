@@ -37,6 +37,7 @@
 #include "tools/driver/ClientRoomGlue.h"
 #include "tools/driver/ClientScreens.h"
 #include "tools/driver/Command.h"
+#include "tools/driver/Print.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ constexpr const char* kProduct = "com.LumoraIpad.InAppPurchase.oneExt";
 const char* const kObserved[] = {"RoomLostReConnection", "BalanceChange", "newPrivateMessage",
                                  "OnUserSequeezeLogOut", "userNumChange"};
 
-std::string N(int64_t v) {
-    return std::to_string(v);
-}
+using driver::N;
 
 // OpenAL Soft renders into a file: its wave back end, named before the first
 // device opens.
@@ -429,7 +428,7 @@ int RunClient(const driver::Args& args) {
 // How many times the room may be entered and left in one run.
 constexpr int64_t kMaxCycles = 1000;
 
-driver::DriverCommandRegistration registration({
+driver::DriverCommandRegistration clientCommandRegistration({
     .name = "client",
     .summary = "the whole client without screens against the local service",
     .about = "The whole client without screens against the local service: first launch, guest "

@@ -141,7 +141,7 @@ int runHall(const driver::Args& args) {
     return status;
 }
 
-driver::DriverCommandRegistration reg({
+driver::DriverCommandRegistration hallCommandRegistration({
     .name = "hall",
     .summary = "the hall as the application loads it from the web services",
     .about = "Loads the hall from the web services (the local service by default): prints the "

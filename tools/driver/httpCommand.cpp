@@ -17,7 +17,7 @@ namespace {
 
 using namespace services::web;
 
-class Printer : public LRWebClientHTTPDelegate {
+class HttpPrinter : public LRWebClientHTTPDelegate {
   public:
     bool gb = false;
     bool done = false;
@@ -63,7 +63,7 @@ int runHttp(const driver::Args& args) {
     auto& loop = platform::RunLoop::main();
     auto config = LRWebClientConfig::fromSettings(platform::Settings::instance());
     LRWebClientManager hub(loop, config, std::make_shared<MemoryWebDefaults>());
-    auto printer = std::make_shared<Printer>();
+    auto printer = std::make_shared<HttpPrinter>();
     printer->gb = gb;
     LRWebClientManager::RequestOptions options;
     options.method = rest[0];
@@ -80,7 +80,7 @@ int runHttp(const driver::Args& args) {
     return printer->exitCode;
 }
 
-driver::DriverCommandRegistration registration({
+driver::DriverCommandRegistration httpCommandRegistration({
     .name = "http",
     .summary = "one request through the request hub",
     .about = "One request through the request hub (hosts and time-out from the web settings). "

@@ -134,7 +134,7 @@ int runPreview(const driver::Args& args) {
 
 constexpr int64_t kMaxFrames = 100000;
 
-driver::DriverCommandRegistration reg({
+driver::DriverCommandRegistration previewCommandRegistration({
     .name = "preview",
     .summary = "a room's live preview, as the hall shows it",
     .about = "Previews a room as the hall does (media servers and mic configuration over HTTP, "

@@ -25,7 +25,7 @@ namespace {
 
 using namespace services::purchase;
 
-class Printer : public LRInAppPurchaseWebClientDelegate {
+class PurchasePrinter : public LRInAppPurchaseWebClientDelegate {
   public:
     void OnEffectiveProducts(const std::optional<ProductItemList>& products) override {
         listed = true;
@@ -143,7 +143,7 @@ int runPurchase(const driver::Args& args) {
                     a.button.c_str());
     };
     auto manager = LRInAppPurchaseManager::create(std::move(env), config);
-    auto printer = std::make_shared<Printer>();
+    auto printer = std::make_shared<PurchasePrinter>();
     printer->onBought = [&manager] {
         for (const auto& t : manager->transactionSaveList())
             std::printf(
@@ -196,7 +196,7 @@ int runPurchase(const driver::Args& args) {
     return confirmed ? 0 : args.failure("the purchase is not confirmed");
 }
 
-driver::DriverCommandRegistration reg({
+driver::DriverCommandRegistration purchaseCommandRegistration({
     .name = "purchase",
     .summary = "buys one package with the scriptable store",
     .about = "Buys one package (com.LumoraIpad.InAppPurchase.oneExt ...) with the scriptable "

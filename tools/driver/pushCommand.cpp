@@ -86,7 +86,7 @@ int runPush(const driver::Args& args) {
     return 0;
 }
 
-driver::DriverCommandRegistration registration({
+driver::DriverCommandRegistration pushCommandRegistration({
     .name = "push",
     .summary = "logs in to the push server and prints what it pushes",
     .about = "Logs in to the push server (settings /push/host, /push/port by default) and prints "

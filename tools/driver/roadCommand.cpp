@@ -28,6 +28,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/TextCodec.h"
 #include "tools/driver/Command.h"
+#include "tools/driver/Print.h"
 #include "tools/driver/RoadMedia.h"
 
 namespace {
@@ -35,9 +36,7 @@ namespace {
 std::string U(const char* gb) {
     return gb ? platform::gbToUtf8(gb) : std::string();
 }
-std::string N(int64_t v) {
-    return std::to_string(v);
-}
+using driver::N;
 
 std::mutex g_printMutex;
 void Line(const std::string& s) {
@@ -399,7 +398,7 @@ int RunRoad(const driver::Args& args) {
     return 1;
 }
 
-driver::DriverCommandRegistration registration({
+driver::DriverCommandRegistration roadCommandRegistration({
     .name = "road",
     .summary = "the whole protocol road against the local service",
     .about = "Against the local service: account login, room entry as that user, user and mic "

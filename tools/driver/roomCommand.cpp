@@ -133,7 +133,7 @@ int runRoom(const driver::Args& args) {
     return status;
 }
 
-driver::DriverCommandRegistration registration({
+driver::DriverCommandRegistration roomCommandRegistration({
     .name = "room",
     .summary = "enters a room and prints its callbacks decoded",
     .about = "Enters a room (as a guest without --user) and prints the visitor id, the login "

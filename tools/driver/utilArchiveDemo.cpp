@@ -73,7 +73,7 @@ int runArchiveDemo(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilArchiveDemoRegistration({
     .name = "archive-demo",
     .summary = "writes an archived list once, reads it back later",
     .about = "Writes an archived list (a registered object, a 64-bit id, a date, a dictionary) "

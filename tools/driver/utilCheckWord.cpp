@@ -33,7 +33,7 @@ int runCheckWord(const Args& args) {
     return illegal ? 1 : 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilCheckWordRegistration({
     .name = "checkword",
     .summary = "checks a text against the banned words",
     .about = "Checks TEXT against the built-in word list and the word file; prints illegal "

@@ -11,7 +11,7 @@ std::vector<Command>& utilCommands() {
 
 namespace {
 
-DriverCommandRegistration reg({
+DriverCommandRegistration utilCommandRegistration({
     .name = "util",
     .summary = "the data model's and the utilities' tools (`driver util --help` lists them)",
     .about = "The data model's and the utilities' tools: settings and saved logins of an "

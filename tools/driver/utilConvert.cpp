@@ -17,7 +17,7 @@ int runConvert(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilConvertRegistration({
     .name = "convert",
     .summary = "simplified <-> traditional ideographs",
     .about = "Prints TEXT with its simplified ideographs made traditional (hant) or its "

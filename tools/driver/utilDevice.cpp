@@ -31,7 +31,7 @@ int runDevice(const Args&) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilDeviceRegistration({
     .name = "device",
     .summary = "the device data and the interface table",
     .about = "Prints the system version, the hardware address, the IP address with the "

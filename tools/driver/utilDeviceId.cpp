@@ -18,7 +18,7 @@ int runDeviceId(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilDeviceIdRegistration({
     .name = "device-id",
     .summary = "the installation identifier",
     .about = "Prints the installation identifier (17 characters, hardware-address form, made "

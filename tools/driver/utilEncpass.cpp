@@ -32,7 +32,7 @@ int runEncpass(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilEncpassRegistration({
     .name = "encpass",
     .summary = "a password encrypted for the web interfaces",
     .about = "Prints the password encrypted with the RSA public key in PEM as Base64 lines; "

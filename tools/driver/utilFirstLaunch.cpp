@@ -20,7 +20,7 @@ int runFirstLaunch(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilFirstLaunchRegistration({
     .name = "first-launch",
     .summary = "the launch sequence of the utility settings",
     .about = "Runs the launch sequence of the utility settings (the first-launch values only the "

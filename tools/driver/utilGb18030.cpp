@@ -54,7 +54,7 @@ int runGb18030(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilGb18030Registration({
     .name = "gb18030",
     .summary = "the GB 18030 bytes of a text, or the text of the bytes",
     .about = "Prints the GB 18030 bytes of TEXT in hexadecimal, or the text of hexadecimal "

@@ -29,7 +29,7 @@ int runGet(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilGetRegistration({
     .name = "get",
     .summary = "one user-defaults value",
     .about = "Prints KEY=value from the user defaults, KEY=(nil) when absent (exit 1). Password "

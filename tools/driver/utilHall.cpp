@@ -124,7 +124,7 @@ int runHall(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilHallRegistration({
     .name = "hall",
     .summary = "the hall tree built from a file of hall answers",
     .about = "Builds the hall tree from a file of hall answers and prints its nodes (in display "

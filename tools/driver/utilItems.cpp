@@ -207,7 +207,7 @@ int runItems(const Args& args) {
     return xmlFile(bytes);
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilItemsRegistration({
     .name = "items",
     .summary = "a web answer parsed into model items",
     .about = "Parses a web answer (hall, apps, push or micro-blog login XML; gift, room, space "

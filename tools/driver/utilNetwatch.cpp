@@ -14,7 +14,7 @@
 namespace driver {
 namespace {
 
-struct Printer : model::NetworkStatusListener {
+struct NetworkPrinter : model::NetworkStatusListener {
     void postNotification(const char* name, int n) override {
         std::printf("%s %d\n", name, n);
         std::fflush(stdout);
@@ -31,7 +31,7 @@ int runNetwatch(const Args& args) {
     auto prefixes = settings.getStrings(model::device_settings::kCellularInterfaces);
     platform::RunLoop& loop = platform::RunLoop::main();
     model::NetworkStatus status(std::make_unique<model::NetlinkReachability>(prefixes), loop,
-                                std::make_shared<Printer>());
+                                std::make_shared<NetworkPrinter>());
     std::printf("network type %d (probe %d)\n", status.networkType(),
                 status.examineNetWorkStatus());
     if (!status.startNotifier()) return args.failure("the netlink watch cannot start");
@@ -41,7 +41,7 @@ int runNetwatch(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilNetwatchRegistration({
     .name = "netwatch",
     .summary = "the network type and its change notices",
     .about = "Watches the network and prints the network type and each change notice (0 none, "

@@ -336,7 +336,7 @@ int runRenderMessage(const Args& args) {
     return rc;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilRenderMessageRegistration({
     .name = "render-message",
     .summary = "room messages as the room screen would draw them",
     .about = "Reads message descriptions, one JSON object a line (kind: chat, flower, gift, "

@@ -80,7 +80,7 @@ int runSavedLogins(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilSavedLoginsRegistration({
     .name = "saved-logins",
     .summary = "the saved accounts of the login page",
     .about = "Lists the saved accounts (account name, display name, user id, photo number, "

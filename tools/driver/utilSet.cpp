@@ -62,7 +62,7 @@ int runSet(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilSetRegistration({
     .name = "set",
     .summary = "stores one user-defaults value, or a saved password",
     .about = "Stores KEY in the user defaults (true/false: bool, digits: integer, else text) and "

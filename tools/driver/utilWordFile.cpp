@@ -27,7 +27,7 @@ int runWordFile(const Args& args) {
     return 0;
 }
 
-UtilCommandRegistration reg({
+UtilCommandRegistration utilWordFileRegistration({
     .name = "wordfile",
     .summary = "writes a word file of banned words",
     .about = "Writes a keyword word file with the given words (kind 5, GB 18030), enciphered "

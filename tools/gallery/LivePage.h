@@ -36,6 +36,6 @@ std::shared_ptr<ui::Label> pageCaption(ui::Window& window, const ui::Rect& frame
 }  // namespace gallery
 
 // At file scope: RC_GALLERY_LIVE_PAGE("name", "what it shows", build, script);
-#define RC_GALLERY_LIVE_PAGE(name, about, build, script)                             \
-    [[maybe_unused]] static const bool RC_GALLERY_PAGE_JOIN(galleryPage, __LINE__) = \
+#define RC_GALLERY_LIVE_PAGE(name, about, build, script)                                \
+    [[maybe_unused]] static const bool RC_GALLERY_PAGE_JOIN(galleryPage, __COUNTER__) = \
         ::gallery::registerLivePage(name, about, build, script)

@@ -32,7 +32,7 @@ using gfx::Font;
 using ui::Rect;
 
 constexpr double kPageWidth = 1024, kPageHeight = 1250, kMargin = 12;
-constexpr double kCaptionX = 12, kCaptionWidth = 250;
+constexpr double kCaptionX = 12, kRowCaptionWidth = 250;
 constexpr double kTableX = 268, kTableWidth = 745;
 constexpr int64_t kMe = 99, kAlice = 10001, kMing = 10002, kAnchor = 10003, kBob = 10004;
 constexpr int64_t kRose = 7001;
@@ -243,7 +243,7 @@ class PrivateRows : public ui::TableViewDataSource, public ui::TableViewDelegate
     }
 };
 
-void addLabel(ui::View& parent, const Rect& frame, const std::string& text, const Font& font,
+void addRowLabel(ui::View& parent, const Rect& frame, const std::string& text, const Font& font,
               const Color& color) {
     auto l = std::make_shared<ui::Label>(frame);
     l->setText(text);
@@ -259,7 +259,7 @@ template <class Rows>
 double addSection(testkit::HeadlessApp& app, const std::shared_ptr<Rows>& rows,
                   const std::string& title, double top, double captionY) {
     ui::Window& window = *app.window();
-    addLabel(window, {kCaptionX, top, 900, 24}, title, Font::boldSystemFont(18),
+    addRowLabel(window, {kCaptionX, top, 900, 24}, title, Font::boldSystemFont(18),
              Color::blackColor());
     top += 30;
     auto table = std::make_shared<ui::TableView>(Rect{kTableX, top, kTableWidth, 10});
@@ -273,7 +273,7 @@ double addSection(testkit::HeadlessApp& app, const std::shared_ptr<Rows>& rows,
     app.show(table);
     for (int r = 0; r < int(rows->lines.size()); ++r) {
         const Rect row = table->rectForRowAtIndexPath({0, r});
-        addLabel(window, {kCaptionX, top + row.y() + captionY, kCaptionWidth, 20},
+        addRowLabel(window, {kCaptionX, top + row.y() + captionY, kRowCaptionWidth, 20},
                  rows->lines[size_t(r)].caption, Font::systemFont(14), Color::darkGrayColor());
     }
     return top + height;

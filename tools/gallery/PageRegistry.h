@@ -36,6 +36,6 @@ const std::vector<Page>& allPages();
 #define RC_GALLERY_PAGE_JOIN2(a, b) a##b
 #define RC_GALLERY_PAGE_JOIN(a, b) RC_GALLERY_PAGE_JOIN2(a, b)
 // At file scope: RC_GALLERY_PAGE("name", "what it shows", renderFunction);
-#define RC_GALLERY_PAGE(name, about, render)                                         \
-    [[maybe_unused]] static const bool RC_GALLERY_PAGE_JOIN(galleryPage, __LINE__) = \
+#define RC_GALLERY_PAGE(name, about, render)                                            \
+    [[maybe_unused]] static const bool RC_GALLERY_PAGE_JOIN(galleryPage, __COUNTER__) = \
         ::gallery::registerPage({name, about, render})
