@@ -248,14 +248,74 @@ function(rc_fuzz_coverage)
   endwhile()
 endfunction()
 
-# rc_fuzz(name SOURCES ... LIBS ... [CORPUS dir])
-# A libFuzzer harness; built only with RC_BUILD_FUZZ (the fuzz preset).
+# rc_fuzz(name SOURCE file LIBS ...)
+# A libFuzzer harness (name fuzz_NAME, its corpus fuzz/corpus/NAME). Its entry
+# is compiled once, under a name of its own (FuzzHarness_NAME), into the
+# harness objects (rc_fuzz_harnesses, run once every fuzz folder is in): the
+# one fuzzing program and the corpus replay test both link those objects.
 function(rc_fuzz name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${F_SOURCES})
+  cmake_parse_arguments(F "" "SOURCE" "LIBS" ${ARGN})
+  if(NOT name MATCHES "^fuzz_([a-z0-9_]+)$" OR NOT F_SOURCE)
+    message(FATAL_ERROR "rc_fuzz(fuzz_NAME SOURCE file LIBS ...): ${name}")
+  endif()
+  set(short ${CMAKE_MATCH_1})
+  get_filename_component(source ${F_SOURCE} ABSOLUTE)
+  set_property(GLOBAL APPEND PROPERTY RC_FUZZ_HARNESSES ${short})
+  set_property(GLOBAL PROPERTY RC_FUZZ_SOURCE_${short} ${source})
+  set_property(GLOBAL PROPERTY RC_FUZZ_FOLDER_${short} ${CMAKE_CURRENT_BINARY_DIR})
+  set_property(GLOBAL APPEND PROPERTY RC_FUZZ_LIBS ${F_LIBS})
+endfunction()
+
+# rc_fuzz_seeds(name SOURCES ... LIBS ...): a program that writes a folder's
+# seed corpora again; built only with RC_BUILD_FUZZ.
+function(rc_fuzz_seeds name)
+  cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT RC_BUILD_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${S_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${RC_WARNINGS} -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
-  set_property(GLOBAL APPEND PROPERTY RC_FUZZERS ${name})
+  target_compile_options(${name} PRIVATE ${RC_WARNINGS} ${RC_TEST_CODE_FLAGS})
+  target_link_libraries(${name} PRIVATE ${S_LIBS})
+endfunction()
+
+# rc_fuzz_harnesses(): the harness objects (fuzz_harness_code, with the list
+# FuzzHarnessList.h of RC_FUZZ_HARNESS(NAME) lines) and, with RC_BUILD_FUZZ,
+# the fuzzing program: fuzz/harnesses, started through a link fuzz_NAME in its
+# folder of the build tree, whose name picks the harness.
+function(rc_fuzz_harnesses)
+  get_property(names GLOBAL PROPERTY RC_FUZZ_HARNESSES)
+  get_property(libs GLOBAL PROPERTY RC_FUZZ_LIBS)
+  list(REMOVE_DUPLICATES libs)
+  set(sources "")
+  set(list_text "")
+  foreach(n IN LISTS names)
+    get_property(source GLOBAL PROPERTY RC_FUZZ_SOURCE_${n})
+    list(APPEND sources ${source})
+    set_source_files_properties(${source} PROPERTIES
+      COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=FuzzHarness_${n}")
+    string(APPEND list_text "RC_FUZZ_HARNESS(${n})\n")
+  endforeach()
+  set(list_dir ${CMAKE_BINARY_DIR}/fuzz/list)
+  file(GENERATE OUTPUT ${list_dir}/FuzzHarnessList.h CONTENT "${list_text}")
+  add_library(fuzz_harness_code OBJECT ${sources})
+  target_include_directories(fuzz_harness_code PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${list_dir})
+  target_compile_options(fuzz_harness_code PRIVATE ${RC_WARNINGS} ${RC_TEST_CODE_FLAGS} ${RC_FUZZ_COVERAGE_FLAGS})
+  target_compile_definitions(fuzz_harness_code PRIVATE RC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(fuzz_harness_code PUBLIC ${libs})
+  if(NOT RC_BUILD_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_harnesses ${CMAKE_SOURCE_DIR}/fuzz/Harnesses.cpp)
+  set_target_properties(fuzz_harnesses PROPERTIES OUTPUT_NAME harnesses
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(fuzz_harnesses PRIVATE ${RC_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(fuzz_harnesses PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_harnesses PRIVATE fuzz_harness_code)
+  foreach(n IN LISTS names)
+    get_property(folder GLOBAL PROPERTY RC_FUZZ_FOLDER_${n})
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${CMAKE_BINARY_DIR}/fuzz/harnesses ${folder}/fuzz_${n} SYMBOLIC)
+  endforeach()
+  set_property(GLOBAL PROPERTY RC_FUZZERS fuzz_harnesses)
 endfunction()

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#define RC_REPLAY(name) extern "C" int FuzzReplay_##name(const uint8_t* data, size_t size);
-#include "FuzzReplayList.h"
-#undef RC_REPLAY
+#define RC_FUZZ_HARNESS(name) extern "C" int FuzzHarness_##name(const uint8_t* data, size_t size);
+#include "FuzzHarnessList.h"
+#undef RC_FUZZ_HARNESS
 
 namespace {
 
@@ -25,9 +25,9 @@ struct Harness {
 };
 
 const Harness kHarnesses[] = {
-#define RC_REPLAY(name) {#name, &FuzzReplay_##name},
-#include "FuzzReplayList.h"
-#undef RC_REPLAY
+#define RC_FUZZ_HARNESS(name) {#name, &FuzzHarness_##name},
+#include "FuzzHarnessList.h"
+#undef RC_FUZZ_HARNESS
 };
 
 class FuzzReplay : public ::testing::TestWithParam<Harness> {};
