@@ -57,7 +57,11 @@ class HubScreen : public services::web::LRWebClientDelegate {
 class CompositionFixture : public ::testing::Test {
   public:
     static constexpr int64_t kLocalRoom = 10001;
-    static constexpr int64_t kWaitMs = 20000;
+    // How long a step may take before the test fails. Generous: on two cores
+    // under ThreadSanitizer, with eight test programs beside it, the register
+    // page's first captcha (the web stand-in's first Pango layout) took more
+    // than 20 s; a step that comes returns at once.
+    static constexpr int64_t kWaitMs = 60000;
 
     void SetUp() override {
         const std::string key = platform::Settings::instance().getString("/crypto/sharedKey");
