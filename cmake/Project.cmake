@@ -177,6 +177,19 @@ function(rc_test name)
   endif()
 endfunction()
 
+# rc_composition_test(name SOURCES ... [LIBS ...] [LABELS ...])
+# A test program over the composition fixture (tests/app/shell): the real
+# managers of the composition root against the local service's stand-ins in
+# the process, with the fake media engine; LIBS are the screens under test.
+function(rc_composition_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  rc_test(${name}
+    SOURCES ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/services/media/FakeEngine.cpp
+    LIBS app_shell ${T_LIBS} platform_testkit localservice_web localservice_account
+         localservice_room localservice_push test_support
+    LABELS ${T_LABELS})
+endfunction()
+
 # rc_tool_code_flags(): the tools' programs (the driver, the gallery...) are
 # glue over the libraries, like the test programs, and run under the tests:
 # their own code takes RC_TEST_CODE_FLAGS too (a third less compile time for

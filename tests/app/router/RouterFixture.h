@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/base/LRBaseEnvironment.h"
+#include "app/base/LRBaseViewController.h"
 #include "app/base/LRNavigationController.h"
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRStubScreens.h"
@@ -63,6 +66,31 @@ class FakeRouterEnvironment : public LRRouterEnvironment {
     rctest::CurrentUserHome home;
 };
 
+// The base screens' environment: the login state, the network kind, user
+// defaults of the test's home, a notification center of its own, and the
+// screen in front as the hub's delegate.
+class FakeBaseEnvironment : public LRBaseEnvironment {
+  public:
+    explicit FakeBaseEnvironment(platform::UserDefaults& defaults) : defaults_(defaults) {}
+    void takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& s) override {
+        hubDelegate = std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(s);
+    }
+    bool isLogin() const override { return login; }
+    bool getUserIsLogOut() const override { return loggedOutByHand; }
+    int examineNetWorkStatus() const override { return network; }
+    platform::UserDefaults& defaults() override { return defaults_; }
+    platform::NotificationCenter& notifications() override { return center; }
+
+    bool login = true;
+    bool loggedOutByHand = false;
+    int network = 1;
+    std::weak_ptr<services::web::LRWebClientDelegate> hubDelegate;
+    platform::NotificationCenter center;
+
+  private:
+    platform::UserDefaults& defaults_;
+};
+
 class RouterFixture : public ::testing::Test {
   public:
     void SetUp() override {
@@ -114,6 +142,21 @@ inline void collectLabels(const ui::ViewPtr& v, std::vector<std::string>& out) {
     if (!v) return;
     if (auto* l = dynamic_cast<ui::Label*>(v.get())) out.push_back(l->text());
     for (const auto& s : v->subviews()) collectLabels(s, out);
+}
+
+// The screen on top of what a screen presents: the top of a presented
+// navigation stack, or the presented screen itself.
+inline std::shared_ptr<LRBaseViewController> frontOver(ui::ViewController& screen) {
+    auto p = screen.presentedViewController();
+    if (auto n = std::dynamic_pointer_cast<ui::NavigationController>(p))
+        return std::dynamic_pointer_cast<LRBaseViewController>(n->topViewController());
+    return std::dynamic_pointer_cast<LRBaseViewController>(p);
+}
+// Which screen of the registry that is.
+inline std::optional<LRScreenId> frontIdOver(const LRScreenRegistry& registry,
+                                             ui::ViewController& screen) {
+    auto f = frontOver(screen);
+    return f ? registry.screenIdOf(f.get()) : std::nullopt;
 }
 
 inline std::string RouterFixture::tipText(const std::shared_ptr<LRBaseViewController>& screen) {

@@ -98,11 +98,7 @@ class CompositionFixture : public ::testing::Test {
         settings.set("/account/port", account->port());
         settings.set("/push/host", "127.0.0.1");
         settings.set("/push/port", push.port());
-        ls::web::SigningKeys keys;
-        keys.statistics = settings.getString("/web/keys/statistics");
-        keys.passport = settings.getString("/web/keys/passport");
-        keys.login = settings.getString("/web/keys/login");
-        web.setSigningKeys(keys);
+        web.setSigningKeys(signingKeys());
         tweakSettings();
 
         LRUitily::Environment env;
@@ -143,6 +139,15 @@ class CompositionFixture : public ::testing::Test {
         web.stop();
     }
     virtual void tweakSettings() {}
+    // The web stand-in's signing keys, as the settings give them; a test
+    // whose pages sign with more keys adds them.
+    ls::web::SigningKeys signingKeys() const {
+        ls::web::SigningKeys keys;
+        keys.statistics = settings.getString("/web/keys/statistics");
+        keys.passport = settings.getString("/web/keys/passport");
+        keys.login = settings.getString("/web/keys/login");
+        return keys;
+    }
     // The small room's rules (rights, gift answers) before it is made.
     virtual void tweakSmallRoom(ls::room::SmallRoomConfig& config) {}
 

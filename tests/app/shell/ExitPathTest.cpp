@@ -21,21 +21,12 @@
 #include "services/microblog/KarvoTolvi.h"
 #include "services/purchase/LRInAppPurchaseManager.h"
 #include "services/webservices/LROtherWebClientManager.h"
-#include "tests/app/shell/CompositionFixture.h"
+#include "tests/app/shell/ShellFixture.h"
 
 namespace shelltest {
 namespace {
 
-class ExitPath : public CompositionFixture {
-  protected:
-    LRApplicationShellOptions shellOptions() {
-        LRApplicationShellOptions o;
-        o.delegate = LRAppDelegateConfig::fromSettings(settings);
-        o.registry = &registry;
-        return o;
-    }
-    LRScreenRegistry registry;
-};
+class ExitPath : public ShellFixture {};
 
 TEST_F(ExitPath, TheGuestTimeOutsQuitEndsTheApplicationInOrder) {
     LRApplicationShell shell(*composition, shellOptions());

@@ -17,34 +17,18 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/ScrollView.h"
-#include "tests/app/shell/CompositionFixture.h"
+#include "tests/app/shell/ShellFixture.h"
 
 namespace shelltest {
 namespace {
 
-class HallRoomPages : public CompositionFixture {
+class HallRoomPages : public HallOverTheShell {
   protected:
-    void SetUp() override {
-        CompositionFixture::SetUp();
-        LRApplicationShellOptions o;
-        o.delegate = LRAppDelegateConfig::fromSettings(settings);
-        o.registry = &registry;
-        shell = std::make_unique<LRApplicationShell>(*composition, std::move(o));
-        ASSERT_TRUE(shell->launch(ui::Application::shared()));
-        app.runUntilIdle();
-        logIn();
-        hall = std::dynamic_pointer_cast<LRHallViewController>(
-            shell->router().mainHallViewController());
-        ASSERT_TRUE(hall);
-    }
     void TearDown() override {
         // Transitions still under way (the login home's dismissal after the
         // login) end while the composition stands.
         app.advance(1.0);
-        if (shell) shell->terminate(app.lifecycle());
-        shell.reset();
-        hall.reset();
-        CompositionFixture::TearDown();
+        HallOverTheShell::TearDown();
     }
     // The rows of a column as their cells show them: "name|count|locked".
     static std::vector<std::string> rowsOf(LRRoomClassViewController& page, int column) {
@@ -67,10 +51,6 @@ class HallRoomPages : public CompositionFixture {
             return r.rawQuery.find("get_node_users=" + theme) != std::string::npos;
         }));
     }
-
-    LRScreenRegistry registry;
-    std::unique_ptr<LRApplicationShell> shell;
-    std::shared_ptr<LRHallViewController> hall;
 };
 
 TEST_F(HallRoomPages, TheThemesPageShowsTheTreeWithItsRoomsLiveCounts) {

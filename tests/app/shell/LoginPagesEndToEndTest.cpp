@@ -17,24 +17,18 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "tests/app/shell/CompositionFixture.h"
+#include "tests/app/shell/ShellFixture.h"
 
 namespace shelltest {
 namespace {
 
-class LoginPagesEndToEnd : public CompositionFixture {
+class LoginPagesEndToEnd : public ShellFixture {
   protected:
     static constexpr int kOverlaySteps = 60;
     static constexpr int64_t kOverlayWaitMs = 200;
     void SetUp() override {
         CompositionFixture::SetUp();
         passport.install(web);
-    }
-    LRApplicationShellOptions shellOptions() {
-        LRApplicationShellOptions o;
-        o.delegate = LRAppDelegateConfig::fromSettings(settings);
-        o.registry = &registry;
-        return o;
     }
     // The page in front of the hall (the top of what it presents).
     template <typename Page>
@@ -101,7 +95,6 @@ class LoginPagesEndToEnd : public CompositionFixture {
         return bridge().isLogin && hall && !hall->presentedViewController();
     }
 
-    LRScreenRegistry registry;
     ls::web::PassportService passport;
 };
 

@@ -10,37 +10,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
-#include "tests/app/shell/CompositionFixture.h"
+#include "tests/app/shell/ShellFixture.h"
 
 namespace shelltest {
 namespace {
 
-class MyPageFromTheHall : public CompositionFixture {
-  protected:
-    void SetUp() override {
-        CompositionFixture::SetUp();
-        LRApplicationShellOptions o;
-        o.delegate = LRAppDelegateConfig::fromSettings(settings);
-        o.registry = &registry;
-        shell = std::make_unique<LRApplicationShell>(*composition, std::move(o));
-        ASSERT_TRUE(shell->launch(ui::Application::shared()));
-        app.runUntilIdle();
-        logIn();
-        hall = std::dynamic_pointer_cast<LRHallViewController>(
-            shell->router().mainHallViewController());
-        ASSERT_TRUE(hall);
-    }
-    void TearDown() override {
-        if (shell) shell->terminate(app.lifecycle());
-        shell.reset();
-        hall.reset();
-        CompositionFixture::TearDown();
-    }
-
-    LRScreenRegistry registry;
-    std::unique_ptr<LRApplicationShell> shell;
-    std::shared_ptr<LRHallViewController> hall;
-};
+class MyPageFromTheHall : public HallOverTheShell {};
 
 TEST_F(MyPageFromTheHall, TheMyButtonOpensThePageAndItsCloseButtonTakesItAway) {
     // A fresh home opened the login home over the hall: it goes first.

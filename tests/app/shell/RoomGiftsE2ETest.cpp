@@ -17,14 +17,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "tests/app/shell/CompositionFixture.h"
+#include "tests/app/shell/ShellFixture.h"
 
 namespace shelltest {
 namespace {
 
 constexpr int64_t kAliceInRoom = 777;
 
-class RoomGiftsE2E : public CompositionFixture {
+class RoomGiftsE2E : public ShellFixture {
   protected:
     // Users may chat and send flowers; a gift is answered sent, or refused
     // for a low balance.
@@ -32,12 +32,6 @@ class RoomGiftsE2E : public CompositionFixture {
         config.giftSentResult = 1;
         config.giftRefusedResult = 15;
         config.userStateBits = 0x3800;
-    }
-    LRApplicationShellOptions shellOptions() {
-        LRApplicationShellOptions o;
-        o.delegate = LRAppDelegateConfig::fromSettings(settings);
-        o.registry = &registry;
-        return o;
     }
     // The text of the room screen's text tip, or "".
     static std::string tipOf(const std::shared_ptr<LRRoomViewController>& s) {
@@ -52,7 +46,6 @@ class RoomGiftsE2E : public CompositionFixture {
         }
         return "";
     }
-    LRScreenRegistry registry;
 };
 
 TEST_F(RoomGiftsE2E, AFlowerAndAGiftSentFromTheScreensAndTheBalanceLineFollows) {

@@ -21,13 +21,16 @@
 #include "model/current/LRCurrentUserItem.h"
 #include "platform/ui/AlertView.h"
 #include "platform/web/ScriptedWebView.h"
+#include "tests/app/hall/game/BreakEggStates.h"
 #include "tests/app/hall/screen/HallFixture.h"
+#include "tests/app/router/PagesOverTheHall.h"
+#include "tests/support/CallLog.h"
 
 namespace gametest {
 
 using halltest::Log;
 
-class FakeGameEnvironment : public LRGameEnvironment {
+class FakeGameEnvironment : public LRGameEnvironment, public rctest::CallLog {
   public:
     explicit FakeGameEnvironment(platform::RunLoop& loop) : loop_(loop) {}
 
@@ -66,13 +69,6 @@ class FakeGameEnvironment : public LRGameEnvironment {
     std::string rulesPageURL() const override { return "http://site.test/1/2013/0529/665.html"; }
     LRViewUitily& router() override { return *routerPtr; }
 
-    size_t count(const std::string& prefix) const {
-        size_t n = 0;
-        for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
-        return n;
-    }
-
-    Log calls;
     Log released;
     std::shared_ptr<LRCurrentUserItem> user;
     std::shared_ptr<LRViewUitily> routerPtr;
@@ -84,7 +80,7 @@ class FakeGameEnvironment : public LRGameEnvironment {
     platform::RunLoop& loop_;
 };
 
-class GameFixture : public halltest::HallFixture {
+class GameFixture : public routertest::PagesOverTheHall<halltest::HallFixture> {
   public:
     static constexpr int64_t kUser = 10001;
     static constexpr int64_t kRoom = 20002;
@@ -114,20 +110,9 @@ class GameFixture : public halltest::HallFixture {
 
     // The page in its popover, as the room screen shows it.
     void open() {
-        popoverNav = LRNavigationController::initWithRootViewController(nullptr);
-        popover = std::make_shared<ui::PopoverController>(popoverNav);
-        popover->setPopoverContentSize({320, 460});
-        LRScreenRequest q;
-        q.popoverController = popover;
-        page = std::dynamic_pointer_cast<LRBreakEggViewController>(
-            registry.make(LRScreenId::BreakEgg, q));
+        page = openInRoomPopover<LRBreakEggViewController>(LRScreenId::BreakEgg, {0, 300, 50, 50},
+                                                           ui::Size{320, 460});
         ASSERT_TRUE(page);
-        DisableExtendedLayoutEdges(*page);
-        popoverNav->pushViewController(page, false);
-        page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
-                                          ui::AutoresizingFlexibleHeight);
-        popover->presentPopoverFromRect({0, 300, 50, 50}, *hall->view(),
-                                        ui::PopoverArrowDirectionLeft, false);
         app.runUntilIdle();
     }
     static std::string stateAnswer(int eggid, int paycash, int maxegg = 10, int stat = 1) {
@@ -155,15 +140,7 @@ class GameFixture : public halltest::HallFixture {
         app.runUntilIdle();
     }
     // Which state view is shown.
-    std::string shown() const {
-        const ui::ViewPtr v = page->shownStateView();
-        if (!v) return "none";
-        if (v == page->beginView()) return "begin";
-        if (v == page->noAutoBreakView()) return "manual";
-        if (v == page->autoBreakView()) return "auto";
-        if (v == page->againOrOverView()) return "broken";
-        return "max";
-    }
+    std::string shown() const { return shownState(*page); }
     std::string eggPicture() const {
         const auto& image = page->eggBackgroundImageView()->image();
         return image ? image->name() : "(none)";
@@ -176,19 +153,7 @@ class GameFixture : public halltest::HallFixture {
     // The button of the shown state view (or the page) whose picture is
     // that, tapped where a person would.
     bool tapButton(const std::string& picture) {
-        std::shared_ptr<ui::Button> found;
-        std::function<void(const ui::ViewPtr&)> walk = [&](const ui::ViewPtr& v) {
-            if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
-                auto image = b->backgroundImageForState(ui::ControlStateNormal);
-                if (image && image->name() == picture && !found) found = b;
-            }
-            for (const auto& s : v->subviews()) walk(s);
-        };
-        walk(page->view());
-        if (!found) return false;
-        const auto b = found->bounds();
-        app.tap(found->convertPointToView({b.width() / 2, b.height() / 2}, nullptr));
-        return true;
+        return PagesOverTheHall::tapButton(page->view(), picture);
     }
     std::string tip() const { return routertest::RouterFixture::tipText(page); }
     std::vector<std::string> alertMessages() const {
@@ -198,8 +163,6 @@ class GameFixture : public halltest::HallFixture {
     }
 
     std::shared_ptr<FakeGameEnvironment> game;
-    std::shared_ptr<LRNavigationController> popoverNav;
-    ui::PopoverControllerPtr popover;
     std::shared_ptr<LRBreakEggViewController> page;
 };
 

@@ -24,30 +24,17 @@
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "platform/ui/NavigationController.h"
+#include "tests/app/hall/screen/RecordingPreview.h"
 #include "tests/app/router/RouterFixture.h"
 
 namespace logintest {
 
 using Log = std::vector<std::string>;
 
-class FakeBase : public LRBaseEnvironment {
-  public:
-    explicit FakeBase(platform::UserDefaults& d) : defaults_(d) {}
-    void takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& s) override { front = s; }
-    bool isLogin() const override { return false; }
-    int examineNetWorkStatus() const override { return network; }
-    platform::UserDefaults& defaults() override { return defaults_; }
-    platform::NotificationCenter& notifications() override { return center; }
+// The base screens' environment; the login pages' starts logged out.
+using FakeBase = routertest::FakeBaseEnvironment;
 
-    int network = 1;
-    std::weak_ptr<LRBaseViewController> front;
-    platform::NotificationCenter center;
-
-  private:
-    platform::UserDefaults& defaults_;
-};
-
-class FakeLogin : public LRLoginEnvironment {
+class FakeLogin : public halltest::RecordingPreview<LRLoginEnvironment> {
   public:
     void takeMediaDelegate(
         const std::shared_ptr<services::media::LRMediaWebclientMangerDelegate>& d) override {
@@ -56,24 +43,6 @@ class FakeLogin : public LRLoginEnvironment {
     void releaseMediaDelegate() override {
         media.reset();
         calls.push_back("releaseMediaDelegate");
-    }
-    bool openAvsMediaWithOurRoom(int64_t roomId, int mic) override {
-        calls.push_back("open " + std::to_string(roomId) + " mic " + std::to_string(mic));
-        if (opens) mediaRoom = roomId;
-        return opens;
-    }
-    void closeAvsMedia() override {
-        calls.push_back("closeAvsMedia");
-        mediaRoom = 0;
-    }
-    int64_t mediaCurrentRoomID() const override { return mediaRoom; }
-    void openVideoMicOfIndex(int i) override { calls.push_back("openVideo " + std::to_string(i)); }
-    void closeVideoMicOfIndex(int i) override {
-        calls.push_back("closeVideo " + std::to_string(i));
-    }
-    void openAudioMicOfIndex(int i) override { calls.push_back("openAudio " + std::to_string(i)); }
-    void closeAudioMicOfIndex(int i) override {
-        calls.push_back("closeAudio " + std::to_string(i));
     }
     void getPopularityAnchorList() override { calls.push_back("getPopularityAnchorList"); }
     nlohmann::json popularityAntorList() const override { return anchors; }
@@ -121,13 +90,6 @@ class FakeLogin : public LRLoginEnvironment {
     void LogOutRoom() override { calls.push_back("LogOutRoom"); }
     LRViewUitily& router() override { return *routerPtr; }
 
-    Log callsOf(const std::string& prefix) const {
-        Log out;
-        for (const auto& c : calls)
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
-        return out;
-    }
-    size_t count(const std::string& prefix) const { return callsOf(prefix).size(); }
     // Answers the oldest captcha fetch still out.
     void answerCaptcha(LRCaptchaAnswer answer) {
         ASSERT_FALSE(captchaDone.empty());
@@ -136,12 +98,9 @@ class FakeLogin : public LRLoginEnvironment {
         done(std::move(answer));
     }
 
-    Log calls;
     nlohmann::json anchors = nlohmann::json::array();
     std::shared_ptr<LRCurrentUserItem> user;
     LRCurrentUserServices services;
-    bool opens = true;
-    int64_t mediaRoom = 0;
     int32_t loginAnswer = kStarted;
     int32_t twitterAnswer = kStarted;
     int32_t registerAnswer = 1;
@@ -173,6 +132,7 @@ class LoginFixture : public routertest::RouterFixture {
         login->routerPtr = router;
         login->services = home.services();
         base = std::make_shared<FakeBase>(home.defaults);
+        base->login = false;
         registerLoginScreens(registry, login, base);
     }
     void TearDown() override {
@@ -182,16 +142,8 @@ class LoginFixture : public routertest::RouterFixture {
     }
 
     // The screen on top of what the hall presents.
-    std::shared_ptr<LRBaseViewController> front() const {
-        auto p = hall->presentedViewController();
-        if (auto n = std::dynamic_pointer_cast<ui::NavigationController>(p))
-            return std::dynamic_pointer_cast<LRBaseViewController>(n->topViewController());
-        return std::dynamic_pointer_cast<LRBaseViewController>(p);
-    }
-    std::optional<LRScreenId> frontId() const {
-        auto f = front();
-        return f ? registry.screenIdOf(f.get()) : std::nullopt;
-    }
+    std::shared_ptr<LRBaseViewController> front() const { return routertest::frontOver(*hall); }
+    std::optional<LRScreenId> frontId() const { return routertest::frontIdOver(registry, *hall); }
     // The login home presented over the hall as the hall presents it.
     std::shared_ptr<LRLoginHomeViewController> presentLoginHome() {
         auto page = std::dynamic_pointer_cast<LRLoginHomeViewController>(

@@ -15,6 +15,7 @@
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/Label.h"
 #include "tests/model/current/CurrentUserFixture.h"
+#include "tests/support/CallLog.h"
 
 namespace mytest {
 
@@ -27,7 +28,7 @@ class FakeBaseEnvironment : public LRBaseEnvironment {
     platform::NotificationCenter center;
 };
 
-class FakeMyEnvironment : public LRMyEnvironment {
+class FakeMyEnvironment : public LRMyEnvironment, public rctest::CallLog {
   public:
     std::shared_ptr<LRCurrentUserItem> currentUserItem() const override { return user; }
     int32_t changeUserInfoWithType(int32_t type, const std::string& value) override {
@@ -92,15 +93,7 @@ class FakeMyEnvironment : public LRMyEnvironment {
         calls.push_back("enterLoginView " + std::to_string(t) + (back ? " YES" : " NO"));
     }
 
-    size_t count(const std::string& prefix) const {
-        size_t n = 0;
-        for (const auto& c : calls)
-            if (c.rfind(prefix, 0) == 0) ++n;
-        return n;
-    }
-
     std::shared_ptr<LRCurrentUserItem> user;
-    std::vector<std::string> calls;
     int32_t answer = 1;
     int32_t loginAnswer = 101;
     bool network = true;

@@ -16,12 +16,13 @@
 #include "model/items/LRRoomThemeItem.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/hall/screen/HallFixture.h"
+#include "tests/support/CallLog.h"
 
 namespace roomstest {
 
 using halltest::Log;
 
-class FakeRoomsEnvironment : public LRHallRoomsEnvironment {
+class FakeRoomsEnvironment : public LRHallRoomsEnvironment, public rctest::CallLog {
   public:
     void takeRoomDelegate(
         const std::shared_ptr<services::room::LRRoomWebClientDelegate>& d) override {
@@ -46,15 +47,6 @@ class FakeRoomsEnvironment : public LRHallRoomsEnvironment {
     }
     LRViewUitily& router() override { return *routerPtr; }
 
-    // The calls named so, in order.
-    Log callsOf(const std::string& prefix) const {
-        Log out;
-        for (const auto& c : calls)
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
-        return out;
-    }
-
-    Log calls;
     RoomEntryList recent;
     std::shared_ptr<LRCurrentUserItem> user;
     std::shared_ptr<halltest::FakeHallEnvironment> hall;

@@ -28,35 +28,16 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "tests/app/hall/screen/RecordingPreview.h"
 #include "tests/app/router/RouterFixture.h"
 
 namespace halltest {
 
 using Log = std::vector<std::string>;
 
-class FakeBaseEnvironment : public LRBaseEnvironment {
-  public:
-    explicit FakeBaseEnvironment(platform::UserDefaults& defaults) : defaults_(defaults) {}
-    void takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& s) override {
-        hubDelegate = std::dynamic_pointer_cast<services::web::LRWebClientDelegate>(s);
-    }
-    bool isLogin() const override { return login; }
-    bool getUserIsLogOut() const override { return loggedOutByHand; }
-    int examineNetWorkStatus() const override { return network; }
-    platform::UserDefaults& defaults() override { return defaults_; }
-    platform::NotificationCenter& notifications() override { return center; }
+using routertest::FakeBaseEnvironment;
 
-    bool login = true;
-    bool loggedOutByHand = false;
-    int network = 1;
-    std::weak_ptr<services::web::LRWebClientDelegate> hubDelegate;
-    platform::NotificationCenter center;
-
-  private:
-    platform::UserDefaults& defaults_;
-};
-
-class FakeHallEnvironment : public LRHallEnvironment {
+class FakeHallEnvironment : public RecordingPreview<LRHallEnvironment> {
   public:
     void takeMediaDelegate(
         const std::shared_ptr<services::media::LRMediaWebclientMangerDelegate>& d) override {
@@ -83,25 +64,7 @@ class FakeHallEnvironment : public LRHallEnvironment {
         calls.push_back("getRoomTopCountList " + std::to_string(count));
     }
     std::shared_ptr<LRCurrentUserItem> currentUserItem() const override { return user; }
-    bool openAvsMediaWithOurRoom(int64_t roomId, int mic) override {
-        calls.push_back("open " + std::to_string(roomId) + " mic " + std::to_string(mic));
-        if (opens) mediaRoom = roomId;
-        return opens;
-    }
-    void closeAvsMedia() override {
-        calls.push_back("closeAvsMedia");
-        mediaRoom = 0;
-    }
-    int64_t mediaCurrentRoomID() const override { return mediaRoom; }
     int roomMicNum() const override { return micNum; }
-    void openVideoMicOfIndex(int i) override { calls.push_back("openVideo " + std::to_string(i)); }
-    void closeVideoMicOfIndex(int i) override {
-        calls.push_back("closeVideo " + std::to_string(i));
-    }
-    void openAudioMicOfIndex(int i) override { calls.push_back("openAudio " + std::to_string(i)); }
-    void closeAudioMicOfIndex(int i) override {
-        calls.push_back("closeAudio " + std::to_string(i));
-    }
     bool openAppStoreScoreURL() override {
         calls.push_back("openAppStoreScoreURL");
         return true;
@@ -113,22 +76,10 @@ class FakeHallEnvironment : public LRHallEnvironment {
     LRViewUitily& router() override { return *routerPtr; }
     void exitProcess(int status) override { exits.push_back(status); }
 
-    // The calls named so, in order.
-    Log callsOf(const std::string& prefix) const {
-        Log out;
-        for (const auto& c : calls)
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
-        return out;
-    }
-    size_t count(const std::string& prefix) const { return callsOf(prefix).size(); }
-
-    Log calls;
     std::vector<int> exits;
     bool guest = false;
     nlohmann::json anchors = nlohmann::json::array();
     std::shared_ptr<LRCurrentUserItem> user;
-    bool opens = true;
-    int64_t mediaRoom = 0;
     int micNum = 4;
     std::shared_ptr<LRViewUitily> routerPtr;
     std::weak_ptr<services::media::LRMediaWebclientMangerDelegate> mediaDelegate;
@@ -211,15 +162,9 @@ class HallFixture : public ::testing::Test {
         for (int64_t id : ids) list.push_back({{"id", id}, {"name", "推荐 " + std::to_string(id)}});
         hallEnv->user->setRecommentRoomListWithList(list);
     }
-    std::shared_ptr<LRBaseViewController> presented() const {
-        auto p = hall->presentedViewController();
-        if (auto n = std::dynamic_pointer_cast<ui::NavigationController>(p))
-            return std::dynamic_pointer_cast<LRBaseViewController>(n->topViewController());
-        return std::dynamic_pointer_cast<LRBaseViewController>(p);
-    }
+    std::shared_ptr<LRBaseViewController> presented() const { return routertest::frontOver(*hall); }
     std::optional<LRScreenId> presentedId() const {
-        auto p = presented();
-        return p ? registry.screenIdOf(p.get()) : std::nullopt;
+        return routertest::frontIdOver(registry, *hall);
     }
     std::string tipText() const { return routertest::RouterFixture::tipText(hall); }
     ui::ViewPtr tip() const { return hall->view()->viewWithTag(LRBaseViewController::kTextTipTag); }

@@ -22,6 +22,8 @@
 #include "model/items/LRRecommentAppItem.h"
 #include "platform/ui/PopoverController.h"
 #include "tests/app/hall/screen/HallFixture.h"
+#include "tests/app/router/PagesOverTheHall.h"
+#include "tests/support/CallLog.h"
 
 namespace sidetest {
 
@@ -94,7 +96,7 @@ class FakeFacebook : public LRShareFacebookClient {
     std::function<void(bool)> graphDone;
 };
 
-class FakeSideEnvironment : public LRSidePagesEnvironment {
+class FakeSideEnvironment : public LRSidePagesEnvironment, public rctest::CallLog {
   public:
     bool sendFeedBackContent(const std::string& text) override {
         calls.push_back("feedback " + text);
@@ -137,13 +139,6 @@ class FakeSideEnvironment : public LRSidePagesEnvironment {
     }
     LRViewUitily& router() override { return *routerPtr; }
 
-    size_t count(const std::string& prefix) const {
-        size_t n = 0;
-        for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
-        return n;
-    }
-
-    Log calls;
     bool network = true;
     std::optional<std::string> token;
     std::string version = "3.0.911.0";
@@ -168,8 +163,10 @@ inline std::shared_ptr<LRRecommentAppItem> appItem(int64_t id, int64_t asc, cons
     return a;
 }
 
-class SidePagesFixture : public halltest::HallFixture {
+class SidePagesFixture : public routertest::PagesOverTheHall<halltest::HallFixture> {
   public:
+    SidePagesFixture() { popoverFit = routertest::PopoverFit::Flexible; }
+
     void SetUp() override {
         HallFixture::SetUp();
         side = std::make_shared<FakeSideEnvironment>();
@@ -178,8 +175,7 @@ class SidePagesFixture : public halltest::HallFixture {
         launch();
     }
     void TearDown() override {
-        if (popover) popover->dismissPopoverAnimated(false);
-        popover.reset();
+        closePopover();
         if (hall && hall->presentedViewController()) hall->dismissViewController(false);
         app.runUntilIdle();
         side->routerPtr.reset();
@@ -188,46 +184,19 @@ class SidePagesFixture : public halltest::HallFixture {
     // The page of that id as the hall presents its form sheets.
     template <class Page>
     std::shared_ptr<Page> openFormSheet(LRScreenId id, const LRScreenRequest& request = {}) {
-        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
-        EXPECT_TRUE(page);
-        if (!page) return nullptr;
-        auto nav = LRNavigationController::initWithRootViewController(page);
-        nav->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
-        hall->presentViewController(nav, false);
-        app.runUntilIdle();
-        return page;
-    }
-    // The page in a navigation stack in a popover over the hall, sized by
-    // the popover as the room's are.
-    template <class Page>
-    std::shared_ptr<Page> openInPopover(LRScreenId id, const LRScreenRequest& request = {}) {
-        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
-        EXPECT_TRUE(page);
-        if (!page) return nullptr;
-        page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
-                                          ui::AutoresizingFlexibleHeight);
-        auto nav = LRNavigationController::initWithRootViewController(page);
-        popover = std::make_shared<ui::PopoverController>(nav);
-        popover->setPopoverContentSize({320, 460});
-        popover->presentPopoverFromRect({900, 100, 50, 50}, *hall->view(),
-                                        ui::PopoverArrowDirectionRight, false);
-        app.runUntilIdle();
+        auto page = presentFormSheet<Page>(id, request);
+        if (page) app.runUntilIdle();
         return page;
     }
     void tapView(const ui::View& v) {
-        const ui::Rect b = v.bounds();
-        app.tap(v.convertPointToView({b.width() / 2, b.height() / 2}, nullptr));
+        tapMiddle(v);
         app.runUntilIdle();
-    }
-    static std::string tipOf(const std::shared_ptr<LRBaseViewController>& screen) {
-        return routertest::RouterFixture::tipText(screen);
     }
     static std::vector<std::shared_ptr<ui::AlertView>> alerts() {
         return ui::AlertView::visibleStack();
     }
 
     std::shared_ptr<FakeSideEnvironment> side;
-    ui::PopoverControllerPtr popover;
 };
 
 }  // namespace sidetest

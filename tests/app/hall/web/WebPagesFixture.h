@@ -21,12 +21,14 @@
 #include "platform/web/ScriptedWebView.h"
 #include "services/purchase/LRInAppPurchaseProductItem.h"
 #include "tests/app/hall/screen/HallFixture.h"
+#include "tests/app/router/PagesOverTheHall.h"
+#include "tests/support/CallLog.h"
 
 namespace webpagestest {
 
 using halltest::Log;
 
-class FakeWebPagesEnvironment : public LRWebPagesEnvironment {
+class FakeWebPagesEnvironment : public LRWebPagesEnvironment, public rctest::CallLog {
   public:
     explicit FakeWebPagesEnvironment(platform::RunLoop& loop) : loop_(loop) {}
 
@@ -66,13 +68,6 @@ class FakeWebPagesEnvironment : public LRWebPagesEnvironment {
     void recordEvent(const std::string& name) override { events.push_back(name); }
     LRViewUitily& router() override { return *routerPtr; }
 
-    size_t count(const std::string& prefix) const {
-        size_t n = 0;
-        for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
-        return n;
-    }
-
-    Log calls;
     Log events;
     int productListResult = -1;
     ProductItemList packages;
@@ -112,7 +107,7 @@ inline std::shared_ptr<LRUserItem> roomUser(int64_t id, const std::string& name)
     return u;
 }
 
-class WebPagesFixture : public halltest::HallFixture {
+class WebPagesFixture : public routertest::PagesOverTheHall<halltest::HallFixture> {
   public:
     static constexpr const char* kSite = "http://site.test:8080";
     static constexpr const char* kBackpackSite = "http://mobile.test";
@@ -142,31 +137,11 @@ class WebPagesFixture : public halltest::HallFixture {
         pages->user->password.set(password);
         pages->user->isGuest.set(guest);
     }
-    // The screen made by the registry, in a navigation stack in a popover
-    // shown from the hall (as the hall's and the router's popovers are).
-    template <class Page>
-    std::shared_ptr<Page> openInPopover(LRScreenId id, const LRScreenRequest& request = {}) {
-        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
-        EXPECT_TRUE(page);
-        if (!page) return nullptr;
-        popoverNav = LRNavigationController::initWithRootViewController(page);
-        popover = std::make_shared<ui::PopoverController>(popoverNav);
-        popover->setPopoverContentSize({320, 460});
-        popover->presentPopoverFromRect({900, 100, 50, 50}, *hall->view(),
-                                        ui::PopoverArrowDirectionRight, false);
-        app.runUntilIdle();
-        return page;
-    }
-    static std::string tipOf(const std::shared_ptr<LRBaseViewController>& screen) {
-        return routertest::RouterFixture::tipText(screen);
-    }
     static std::string pictureTipOf(const std::shared_ptr<LRBaseViewController>& screen) {
         return routertest::RouterFixture::pictureTipText(screen);
     }
 
     std::shared_ptr<FakeWebPagesEnvironment> pages;
-    std::shared_ptr<LRNavigationController> popoverNav;
-    ui::PopoverControllerPtr popover;
 };
 
 }  // namespace webpagestest

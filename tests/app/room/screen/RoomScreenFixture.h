@@ -24,6 +24,7 @@
 #include "platform/ui/TextField.h"
 #include "services/media/LRMediaWebclientMangerDelegate.h"
 #include "tests/app/router/RouterFixture.h"
+#include "tests/support/CallLog.h"
 
 namespace roomtest {
 
@@ -32,7 +33,7 @@ using Calls = std::vector<std::string>;
 inline constexpr int64_t kRoomId = 10001;
 inline constexpr int64_t kMe = 500, kAlice = 10, kBob = 20;
 
-class FakeRoomEnvironment : public LRRoomScreenEnvironment {
+class FakeRoomEnvironment : public LRRoomScreenEnvironment, public rctest::CallLog {
   public:
     void setRoomDelegate(
         const std::shared_ptr<services::room::LRRoomWebClientDelegate>& s) override {
@@ -58,15 +59,6 @@ class FakeRoomEnvironment : public LRRoomScreenEnvironment {
     LRUitily& utility() const override { return *utilityObject; }
     LRViewUitily& router() const override { return *routerObject; }
 
-    // The calls whose text starts with prefix.
-    Calls callsOf(const std::string& prefix) const {
-        Calls out;
-        for (const auto& c : calls)
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
-        return out;
-    }
-
-    Calls calls;
     std::weak_ptr<services::room::LRRoomWebClientDelegate> roomDelegate;
     std::weak_ptr<services::media::LRMediaWebclientMangerDelegate> mediaDelegate;
     std::shared_ptr<LRCurrentUserItem> user;

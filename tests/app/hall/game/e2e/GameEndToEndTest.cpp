@@ -7,8 +7,6 @@
 // browser engine. Pictures go to the build tree (game-e2e/).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,42 +15,27 @@
 #include "app/hall/game/LRBreakEggViewController.h"
 #include "app/hall/game/LRGameRegistration.h"
 #include "app/router/LRScreenRegistry.h"
-#include "app/router/LRStubScreens.h"
-#include "app/router/LRViewUitily.h"
-#include "app/shell/LRShellEnvironments.h"
 #include "app/shell/LRShellGameEnvironment.h"
 #include "app/shell/LRShellWebPagesEnvironment.h"
 #include "localservice/web/PrizeGame.h"
 #include "localservice/web/WebPages.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/PopoverController.h"
 #include "services/web/WebSettingKeys.h"
-#include "tests/app/shell/CompositionFixture.h"
+#include "tests/app/hall/game/BreakEggStates.h"
+#include "tests/app/shell/HallPagesFixture.h"
 #include "tests/platform/web/EngineWait.h"
 
 namespace {
 
-class TestRouterEnvironment : public LRShellRouterEnvironment {
+class GameEndToEnd : public shelltest::HallPagesFixture {
   public:
-    using LRShellRouterEnvironment::LRShellRouterEnvironment;
-    std::shared_ptr<ui::ViewController> hallViewController() override { return hall; }
-    std::shared_ptr<ui::Window> window() override { return win; }
-    std::shared_ptr<ui::ViewController> hall;
-    std::shared_ptr<ui::Window> win;
-};
-
-class GameEndToEnd : public shelltest::CompositionFixture {
-  public:
-    static constexpr int64_t kUser = 10001;  // the account stand-in's login answer
+    GameEndToEnd() : HallPagesFixture("game-e2e") {}
 
     void SetUp() override {
-        CompositionFixture::SetUp();
+        HallPagesFixture::SetUp();
         if (HasFatalFailure()) return;
-        ls::web::SigningKeys keys;
-        keys.statistics = settings.getString("/web/keys/statistics");
-        keys.passport = settings.getString("/web/keys/passport");
-        keys.login = settings.getString("/web/keys/login");
+        ls::web::SigningKeys keys = signingKeys();
         keys.game =
             settings.getString(services::web::keys::kGameKey, services::web::keys::kGameKeyDefault);
         web.setSigningKeys(keys);
@@ -63,19 +46,10 @@ class GameEndToEnd : public shelltest::CompositionFixture {
         prize = ls::web::installPrizeGame(web, config);
         ui::AlertView::resetStack();
 
-        routerEnv =
-            std::make_shared<TestRouterEnvironment>(*composition, std::weak_ptr<LRAppDelegate>());
-        router = LRViewUitily::create(routerEnv, registry, app.notifications());
-        registerStubScreens(registry, router);
-        baseEnv = std::make_shared<LRShellBaseEnvironment>(*composition, router);
+        openRouter();
         pagesEnv = std::make_shared<LRShellWebPagesEnvironment>(*composition, router);
         registerGameScreens(registry, std::make_shared<LRShellGameEnvironment>(pagesEnv), baseEnv);
-        hall = registry.make(LRScreenId::Hall);
-        nav = LRNavigationController::initWithRootViewController(hall);
-        routerEnv->hall = hall;
-        routerEnv->win = app.window();
-        app.showController(nav);
-        app.runUntilIdle();
+        showHall();
     }
     void TearDown() override {
         ui::AlertView::resetStack();
@@ -85,57 +59,21 @@ class GameEndToEnd : public shelltest::CompositionFixture {
         popover.reset();
         popoverNav.reset();
         if (pagesEnv) pagesEnv->detach();
-        if (baseEnv) baseEnv->detach();
-        if (routerEnv) {
-            routerEnv->hall.reset();
-            routerEnv->win.reset();
-        }
-        CompositionFixture::TearDown();
+        HallPagesFixture::TearDown();
     }
 
     // The page in its popover, as the room screen shows it, with its first
     // state answered.
     void openGame() {
-        popoverNav = LRNavigationController::initWithRootViewController(nullptr);
-        popover = std::make_shared<ui::PopoverController>(popoverNav);
-        LRScreenRequest q;
-        q.popoverController = popover;
-        page = std::dynamic_pointer_cast<LRBreakEggViewController>(
-            registry.make(LRScreenId::BreakEgg, q));
+        page = openInRoomPopover<LRBreakEggViewController>(LRScreenId::BreakEgg, {60, 300, 50, 50});
         ASSERT_TRUE(page);
-        DisableExtendedLayoutEdges(*page);
-        popoverNav->pushViewController(page, false);
-        page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
-                                          ui::AutoresizingFlexibleHeight);
-        popover->presentPopoverFromRect({60, 300, 50, 50}, *hall->view(),
-                                        ui::PopoverArrowDirectionLeft, false);
         ASSERT_TRUE(runUntil([&] { return page->shownStateView() != nullptr; }))
             << "no state answer";
         app.runUntilIdle();
     }
-    std::string shown() const {
-        const ui::ViewPtr v = page->shownStateView();
-        if (!v) return "none";
-        if (v == page->beginView()) return "begin";
-        if (v == page->noAutoBreakView()) return "manual";
-        if (v == page->autoBreakView()) return "auto";
-        if (v == page->againOrOverView()) return "broken";
-        return "max";
-    }
+    std::string shown() const { return gametest::shownState(*page); }
     bool tapButton(const std::string& picture) {
-        std::shared_ptr<ui::Button> found;
-        std::function<void(const ui::ViewPtr&)> walk = [&](const ui::ViewPtr& v) {
-            if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
-                auto image = b->backgroundImageForState(ui::ControlStateNormal);
-                if (image && image->name() == picture && !found) found = b;
-            }
-            for (const auto& s : v->subviews()) walk(s);
-        };
-        walk(page->view());
-        if (!found) return false;
-        const auto b = found->bounds();
-        app.tap(found->convertPointToView({b.width() / 2, b.height() / 2}, nullptr));
-        return true;
+        return HallPagesFixture::tapButton(page->view(), picture);
     }
     // A strike has gone to the stand-in and its answer is playing.
     bool strikeAnswered(size_t strikes) {
@@ -143,11 +81,6 @@ class GameEndToEnd : public shelltest::CompositionFixture {
             return web.requestCount("/eggmobile/egg_check.php") == strikes &&
                    page->gifImageView()->isPlaying();
         });
-    }
-    void writePicture(const std::string& name) {
-        const auto dir = std::filesystem::path(RC_BINARY_DIR) / "game-e2e";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(app.renderPng((dir / name).string()));
     }
     // The cash-in alert's button, then the reloaded state.
     void confirmCashIn() {
@@ -157,16 +90,8 @@ class GameEndToEnd : public shelltest::CompositionFixture {
         ASSERT_TRUE(runUntil([&] { return shown() == "begin"; }));
     }
 
-    LRScreenRegistry registry;
     std::shared_ptr<ls::web::PrizeGame> prize;
-    std::shared_ptr<TestRouterEnvironment> routerEnv;
-    std::shared_ptr<LRViewUitily> router;
-    std::shared_ptr<LRShellBaseEnvironment> baseEnv;
     std::shared_ptr<LRShellWebPagesEnvironment> pagesEnv;
-    std::shared_ptr<LRBaseViewController> hall;
-    std::shared_ptr<LRNavigationController> nav;
-    std::shared_ptr<LRNavigationController> popoverNav;
-    ui::PopoverControllerPtr popover;
     std::shared_ptr<LRBreakEggViewController> page;
 };
 

@@ -6,7 +6,6 @@
 // platform after its sign-in, the token kept in the credential store only.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,9 +17,6 @@
 #include "app/hall/side/LRShareViewController.h"
 #include "app/hall/side/LRSidePagesRegistration.h"
 #include "app/router/LRScreenRegistry.h"
-#include "app/router/LRStubScreens.h"
-#include "app/router/LRViewUitily.h"
-#include "app/shell/LRShellEnvironments.h"
 #include "app/shell/LRShellSideEnvironment.h"
 #include "localservice/web/OpenPlatform.h"
 #include "localservice/web/OtherWebServices.h"
@@ -30,84 +26,49 @@
 #include "platform/ui/PopoverController.h"
 #include "services/account/LROMGWebClientManager.h"
 #include "services/web/LRWebClientManager.h"
-#include "tests/app/router/RouterFixture.h"
-#include "tests/app/shell/CompositionFixture.h"
+#include "tests/app/shell/HallPagesFixture.h"
 
 namespace {
 
-class TestRouterEnvironment : public LRShellRouterEnvironment {
+class SidePagesEndToEnd : public shelltest::HallPagesFixture {
   public:
-    using LRShellRouterEnvironment::LRShellRouterEnvironment;
-    std::shared_ptr<ui::ViewController> hallViewController() override { return hall; }
-    std::shared_ptr<ui::Window> window() override { return win; }
-    std::shared_ptr<ui::ViewController> hall;
-    std::shared_ptr<ui::Window> win;
-};
-
-class SidePagesEndToEnd : public shelltest::CompositionFixture {
-  public:
-    static constexpr int64_t kUser = 10001;  // the account stand-in's login answer
+    SidePagesEndToEnd() : HallPagesFixture("side-pages") {
+        popoverFit = routertest::PopoverFit::Flexible;
+    }
 
     void SetUp() override {
-        CompositionFixture::SetUp();
+        HallPagesFixture::SetUp();
         if (HasFatalFailure()) return;
         ui::AlertView::resetStack();
         ls::web::installOtherServices(web, {});
         openPlatform.install(web);
-        routerEnv =
-            std::make_shared<TestRouterEnvironment>(*composition, std::weak_ptr<LRAppDelegate>());
-        router = LRViewUitily::create(routerEnv, registry, app.notifications());
-        registerStubScreens(registry, router);
-        baseEnv = std::make_shared<LRShellBaseEnvironment>(*composition, router);
+        openRouter();
         sideEnv = std::make_shared<LRShellSideEnvironment>(*composition, router);
         registerSidePageScreens(registry, sideEnv, baseEnv);
-        hall = registry.make(LRScreenId::Hall);
-        nav = LRNavigationController::initWithRootViewController(hall);
-        routerEnv->hall = hall;
-        routerEnv->win = app.window();
-        app.showController(nav);
-        app.runUntilIdle();
+        showHall();
     }
     void TearDown() override {
-        if (popover) popover->dismissPopoverAnimated(false);
-        popover.reset();
+        closePopover();
         if (hall && hall->presentedViewController()) hall->dismissViewController(false);
         app.runUntilIdle();
         ui::AlertView::resetStack();
         if (sideEnv) sideEnv->detach();
-        if (baseEnv) baseEnv->detach();
-        if (routerEnv) {
-            routerEnv->hall.reset();
-            routerEnv->win.reset();
-        }
-        CompositionFixture::TearDown();
+        HallPagesFixture::TearDown();
     }
 
     template <class Page>
     std::shared_ptr<Page> openFormSheet(LRScreenId id, const LRScreenRequest& request = {}) {
-        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
-        EXPECT_TRUE(page);
-        if (!page) return nullptr;
-        auto sheet = LRNavigationController::initWithRootViewController(page);
-        sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
-        hall->presentViewController(sheet, false);
-        app.advance(1.0);
+        auto page = presentFormSheet<Page>(id, request);
+        if (page) app.advance(1.0);
         return page;
     }
-    template <class Page>
-    std::shared_ptr<Page> openInPopover(LRScreenId id, const LRScreenRequest& request = {}) {
-        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
-        EXPECT_TRUE(page);
-        if (!page) return nullptr;
-        page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
-                                          ui::AutoresizingFlexibleHeight);
-        popover = std::make_shared<ui::PopoverController>(
-            LRNavigationController::initWithRootViewController(page));
-        popover->setPopoverContentSize({320, 460});
-        popover->presentPopoverFromRect({900, 100, 50, 50}, *hall->view(),
-                                        ui::PopoverArrowDirectionRight, false);
-        app.runUntilIdle();
-        return page;
+    // A share of that text to the micro-blog, with a small picture if asked.
+    static LRScreenRequest twitterShare(const std::string& text, bool picture = false) {
+        LRScreenRequest q;
+        q.shareType = LRShareViewController::kTwitter;
+        q.shareText = text;
+        if (picture) q.shareImage = gfx::Image::create(16, 12);
+        return q;
     }
     size_t alertsShowing(const std::string& message) {
         size_t n = 0;
@@ -115,24 +76,8 @@ class SidePagesEndToEnd : public shelltest::CompositionFixture {
         return n;
     }
     bool alertShows(const std::string& message) { return alertsShowing(message) > 0; }
-    void writePicture(const std::string& name) {
-        const auto dir = std::filesystem::path(RC_BINARY_DIR) / "side-pages";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(app.renderPng((dir / name).string()));
-    }
-    static std::string tipOf(const std::shared_ptr<LRBaseViewController>& page) {
-        return routertest::RouterFixture::tipText(page);
-    }
-
     ls::web::OpenPlatform openPlatform{ls::web::OpenPlatformConfig{}};
-    LRScreenRegistry registry;
-    std::shared_ptr<TestRouterEnvironment> routerEnv;
-    std::shared_ptr<LRViewUitily> router;
-    std::shared_ptr<LRShellBaseEnvironment> baseEnv;
     std::shared_ptr<LRShellSideEnvironment> sideEnv;
-    std::shared_ptr<LRBaseViewController> hall;
-    std::shared_ptr<LRNavigationController> nav;
-    ui::PopoverControllerPtr popover;
 };
 
 TEST_F(SidePagesEndToEnd, FeedbackReachesTheServiceAndThePageCloses) {
@@ -204,11 +149,8 @@ TEST_F(SidePagesEndToEnd, TheRecommendedAppsComeSortedByTheirIndex) {
 
 TEST_F(SidePagesEndToEnd, AShareIsPostedThroughTheMicroblogClientAfterItsSignIn) {
     logIn();
-    LRScreenRequest q;
-    q.shareType = LRShareViewController::kTwitter;
-    q.shareText = "来本地房间看看";
-    q.shareImage = gfx::Image::create(16, 12);
-    auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, q);
+    auto page = openFormSheet<LRShareViewController>(LRScreenId::Share,
+                                                     twitterShare("来本地房间看看", true));
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->isBand());
     // Unbound: the sign-in starts 3.0 s later and ends with the token.
@@ -243,10 +185,8 @@ TEST_F(SidePagesEndToEnd, AShareIsPostedThroughTheMicroblogClientAfterItsSignIn)
 TEST_F(SidePagesEndToEnd, APostWithARefusedTokenFails) {
     logIn();
     credentials.set(LROMGWebClientManager::kSavedAccessHTTPBody, "not-a-token");
-    LRScreenRequest q;
-    q.shareType = LRShareViewController::kTwitter;
-    q.shareText = "来本地房间看看";
-    auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, q);
+    auto page =
+        openFormSheet<LRShareViewController>(LRScreenId::Share, twitterShare("来本地房间看看"));
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->isBand());
     page->sendButtonClick();
@@ -272,10 +212,7 @@ TEST_F(SidePagesOwnSettings, AnOldTokenMovesToTheCredentialStoreAndThePostReplie
     // A first page signs in; its token is then put where an earlier version
     // kept it, in the clear.
     {
-        LRScreenRequest first;
-        first.shareType = LRShareViewController::kTwitter;
-        first.shareText = "x";
-        auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, first);
+        auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, twitterShare("x"));
         ASSERT_TRUE(page);
         app.advance(3.0);
         ASSERT_TRUE(runUntil([&] { return page->isBand(); }));
@@ -286,11 +223,8 @@ TEST_F(SidePagesOwnSettings, AnOldTokenMovesToTheCredentialStoreAndThePostReplie
     ASSERT_TRUE(credentials.remove(LROMGWebClientManager::kSavedAccessHTTPBody));
     defaults.setString(LROMGWebClientManager::kSavedAccessHTTPBody, token);
 
-    LRScreenRequest q;
-    q.shareType = LRShareViewController::kTwitter;
-    q.shareText = "来本地房间看看";
-    q.shareImage = gfx::Image::create(16, 12);
-    auto page = openFormSheet<LRShareViewController>(LRScreenId::Share, q);
+    auto page = openFormSheet<LRShareViewController>(LRScreenId::Share,
+                                                     twitterShare("来本地房间看看", true));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isBand());
     EXPECT_FALSE(defaults.getString(LROMGWebClientManager::kSavedAccessHTTPBody));

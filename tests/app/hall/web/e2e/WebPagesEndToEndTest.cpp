@@ -7,7 +7,6 @@
 // balance line changes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,9 +17,6 @@
 #include "app/hall/web/LRWebPagesRegistration.h"
 #include "app/hall/web/MYWebViewController.h"
 #include "app/router/LRScreenRegistry.h"
-#include "app/router/LRStubScreens.h"
-#include "app/router/LRViewUitily.h"
-#include "app/shell/LRShellEnvironments.h"
 #include "app/shell/LRShellWebPagesEnvironment.h"
 #include "app/widgets/LRImageView.h"
 #include "app/widgets/LRPictureSource.h"
@@ -34,92 +30,49 @@
 #include "services/purchase/LRInAppPurchaseManager.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "tests/app/router/RouterFixture.h"
-#include "tests/app/shell/CompositionFixture.h"
+#include "tests/app/shell/HallPagesFixture.h"
 #include "tests/platform/web/EngineWait.h"
 
 namespace {
 
 using platform::web::EngineWebView;
 
-// The router's environment over the composition, with the test's hall and
-// window in place of the application delegate's.
-class TestRouterEnvironment : public LRShellRouterEnvironment {
+class WebPagesEndToEnd : public shelltest::HallPagesFixture {
   public:
-    using LRShellRouterEnvironment::LRShellRouterEnvironment;
-    std::shared_ptr<ui::ViewController> hallViewController() override { return hall; }
-    std::shared_ptr<ui::Window> window() override { return win; }
-    std::shared_ptr<ui::ViewController> hall;
-    std::shared_ptr<ui::Window> win;
-};
-
-class WebPagesEndToEnd : public shelltest::CompositionFixture {
-  public:
-    static constexpr int64_t kUser = 10001;  // the account stand-in's login answer
+    WebPagesEndToEnd() : HallPagesFixture("web-pages") {}
 
     // A deployment's own scramble seed.
     void tweakSettings() override { settings.set("/webPage/scrambleSeed", 4660); }
 
     void SetUp() override {
-        CompositionFixture::SetUp();
+        HallPagesFixture::SetUp();
         if (HasFatalFailure()) return;
-        ls::web::SigningKeys keys;
-        keys.statistics = settings.getString("/web/keys/statistics");
-        keys.passport = settings.getString("/web/keys/passport");
-        keys.login = settings.getString("/web/keys/login");
+        ls::web::SigningKeys keys = signingKeys();
         keys.pay = settings.getString("/web/keys/pay");
         web.setSigningKeys(keys);
         ls::web::WebPages::install(web);
         pay.install(web);
 
-        routerEnv =
-            std::make_shared<TestRouterEnvironment>(*composition, std::weak_ptr<LRAppDelegate>());
-        router = LRViewUitily::create(routerEnv, registry, app.notifications());
-        registerStubScreens(registry, router);
-        baseEnv = std::make_shared<LRShellBaseEnvironment>(*composition, router);
+        openRouter();
         pagesEnv = std::make_shared<LRShellWebPagesEnvironment>(*composition, router);
         registerWebPageScreens(registry, pagesEnv, baseEnv);
         // Banners come through the composition's picture queue.
         pictureSource = std::make_shared<LRQueuePictureSource>(
             *utility, composition->pictures(), composition->hub().notificationCenter());
         LRPictureSource::setShared(pictureSource);
-        hall = registry.make(LRScreenId::Hall);
-        nav = LRNavigationController::initWithRootViewController(hall);
-        routerEnv->hall = hall;
-        routerEnv->win = app.window();
-        app.showController(nav);
-        app.runUntilIdle();
+        showHall();
     }
     void TearDown() override {
-        if (popover) popover->dismissPopoverAnimated(false);
-        popover.reset();
-        popoverNav.reset();
+        closePopover();
         if (router) {
             if (auto p = router->recharegPopoverController()) p->dismissPopoverAnimated(false);
         }
         app.runUntilIdle();
         if (LRPictureSource::shared() == pictureSource) LRPictureSource::setShared(nullptr);
         if (pagesEnv) pagesEnv->detach();
-        if (baseEnv) baseEnv->detach();
-        if (routerEnv) {
-            routerEnv->hall.reset();
-            routerEnv->win.reset();
-        }
-        CompositionFixture::TearDown();
+        HallPagesFixture::TearDown();
     }
 
-    template <class Page>
-    std::shared_ptr<Page> openInPopover(LRScreenId id, const LRScreenRequest& request = {}) {
-        auto page = std::dynamic_pointer_cast<Page>(registry.make(id, request));
-        EXPECT_TRUE(page);
-        if (!page) return nullptr;
-        popoverNav = LRNavigationController::initWithRootViewController(page);
-        popover = std::make_shared<ui::PopoverController>(popoverNav);
-        popover->setPopoverContentSize({320, 460});
-        popover->presentPopoverFromRect({900, 100, 50, 50}, *hall->view(),
-                                        ui::PopoverArrowDirectionRight, false);
-        app.runUntilIdle();
-        return page;
-    }
     EngineWebView* engineView(const std::shared_ptr<MYWebViewController>& page) {
         return dynamic_cast<EngineWebView*>(page->webView().get());
     }
@@ -145,23 +98,9 @@ class WebPagesEndToEnd : public shelltest::CompositionFixture {
             },
             webtest::kEngineWaitMs);
     }
-    void writePicture(const std::string& name) {
-        const auto dir = std::filesystem::path(RC_BINARY_DIR) / "web-pages";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(app.renderPng((dir / name).string()));
-    }
-
     ls::web::PayService pay;
-    LRScreenRegistry registry;
-    std::shared_ptr<TestRouterEnvironment> routerEnv;
-    std::shared_ptr<LRViewUitily> router;
-    std::shared_ptr<LRShellBaseEnvironment> baseEnv;
     std::shared_ptr<LRShellWebPagesEnvironment> pagesEnv;
     std::shared_ptr<LRPictureSource> pictureSource;
-    std::shared_ptr<LRBaseViewController> hall;
-    std::shared_ptr<LRNavigationController> nav;
-    std::shared_ptr<LRNavigationController> popoverNav;
-    ui::PopoverControllerPtr popover;
 };
 
 std::shared_ptr<LRUserItem> roomUser(int64_t id, const std::string& name) {
