@@ -226,7 +226,7 @@ TEST_F(DummyDriver, AnUncoveredVideoSurfaceIsUploadedAloneAndACoveredOneGoesBack
 TEST_F(DummyDriver, ARoundedVideoSurfaceHasOnlyItsCornersRenderedByTheWindow) {
     Scene s;
     auto under = std::make_shared<ui::View>(ui::Rect{90, 390, 340, 260});
-    under->setBackgroundColor(gfx::Color{0.9, 0.8, 0.1, 1});
+    under->setBackgroundColor(gfx::Color{0.8, 0.6, 0.2, 1});
     s.window->addSubview(under);
     auto surface = std::make_shared<ui::VideoSurfaceView>(ui::Rect{10, 10, 320, 240});
     surface->setClipsToBounds(true);
@@ -254,7 +254,7 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceHasOnlyItsCornersRenderedByTheWindow) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(rctest::rgbOf(shown->pixel(260, 520)), c);
         // The corners are cut: what is under the surface shows there.
-        EXPECT_EQ(rctest::rgbOf(shown->pixel(101, 401)), (rctest::Rgb{230, 204, 26}));
+        EXPECT_EQ(rctest::rgbOf(shown->pixel(101, 401)), (rctest::Rgb{204, 153, 51}));
         EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0)
             << "frame " << frames;
     }
