@@ -103,7 +103,15 @@ ImagePtr Image::fromRGB24(const uint8_t* data, size_t length, int width, int hei
         return nullptr;
     }
     auto image = create(width, height);
-    cairo_surface_t* s = image->surface();
+    image->assignRGB24(data, length, width, height, bottomUp);
+    return image;
+}
+
+bool Image::assignRGB24(const uint8_t* data, size_t length, int width, int height, bool bottomUp) {
+    if (!data || width != width_ || height != height_ || leftCap_ || topCap_ ||
+        length < size_t(width) * size_t(height) * 3)
+        return false;
+    cairo_surface_t* s = surface_;
     cairo_surface_flush(s);
     unsigned char* dst = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -114,7 +122,7 @@ ImagePtr Image::fromRGB24(const uint8_t* data, size_t length, int width, int hei
             row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
     }
     cairo_surface_mark_dirty(s);
-    return image;
+    return true;
 }
 
 ImagePtr Image::stretchable(int leftCapWidth, int topCapHeight) const {

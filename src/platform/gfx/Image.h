@@ -39,6 +39,10 @@ class Image {
     // is the bottom of the picture. Null when length < width*height*3.
     static ImagePtr fromRGB24(const uint8_t* data, size_t length, int width, int height,
                               bool bottomUp);
+    // The same into this picture's own pixels (a frame of a stream, without
+    // a new picture each time); false, with nothing written, when the sizes
+    // differ or the bytes are short.
+    bool assignRGB24(const uint8_t* data, size_t length, int width, int height, bool bottomUp);
 
     ~Image();
     Image(const Image&) = delete;

@@ -346,6 +346,7 @@ void SdlHost::present() {
     videoDirty_ = false;
     checkLayers();
     std::vector<ui::Rect> rects;
+    int64_t renderedPixels = 0;
     if (root_->needsRender()) rects = root_->renderDirty(frame_);
     if (!rects.empty()) ++windowRenders_;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
@@ -355,27 +356,25 @@ void SdlHost::present() {
     }
     std::vector<SDL_Rect> copied;
     int64_t pixels = 0;
-    if (!rects.empty()) {
-        cairo_surface_t* s = frame_->surface();
-        cairo_surface_flush(s);
-        // The frame's pixels as an SDL surface (Cairo's ARGB32 is ARGB8888 in
-        // memory on this machine), blitted rectangle by rectangle.
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            cairo_image_surface_get_data(s), kWidth, kHeight, 32, cairo_image_surface_get_stride(s),
-            SDL_PIXELFORMAT_ARGB8888);
-        if (!source) {
-            RC_LOGE("SdlHost::present: %s", SDL_GetError());
-            return;
-        }
-        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        for (const ui::Rect& r : rects) {
-            SDL_Rect box{int(r.x()), int(r.y()), int(r.width()), int(r.height())};
-            SDL_Rect to = box;
-            if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
-            copied.push_back(box);
-            pixels += int64_t(box.w) * box.h;
-        }
-        SDL_FreeSurface(source);
+    // The frame's pixels as an SDL surface (Cairo's ARGB32 is ARGB8888 in
+    // memory on this machine), blitted rectangle by rectangle.
+    cairo_surface_t* kept = frame_->surface();
+    cairo_surface_flush(kept);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(kept), kWidth, kHeight, 32,
+        cairo_image_surface_get_stride(kept), SDL_PIXELFORMAT_ARGB8888);
+    if (!source) {
+        RC_LOGE("SdlHost::present: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    for (const ui::Rect& r : rects) {
+        SDL_Rect box{int(r.x()), int(r.y()), int(r.width()), int(r.height())};
+        SDL_Rect to = box;
+        if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
+        copied.push_back(box);
+        pixels += int64_t(box.w) * box.h;
+        renderedPixels += int64_t(box.w) * box.h;
     }
     // The surfaces the host draws itself: a new frame, or window pixels just
     // copied over their rectangle, puts the frame on the window again.
@@ -390,16 +389,31 @@ void SdlHost::present() {
         bool overdrawn = false;
         for (const SDL_Rect& c : copied) overdrawn = overdrawn || SDL_HasIntersection(&c, &dst);
         if (layer.shown == surface->frameSequence() && !overdrawn) continue;
-        if (layer.uploaded != surface->frameSequence() && !upload(layer, *surface)) continue;
+        if (layer.uploaded != surface->frameSequence() && !upload(layer, *surface, *target))
+            continue;
         const SDL_Rect box = dst;
         if (SDL_BlitScaled(layer.picture, nullptr, target, &dst) != 0) {
             RC_LOGW("SdlHost::present: video not drawn: %s", SDL_GetError());
             continue;
         }
+        // Rounded corners: the window's pixels there, drawn with this frame
+        // (the surface had them redrawn when it handed the frame over).
+        for (const ui::Rect& c : surface->windowCornerRects()) {
+            const int cx0 = std::max(0, int(std::floor(c.minX())));
+            const int cy0 = std::max(0, int(std::floor(c.minY())));
+            const int cx1 = std::min(kWidth, int(std::ceil(c.maxX())));
+            const int cy1 = std::min(kHeight, int(std::ceil(c.maxY())));
+            if (cx1 <= cx0 || cy1 <= cy0) continue;
+            SDL_Rect corner{cx0, cy0, cx1 - cx0, cy1 - cy0};
+            SDL_Rect to = corner;
+            SDL_BlitSurface(source, &corner, target, &to);
+        }
         layer.shown = layer.uploaded;
         copied.push_back(box);
         pixels += int64_t(box.w) * box.h;
     }
+    SDL_FreeSurface(source);
+    lastRenderedPixels_ = renderedPixels;
     if (copied.empty()) return;
     if (SDL_UpdateWindowSurfaceRects(window_, copied.data(), int(copied.size())) != 0)
         RC_LOGW("SdlHost::present: %s", SDL_GetError());
@@ -442,11 +456,19 @@ void SdlHost::checkLayers() {
     }
 }
 
-bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface) {
+bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface,
+                     const SDL_Surface& target) {
     const int w = surface.frameWidth(), h = surface.frameHeight();
-    if (!layer.picture || layer.picture->w != w || layer.picture->h != h) {
+    // In the window's own format where it has four bytes a pixel, so that
+    // the scaled blit is a plain stretch: from RGB24 SDL scales pixel by
+    // pixel through its generic converter, about fifteen times slower.
+    const SDL_PixelFormat& to = *target.format;
+    const bool wide = to.BytesPerPixel == 4;
+    const Uint32 format = wide ? to.format : Uint32(SDL_PIXELFORMAT_RGB24);
+    if (!layer.picture || layer.picture->w != w || layer.picture->h != h ||
+        layer.picture->format->format != format) {
         destroy(layer);
-        layer.picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+        layer.picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, SDL_BITSPERPIXEL(format), format);
         if (!layer.picture) {
             RC_LOGE("SdlHost: no %dx%d video picture: %s", w, h, SDL_GetError());
             return false;
@@ -460,10 +482,26 @@ bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface) {
     // The frame's rows are bottom-up; the picture's are top-down.
     const size_t row = size_t(w) * 3;
     const uint8_t* from = surface.frameBytes().data();
-    auto* to = static_cast<uint8_t*>(layer.picture->pixels);
+    auto* pixels = static_cast<uint8_t*>(layer.picture->pixels);
     const size_t pitch = size_t(layer.picture->pitch);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(to + size_t(y) * pitch, from + size_t(h - 1 - y) * row, row);
+    const bool xrgb = wide && to.Rshift == 16 && to.Gshift == 8 && to.Bshift == 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = from + size_t(h - 1 - y) * row;
+        if (!wide) {
+            std::memcpy(pixels + size_t(y) * pitch, src, row);
+            continue;
+        }
+        auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * pitch);
+        if (xrgb) {
+            // The usual window format, with its shifts known to the compiler.
+            for (int x = 0; x < w; ++x, src += 3)
+                out[x] = (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2] | to.Amask;
+            continue;
+        }
+        for (int x = 0; x < w; ++x, src += 3)
+            out[x] = (uint32_t(src[0]) << to.Rshift) | (uint32_t(src[1]) << to.Gshift) |
+                     (uint32_t(src[2]) << to.Bshift) | to.Amask;
+    }
     SDL_UnlockSurface(layer.picture);
     layer.uploaded = surface.frameSequence();
     ++videoUploads_;

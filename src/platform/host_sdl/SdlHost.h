@@ -9,8 +9,11 @@
 // Video surfaces: the host is the window's VideoSink. A new frame of a
 // surface that nothing covers is not drawn by the window: the host copies it
 // into a picture of the frame's own size (RGB24, its rows turned top-down in
-// the copy) and, at the next present, scales that picture into the surface's
-// rectangle of the window surface and pushes only that rectangle. Before
+// the copy, in the window surface's own pixel format) and, at the next
+// present, scales that picture into the surface's rectangle of the window
+// surface and pushes only that rectangle. A surface with rounded corners has
+// the window redraw the corners alone (a few pixels each) with each frame,
+// and the host copies them over its own picture. Before
 // each present every such surface is asked again; one that has become
 // covered, moved under an animation or left the window goes back to being
 // drawn with the window. Dirty regions of the window drawn over a surface's
@@ -97,6 +100,8 @@ class SdlHost : public ui::VideoSink {
     // Pixels copied to the window, in all and in the last frame.
     int64_t pixelsCopied() const { return pixelsCopied_; }
     int64_t lastFramePixels() const { return lastFramePixels_; }
+    // Pixels of the window's tree rendered for the last present.
+    int64_t lastRenderedPixels() const { return lastRenderedPixels_; }
     // Presents that rendered the window's tree, and frames copied into the
     // video surfaces' own pictures.
     int windowRenders() const { return windowRenders_; }
@@ -128,7 +133,7 @@ class SdlHost : public ui::VideoSink {
     void present();
     // Surfaces no longer clear of everything go back to the window.
     void checkLayers();
-    bool upload(VideoLayer& layer, const ui::VideoSurfaceView& surface);
+    bool upload(VideoLayer& layer, const ui::VideoSurfaceView& surface, const SDL_Surface& target);
     static void destroy(VideoLayer& layer);
     void closeRequested();
     void updateTextInputRect();
@@ -150,6 +155,7 @@ class SdlHost : public ui::VideoSink {
     int frames_ = 0;
     int64_t pixelsCopied_ = 0;
     int64_t lastFramePixels_ = 0;
+    int64_t lastRenderedPixels_ = 0;
     int64_t wakeups_ = 0;
     int windowRenders_ = 0;
     int videoUploads_ = 0;

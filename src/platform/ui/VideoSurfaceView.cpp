@@ -158,10 +158,30 @@ void VideoSurfaceView::frameChanged() {
     if (VideoSink* sink = videoSink(window())) {
         if (uncoveredWindowRect()) {
             auto self = std::static_pointer_cast<VideoSurfaceView>(shared_from_this());
-            if (sink->videoFrameChanged(self)) return;
+            if (sink->videoFrameChanged(self)) {
+                // The rounded corners blend the frame with what lies under
+                // it: the window draws them, the host the rest.
+                for (const Rect& corner : windowCornerRects()) window()->markDirtyRect(corner);
+                return;
+            }
         }
     }
     markDirty();
+}
+
+std::vector<Rect> VideoSurfaceView::windowCornerRects() const {
+    const Window* w = window();
+    const Rect b = bounds();
+    // As drawn: the radius at most half a side.
+    const double r = std::min({cornerRadius(), b.width() / 2, b.height() / 2});
+    if (!w || !clipsToBounds() || r <= 0) return {};
+    const Rect rect = convertRectToView(b, nullptr);
+    // Scaled with the surface (scale and translation only, see above).
+    const double rx = r * rect.width() / b.width(), ry = r * rect.height() / b.height();
+    return {{rect.minX(), rect.minY(), rx, ry},
+            {rect.maxX() - rx, rect.minY(), rx, ry},
+            {rect.minX(), rect.maxY() - ry, rx, ry},
+            {rect.maxX() - rx, rect.maxY() - ry, rx, ry}};
 }
 
 std::optional<Rect> VideoSurfaceView::uncoveredWindowRect() const {
@@ -202,7 +222,9 @@ std::optional<Rect> VideoSurfaceView::uncoveredWindowRect() const {
         }
         v = parent.get();
     }
-    if (cornerRadius() > 0 || borderWidth() > 0) return std::nullopt;
+    // Its own rounded corners are left to the window (windowCornerRects); a
+    // border is drawn over the frame.
+    if (borderWidth() > 0) return std::nullopt;
     if (!contains(w->bounds(), rect)) return std::nullopt;
     return rect;
 }
@@ -228,8 +250,12 @@ void VideoSurfaceView::drawContent(gfx::Context& ctx) {
     View::drawContent(ctx);
     if (!hasFrame()) return;
     if (!converted_ || convertedSequence_ != sequence_) {
-        converted_ =
-            gfx::Image::fromRGB24(frame_.data(), frame_.size(), frameWidth_, frameHeight_, true);
+        // The picture of the last frame takes the next one when nothing else
+        // holds it (a render may keep what it drew).
+        if (!converted_ || converted_.use_count() > 1 ||
+            !converted_->assignRGB24(frame_.data(), frame_.size(), frameWidth_, frameHeight_, true))
+            converted_ = std::const_pointer_cast<gfx::Image>(gfx::Image::fromRGB24(
+                frame_.data(), frame_.size(), frameWidth_, frameHeight_, true));
         convertedSequence_ = sequence_;
         ++conversions_;
     }

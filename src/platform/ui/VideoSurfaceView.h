@@ -83,10 +83,15 @@ class VideoSurfaceView : public View {
 
     // Where the host may put the frame itself: the surface's rectangle in
     // window pixels when it is in a window, shown, opaque, placed by scale
-    // and translation only, without subviews or running animations, inside
-    // every clipping ancestor, clear of the status bar, and nothing drawn
-    // after it overlaps it. Empty otherwise.
+    // and translation only, without subviews, a border or running
+    // animations, inside every clipping ancestor (clear of their rounded
+    // corners), clear of the status bar, and nothing drawn after it overlaps
+    // it. Empty otherwise.
     std::optional<Rect> uncoveredWindowRect() const;
+    // The window rectangles of the surface's own rounded corners (none when
+    // it is square): the host leaves these to the window, which redraws
+    // them with every frame it hands over (they are a few pixels each).
+    std::vector<Rect> windowCornerRects() const;
     // The host could not put the last frame on the screen: redraw the region.
     void redrawWithWindow() { markDirty(); }
 
@@ -113,7 +118,7 @@ class VideoSurfaceView : public View {
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     uint64_t sequence_ = 0;
-    mutable gfx::ImagePtr converted_;
+    mutable std::shared_ptr<gfx::Image> converted_;
     mutable uint64_t convertedSequence_ = 0;
     mutable uint64_t conversions_ = 0;
 

@@ -219,6 +219,47 @@ TEST_F(DummyDriver, AnUncoveredVideoSurfaceIsUploadedAloneAndACoveredOneGoesBack
     EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0);
 }
 
+// A surface with rounded corners, in a parent the window draws a colour of
+// its own under: the host puts each frame up itself, and the window renders
+// only the four corners (where the frame meets what is under it) again, so
+// the window shows what the window's own picture shows, corners and all.
+TEST_F(DummyDriver, ARoundedVideoSurfaceHasOnlyItsCornersRenderedByTheWindow) {
+    Scene s;
+    auto under = std::make_shared<ui::View>(ui::Rect{90, 390, 340, 260});
+    under->setBackgroundColor(gfx::Color{0.8, 0.6, 0.2, 1});
+    s.window->addSubview(under);
+    auto surface = std::make_shared<ui::VideoSurfaceView>(ui::Rect{10, 10, 320, 240});
+    surface->setClipsToBounds(true);
+    surface->setCornerRadius(12);
+    under->addSubview(surface);
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    h.turn();
+    // One colour a frame: the host's nearest-pixel stretch and the window's
+    // smooth one give the same pixels.
+    const rctest::Rgb colours[] = {{200, 30, 40}, {20, 40, 220}, {10, 250, 10}};
+    int frames = 0;
+    for (const rctest::Rgb& c : colours) {
+        const auto frame = rctest::videoFrame(176, 144, c);
+        surface->showFrame(frame.data(), frame.size(), 176, 144);
+        s.clock.advance(16);
+        h.turn();
+        ++frames;
+        EXPECT_EQ(h.videoLayers(), 1u);
+        EXPECT_EQ(h.videoUploads(), frames);
+        // Four corners of 12 points, a pixel of antialiasing around each.
+        EXPECT_GT(h.lastRenderedPixels(), 0);
+        EXPECT_LE(h.lastRenderedPixels(), 4 * (12 + 3) * (12 + 3));
+        gfx::ImagePtr shown = h.readBack();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(rctest::rgbOf(shown->pixel(260, 520)), c);
+        // The corners are cut: what is under the surface shows there.
+        EXPECT_EQ(rctest::rgbOf(shown->pixel(101, 401)), (rctest::Rgb{204, 153, 51}));
+        EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0)
+            << "frame " << frames;
+    }
+}
+
 // Between turns the host sleeps until there is something to do: work posted
 // from another thread puts an event in its queue, and the wait it asks for
 // follows the loop's next timer and the frame cap (a new video frame too).

@@ -300,6 +300,46 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"WhileAnimating", Cover::Animating, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Its own rounded corners do not keep the host away: the frame is offered,
+// and the window redraws only the corners (scaled with the surface).
+TEST(VideoSurface, ARoundedSurfaceIsOfferedAndOnlyItsCornersAreRedrawn) {
+    testkit::HeadlessApp app;
+    RecordingSink sink;
+    VideoSurfaceView::setVideoSink(app.window().get(), &sink);
+    auto parent = std::make_shared<ui::View>(Rect{100, 50, 600, 400});
+    app.show(parent);
+    parent->setTransform(ui::AffineTransform::makeScale(0.5, 0.5));
+    auto v = std::make_shared<VideoSurfaceView>(Rect{50, 50, 200, 100});
+    v->setClipsToBounds(true);
+    v->setCornerRadius(10);
+    parent->addSubview(v);
+    app.render();
+    ASSERT_FALSE(app.window()->needsRender());
+    auto bytes = frame(8, 8, {1, 2, 3}, {1, 2, 3});
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    EXPECT_EQ(sink.offered.size(), 1u);
+    // At half scale: corners of 5 x 5 at (275, 175) ... (370, 220).
+    const std::vector<Rect> corners = v->windowCornerRects();
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_EQ(corners[0], (Rect{275, 175, 5, 5}));
+    EXPECT_EQ(corners[3], (Rect{370, 220, 5, 5}));
+    double dirty = 0;
+    for (const Rect& r : app.window()->dirtyRects()) {
+        dirty += r.width() * r.height();
+        bool inCorner = false;
+        for (const Rect& c : corners) inCorner = inCorner || r.intersects(c);
+        EXPECT_TRUE(inCorner) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    }
+    EXPECT_GT(dirty, 0);
+    EXPECT_LE(dirty, 4 * 7 * 7);  // a pixel more on each side for antialiasing
+    // A border is drawn over the frame: the window draws it all.
+    v->setBorderWidth(1);
+    app.render();
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    EXPECT_EQ(sink.offered.size(), 1u);
+    VideoSurfaceView::setVideoSink(app.window().get(), nullptr);
+}
+
 TEST(VideoSurface, AHostThatDeclinesLeavesTheFrameToTheWindow) {
     testkit::HeadlessApp app;
     RecordingSink sink;
