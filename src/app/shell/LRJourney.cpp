@@ -437,6 +437,7 @@ std::vector<LRJourneyStep> makeSteps() {
         // The hall starts its preview again: its load view covers the hall
         // (and takes taps) until the video plays.
         LRJourneyStep s = step("hall-again", Act::Tap, kRoomBack, "Hall");
+        s.reveal = kRoomBackground;  // the title bar goes by itself after a while
         s.inRoom = false;
         s.targets = {kPreviewTile};
         s.moving = "LRShowVideoView";

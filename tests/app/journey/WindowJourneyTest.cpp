@@ -236,6 +236,26 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
     std::filesystem::create_directories(out);
     std::vector<std::string> pictures;
     bool exited = false;
+    auto click = [&](const std::pair<double, double>& at) {
+        xdo({"mousemove", "--sync", "--window", wid, std::to_string(int(at.first)),
+             std::to_string(int(at.second))});
+        xdo({"click", "1"});
+    };
+    // Where a tap's target is. One that went by itself while the last step
+    // was judged, or while the click was on its way (the preview's detail
+    // bar, the room's title bar, under load), is brought back first.
+    auto tapTarget = [&](const LRJourneyStep& step) {
+        auto point = journeyTapPoint(dump(), step.arg);
+        if (!point && !step.reveal.empty()) {
+            if (const auto via = journeyTapPoint(dump(), step.reveal)) {
+                click(*via);
+                rctest::waitUntil(
+                    [&] { return (point = journeyTapPoint(dump(), step.arg)).has_value(); },
+                    std::chrono::milliseconds(kStepMs));
+            }
+        }
+        return point;
+    };
     for (const LRJourneyStep& step : journeySteps()) {
         SCOPED_TRACE(step.name + " (" + describeAct(step) + ")");
         const auto began = std::chrono::steady_clock::now();
@@ -251,23 +271,9 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
                 ASSERT_EQ(app.ask("road " + step.arg).value_or("no answer"), "ok");
                 break;
             case LRJourneyAct::Tap: {
-                auto click = [&](const std::pair<double, double>& at) {
-                    xdo({"mousemove", "--sync", "--window", wid, std::to_string(int(at.first)),
-                         std::to_string(int(at.second))});
-                    xdo({"click", "1"});
-                };
-                auto point = journeyTapPoint(dump(), step.arg);
-                // A target that went by itself while the last step was
-                // judged (the detail bar under load) is brought back first.
-                if (!point && !step.reveal.empty()) {
-                    const auto via = journeyTapPoint(dump(), step.reveal);
-                    ASSERT_TRUE(via) << "nothing on screen shows " << step.reveal;
-                    click(*via);
-                    rctest::waitUntil(
-                        [&] { return (point = journeyTapPoint(dump(), step.arg)).has_value(); },
-                        std::chrono::milliseconds(kStepMs));
-                }
-                ASSERT_TRUE(point) << "nothing on screen shows " << step.arg;
+                const auto point = tapTarget(step);
+                ASSERT_TRUE(point) << "nothing on screen shows " << step.arg
+                                   << (step.reveal.empty() ? "" : " nor " + step.reveal);
                 click(*point);
                 break;
             }
@@ -287,13 +293,12 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         nlohmann::json shown;
         std::string failure = journeyAwaitStep(step, waitFor(step, &shown));
         // A click the application did not take (it came while a screen was
-        // still settling) is clicked again once, as a person would, while
-        // its target is still there.
+        // still settling, or its target went just before it) is clicked
+        // again once, as a person would, while its target is there or can be
+        // brought back.
         if (!failure.empty() && step.act == LRJourneyAct::Tap) {
-            if (const auto again = journeyTapPoint(dump(), step.arg)) {
-                xdo({"mousemove", "--sync", "--window", wid, std::to_string(int(again->first)),
-                     std::to_string(int(again->second))});
-                xdo({"click", "1"});
+            if (const auto again = tapTarget(step)) {
+                click(*again);
                 failure = journeyAwaitStep(step, waitFor(step, &shown));
             }
         }
