@@ -41,12 +41,14 @@ set(RC_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING "Seconds a whole test program may 
 # the instrumented back end costs about twice as much on the large test files,
 # and the code under test (the libraries) keeps the preset's optimisation.
 set(RC_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own code")
-# The sanitizer builds compile the libraries unoptimised as well: the
-# instrumented -O1 back end cost more than twice as much per file, and the
-# tests' time goes mostly to the system libraries (codecs, Cairo, Pango, the
-# web engine) and to waiting on peers, not to the project's own code. A
-# library whose own code does heavy per-pixel, per-sample or big-number work
-# says OPTIMISED and keeps the preset's optimisation.
+# The sanitizer builds compile the libraries unoptimised as well
+# (rc_lib_code_flags, run once every folder is in): the instrumented -O1 back
+# end cost a third more per file, and the tests' time goes mostly to the
+# system libraries (codecs, Cairo, Pango, the web engine) and to waiting on
+# peers, not to the project's own code. A library whose own code does heavy
+# per-pixel, per-sample or big-number work says OPTIMISED and keeps the
+# preset's optimisation, and so do the libraries a fuzzing program links (the
+# short fuzzing runs tried up to a tenth as many inputs without it).
 set(RC_LIB_CODE_FLAGS "" CACHE STRING "Extra compile flags for the libraries' own code (not OPTIMISED ones)")
 # A test program's files are compiled a few at a time in one unit: the test
 # headers (gtest, gmock, json, the fixtures) are then read and their inline
@@ -105,7 +107,7 @@ function(rc_library name)
   target_include_directories(${name} PUBLIC ${roots})
   target_compile_options(${name} PRIVATE ${RC_WARNINGS})
   if(NOT L_OPTIMISED)
-    target_compile_options(${name} PRIVATE ${RC_LIB_CODE_FLAGS})
+    set_property(GLOBAL APPEND PROPERTY RC_UNOPTIMISED_LIBS ${name})
   endif()
   target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
@@ -232,9 +234,12 @@ endfunction()
 # they go only into the libraries some harness links (rc_fuzz_coverage, run
 # once every folder is in), not into every target of the build.
 set(RC_FUZZ_COVERAGE_FLAGS "" CACHE STRING "Coverage flags for the libraries the fuzz harnesses link")
-function(rc_fuzz_coverage)
+# rc_fuzzed_libraries(out): the project's static libraries some fuzzing
+# program links, directly or through others.
+function(rc_fuzzed_libraries out)
   get_property(pending GLOBAL PROPERTY RC_FUZZERS)
   set(seen "")
+  set(libs "")
   while(pending)
     list(POP_FRONT pending t)
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
@@ -256,16 +261,42 @@ function(rc_fuzz_coverage)
       list(APPEND pending ${deps})
     endif()
     if(type STREQUAL "STATIC_LIBRARY")
-      target_compile_options(${t} PRIVATE ${RC_FUZZ_COVERAGE_FLAGS})
+      list(APPEND libs ${t})
     endif()
   endwhile()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+function(rc_fuzz_coverage)
+  rc_fuzzed_libraries(libs)
+  foreach(t IN LISTS libs)
+    target_compile_options(${t} PRIVATE ${RC_FUZZ_COVERAGE_FLAGS})
+  endforeach()
+endfunction()
+
+# rc_lib_code_flags(): RC_LIB_CODE_FLAGS for the libraries that are neither
+# OPTIMISED nor linked by a fuzzing program.
+function(rc_lib_code_flags)
+  if(NOT RC_LIB_CODE_FLAGS)
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY RC_UNOPTIMISED_LIBS)
+  set(fuzzed "")
+  if(RC_BUILD_FUZZ)
+    rc_fuzzed_libraries(fuzzed)
+  endif()
+  foreach(t IN LISTS libs)
+    if(NOT t IN_LIST fuzzed)
+      target_compile_options(${t} PRIVATE ${RC_LIB_CODE_FLAGS})
+    endif()
+  endforeach()
 endfunction()
 
 # rc_fuzz(name SOURCE file LIBS ...)
 # A libFuzzer harness (name fuzz_NAME, its corpus fuzz/corpus/NAME). Its entry
-# is compiled once, under a name of its own (FuzzHarness_NAME), into the
-# harness objects (rc_fuzz_harnesses, run once every fuzz folder is in): the
-# one fuzzing program and the corpus replay test both link those objects.
+# is compiled once, under a name of its own (FuzzHarness_NAME), into objects
+# (rc_fuzz_harnesses, run once every fuzz folder is in) that its fuzzing
+# program and the corpus replay test both link.
 function(rc_fuzz name)
   cmake_parse_arguments(F "" "SOURCE" "LIBS" ${ARGN})
   if(NOT name MATCHES "^fuzz_([a-z0-9_]+)$" OR NOT F_SOURCE)
@@ -275,8 +306,8 @@ function(rc_fuzz name)
   get_filename_component(source ${F_SOURCE} ABSOLUTE)
   set_property(GLOBAL APPEND PROPERTY RC_FUZZ_HARNESSES ${short})
   set_property(GLOBAL PROPERTY RC_FUZZ_SOURCE_${short} ${source})
+  set_property(GLOBAL PROPERTY RC_FUZZ_LIBS_${short} ${F_LIBS})
   set_property(GLOBAL PROPERTY RC_FUZZ_FOLDER_${short} ${CMAKE_CURRENT_BINARY_DIR})
-  set_property(GLOBAL APPEND PROPERTY RC_FUZZ_LIBS ${F_LIBS})
 endfunction()
 
 # rc_fuzz_seeds(name SOURCES ... LIBS ...): a program that writes a folder's
@@ -292,43 +323,40 @@ function(rc_fuzz_seeds name)
   target_link_libraries(${name} PRIVATE ${S_LIBS})
 endfunction()
 
-# rc_fuzz_harnesses(): the harness objects (fuzz_harness_code, with the list
-# FuzzHarnessList.h of RC_FUZZ_HARNESS(NAME) lines) and, with RC_BUILD_FUZZ,
-# the fuzzing program: fuzz/harnesses, started through a link fuzz_NAME in its
-# folder of the build tree, whose name picks the harness.
+# rc_fuzz_harnesses(): each harness's objects (fuzz_code_NAME, listed in the
+# global property RC_FUZZ_CODE and in FuzzHarnessList.h as
+# RC_FUZZ_HARNESS(NAME) lines) and, with RC_BUILD_FUZZ, its fuzzing program
+# fuzz_NAME in its folder of the build tree. Each program links only its own
+# harness and libraries: libFuzzer reads every coverage counter of the
+# program after each input, and one program of all the harnesses ran the fast
+# ones five times slower.
 function(rc_fuzz_harnesses)
   get_property(names GLOBAL PROPERTY RC_FUZZ_HARNESSES)
-  get_property(libs GLOBAL PROPERTY RC_FUZZ_LIBS)
-  list(REMOVE_DUPLICATES libs)
-  set(sources "")
   set(list_text "")
+  set(code "")
   foreach(n IN LISTS names)
     get_property(source GLOBAL PROPERTY RC_FUZZ_SOURCE_${n})
-    list(APPEND sources ${source})
-    set_source_files_properties(${source} PROPERTIES
-      COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=FuzzHarness_${n}")
+    get_property(libs GLOBAL PROPERTY RC_FUZZ_LIBS_${n})
+    add_library(fuzz_code_${n} OBJECT ${source})
+    target_compile_definitions(fuzz_code_${n} PRIVATE LLVMFuzzerTestOneInput=FuzzHarness_${n}
+      RC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_include_directories(fuzz_code_${n} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+    target_compile_options(fuzz_code_${n} PRIVATE ${RC_WARNINGS} ${RC_TEST_CODE_FLAGS} ${RC_FUZZ_COVERAGE_FLAGS})
+    target_link_libraries(fuzz_code_${n} PUBLIC ${libs})
+    list(APPEND code fuzz_code_${n})
     string(APPEND list_text "RC_FUZZ_HARNESS(${n})\n")
+    if(RC_BUILD_FUZZ)
+      get_property(folder GLOBAL PROPERTY RC_FUZZ_FOLDER_${n})
+      add_executable(fuzz_${n} $<TARGET_OBJECTS:fuzz_code_${n}>)
+      set_target_properties(fuzz_${n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+      # libFuzzer's main calls LLVMFuzzerTestOneInput: here that is the
+      # harness's entry under its own name.
+      target_link_options(fuzz_${n} PRIVATE -fsanitize=fuzzer
+        -Wl,--defsym=LLVMFuzzerTestOneInput=FuzzHarness_${n})
+      target_link_libraries(fuzz_${n} PRIVATE ${libs})
+      set_property(GLOBAL APPEND PROPERTY RC_FUZZERS fuzz_${n})
+    endif()
   endforeach()
-  set(list_dir ${CMAKE_BINARY_DIR}/fuzz/list)
-  file(GENERATE OUTPUT ${list_dir}/FuzzHarnessList.h CONTENT "${list_text}")
-  add_library(fuzz_harness_code OBJECT ${sources})
-  target_include_directories(fuzz_harness_code PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${list_dir})
-  target_compile_options(fuzz_harness_code PRIVATE ${RC_WARNINGS} ${RC_TEST_CODE_FLAGS} ${RC_FUZZ_COVERAGE_FLAGS})
-  target_compile_definitions(fuzz_harness_code PRIVATE RC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(fuzz_harness_code PUBLIC ${libs})
-  if(NOT RC_BUILD_FUZZ)
-    return()
-  endif()
-  add_executable(fuzz_harnesses ${CMAKE_SOURCE_DIR}/fuzz/Harnesses.cpp)
-  set_target_properties(fuzz_harnesses PROPERTIES OUTPUT_NAME harnesses
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  target_compile_options(fuzz_harnesses PRIVATE ${RC_WARNINGS} -fsanitize=fuzzer)
-  target_link_options(fuzz_harnesses PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_harnesses PRIVATE fuzz_harness_code)
-  foreach(n IN LISTS names)
-    get_property(folder GLOBAL PROPERTY RC_FUZZ_FOLDER_${n})
-    file(MAKE_DIRECTORY ${folder})
-    file(CREATE_LINK ${CMAKE_BINARY_DIR}/fuzz/harnesses ${folder}/fuzz_${n} SYMBOLIC)
-  endforeach()
-  set_property(GLOBAL PROPERTY RC_FUZZERS fuzz_harnesses)
+  set_property(GLOBAL PROPERTY RC_FUZZ_CODE ${code})
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/list/FuzzHarnessList.h CONTENT "${list_text}")
 endfunction()
