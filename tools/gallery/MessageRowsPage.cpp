@@ -244,7 +244,7 @@ class PrivateRows : public ui::TableViewDataSource, public ui::TableViewDelegate
 };
 
 void addRowLabel(ui::View& parent, const Rect& frame, const std::string& text, const Font& font,
-              const Color& color) {
+                 const Color& color) {
     auto l = std::make_shared<ui::Label>(frame);
     l->setText(text);
     l->setFont(font);
@@ -260,7 +260,7 @@ double addSection(testkit::HeadlessApp& app, const std::shared_ptr<Rows>& rows,
                   const std::string& title, double top, double captionY) {
     ui::Window& window = *app.window();
     addRowLabel(window, {kCaptionX, top, 900, 24}, title, Font::boldSystemFont(18),
-             Color::blackColor());
+                Color::blackColor());
     top += 30;
     auto table = std::make_shared<ui::TableView>(Rect{kTableX, top, kTableWidth, 10});
     table->setDataSource(rows);
@@ -274,7 +274,7 @@ double addSection(testkit::HeadlessApp& app, const std::shared_ptr<Rows>& rows,
     for (int r = 0; r < int(rows->lines.size()); ++r) {
         const Rect row = table->rectForRowAtIndexPath({0, r});
         addRowLabel(window, {kCaptionX, top + row.y() + captionY, kRowCaptionWidth, 20},
-                 rows->lines[size_t(r)].caption, Font::systemFont(14), Color::darkGrayColor());
+                    rows->lines[size_t(r)].caption, Font::systemFont(14), Color::darkGrayColor());
     }
     return top + height;
 }
