@@ -1,4 +1,4 @@
-#include "platform/web/EngineWebView.h"
+#include "platform/web/engine/EngineWebView.h"
 
 #include <wayland-server.h>
 #include <wpe/fdo.h>
@@ -9,7 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/web/BridgeScript.h"
-#include "platform/web/EngineCookieStore.h"
+#include "platform/web/engine/EngineCookieStore.h"
 #include "platform/web/FrameCopy.h"
 
 namespace platform::web {
