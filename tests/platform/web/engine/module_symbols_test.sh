@@ -7,9 +7,6 @@
 # load (and so every web page) only when the first page opens.
 set -euo pipefail
 module=$1; shift
-defined() {  # the dynamic symbols an object defines, without versions
-  nm -D --defined-only "$1" 2>/dev/null | awk 'NF>=3 {print $3}' | sed 's/@.*//'
-}
 libs() { ldd "$1" | awk '$2=="=>" && $3 ~ /^\// {print $3} $1 ~ /^\// {print $1}'; }
 need=$(nm -D --undefined-only "$module" | awk '$1=="U" {print $2}' | sed 's/@.*//' | sort -u)
 status=0
@@ -18,8 +15,12 @@ for program in "$@"; do
     echo "$program loads the browser engine at start"
     status=1
   fi
-  have=$( { defined "$program"; for l in $(libs "$module") $(libs "$program"); do defined "$l"; done; } | sort -u)
-  missing=$(comm -23 <(echo "$need") <(echo "$have"))
+  # One nm over the program and every library either links; the names
+  # defined there, kept only where the module needs them.
+  missing=$(nm -D --defined-only "$program" $( (libs "$module"; libs "$program") | sort -u) 2>/dev/null |
+    awk -v need="$need" 'BEGIN {n = split(need, list, "\n"); for (i = 1; i <= n; i++) want[list[i]] = 1}
+      NF >= 3 {sub(/@.*/, "", $3); if ($3 in want) delete want[$3]}
+      END {for (w in want) print w}' | sort)
   if [ -n "$missing" ]; then
     echo "$program lacks what the engine module needs:"
     echo "$missing" | head -20
