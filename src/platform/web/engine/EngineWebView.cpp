@@ -9,8 +9,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/web/BridgeScript.h"
-#include "platform/web/engine/EngineCookieStore.h"
 #include "platform/web/FrameCopy.h"
+#include "platform/web/engine/EngineCookieStore.h"
 
 namespace platform::web {
 
