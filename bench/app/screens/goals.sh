@@ -162,8 +162,14 @@ case_startup() {
     grep -q '"front":"Hall"\|"front":"LoginHome"' <<<"$(ask dump)" && { hall=$((($(date +%s%N) - t0) / 1000000)); break; }
     sleep 0.05
   done
-  local first
-  first=$(grep -o 'first frame presented [0-9]* ms' "$work/app.err" | grep -o '[0-9]*' | head -1 || true)
+  # The host says when it presented its first frame, which may come after
+  # the tree answers with the hall in front: wait for the line (up to 20 s).
+  local first=
+  for i in $(seq 400); do
+    first=$(grep -o 'first frame presented [0-9]* ms' "$work/app.err" | grep -o '[0-9]*' | head -1 || true)
+    [ -n "$first" ] && break
+    sleep 0.05
+  done
   add startup_first_frame_ms "${first:-n/a}"
   add startup_first_screen_in_front_ms "$hall"
   stop_app

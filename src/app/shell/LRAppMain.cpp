@@ -25,6 +25,7 @@
 #include "app/shell/ShellSettingKeys.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
+#include "platform/gfx/FontWarmUp.h"
 #include "platform/host_sdl/SdlHost.h"
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/Application.h"
@@ -83,6 +84,9 @@ bool parse(int argc, char** argv, Arguments* a) {
 }  // namespace
 
 int roomclientMain(int argc, char** argv) {
+    // The fonts are read while the settings, the managers and the screens
+    // are made.
+    gfx::FontWarmUp fonts;
     auto& settings = platform::Settings::instance();
     std::string error;
     if (!settings.loadFromArgs(argc, argv, &error)) {

@@ -9,8 +9,7 @@
 #include "platform/app/Analytics.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
-#include "platform/web/EngineWebView.h"
-#include "platform/web/WebEngine.h"
+#include "platform/web/WebEngineModule.h"
 #include "services/account/LROMGWebClientManager.h"
 #include "services/purchase/LRInAppPurchaseManager.h"
 #include "services/room/LRRoomWebClientManager.h"
@@ -90,11 +89,12 @@ std::shared_ptr<platform::WebView> LRShellWebPagesEnvironment::makeWebView(const
                 if (std::find(options.allowedHosts.begin(), options.allowedHosts.end(),
                               parts->host) == options.allowedHosts.end())
                     options.allowedHosts.push_back(parts->host);
-        engine_ = platform::web::WebEngine::create(c_->loop(), options);
+        // The engine and its libraries load here, on the first page, not at start.
+        engine_ = platform::web::startEngine(c_->loop(), options);
         if (!engine_) RC_LOGW("LRShellWebPagesEnvironment: the browser engine does not start here");
     }
     if (!engine_) return nullptr;
-    return platform::web::EngineWebView::create(engine_, frame);
+    return engine_->makeWebView(frame);
 }
 
 LRWebSites LRShellWebPagesEnvironment::webSites() const {

@@ -2,7 +2,7 @@
 // answered by the composition root's managers: the purchase manager, the
 // account's balance request, the hub's user and activity list, the room
 // manager's delegate role, web views on the browser engine (started on the
-// first page, confined to the service's hosts), the service's sites from the
+// first page from the engine module, confined to the service's hosts), the service's sites from the
 // web hosts and the scramble constants from the settings. Like the other
 // shell environments it answers as with nothing behind it once detached.
 //
@@ -16,7 +16,7 @@
 class LRAppComposition;
 
 namespace platform::web {
-class WebEngine;
+class WebViewMaker;
 }
 
 class LRShellWebPagesEnvironment : public LRWebPagesEnvironment {
@@ -51,6 +51,6 @@ class LRShellWebPagesEnvironment : public LRWebPagesEnvironment {
   private:
     LRAppComposition* c_;
     std::weak_ptr<LRViewUitily> router_;
-    std::shared_ptr<platform::web::WebEngine> engine_;
+    std::shared_ptr<platform::web::WebViewMaker> engine_;
     bool engineTried_ = false;
 };

@@ -127,6 +127,9 @@ void UserDefaults::set(const std::string& key, Value value) {
         return;
     }
     MutexLock lock(mutex_);
+    // The same value again changes nothing: the start-up's settings writes
+    // then leave the file (and its fsync) alone.
+    if (const Value* old = values_.find(key); old && *old == value) return;
     values_.set(key, std::move(value));
     dirty_ = true;
 }

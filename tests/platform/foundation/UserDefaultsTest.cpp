@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <thread>
@@ -126,4 +127,29 @@ TEST(UserDefaults, WritersOnSeveralThreads) {
     ASSERT_TRUE(d.synchronize());
     UserDefaults back(path);
     for (int t = 0; t < 3; ++t) EXPECT_EQ(back.getInt("t" + std::to_string(t)), 49);
+}
+
+// A value set again unchanged leaves the file as it is (no rewrite, no
+// fsync); a changed one, or one of another type, is written.
+TEST(UserDefaults, TheSameValueAgainDoesNotRewriteTheFile) {
+    rctest::ScratchDir dir;
+    std::string path = dir.file("Library/Preferences/defaults.json");
+    UserDefaults d(path);
+    d.setString("UDID", "user1");
+    d.setInt("count", 1);
+    ASSERT_TRUE(d.synchronize());
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    d.setString("UDID", "user1");
+    d.setInt("count", 1);
+    ASSERT_TRUE(d.synchronize());
+    struct stat same {};
+    ASSERT_EQ(::stat(path.c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino) << "rewritten with nothing changed";
+    d.setDouble("count", 1.0);
+    ASSERT_TRUE(d.synchronize());
+    struct stat changed {};
+    ASSERT_EQ(::stat(path.c_str(), &changed), 0);
+    EXPECT_NE(changed.st_ino, before.st_ino) << "a new type was not written";
+    EXPECT_EQ(UserDefaults(path).getDouble("count"), 1.0);
 }

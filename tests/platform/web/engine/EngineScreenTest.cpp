@@ -11,8 +11,8 @@
 #include "localservice/web/WebStandin.h"
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/Label.h"
-#include "platform/web/EngineWebView.h"
-#include "platform/web/WebEngine.h"
+#include "platform/web/engine/EngineWebView.h"
+#include "platform/web/engine/WebEngine.h"
 #include "tests/platform/web/EngineWait.h"
 #include "tests/platform/web/Recorder.h"
 

@@ -10,9 +10,9 @@
 #include "localservice/web/WebPages.h"
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/web/EngineCookieStore.h"
-#include "platform/web/EngineWebView.h"
-#include "platform/web/WebEngine.h"
+#include "platform/web/engine/EngineCookieStore.h"
+#include "platform/web/engine/EngineWebView.h"
+#include "platform/web/engine/WebEngine.h"
 #include "tests/platform/web/EngineWait.h"
 #include "tests/platform/web/Recorder.h"
 

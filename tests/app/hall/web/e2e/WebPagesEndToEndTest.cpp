@@ -26,7 +26,7 @@
 #include "platform/app/Analytics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverController.h"
-#include "platform/web/EngineWebView.h"
+#include "platform/web/WebEngineModule.h"
 #include "services/purchase/LRInAppPurchaseManager.h"
 #include "services/room/LRRoomWebClientManager.h"
 #include "tests/app/router/RouterFixture.h"
@@ -34,8 +34,6 @@
 #include "tests/platform/web/EngineWait.h"
 
 namespace {
-
-using platform::web::EngineWebView;
 
 class WebPagesEndToEnd : public shelltest::HallPagesFixture {
   public:
@@ -73,13 +71,17 @@ class WebPagesEndToEnd : public shelltest::HallPagesFixture {
         HallPagesFixture::TearDown();
     }
 
-    EngineWebView* engineView(const std::shared_ptr<MYWebViewController>& page) {
-        return dynamic_cast<EngineWebView*>(page->webView().get());
+    // The page's view from the engine module, which the shell loads on the
+    // first page.
+    platform::WebView* engineView(const std::shared_ptr<MYWebViewController>& page) {
+        if (!platform::web::libraryLoaded(platform::web::kEngineModuleFile)) return nullptr;
+        return page->webView().get();
     }
-    std::string eval(EngineWebView& view, const std::string& script) {
+    std::string eval(platform::WebView& view, const std::string& script) {
         return webtest::evaluate(app.loop(), view, script);
     }
-    bool pageShows(EngineWebView& view, const std::string& script, const std::string& expected) {
+    bool pageShows(platform::WebView& view, const std::string& script,
+                   const std::string& expected) {
         return runUntil([&] { return eval(view, script) == expected; }, webtest::kEngineWaitMs);
     }
     bool loaded(const std::shared_ptr<MYWebViewController>& page) {

@@ -22,7 +22,7 @@
 
 #include "platform/app/WebView.h"
 #include "platform/ui/View.h"
-#include "platform/web/WebEngine.h"
+#include "platform/web/engine/WebEngine.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;

@@ -1,4 +1,4 @@
-#include "platform/web/EngineWebView.h"
+#include "platform/web/engine/EngineWebView.h"
 
 #include <wayland-server.h>
 #include <wpe/fdo.h>
@@ -9,8 +9,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/web/BridgeScript.h"
-#include "platform/web/EngineCookieStore.h"
 #include "platform/web/FrameCopy.h"
+#include "platform/web/engine/EngineCookieStore.h"
 
 namespace platform::web {
 

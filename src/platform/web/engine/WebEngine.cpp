@@ -1,4 +1,4 @@
-#include "platform/web/WebEngine.h"
+#include "platform/web/engine/WebEngine.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "platform/foundation/Log.h"
-#include "platform/web/EngineCookieStore.h"
+#include "platform/web/engine/EngineCookieStore.h"
 
 namespace platform::web {
 

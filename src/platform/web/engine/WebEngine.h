@@ -18,20 +18,13 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/GlibPump.h"
+#include "platform/web/WebEngineModule.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace platform::web {
 
 class EngineCookieStore;
-
-struct WebEngineOptions {
-    // Hosts the pages may reach (exact names, as in the settings' web bases);
-    // requests to any other host go to a proxy that refuses them. Empty:
-    // every host.
-    std::vector<std::string> allowedHosts;
-    enum class Sandbox { Auto, On, Off } sandbox = Sandbox::Auto;
-};
 
 class WebEngine {
   public:

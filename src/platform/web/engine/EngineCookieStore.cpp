@@ -1,4 +1,4 @@
-#include "platform/web/EngineCookieStore.h"
+#include "platform/web/engine/EngineCookieStore.h"
 
 #include <wpe/webkit.h>
 
