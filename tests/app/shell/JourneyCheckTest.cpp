@@ -28,8 +28,9 @@ TEST(JourneySteps, RoadsExistNamesAreFreeAndTheEndIsTheExit) {
     std::vector<std::string> names;
     for (const LRJourneyStep& s : journeySteps()) {
         SCOPED_TRACE(s.name);
-        if (s.act == LRJourneyAct::Road)
+        if (s.act == LRJourneyAct::Road) {
             EXPECT_NE(std::find(roads.begin(), roads.end(), s.arg), roads.end()) << s.arg;
+        }
         if (s.act != LRJourneyAct::Nothing) {
             EXPECT_FALSE(s.arg.empty());
         }

@@ -321,9 +321,9 @@ TEST_P(CircleSourceShort, LeavesTheRingEmptyAndSaysWhyOncePerReload) {
     ring->reloadData();
     EXPECT_TRUE(ring->circle_cell_array().empty());
     EXPECT_TRUE(ring->subviews().empty());
-    if (*c.logged)
+    if (*c.logged) {
         EXPECT_EQ(log.count(c.logged), 2u);
-    else
+    } else
         EXPECT_TRUE(log.lines().empty());
 }
 

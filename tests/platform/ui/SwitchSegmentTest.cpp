@@ -45,9 +45,9 @@ TEST_P(SwitchTable, TouchesToggleOrDecideBySide) {
     EXPECT_EQ(changes, c.changes);
     // The knob rests on the side of the value.
     const Rect knob = sw->knob()->frame();
-    if (c.after)
+    if (c.after) {
         EXPECT_EQ(knob.maxX(), ui::Switch::kWidth - ui::Switch::kKnobInset);
-    else
+    } else
         EXPECT_EQ(knob.minX(), ui::Switch::kKnobInset);
 }
 

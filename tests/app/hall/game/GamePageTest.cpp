@@ -255,8 +255,9 @@ TEST_P(LowBalance, StopsTheGameAndOffersTheRecharge) {
     EXPECT_EQ(animation(), "none");
     EXPECT_EQ(shown(), c.view);
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"您的余额不足,请您充值后再操作！"});
-    if (c.autoMode && c.grade > 0)
+    if (c.autoMode && c.grade > 0) {
         EXPECT_EQ(page->noAutoBreaktitleLabel()->text(), page->autoBreaktitleLabel()->text());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowBalance,

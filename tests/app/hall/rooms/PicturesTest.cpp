@@ -38,8 +38,9 @@ class HallRoomPictures : public RoomsFixture {
         auto image = app.render();
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixelWidth(), 1024);
-        if (const char* dir = std::getenv("RC_HALL_ROOMS_PNG_DIR"))
+        if (const char* dir = std::getenv("RC_HALL_ROOMS_PNG_DIR")) {
             EXPECT_TRUE(app.renderPng(std::string(dir) + "/" + name + ".png"));
+        }
     }
     void openAction(int i) {
         auto b = hall->actionColumn()->viewWithTag(hall::layout::kActionButtonTag + i);

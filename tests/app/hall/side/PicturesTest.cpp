@@ -20,8 +20,9 @@ class SidePagePictures : public SidePagesFixture {
         auto image = app.render();
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixelWidth(), 1024);
-        if (const char* dir = std::getenv("RC_SIDE_PAGES_PNG_DIR"))
+        if (const char* dir = std::getenv("RC_SIDE_PAGES_PNG_DIR")) {
             EXPECT_TRUE(app.renderPng(std::string(dir) + "/" + name + ".png"));
+        }
     }
 };
 

@@ -79,9 +79,9 @@ TEST_P(FollowBottom, ANewLineKeepsAReaderAtTheBottomThere) {
     publicLine(kBobId, "one more");
     EXPECT_EQ(t.numberOfRowsInSection(0), 31);
     const double newBottom = t.contentSize().height - t.bounds().height();
-    if (c.follows)
+    if (c.follows) {
         EXPECT_DOUBLE_EQ(t.contentOffset().y, newBottom);
-    else
+    } else
         EXPECT_DOUBLE_EQ(t.contentOffset().y, bottom - c.fromBottom);
 }
 
