@@ -20,6 +20,21 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock) {
 
 RunLoop::~RunLoop() {
     clockListener_.reset();
+    // A task can hold the last reference to an object whose destructor
+    // cancels its own delayed calls on this loop (a screen held by an
+    // animation's completion): tasks are destroyed while the loop is still
+    // whole, outside its lock, until destroying them leaves none behind.
+    for (;;) {
+        std::deque<Task> posted;
+        std::map<TimerId, Timer> timers;
+        {
+            MutexLock lock(mutex_);
+            if (posted_.empty() && timers_.empty()) break;
+            posted.swap(posted_);
+            timers.swap(timers_);
+            schedule_.clear();
+        }
+    }
 }
 
 RunLoop& RunLoop::main() {
@@ -46,16 +61,18 @@ RunLoop::TimerId RunLoop::addTimerLocked(int64_t delayMs, int64_t interval, Task
     return id;
 }
 
-void RunLoop::removeTimerLocked(TimerId id) {
+RunLoop::Task RunLoop::removeTimerLocked(TimerId id) {
     auto it = timers_.find(id);
-    if (it == timers_.end()) return;
+    if (it == timers_.end()) return {};
     for (auto s = schedule_.begin(); s != schedule_.end(); ++s) {
         if (std::get<2>(*s) == id) {
             schedule_.erase(s);
             break;
         }
     }
+    Task task = std::move(it->second.task);
     timers_.erase(it);
+    return task;
 }
 
 RunLoop::TimerId RunLoop::addTimer(int64_t delayMs, Task task) {
@@ -81,9 +98,12 @@ RunLoop::TimerId RunLoop::addRepeatingTimer(int64_t intervalMs, Task task) {
     return id;
 }
 
+// The cancelled tasks are destroyed after the lock is released (declared
+// before it): what they hold may call back into the loop as it goes.
 void RunLoop::cancelTimer(TimerId id) {
+    Task doomed;
     MutexLock lock(mutex_);
-    removeTimerLocked(id);
+    doomed = removeTimerLocked(id);
 }
 
 RunLoop::TimerId RunLoop::performAfter(const void* owner, const std::string& key, int64_t delayMs,
@@ -99,19 +119,21 @@ RunLoop::TimerId RunLoop::performAfter(const void* owner, const std::string& key
 }
 
 void RunLoop::cancelPerform(const void* owner, const std::string& key) {
+    std::vector<Task> doomedTasks;
     MutexLock lock(mutex_);
     std::vector<TimerId> doomed;
     for (auto& [id, t] : timers_)
         if (t.owner == owner && owner != nullptr && t.key == key) doomed.push_back(id);
-    for (TimerId id : doomed) removeTimerLocked(id);
+    for (TimerId id : doomed) doomedTasks.push_back(removeTimerLocked(id));
 }
 
 void RunLoop::cancelAllPerforms(const void* owner) {
+    std::vector<Task> doomedTasks;
     MutexLock lock(mutex_);
     std::vector<TimerId> doomed;
     for (auto& [id, t] : timers_)
         if (t.owner == owner && owner != nullptr) doomed.push_back(id);
-    for (TimerId id : doomed) removeTimerLocked(id);
+    for (TimerId id : doomed) doomedTasks.push_back(removeTimerLocked(id));
 }
 
 size_t RunLoop::pendingTimers() const {

@@ -95,7 +95,9 @@ class RunLoop {
 
     TimerId addTimerLocked(int64_t delayMs, int64_t interval, Task task, const void* owner,
                            const std::string& key) REQUIRES(mutex_);
-    void removeTimerLocked(TimerId id) REQUIRES(mutex_);
+    // Takes the timer out and hands back its task, for the caller to destroy
+    // once the lock is released.
+    Task removeTimerLocked(TimerId id) REQUIRES(mutex_);
     // Runs one round: the tasks posted before it started, then the timers due
     // now. Returns how many ran.
     size_t runOnce();

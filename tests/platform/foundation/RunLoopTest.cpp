@@ -156,3 +156,69 @@ TEST(RunLoop, AWaitingHostIsWokenByWorkAndToldWhenTheNextTimerIsDue) {
     loop.post([] {});
     EXPECT_EQ(hostWakes.load(), 3);
 }
+
+namespace {
+// A screen that cancels its own delayed calls as it goes, held only by a task.
+struct SelfCancellingScreen {
+    SelfCancellingScreen(RunLoop& l, bool& g) : loop(l), gone(g) {}
+    RunLoop& loop;
+    bool& gone;
+    ~SelfCancellingScreen() {
+        loop.cancelAllPerforms(this);
+        gone = true;
+    }
+};
+}  // namespace
+
+// Dropping a task (cancelled, or the loop itself destroyed) destroys what it
+// holds; that may call back into the loop, which must neither deadlock on its
+// own lock nor walk a list it is tearing down.
+TEST(RunLoop, ATasksLastHoldMayCallBackIntoTheLoopAsItIsDropped) {
+    enum class Drop { CancelTimer, CancelPerform, CancelAllPerforms, DestroyLoop, Post };
+    for (Drop drop : {Drop::CancelTimer, Drop::CancelPerform, Drop::CancelAllPerforms,
+                      Drop::DestroyLoop, Drop::Post}) {
+        SCOPED_TRACE(static_cast<int>(drop));
+        ManualClock clock(0);
+        auto loop = std::make_unique<RunLoop>(clock);
+        bool gone = false;
+        auto screen = std::make_shared<SelfCancellingScreen>(*loop, gone);
+        // The screen's own pending call, which its destructor cancels, and
+        // two others around it in the loop's lists.
+        loop->performAfter(screen.get(), "hide", 300, [] {});
+        loop->addTimer(10, [] {});
+        int owner = 0;
+        RunLoop::TimerId id = 0;
+        if (drop == Drop::Post)
+            loop->post([screen] {});
+        else if (drop == Drop::CancelTimer || drop == Drop::DestroyLoop)
+            id = loop->addTimer(100, [screen] {});
+        else
+            loop->performAfter(&owner, "done", 100, [screen] {});
+        loop->addTimer(500, [] {});
+        screen.reset();
+        EXPECT_FALSE(gone);
+        switch (drop) {
+            case Drop::CancelTimer:
+                loop->cancelTimer(id);
+                break;
+            case Drop::CancelPerform:
+                loop->cancelPerform(&owner, "done");
+                break;
+            case Drop::CancelAllPerforms:
+                loop->cancelAllPerforms(&owner);
+                break;
+            case Drop::DestroyLoop:
+                loop.reset();
+                break;
+            case Drop::Post:
+                loop->runUntilIdle();
+                break;
+        }
+        EXPECT_TRUE(gone);
+        if (loop) {
+            // Only the two unrelated timers are left.
+            EXPECT_EQ(loop->pendingTimers(), 2u);
+            loop.reset();
+        }
+    }
+}
