@@ -155,7 +155,11 @@ void CNeedReplyPackMng::CheckPackThreadFunc() {
         // the first request falls due (or a new one, or the clock jumps).
         using Result = platform::ClockWaiter::Result;
         if (m_checkWaiter.waitRealMs(kPassMs) == Result::Stopped) break;
-        if (m_checkWaiter.waitUntil(FirstDueMs(), true, jumps) == Result::Stopped) break;
+        const int64_t due = FirstDueMs();
+        m_checkIdle.store(due == platform::ClockWaiter::kNever);
+        const Result r = m_checkWaiter.waitUntil(due, true, jumps);
+        m_checkIdle.store(false);
+        if (r == Result::Stopped) break;
     }
 }
 

@@ -12,6 +12,7 @@
 // both threads before it returns.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -45,6 +46,8 @@ class CNeedReplyPackMng {
     size_t TrackedCount() const;
     size_t ResendQueueLength() const;
     bool IsStarted() const;
+    // The check thread sleeps with nothing tracked (until a request comes).
+    bool CheckSleepsIdle() const { return m_checkIdle.load(); }
 
   private:
     void CheckPackThreadFunc();
@@ -67,6 +70,7 @@ class CNeedReplyPackMng {
     bool m_bStarted GUARDED_BY(m_mainLock) = false;
 
     platform::ClockWaiter m_checkWaiter;
+    std::atomic<bool> m_checkIdle{false};
     COEvent m_resendEvent{COEvent::AutoReset};
     // Made at each Start, joined and dropped at each Stop. Start and Stop are
     // serialised by the kernel's start/stop lock.
