@@ -13,6 +13,11 @@
 #            voluntary context switches), CPU share of a core (schedstat,
 #            nanoseconds), the main thread's wake-ups, and the threads that
 #            woke most;
+#   idle_paused  the hall's first page with its preview paused, the state
+#            with nothing moving: a tap on the playing preview (xdotool)
+#            brings its detail bar, a tap on the bar's pause button pauses it
+#            (the previewed mic's video and the mics' audio closed, the media
+#            session kept open); measured as idle;
 #   idle_live  the hall's first page, its live preview playing;
 #   idle_quiet the first page against a service whose mics send nothing (the
 #            preview shows its loading spinner);
@@ -33,7 +38,7 @@ source "$here/../../../tests/support/localservice.sh"
 app=$build/src/app/shell/roomclient
 service=$build/localservice/service/localservice
 floor_bench=$build/bench/media/session/media_session_bench
-goals=${RC_GOALS:-startup idle idle_live idle_quiet room memory}
+goals=${RC_GOALS:-startup idle idle_paused idle_live idle_quiet room memory}
 stream_size=320x240  # what the local service's three mics send
 
 work=$(mktemp -d /tmp/app-goals.XXXXXX)
@@ -176,10 +181,38 @@ case_startup() {
 }
 
 case_idle() { idle_in_hall idle themes; }
+case_idle_paused() { idle_in_hall idle_paused paused; }
 case_idle_live() { idle_in_hall idle_live; }
 case_idle_quiet() { idle_in_hall idle_quiet; }
 # The themes segment of the hall's tool bar, in window points.
 themes_x=493 themes_y=42
+# view_centre DUMP PATTERN: "x y", the centre of the visible view on top
+# (the dump is in drawing order) whose record holds PATTERN; a dump's
+# records are flat objects, their keys in order (class, depth, frame, image,
+# playing, tag, text, visible).
+view_centre() {
+  grep -o '{[^{}]*}' <<<"$1" | grep -- "$2" | grep '"visible":true' | tail -1 |
+    sed -n 's/.*"frame":\[\([^]]*\)\].*/\1/p' |
+    awk -F, '{printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2}' || true
+}
+# tap_view PATTERN: a real click (xdotool) on the view's centre.
+tap_view() {
+  local at w
+  at=$(view_centre "$(ask dump)" "$1")
+  w=$(xdotool search --pid "$apid" 2>/dev/null | head -1 || true)
+  [ -n "$at" ] && [ -n "$w" ] || return 1
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$w" $at click 1
+}
+# The preview's pause: its tile playing, a tap brings the detail bar, a tap
+# on the bar's pause button (its picture turns to the play picture).
+pause_preview() {
+  wait_for '"playing":true' 30 || return 1
+  tap_view '"playing":true,"tag":80007' || return 1
+  wait_for '"image":"Btn_suspend_video"' 5 || return 1
+  tap_view '"image":"Btn_suspend_video"' || return 1
+  wait_for '"image":"Btn_play_video"' 5
+}
 idle_in_hall() {
   local k=$1 page=${2:-}
   start_app
@@ -189,6 +222,9 @@ idle_in_hall() {
     local w
     w=$(xdotool search --pid "$apid" 2>/dev/null | head -1 || true)
     [ -n "$w" ] && xdotool mousemove --window "$w" $themes_x $themes_y click 1
+  fi
+  if [ "$page" = paused ]; then
+    pause_preview || { echo "$k: the preview did not pause" >&2; add ${k}_wakeups_per_s n/a; stop_app; return; }
   fi
   sleep 4
   [ "$run" = 1 ] && ask "picture /tmp/app-goals-$k.png" >/dev/null
@@ -294,6 +330,7 @@ for k in $(printf '%s\n' "${!fig[@]}" | sort); do
   printf '%-30s %10s   (%s)\n' "$k" "$m" "${fig[$k]% }"
 done
 [ -n "${idle_threads:-}" ] && echo "idle threads (last run, wake-ups/s, cpu): $idle_threads"
+[ -n "${idle_paused_threads:-}" ] && echo "idle_paused threads (last run): $idle_paused_threads"
 [ -n "${idle_live_threads:-}" ] && echo "idle_live threads (last run): $idle_live_threads"
 [ -n "${idle_quiet_threads:-}" ] && echo "idle_quiet threads (last run): $idle_quiet_threads"
 [ -n "${room_threads:-}" ] && echo "room threads (last run): $room_threads"

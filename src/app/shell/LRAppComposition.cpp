@@ -15,6 +15,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/StringsTable.h"
@@ -42,6 +43,11 @@ namespace {
 
 using services::microblog::KarvoTolviAuthorizeView;
 using services::web::WebRole;
+
+// The free memory's release after a room is left: late enough for the room
+// screen and the media session's threads to be gone.
+constexpr int64_t kMemoryReleaseAfterLeavingMs = 2000;
+constexpr char kMemoryReleaseKey[] = "releaseFreeMemory";
 
 // The push server's port: fixed in the service (5000), a setting so that a
 // test run can move it.
@@ -106,6 +112,7 @@ LRAppComposition::LRAppComposition(LRAppCompositionOptions options) : options_(s
 
 LRAppComposition::~LRAppComposition() {
     shutdown();
+    loop_->cancelPerform(&kMemoryReleaseKey, kMemoryReleaseKey);
     if (model::itemEnvironment() == itemEnvironment_) model::setItemEnvironment(nullptr);
     // The kernels' receivers point at the bridges: they go quiet first.
     account_->setDelegate({});
@@ -231,7 +238,25 @@ void LRAppComposition::makeRoom() {
         loop->post([disabled] { ui::Application::shared().setIdleTimerDisabled(disabled); });
     };
     s.setUserSwitchViedoIndex = [u](int v) { u->setUserSwitchViedoIndex(v); };
-    s.setIsEnterRoom = [media](bool on) { media->setIsEnterRoom(on); };
+    // A room's stay leaves its frames, chat and decoders' memory free between
+    // blocks still in use: once the room is gone (its screen and media
+    // session with it), the free pages go back to the system, so resident
+    // memory does not ratchet up with each stay.
+    std::function<void()> release = options_.releaseFreeMemory;
+    if (!release) release = [] { platform::releaseFreeMemory(); };
+    // Main thread: whether the last word was "in a room".
+    auto stay = std::make_shared<bool>(false);
+    s.setIsEnterRoom = [media, loop, release, stay](bool on) {
+        media->setIsEnterRoom(on);
+        loop->post([loop, release, stay, on] {
+            const bool left = *stay && !on;
+            *stay = on;
+            if (!left) return;
+            loop->cancelPerform(&kMemoryReleaseKey, kMemoryReleaseKey);
+            loop->performAfter(&kMemoryReleaseKey, kMemoryReleaseKey, kMemoryReleaseAfterLeavingMs,
+                               release);
+        });
+    };
     s.openAvsMedia = [media] { media->openAvsMedia(); };
     s.closeAvsMedia = [media] { media->closeAvsMedia(); };
     s.closeMedia = [media] { media->closeMedia(); };

@@ -116,6 +116,9 @@ struct LRAppCompositionOptions {
     // An alert with one button (title, message, button) that the account
     // bridge raises; unset: logged only.
     std::function<void(const std::string&, const std::string&, const std::string&)> showAlert;
+    // Hands the heap's free pages back to the system, a while after each
+    // room is left; unset: platform::releaseFreeMemory.
+    std::function<void()> releaseFreeMemory;
     // The managers become the process's (see above).
     bool publish = false;
 };

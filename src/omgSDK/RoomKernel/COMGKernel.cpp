@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -215,8 +216,19 @@ void COMGKernel::NetWorkThread() {
     }
 }
 
+int COMGKernel::PassWaitMs() {
+    const int64_t now = m_clock.nowMs();
+    int64_t due = 0;
+    {
+        COAutoLock lock(&m_lock);
+        // Both checks want more than their period: due a millisecond after it.
+        due = std::min(m_iHeartbeatTime + kHeartbeatMs, m_iHeartbeatAnswerTime + kReloginMs) + 1;
+    }
+    return static_cast<int>(std::clamp<int64_t>(due - now, 0, kHeartbeatMs));
+}
+
 bool COMGKernel::NetworkPass(char* buffer, int capacity) {
-    int r = m_select.Select(0, kPassWaitMs);
+    int r = m_select.Select(0, PassWaitMs());
     m_select.DealEvents(r);
     for (;;) {
         std::memset(buffer, 0, static_cast<size_t>(capacity));

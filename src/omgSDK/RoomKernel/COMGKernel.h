@@ -6,8 +6,9 @@
 //
 // Threads:
 // - "NetWorkThread" (own, lives as long as the kernel): parks while the kernel
-//   is stopped; while started it waits on the socket at most 50 ms per pass,
-//   flushes queued sends, takes received datagrams into the task queue and
+//   is stopped; while started it waits on the socket until a datagram comes,
+//   a send is queued or the heartbeat or re-login check falls due, flushes
+//   queued sends, takes received datagrams into the task queue and
 //   tells the root receiver (OnTaskReady), sends the heartbeat and runs the
 //   automatic re-login.
 // - the reply tracker's two threads (between Start and Stop) resend through
@@ -121,6 +122,10 @@ class COMGKernel : public IOKernelService, public IOMGKernel, private IONetSocke
     void NetWorkThread();
     // One pass over the socket and the timers; true when a re-login is due.
     bool NetworkPass(char* buffer, int capacity);
+    // How long a pass waits for the socket: until the heartbeat or the
+    // re-login check falls due (a send, a datagram, a stop or a jump of the
+    // clock ends the wait sooner).
+    int PassWaitMs();
     void AutoRelogin();
     void OnClockJump();
     uint16_t NextSequence();

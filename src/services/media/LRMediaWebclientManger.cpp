@@ -604,8 +604,34 @@ void LRMediaWebclientManger::playMicAudio(const uint8_t* pcm, int size, int inde
         platform::logf(LogLevel::Debug, "音频播放器没有创建");
         return;
     }
-    OpenALPlayerQueuePCM(player_, static_cast<uint32_t>(index - 1), pcm,
-                         static_cast<uint32_t>(size));
+    queuePlayerPCM(static_cast<uint32_t>(index - 1), pcm, static_cast<uint32_t>(size));
+}
+
+void LRMediaWebclientManger::queuePlayerPCM(uint32_t row, const uint8_t* pcm, uint32_t bytes) {
+    const bool wasPaused = OpenALPlayerDevicePaused(player_);
+    OpenALPlayerQueuePCM(player_, row, pcm, bytes);
+    if (wasPaused) postMain([](LRMediaWebclientManger& b) { b.armSilenceCheck(); });
+}
+
+void LRMediaWebclientManger::armSilenceCheck() {
+    RC_CHECK_MAIN_THREAD();
+    if (silenceTimer_) main_.cancelTimer(silenceTimer_);
+    std::weak_ptr<LRMediaWebclientManger> weak = weak_from_this();
+    silenceTimer_ = main_.addTimer(kSilenceCheckMs, [weak] {
+        if (auto self = weak.lock()) self->silenceCheck();
+    });
+}
+
+void LRMediaWebclientManger::silenceCheck() {
+    RC_CHECK_MAIN_THREAD();
+    silenceTimer_ = 0;
+    bool again = false;
+    {
+        platform::MutexLock lock(playerLock_);
+        // Paused, or no device to pause: the next block (or player) starts the check.
+        again = player_ && !OpenALPlayerPauseWhenSilent(player_) && player_->pauseDevice;
+    }
+    if (again) armSilenceCheck();
 }
 
 void LRMediaWebclientManger::writeAudioData(const uint8_t* bytes, int length) {
@@ -643,8 +669,12 @@ void LRMediaWebclientManger::openPlayerPart() {
         OpenALPlayerInitBuffers(fresh, row, kPlayerBuffers);
         OpenALPlayerSetFormat(fresh, row, 44100, 2, 16);
     }
-    platform::MutexLock lock(playerLock_);
-    player_ = fresh;
+    {
+        platform::MutexLock lock(playerLock_);
+        player_ = fresh;
+    }
+    // A device opens running: paused once nothing plays.
+    armSilenceCheck();
 }
 
 void LRMediaWebclientManger::closePlayer() {

@@ -79,6 +79,9 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     static constexpr uint32_t kPlayerSources = 3;
     static constexpr uint32_t kPlayerBuffers = 18;
     static constexpr int64_t kNoAudioLogOutMs = 1800 * 1000;
+    // While the player's device runs, this often it looks whether anything
+    // still plays; once nothing does, the device pauses until the next block.
+    static constexpr int64_t kSilenceCheckMs = 2000;
     static constexpr const char* kBackgroundNoAudioLogOutTime = "backgroundNoAudioLogOutTime";
 
     // The process's bridge over the real engine and the main run loop.
@@ -247,6 +250,12 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     void destroyMicPlayer();
     const platform::Settings& playerSettings() const;
     void postMain(std::function<void(LRMediaWebclientManger&)> fn);
+    // Queues a PCM block on the player; a device the silence check had
+    // paused resumes, and its check starts again.
+    void queuePlayerPCM(uint32_t row, const uint8_t* pcm, uint32_t bytes) REQUIRES(playerLock_);
+    // Main thread: the next silence check (replacing one pending), and the check.
+    void armSilenceCheck();
+    void silenceCheck();
     void deliverResult(int result);
     // The server of the connect road: the first without a name or whose name
     // holds the user's ISP word, else the first; skip moves on down the list.
@@ -281,6 +290,7 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
 
     mutable platform::Mutex playerLock_;
     OpenALPlayer* player_ GUARDED_BY(playerLock_) = nullptr;
+    platform::RunLoop::TimerId silenceTimer_ = 0;  // main thread only
 
     std::atomic<bool> isStartTimingOfNoAudio_{false};
     int audioFlowNumWWANStart_ = 0;

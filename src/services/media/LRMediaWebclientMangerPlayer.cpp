@@ -255,8 +255,7 @@ void LRMediaWebclientManger::micAudioCallBack(void* context, const uint8_t* pcm,
     platform::MutexLock lock(self->playerLock_);
     if (!self->player_) return;
     self->startNoAudioTimingTimter();
-    OpenALPlayerQueuePCM(self->player_, static_cast<uint32_t>(c->row), pcm,
-                         static_cast<uint32_t>(bytes));
+    self->queuePlayerPCM(static_cast<uint32_t>(c->row), pcm, static_cast<uint32_t>(bytes));
 }
 
 void LRMediaWebclientManger::micVideoCallBack(void* context, const uint8_t* rgb, int bytes) {

@@ -27,6 +27,12 @@ OpenALPlayer* OpenALPlayerCreate(const char* deviceName, uint32_t sourceCount) {
     if (player->device) {
         player->context = alcCreateContext(player->device, nullptr);
         alcMakeContextCurrent(player->context);
+        if (alcIsExtensionPresent(player->device, "ALC_SOFT_pause_device")) {
+            player->pauseDevice = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+                alcGetProcAddress(player->device, "alcDevicePauseSOFT"));
+            player->resumeDevice = reinterpret_cast<LPALCDEVICERESUMESOFT>(
+                alcGetProcAddress(player->device, "alcDeviceResumeSOFT"));
+        }
     }
     for (auto& slot : player->slots) {
         slot.started = false;
@@ -68,6 +74,10 @@ int OpenALPlayerSetFormat(OpenALPlayer* player, uint32_t row, uint32_t rate, uin
 ALint OpenALPlayerQueuePCM(OpenALPlayer* player, uint32_t row, const void* pcm, uint32_t size) {
     OpenALSourceSlot* slot = slotOf(player, row);
     if (!slot || !pcm) return AL_INITIAL;
+    if (player->devicePaused) {
+        player->resumeDevice(player->device);
+        player->devicePaused = false;
+    }
     const ALuint src = slot->source;
     ALint state = sourceInt(src, AL_SOURCE_STATE);
     if (state != AL_PLAYING && slot->started) {
@@ -112,6 +122,20 @@ ALint OpenALPlayerQueuePCM(OpenALPlayer* player, uint32_t row, const void* pcm, 
 void OpenALPlayerSetGain(OpenALPlayer* player, float gain) {
     if (!player) return;
     for (auto& slot : player->slots) alSourcef(slot.source, AL_GAIN, gain);
+}
+
+bool OpenALPlayerPauseWhenSilent(OpenALPlayer* player) {
+    if (!player || !player->context || !player->pauseDevice || !player->resumeDevice) return false;
+    if (player->devicePaused) return true;
+    for (const auto& slot : player->slots)
+        if (sourceInt(slot.source, AL_SOURCE_STATE) == AL_PLAYING) return false;
+    player->pauseDevice(player->device);
+    player->devicePaused = true;
+    return true;
+}
+
+bool OpenALPlayerDevicePaused(const OpenALPlayer* player) {
+    return player && player->devicePaused;
 }
 
 void OpenALPlayerResetSources(OpenALPlayer* player) {

@@ -6,6 +6,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,12 @@ struct OpenALPlayer {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     std::vector<OpenALSourceSlot> slots;
+    // The device's pause and resume (ALC_SOFT_pause_device), when it has them:
+    // a paused device stops its mixing thread, so a player with nothing to
+    // play costs no wake-ups.
+    LPALCDEVICEPAUSESOFT pauseDevice = nullptr;
+    LPALCDEVICERESUMESOFT resumeDevice = nullptr;
+    bool devicePaused = false;
 };
 
 // Opens the device by name (default device when null) and one source per slot.
@@ -33,9 +40,15 @@ OpenALPlayer* OpenALPlayerCreate(const char* deviceName, uint32_t sourceCount);
 int OpenALPlayerInitBuffers(OpenALPlayer* player, uint32_t row, uint32_t bufferCount);
 int OpenALPlayerSetFormat(OpenALPlayer* player, uint32_t row, uint32_t rate, uint32_t channels,
                           uint32_t bits);
-// Queues one block on the row's source; returns the source state afterwards.
+// Queues one block on the row's source (a paused device resumes first);
+// returns the source state afterwards.
 ALint OpenALPlayerQueuePCM(OpenALPlayer* player, uint32_t row, const void* pcm, uint32_t size);
 void OpenALPlayerSetGain(OpenALPlayer* player, float gain);
+// Pauses the device when no source is playing (a source that ran dry has
+// stopped; one not yet started waits for more blocks, which resume the
+// device). True when the device is paused afterwards.
+bool OpenALPlayerPauseWhenSilent(OpenALPlayer* player);
+bool OpenALPlayerDevicePaused(const OpenALPlayer* player);
 void OpenALPlayerResetSources(OpenALPlayer* player);
 // Deletes the sources and buffers in the player's own context; a context of
 // another player that is current stays current.

@@ -20,6 +20,12 @@ namespace services::web {
 
 namespace {
 
+// The worker's wait for sockets while transfers run (libcurl's own timers
+// shorten it), and with none: every add, cancel, time-out and stop wakes it
+// (curl_multi_wakeup), so an idle client wakes only this seldom.
+constexpr int kBusyPollMs = 1000;
+constexpr int kIdlePollMs = 60000;
+
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -288,7 +294,7 @@ struct HttpClient::Core {
                 keepCookies(*jar, t->request, t->response);
                 deliver(t, std::move(t->response));
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, active.empty() ? kIdlePollMs : kBusyPollMs, nullptr);
         }
         for (auto& [id, t] : active) release(*t);
     }

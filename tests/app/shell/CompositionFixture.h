@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -125,6 +126,7 @@ class CompositionFixture : public ::testing::Test {
         o.createRoomKernel = [this]() -> ISdkKernel* { return roomKernel.get(); };
         o.createAccountKernel = [this]() -> IOMGKernel* { return accountKernel.get(); };
         o.engine = &mediatest::fakeEngineTable();
+        o.releaseFreeMemory = [this] { memoryReleases.fetch_add(1); };
         composition = std::make_unique<LRAppComposition>(std::move(o));
         composition->hub().setDelegate(screen);
     }
@@ -199,6 +201,8 @@ class CompositionFixture : public ::testing::Test {
     std::unique_ptr<CKernel> roomKernel = std::make_unique<CKernel>(roomClock);
     std::unique_ptr<COMGKernel> accountKernel;
     std::unique_ptr<LRAppComposition> composition;
+    // The composition's releases of free memory (counted, not made).
+    std::atomic<int> memoryReleases{0};
     std::shared_ptr<HubScreen> screen = std::make_shared<HubScreen>();
 };
 

@@ -38,6 +38,28 @@ TEST_F(Wiring, StatisticsReportAtLaunchAndAtLogOut) {
     EXPECT_EQ(online.signatureOk, true);
 }
 
+// A room left hands the heap's free pages back once, when the room's screen
+// and media session are gone; a log-out of the room outside one adds none.
+TEST_F(Wiring, LeavingARoomReleasesFreeMemoryOnceAfterward) {
+    logIn();
+    enterLocalRoom();
+    app.advance(5);
+    EXPECT_EQ(memoryReleases.load(), 0) << "not on the way into the room";
+    composition->room().LogOutRoom();
+    app.advance(1.9);
+    EXPECT_EQ(memoryReleases.load(), 0) << "the room's memory may not be free yet";
+    composition->room().LogOutRoom();
+    app.advance(0.2);
+    EXPECT_EQ(memoryReleases.load(), 1);
+    app.advance(30);
+    EXPECT_EQ(memoryReleases.load(), 1);
+    enterLocalRoom();
+    app.advance(5);
+    composition->room().LogOutRoom();
+    app.advance(2.1);
+    EXPECT_EQ(memoryReleases.load(), 2) << "each stay's leaving";
+}
+
 TEST_F(Wiring, NoRequestWithoutTheNetworkAndTheRetryStops) {
     const std::string list = "/fcgi-bin/get_listinfo.fcgi";
     // The category tree fails once: it is asked again 5 s later.

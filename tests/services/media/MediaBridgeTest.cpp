@@ -495,6 +495,42 @@ TEST_F(MediaBridge, PlayerOpensThreeStereoSourcesAndTakesSpeakerFormat) {
     bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(p, nullptr); });
 }
 
+// The player's device pauses at the first silence check with nothing
+// playing, resumes on the next block, and stays running while a mic plays.
+TEST_F(MediaBridge, PlayerDevicePausesWhileNothingPlays) {
+    auto paused = [&] {
+        bool p = false;
+        bridge->withPlayer([&](OpenALPlayer* player) {
+            ASSERT_NE(player, nullptr);
+            ASSERT_NE(player->pauseDevice, nullptr) << "no ALC_SOFT_pause_device";
+            p = OpenALPlayerDevicePaused(player);
+        });
+        return p;
+    };
+    bridge->openPlayer();
+    runMain();
+    EXPECT_FALSE(paused());
+    env->loop.advance(LRMediaWebclientManger::kSilenceCheckMs - 1);
+    EXPECT_FALSE(paused());
+    env->loop.advance(1);
+    EXPECT_TRUE(paused()) << "nothing played since the open";
+
+    std::vector<uint8_t> pcm(10 * 44100 * 4, 0);  // 10 s each: playing for the whole test
+    for (int i = 0; i < 4; ++i) bridge->playMicAudio(pcm.data(), int(pcm.size()), 2);
+    EXPECT_FALSE(paused()) << "the first block resumes the device";
+    runMain();
+    for (int check = 0; check < 3; ++check) {
+        env->loop.advance(LRMediaWebclientManger::kSilenceCheckMs);
+        EXPECT_FALSE(paused()) << "mic 2 plays";
+    }
+    bridge->withPlayer([](OpenALPlayer* p) { EXPECT_EQ(OpenALPlayerState(p, 1), AL_PLAYING); });
+    bridge->withPlayer([](OpenALPlayer* p) { OpenALPlayerResetSources(p); });
+    env->loop.advance(LRMediaWebclientManger::kSilenceCheckMs);
+    EXPECT_TRUE(paused()) << "the checks go on while it plays";
+    bridge->closePlayer();
+    runMain();
+}
+
 // Opening while a player is open (an interruption's reopen racing the launch's
 // open) replaces the player; the new one must still queue and play.
 TEST_F(MediaBridge, PlayerOpenedTwiceStillQueuesAndPlays) {

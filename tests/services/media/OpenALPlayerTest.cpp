@@ -162,6 +162,38 @@ TEST_F(PlayerFixture, FreeingAnOlderPlayerLeavesTheNewerPlaying) {
     EXPECT_TRUE(playing());
 }
 
+// With nothing playing the device pauses; the next blocks resume it and are
+// played out whole (a device left paused would never process them).
+TEST_F(PlayerFixture, SilentDevicePausesAndTheNextBlocksPlayOut) {
+    ASSERT_NE(player->pauseDevice, nullptr) << "no ALC_SOFT_pause_device";
+    EXPECT_TRUE(OpenALPlayerPauseWhenSilent(player));
+    EXPECT_TRUE(OpenALPlayerDevicePaused(player));
+    EXPECT_TRUE(OpenALPlayerPauseWhenSilent(player)) << "pausing again keeps it paused";
+    for (int i = 0; i < 4; ++i) queue(kTiny, 1);
+    EXPECT_FALSE(OpenALPlayerDevicePaused(player));
+    ASSERT_TRUE(rctest::waitUntil([&] { return processed(1) == 4; }));
+    ASSERT_TRUE(rctest::waitUntil([&] { return !playing(1); }));
+    // Played out and stopped: silent again.
+    EXPECT_TRUE(OpenALPlayerPauseWhenSilent(player));
+}
+
+// One source playing keeps the device mixing, whichever row it is.
+TEST_F(PlayerFixture, DeviceKeepsMixingWhileAnySourcePlays) {
+    for (uint32_t row = 0; row < 3; ++row) {
+        OpenALPlayerResetSources(player);
+        for (int i = 0; i < 4; ++i) queue(kLong, row);
+        ASSERT_TRUE(playing(row));
+        EXPECT_FALSE(OpenALPlayerPauseWhenSilent(player)) << "row " << row;
+        EXPECT_FALSE(OpenALPlayerDevicePaused(player));
+        ALint offset = 0;
+        ASSERT_TRUE(rctest::waitUntil([&] {
+            alGetSourcei(player->slots[row].source, AL_SAMPLE_OFFSET, &offset);
+            return offset > 0;
+        })) << "row "
+            << row << " does not advance";
+    }
+}
+
 TEST_F(PlayerFixture, OutOfRangeRowAndNullPcmDoNothing) {
     EXPECT_EQ(OpenALPlayerSetFormat(player, 3, 8000, 1, 16), 0);
     EXPECT_EQ(OpenALPlayerInitBuffers(player, 7, 4), 0);

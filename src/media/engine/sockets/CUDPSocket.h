@@ -72,7 +72,11 @@ class CUDPSocket {
     std::atomic<int> fd_{-1};
     bool owned_ = false;
     platform::WakeEvent wake_;
-    std::atomic<int> receiveWaitMs_{200};
+    // A receive's bound with nothing arriving: Close and WakeUp end a wait
+    // at once, so the bound only caps a wait nobody ends; an idle receiver
+    // wakes this seldom.
+    static constexpr int kReceiveWaitMs = 2000;
+    std::atomic<int> receiveWaitMs_{kReceiveWaitMs};
 };
 
 // Resolves dotted text directly and other names through the resolver (first

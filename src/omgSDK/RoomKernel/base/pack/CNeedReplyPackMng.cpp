@@ -1,5 +1,6 @@
 #include "omgSDK/RoomKernel/base/pack/CNeedReplyPackMng.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -7,10 +8,13 @@
 
 namespace {
 constexpr int kPassMs = 100;
-}
+constexpr int64_t kMsPerSecond = 1000;
+// The resend's wait with nothing to resend: until the check hands it one.
+constexpr int kUntilSet = -1;
+}  // namespace
 
 CNeedReplyPackMng::CNeedReplyPackMng(IOKernelService* service, platform::Clock& clock)
-    : m_pService(service), m_clock(clock) {}
+    : m_pService(service), m_clock(clock), m_checkWaiter(clock) {}
 
 CNeedReplyPackMng::~CNeedReplyPackMng() {
     Stop();
@@ -37,9 +41,8 @@ void CNeedReplyPackMng::Start() {
         m_bStopRequest = false;
         m_bStarted = true;
     }
-    m_checkEvent.Init();
+    m_checkWaiter.restart();
     m_resendEvent.Init();
-    m_checkEvent.Reset();
     m_resendEvent.Reset();
     m_checkThread = std::make_unique<COThreadGroup>();
     m_resendThread = std::make_unique<COThreadGroup>();
@@ -57,7 +60,7 @@ void CNeedReplyPackMng::Stop() {
         if (!m_bStarted) return;
         m_bStopRequest = true;
     }
-    m_checkEvent.Set();
+    m_checkWaiter.stop();
     m_resendEvent.Set();
     if (m_checkThread) m_checkThread->Join();
     if (m_resendThread) m_resendThread->Join();
@@ -76,7 +79,7 @@ void CNeedReplyPackMng::Stop() {
 }
 
 void CNeedReplyPackMng::Wake() {
-    m_checkEvent.Set();
+    m_checkWaiter.wake();
     m_resendEvent.Set();
 }
 
@@ -84,8 +87,21 @@ void CNeedReplyPackMng::AddNeedReplyPack(const CSendPack* pack) {
     if (pack == nullptr) return;
     CSendPack copy = *pack;
     copy.miSendTime = NowSeconds();
+    {
+        COAutoLock lock(&m_mapLock);
+        m_tracked[copy.musSequence] = std::move(copy);
+    }
+    // The check may sleep until a later request, or with none tracked.
+    m_checkWaiter.wake();
+}
+
+int64_t CNeedReplyPackMng::FirstDueMs() const {
+    // Due once more than the time-out has passed in whole seconds.
+    int64_t first = platform::ClockWaiter::kNever;
     COAutoLock lock(&m_mapLock);
-    m_tracked[copy.musSequence] = std::move(copy);
+    for (const auto& [sequence, pack] : m_tracked)
+        first = std::min(first, (pack.miSendTime + pack.miTimeout + 1) * kMsPerSecond);
+    return first;
 }
 
 void CNeedReplyPackMng::RemoveNeedReplyPack(uint16_t sequence) {
@@ -105,6 +121,8 @@ size_t CNeedReplyPackMng::ResendQueueLength() const {
 
 void CNeedReplyPackMng::CheckPackThreadFunc() {
     while (!StopRequested()) {
+        // Before the clock is read: a jump after the read still ends the wait.
+        const uint64_t jumps = m_checkWaiter.jumps();
         try {
             bool queued = false;
             const int64_t now = NowSeconds();
@@ -133,14 +151,22 @@ void CNeedReplyPackMng::CheckPackThreadFunc() {
         } catch (const std::exception& e) {
             OMG_LOG(Error, "drops a failed pass: %s", e.what());
         }
-        m_checkEvent.Wait(kPassMs);
+        // Passes stay 100 ms of real time apart; then the thread sleeps until
+        // the first request falls due (or a new one, or the clock jumps).
+        using Result = platform::ClockWaiter::Result;
+        if (m_checkWaiter.waitRealMs(kPassMs) == Result::Stopped) break;
+        const int64_t due = FirstDueMs();
+        m_checkIdle.store(due == platform::ClockWaiter::kNever);
+        const Result r = m_checkWaiter.waitUntil(due, true, jumps);
+        m_checkIdle.store(false);
+        if (r == Result::Stopped) break;
     }
 }
 
 void CNeedReplyPackMng::ReSendPackThreadFunc() {
     while (!StopRequested()) {
+        bool have = false;
         try {
-            bool have = false;
             CSendPack pack;
             {
                 COAutoLock listLock(&m_listLock);
@@ -154,6 +180,7 @@ void CNeedReplyPackMng::ReSendPackThreadFunc() {
         } catch (const std::exception& e) {
             OMG_LOG(Error, "drops a failed pass: %s", e.what());
         }
-        m_resendEvent.Wait(kPassMs);
+        // One a pass: the next waits out the pass; none waits for the check.
+        m_resendEvent.Wait(have ? kPassMs : kUntilSet);
     }
 }

@@ -4,12 +4,15 @@
 // Threads: Add/Remove from any thread (the sending thread and the thread that
 // runs the kernel's tasks). Two own threads between Start and Stop:
 // "CheckPackThreadFunc" finds the requests that are due and
-// "ReSendPackThreadFunc" resends one per pass; both pass every 100 ms of real
-// time and at once when the clock jumps. Start and Stop come from the
+// "ReSendPackThreadFunc" resends one per pass, passes at least 100 ms of real
+// time apart. Neither passes without work: the check sleeps until the first
+// tracked request falls due (a new one, a jump of the clock or Wake makes it
+// look again), the resend until the check hands it one. Start and Stop come from the
 // kernel's start and stop (never from the tracker's own threads); Stop joins
 // both threads before it returns.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -19,6 +22,7 @@
 #include "omgSDK/RoomKernel/base/pack/CSendPack.h"
 #include "omgSDK/RoomKernel/base/pack/IOKernelService.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ClockWaiter.h"
 
 class CNeedReplyPackMng {
   public:
@@ -42,12 +46,16 @@ class CNeedReplyPackMng {
     size_t TrackedCount() const;
     size_t ResendQueueLength() const;
     bool IsStarted() const;
+    // The check thread sleeps with nothing tracked (until a request comes).
+    bool CheckSleepsIdle() const { return m_checkIdle.load(); }
 
   private:
     void CheckPackThreadFunc();
     void ReSendPackThreadFunc();
     bool StopRequested() const;
     int64_t NowSeconds() const;
+    // The clock time the first tracked request falls due; kNever for none.
+    int64_t FirstDueMs() const;
 
     IOKernelService* const m_pService;
     platform::Clock& m_clock;
@@ -61,7 +69,8 @@ class CNeedReplyPackMng {
     bool m_bStopRequest GUARDED_BY(m_mainLock) = false;
     bool m_bStarted GUARDED_BY(m_mainLock) = false;
 
-    COEvent m_checkEvent{COEvent::AutoReset};
+    platform::ClockWaiter m_checkWaiter;
+    std::atomic<bool> m_checkIdle{false};
     COEvent m_resendEvent{COEvent::AutoReset};
     // Made at each Start, joined and dropped at each Stop. Start and Stop are
     // serialised by the kernel's start/stop lock.

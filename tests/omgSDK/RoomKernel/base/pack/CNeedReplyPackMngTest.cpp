@@ -97,4 +97,23 @@ TEST_F(TrackerTest, SameSequenceReplacesTheCopy) {
     EXPECT_EQ(service.log.count("resend"), 0u);
 }
 
+// On the steady clock nothing jumps: the check thread, asleep with nothing
+// tracked, must look again when a request comes and wake when it falls due.
+TEST(TrackerSteadyClock, ARequestAddedToAnIdleTrackerIsResentWhenDue) {
+    RecordingService service;
+    CNeedReplyPackMng tracker{&service, platform::steadyClock()};
+    tracker.Start();
+    ASSERT_TRUE(rctest::waitUntil([&] { return tracker.CheckSleepsIdle(); }));
+    CSendPack first = Request(5, 1, 0);  // due once a whole second has passed
+    tracker.AddNeedReplyPack(&first);
+    ASSERT_TRUE(service.log.waitFor("resend 5", 1));
+    // Given up after its one retry: nothing tracked, the thread sleeps.
+    ASSERT_TRUE(rctest::waitUntil([&] { return tracker.CheckSleepsIdle(); }));
+    EXPECT_EQ(tracker.TrackedCount(), 0u);
+    CSendPack second = Request(6, 1, 0);
+    tracker.AddNeedReplyPack(&second);
+    ASSERT_TRUE(service.log.waitFor("resend 6", 1));
+    tracker.Stop();
+}
+
 }  // namespace
