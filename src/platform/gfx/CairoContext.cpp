@@ -180,6 +180,35 @@ Rect boundsOf(const std::vector<Rect>& boxes) {
 }  // namespace
 
 void CairoContext::narrowClipBoxes() {
+    // The first clip keeps a box per sub-path (the window's dirty
+    // rectangles); later ones narrow the boxes to the bounds of their path
+    // (a view's rounded rectangle): still a superset of the clip, found
+    // without copying the path.
+    if (!state_.clipBoxes) {
+        state_.clipBoxes = std::make_shared<const std::vector<Rect>>(pathDeviceBoxes());
+        return;
+    }
+    double ux0 = 0, uy0 = 0, ux1 = 0, uy1 = 0;
+    cairo_path_extents(cr_, &ux0, &uy0, &ux1, &uy1);
+    double xs[4] = {ux0, ux1, ux0, ux1}, ys[4] = {uy0, uy0, uy1, uy1};
+    for (int k = 0; k < 4; ++k) cairo_user_to_device(cr_, &xs[k], &ys[k]);
+    const double x0 = std::min({xs[0], xs[1], xs[2], xs[3]});
+    const double y0 = std::min({ys[0], ys[1], ys[2], ys[3]});
+    const Rect shape{x0, y0, std::max({xs[0], xs[1], xs[2], xs[3]}) - x0,
+                     std::max({ys[0], ys[1], ys[2], ys[3]}) - y0};
+    const std::vector<Rect>& old = *state_.clipBoxes;
+    bool same = true;
+    for (const Rect& b : old) same = same && b.intersection(shape) == b;
+    if (same) return;  // the boxes lie inside the path's bounds: shared as they are
+    std::vector<Rect> boxes;
+    for (const Rect& b : old) {
+        const Rect r = b.intersection(shape);
+        if (!r.isEmpty()) boxes.push_back(r);
+    }
+    state_.clipBoxes = std::make_shared<const std::vector<Rect>>(std::move(boxes));
+}
+
+std::vector<Rect> CairoContext::pathDeviceBoxes() const {
     // Each sub-path lies inside the hull of its points (a curve inside its
     // control points), so the device boxes of those points hold whatever
     // the path fills.
@@ -187,8 +216,8 @@ void CairoContext::narrowClipBoxes() {
     cairo_path_t* path = cairo_copy_path(cr_);
     if (!path || path->status != CAIRO_STATUS_SUCCESS) {
         if (path) cairo_path_destroy(path);
-        state_.clipBoxes.reset();
-        return;
+        // Unknown: the whole target.
+        return {Rect{0, 0, double(target_->pixelWidth()), double(target_->pixelHeight())}};
     }
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool started = false;
@@ -213,18 +242,8 @@ void CairoContext::narrowClipBoxes() {
     }
     finish();
     cairo_path_destroy(path);
-    std::vector<Rect> boxes;
-    if (!state_.clipBoxes) {
-        boxes = std::move(shape);
-    } else {
-        for (const Rect& a : *state_.clipBoxes)
-            for (const Rect& b : shape) {
-                Rect r = a.intersection(b);
-                if (!r.isEmpty()) boxes.push_back(r);
-            }
-    }
-    if (boxes.size() > kMaxClipBoxes) boxes = {boundsOf(boxes)};
-    state_.clipBoxes = std::make_shared<const std::vector<Rect>>(std::move(boxes));
+    if (shape.size() > kMaxClipBoxes) shape = {boundsOf(shape)};
+    return shape;
 }
 
 void CairoContext::clip() {

@@ -74,6 +74,7 @@ class CairoContext : public Context {
     };
     // The clip is about to be intersected with the current path.
     void narrowClipBoxes();
+    std::vector<Rect> pathDeviceBoxes() const;
     void setSource(const Color& c);
     bool hasShadow() const;
     // Paints the shadow of what `paintShape` draws (called on a mask context
