@@ -322,9 +322,20 @@ void SdlHost::handle(const SDL_Event& e) {
 }
 
 bool SdlHost::turn() {
+    return turn(false);
+}
+
+bool SdlHost::turn(bool pumped) {
     if (!window_) return false;
     SDL_Event e;
-    while (!quit_ && SDL_PollEvent(&e)) handle(e);
+    // Right after SDL's wait the window system's events are in SDL's queue
+    // already: taking them without asking the X server again saves its
+    // round of reads (what came meanwhile, the next wait takes first).
+    if (pumped)
+        while (!quit_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+            handle(e);
+    else
+        while (!quit_ && SDL_PollEvent(&e)) handle(e);
     loop_.runUntilIdle();
     const int64_t now = loop_.clock().nowMs();
     if (std::optional<int64_t> due = presentDueMs(); due && now >= *due) {
@@ -364,7 +375,9 @@ std::optional<int64_t> SdlHost::waitTimeoutMs() const {
 
 int SdlHost::run() {
     if (!open()) return 1;
-    while (turn()) {
+    bool pumped = false;
+    while (turn(pumped)) {
+        pumped = true;
         std::optional<int64_t> wait = waitTimeoutMs();
         SDL_Event e;
         beginWait(wait);

@@ -150,6 +150,8 @@ class SdlHost : public ui::VideoSink {
         ui::Rect rect;                   // where it goes, as checked before this present
     };
 
+    // pumped: SDL's wait has just read the window system's events.
+    bool turn(bool pumped);
     void present();
     // When the next present may happen (nullopt: nothing to show).
     std::optional<int64_t> presentDueMs() const;
