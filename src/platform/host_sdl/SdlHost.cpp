@@ -169,9 +169,10 @@ SdlHost::~SdlHost() {
     if (videoFramesShown_ > 0)
         RC_LOGI(
             "SdlHost: %lld video frames shown, at most %lld ms after their hand-over, %lld "
-            "later than one display frame",
+            "later than one display frame (by 1-2 ms %lld, by 3-16 ms %lld, by more %lld)",
             static_cast<long long>(videoFramesShown_), static_cast<long long>(maxVideoDelayMs_),
-            static_cast<long long>(lateVideoFrames_));
+            static_cast<long long>(lateVideoFrames_), static_cast<long long>(lateBy_[0]),
+            static_cast<long long>(lateBy_[1]), static_cast<long long>(lateBy_[2]));
     loop_.setWakeHook(nullptr);
     if (ui::VideoSurfaceView::videoSink(root_.get()) == this)
         ui::VideoSurfaceView::setVideoSink(root_.get(), nullptr);
@@ -503,6 +504,11 @@ void SdlHost::noteVideoDelay(const ui::VideoSurfaceView& surface) {
     maxVideoDelayMs_ = std::max(maxVideoDelayMs_, delay);
     if (delay > ui::VideoSurfaceView::kDisplayFrameMs) {
         ++lateVideoFrames_;
+        // By up to two ms (the wait's own slack), up to a display frame more,
+        // or more than that.
+        constexpr int64_t kSlackMs = 2;
+        const int64_t over = delay - ui::VideoSurfaceView::kDisplayFrameMs;
+        ++lateBy_[over <= kSlackMs ? 0 : over <= ui::VideoSurfaceView::kDisplayFrameMs ? 1 : 2];
         RC_LOGD("SdlHost: a video frame went up %lld ms after it was handed over",
                 static_cast<long long>(delay));
     }

@@ -194,6 +194,7 @@ class SdlHost : public ui::VideoSink {
     int64_t videoFramesShown_ = 0;
     int64_t maxVideoDelayMs_ = 0;
     int64_t lateVideoFrames_ = 0;
+    int64_t lateBy_[3] = {};  // the late frames by how late (see noteVideoDelay)
     std::vector<VideoLayer> layers_;
     std::vector<uint32_t> columns_;  // drawStretched's column offsets, kept between frames
     std::atomic<bool> waiting_{false};
