@@ -354,7 +354,11 @@ std::optional<int64_t> SdlHost::presentDueMs() const {
     // whatever else of the window changed by then, so that the frames of
     // several surfaces share one present; a change of the window alone is
     // shown at once (both under the frame cap).
-    if (videoDirty_) return std::max(videoDueMs_, lastPresentMs_ + interval);
+    // When every surface the host shows has a new frame there is nothing to
+    // wait for: they go up at once.
+    if (videoDirty_)
+        return std::max(allLayersHaveNewFrames() ? lastPresentMs_ : videoDueMs_,
+                        lastPresentMs_ + interval);
     if (root_->needsRender()) return lastPresentMs_ + interval;
     return std::nullopt;
 }
@@ -495,6 +499,14 @@ bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& sur
     const int64_t due = ui::VideoSurfaceView::nextDisplayFrameMs(loop_.clock().nowMs());
     videoDueMs_ = videoDirty_ ? std::min(videoDueMs_, due) : due;
     videoDirty_ = true;
+    return true;
+}
+
+bool SdlHost::allLayersHaveNewFrames() const {
+    for (const VideoLayer& layer : layers_) {
+        std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock();
+        if (surface && surface->hasFrame() && layer.shown == surface->frameSequence()) return false;
+    }
     return true;
 }
 

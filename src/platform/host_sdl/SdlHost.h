@@ -20,9 +20,9 @@
 //
 // New video frames are shown on the display frame they are due in (the
 // video surfaces' grid of display frames): the frames of every surface that
-// arrived by then go up in one present, with the window's own changes. A
-// change of the window alone is shown at once. Both at most 60 times a
-// second.
+// arrived by then go up in one present, with the window's own changes; once
+// every surface the host shows has a new frame they go up at once. A change
+// of the window alone is shown at once. All at most 60 times a second.
 //
 // Between turns the host sleeps in SDL's wait until an event comes or the
 // run loop's next timer (or the next frame, or the status bar's next minute)
@@ -156,6 +156,7 @@ class SdlHost : public ui::VideoSink {
     // When the next present may happen (nullopt: nothing to show).
     std::optional<int64_t> presentDueMs() const;
     void noteVideoDelay(const ui::VideoSurfaceView& surface);
+    bool allLayersHaveNewFrames() const;
     // Surfaces no longer clear of everything go back to the window.
     void checkLayers();
     bool upload(VideoLayer& layer, const ui::VideoSurfaceView& surface, const SDL_Surface& target);

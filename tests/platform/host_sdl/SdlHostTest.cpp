@@ -313,11 +313,12 @@ TEST_F(DummyDriver, TheHostStretchesEachFramePixelOverItsOwnCell) {
     }
 }
 
-// The frames of three surfaces handed over from their own threads within
-// one display frame go up together in one present, on the display frame
-// they are due in, whatever the moment of the hand-over within it: each
-// surface shows its latest frame, none later than one display frame after
-// it was handed over. A window change meanwhile goes up with them.
+// The frames of surfaces handed over from their own threads within one
+// display frame go up together in one present: on the display frame they
+// are due in, whatever the moment of the hand-over within it, or at once
+// when every surface has a new frame. Each surface shows its latest frame,
+// none later than one display frame after it was handed over. A window
+// change meanwhile goes up with them.
 TEST_F(DummyDriver, FramesOfSeveralSurfacesGoUpTogetherByTheirDisplayFrame) {
     Scene s;
     ui::Application::shared().setStatusBarHidden(true);
@@ -344,8 +345,11 @@ TEST_F(DummyDriver, FramesOfSeveralSurfacesGoUpTogetherByTheirDisplayFrame) {
         const int w = sizes[round][0], hgt = sizes[round][1];
         std::vector<rctest::Rgb> colours;
         std::vector<std::thread> feeders;
-        for (size_t i = 0; i < surfaces.size(); ++i) {
+        // Two of the three in the even rounds, all three in the odd ones.
+        const size_t fed = round % 2 == 0 ? 2 : 3;
+        for (size_t i = 0; i < fed; ++i)
             colours.push_back({40 * round + 10 * int(i), 200 - 30 * int(i), 17 * (round + 1)});
+        for (size_t i = 0; i < fed; ++i) {
             feeders.emplace_back([&, i] {
                 // A stale frame first: the latest one wins.
                 const auto stale = rctest::videoFrame(w, hgt, {1, 2, 3});
@@ -357,20 +361,21 @@ TEST_F(DummyDriver, FramesOfSeveralSurfacesGoUpTogetherByTheirDisplayFrame) {
         for (std::thread& t : feeders) t.join();
         if (round == 2) s.button->setAlpha(0.5);  // the window changes meanwhile
         h.turn();
-        const int64_t due = phase == 0 ? start : start + kFrame;
-        if (phase != 0) {
+        const int64_t due = phase == 0 || fed == surfaces.size() ? start + phase : start + kFrame;
+        if (s.clock.nowMs() < due) {
             EXPECT_EQ(h.framesPresented(), presents);  // not before its display frame
             EXPECT_EQ(h.waitTimeoutMs(), due - s.clock.nowMs());
             s.clock.set(due);
             h.turn();
         }
+        EXPECT_EQ(s.clock.nowMs(), due);
         EXPECT_EQ(h.framesPresented(), presents + 1);
-        EXPECT_EQ(h.videoUploads(), uploads + 3);
+        EXPECT_EQ(h.videoUploads(), uploads + int(fed));
         EXPECT_EQ(h.lateVideoFrames(), 0);
         EXPECT_LE(h.maxVideoDelayMs(), kFrame);
         gfx::ImagePtr shown = h.readBack();
         ASSERT_NE(shown, nullptr);
-        for (size_t i = 0; i < surfaces.size(); ++i)
+        for (size_t i = 0; i < fed; ++i)
             EXPECT_EQ(rctest::rgbOf(shown->pixel(int(places[i].midX()), int(places[i].midY()))),
                       colours[i]);
         EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0);
@@ -380,7 +385,7 @@ TEST_F(DummyDriver, FramesOfSeveralSurfacesGoUpTogetherByTheirDisplayFrame) {
         EXPECT_EQ(h.framesPresented(), presents + 1);
         ++round;
     }
-    EXPECT_EQ(h.videoFramesShown(), 3 * round);
+    EXPECT_EQ(h.videoFramesShown(), 2 + 3 + 2 + 3);
     ui::Application::shared().setStatusBarHidden(false);
 }
 
