@@ -104,8 +104,9 @@ void LRShowVideoView::setImageBuffer(const uint8_t* buffer, size_t length, int h
         width_ = width;
         size_ = int(bytes);
         std::memcpy(imageBuffer_.data(), buffer, bytes);
+        handedOverMs_ = loop().clock().nowMs();
     }
-    queueRedraw();
+    queueRedraw(true);
 }
 
 void LRShowVideoView::setShowVideoType(int type) {
@@ -146,17 +147,24 @@ size_t LRShowVideoView::bufferCapacity() const {
     return hasBuffer_ ? imageBuffer_.size() : 0;
 }
 
-void LRShowVideoView::queueRedraw() {
+void LRShowVideoView::queueRedraw(bool forFrame) {
     // One redraw pending at most: it reads the state and the frame when it
     // runs, so the ones it stands for would show the same.
     if (redrawQueued_.exchange(true)) return;
     std::weak_ptr<ui::View> weak = weak_from_this();
-    loop().post([weak] {
+    auto task = [weak] {
         auto tile = std::static_pointer_cast<LRShowVideoView>(weak.lock());
         if (!tile) return;
         tile->redrawQueued_.store(false);
         tile->redraw();
-    });
+    };
+    // A frame is shown on its display frame: the main loop need not wake for
+    // it before then (the other tiles' frames of that display frame share
+    // the wake-up).
+    if (forFrame)
+        postFrameTask(std::move(task));
+    else
+        loop().post(std::move(task));
 }
 
 void LRShowVideoView::armEndPlay() {
@@ -262,8 +270,11 @@ void LRShowVideoView::drawView() {
         }
     }
     platform::MutexLock lock(bufferLock_);
-    if (hasBuffer_ && shouldPlay())
-        showFrame(imageBuffer_.data(), imageBuffer_.size(), width_, height_);
+    if (hasBuffer_ && shouldPlay()) {
+        // A frame shown again (a new layout) counts from now.
+        showFrame(imageBuffer_.data(), imageBuffer_.size(), width_, height_, handedOverMs_);
+        handedOverMs_.reset();
+    }
 }
 
 void LRShowVideoView::layoutSubviews() {

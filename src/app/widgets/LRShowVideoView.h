@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Mutex.h"
@@ -137,7 +138,9 @@ class LRShowVideoView : public ui::VideoSurfaceView {
 
   private:
     explicit LRShowVideoView(const ui::Rect& frame);
-    void queueRedraw();
+    // A redraw on the main loop, at once, or for a new frame by the display
+    // frame it is due in.
+    void queueRedraw(bool forFrame = false);
     void armEndPlay();
     void endPlayCheck();
 
@@ -150,6 +153,8 @@ class LRShowVideoView : public ui::VideoSurfaceView {
     int width_ GUARDED_BY(bufferLock_) = kInitialWidth;
     int height_ GUARDED_BY(bufferLock_) = kInitialHeight;
     int showVideoType_ GUARDED_BY(bufferLock_) = kLoading;
+    // When the frame in the buffer was handed over, until it is shown.
+    std::optional<int64_t> handedOverMs_ GUARDED_BY(bufferLock_);
 
     std::atomic<bool> hasVideoData_{false};
     std::atomic<bool> shouldPlay_{true};

@@ -166,14 +166,115 @@ void CairoContext::drawPath(PathDrawingMode mode) {
     }
 }
 
+namespace {
+
+// Beyond this many boxes the clip is kept as their bounding box.
+constexpr size_t kMaxClipBoxes = 32;
+
+Rect boundsOf(const std::vector<Rect>& boxes) {
+    Rect all = boxes.front();
+    for (const Rect& b : boxes) all = all.unionWith(b);
+    return all;
+}
+
+}  // namespace
+
+void CairoContext::narrowClipBoxes() {
+    // The first clip keeps a box per sub-path (the window's dirty
+    // rectangles); later ones narrow the boxes to the bounds of their path
+    // (a view's rounded rectangle): still a superset of the clip, found
+    // without copying the path.
+    if (!state_.clipBoxes) {
+        state_.clipBoxes = std::make_shared<const std::vector<Rect>>(pathDeviceBoxes());
+        return;
+    }
+    double ux0 = 0, uy0 = 0, ux1 = 0, uy1 = 0;
+    cairo_path_extents(cr_, &ux0, &uy0, &ux1, &uy1);
+    double xs[4] = {ux0, ux1, ux0, ux1}, ys[4] = {uy0, uy0, uy1, uy1};
+    for (int k = 0; k < 4; ++k) cairo_user_to_device(cr_, &xs[k], &ys[k]);
+    const double x0 = std::min({xs[0], xs[1], xs[2], xs[3]});
+    const double y0 = std::min({ys[0], ys[1], ys[2], ys[3]});
+    const Rect shape{x0, y0, std::max({xs[0], xs[1], xs[2], xs[3]}) - x0,
+                     std::max({ys[0], ys[1], ys[2], ys[3]}) - y0};
+    const std::vector<Rect>& old = *state_.clipBoxes;
+    bool same = true;
+    for (const Rect& b : old) same = same && b.intersection(shape) == b;
+    if (same) return;  // the boxes lie inside the path's bounds: shared as they are
+    std::vector<Rect> boxes;
+    for (const Rect& b : old) {
+        const Rect r = b.intersection(shape);
+        if (!r.isEmpty()) boxes.push_back(r);
+    }
+    state_.clipBoxes = std::make_shared<const std::vector<Rect>>(std::move(boxes));
+}
+
+std::vector<Rect> CairoContext::pathDeviceBoxes() const {
+    // Each sub-path lies inside the hull of its points (a curve inside its
+    // control points), so the device boxes of those points hold whatever
+    // the path fills.
+    std::vector<Rect> shape;
+    cairo_path_t* path = cairo_copy_path(cr_);
+    if (!path || path->status != CAIRO_STATUS_SUCCESS) {
+        if (path) cairo_path_destroy(path);
+        // Unknown: the whole target.
+        return {Rect{0, 0, double(target_->pixelWidth()), double(target_->pixelHeight())}};
+    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool started = false;
+    auto take = [&](double x, double y) {
+        cairo_user_to_device(cr_, &x, &y);
+        if (!started) {
+            x0 = x1 = x, y0 = y1 = y;
+            started = true;
+            return;
+        }
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    };
+    auto finish = [&] {
+        if (started && x1 > x0 && y1 > y0) shape.push_back({x0, y0, x1 - x0, y1 - y0});
+        started = false;
+    };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& d = path->data[i];
+        if (d.header.type == CAIRO_PATH_MOVE_TO) finish();
+        for (int k = 1; k < d.header.length; ++k)
+            take(path->data[i + k].point.x, path->data[i + k].point.y);
+    }
+    finish();
+    cairo_path_destroy(path);
+    if (shape.size() > kMaxClipBoxes) shape = {boundsOf(shape)};
+    return shape;
+}
+
 void CairoContext::clip() {
+    narrowClipBoxes();
     cairo_clip(cr_);
 }
 
 void CairoContext::clipToRect(const Rect& r) {
     cairo_new_path(cr_);
     addRect(r);
+    narrowClipBoxes();
     cairo_clip(cr_);
+}
+
+std::optional<std::vector<Rect>> CairoContext::clipRects() const {
+    if (!state_.clipBoxes || cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    std::vector<Rect> out;
+    out.reserve(state_.clipBoxes->size());
+    for (const Rect& box : *state_.clipBoxes) {
+        // A device pixel more round each: the pixels its edges touch.
+        const Rect b = box.inset(-1, -1);
+        double xs[4] = {b.minX(), b.maxX(), b.minX(), b.maxX()};
+        double ys[4] = {b.minY(), b.minY(), b.maxY(), b.maxY()};
+        for (int k = 0; k < 4; ++k) cairo_device_to_user(cr_, &xs[k], &ys[k]);
+        const double ux0 = std::min({xs[0], xs[1], xs[2], xs[3]});
+        const double uy0 = std::min({ys[0], ys[1], ys[2], ys[3]});
+        const double ux1 = std::max({xs[0], xs[1], xs[2], xs[3]});
+        const double uy1 = std::max({ys[0], ys[1], ys[2], ys[3]});
+        out.push_back({ux0, uy0, ux1 - ux0, uy1 - uy0});
+    }
+    return out;
 }
 
 std::optional<Rect> CairoContext::clipBoundingBox() const {
@@ -225,9 +326,15 @@ void CairoContext::drawImageSlice(const Image& image, const Rect& source, const 
     cairo_translate(cr_, dest.x(), dest.y());
     cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
     // Sample only inside the slice, padding its edge pixels, so neighbours do
-    // not bleed in and a stretched band repeats its own colour.
-    cairo_surface_t* sub = cairo_surface_create_for_rectangle(
-        image.surface(), source.x(), source.y(), source.width(), source.height());
+    // not bleed in and a stretched band repeats its own colour. A slice that
+    // is the whole picture is the picture itself: Cairo pads a part of a
+    // picture by copying that part first, on every draw.
+    const bool whole = source.x() == 0 && source.y() == 0 && source.width() == image.pixelWidth() &&
+                       source.height() == image.pixelHeight();
+    cairo_surface_t* sub =
+        whole ? cairo_surface_reference(image.surface())
+              : cairo_surface_create_for_rectangle(image.surface(), source.x(), source.y(),
+                                                   source.width(), source.height());
     cairo_set_source_surface(cr_, sub, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);

@@ -47,6 +47,7 @@ class CairoContext : public Context {
     void clip() override;
     void clipToRect(const Rect& r) override;
     std::optional<Rect> clipBoundingBox() const override;
+    std::optional<std::vector<Rect>> clipRects() const override;
     void fillRect(const Rect& r) override;
     void clearRect(const Rect& r) override;
     void drawLinearGradient(const std::vector<GradientStop>& stops, Point start,
@@ -67,7 +68,13 @@ class CairoContext : public Context {
         Size shadowOffset;
         double shadowBlur = 0;
         std::optional<Color> shadowColor;
+        // Device-space boxes whose union holds the clip (null: none set
+        // through this context). Shared, as every save copies the state.
+        std::shared_ptr<const std::vector<Rect>> clipBoxes;
     };
+    // The clip is about to be intersected with the current path.
+    void narrowClipBoxes();
+    std::vector<Rect> pathDeviceBoxes() const;
     void setSource(const Color& c);
     bool hasShadow() const;
     // Paints the shadow of what `paintShape` draws (called on a mask context

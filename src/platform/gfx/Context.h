@@ -57,6 +57,11 @@ class Context {
     // The clip's bounding box in user space; nullopt when this context cannot
     // tell (then everything counts as inside it).
     virtual std::optional<Rect> clipBoundingBox() const { return std::nullopt; }
+    // Rectangles in user space whose union holds the clip and every pixel
+    // its edges touch (it may hold more: a rounded clip counts as its
+    // bounding box); nullopt when this context cannot tell. What a view draws outside them is never
+    // seen, so a view may prepare only what lies inside.
+    virtual std::optional<std::vector<Rect>> clipRects() const { return std::nullopt; }
 
     virtual void fillRect(const Rect& r) = 0;
     virtual void clearRect(const Rect& r) = 0;

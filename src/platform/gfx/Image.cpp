@@ -1,6 +1,7 @@
 #include "platform/gfx/Image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -95,6 +96,24 @@ ImagePtr Image::fromPng(const std::vector<uint8_t>& bytes) {
     return std::shared_ptr<Image>(new Image(s, w, h));
 }
 
+void rgb24ToXrgb32(const uint8_t* __restrict src, uint32_t* __restrict dst, int count,
+                   uint32_t fill) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A pixel's three bytes and the next one's first as one word, turned
+        // round: R, G, B land in their places. The last pixel has no next one.
+        for (; x + 1 < count; ++x) {
+            uint32_t w;
+            std::memcpy(&w, src + size_t(x) * 3, sizeof w);
+            dst[x] = (__builtin_bswap32(w) >> 8) | fill;
+        }
+    }
+    for (; x < count; ++x) {
+        const uint8_t* p = src + size_t(x) * 3;
+        dst[x] = fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+}
+
 ImagePtr Image::fromRGB24(const uint8_t* data, size_t length, int width, int height,
                           bool bottomUp) {
     if (!data || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
@@ -108,20 +127,27 @@ ImagePtr Image::fromRGB24(const uint8_t* data, size_t length, int width, int hei
 }
 
 bool Image::assignRGB24(const uint8_t* data, size_t length, int width, int height, bool bottomUp) {
+    return assignRGB24(data, length, width, height, bottomUp, 0, 0, width, height);
+}
+
+bool Image::assignRGB24(const uint8_t* data, size_t length, int width, int height, bool bottomUp,
+                        int x0, int y0, int x1, int y1) {
     if (!data || width != width_ || height != height_ || leftCap_ || topCap_ ||
         length < size_t(width) * size_t(height) * 3)
         return false;
+    x0 = std::clamp(x0, 0, width), x1 = std::clamp(x1, x0, width);
+    y0 = std::clamp(y0, 0, height), y1 = std::clamp(y1, y0, height);
     cairo_surface_t* s = surface_;
     cairo_surface_flush(s);
     unsigned char* dst = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = data + size_t(bottomUp ? height - 1 - y : y) * width * 3;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* src =
+            data + (size_t(bottomUp ? height - 1 - y : y) * size_t(width) + size_t(x0)) * 3;
         auto* row = reinterpret_cast<uint32_t*>(dst + size_t(y) * stride);
-        for (int x = 0; x < width; ++x, src += 3)
-            row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
+        rgb24ToXrgb32(src, row + x0, x1 - x0, 0xFF000000u);
     }
-    cairo_surface_mark_dirty(s);
+    cairo_surface_mark_dirty_rectangle(s, x0, y0, x1 - x0, y1 - y0);
     return true;
 }
 

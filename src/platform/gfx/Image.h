@@ -43,6 +43,10 @@ class Image {
     // a new picture each time); false, with nothing written, when the sizes
     // differ or the bytes are short.
     bool assignRGB24(const uint8_t* data, size_t length, int width, int height, bool bottomUp);
+    // The same for the pixels [x0, x1) x [y0, y1) of the picture alone (rows
+    // counted from its top), clamped to it; the others keep what they hold.
+    bool assignRGB24(const uint8_t* data, size_t length, int width, int height, bool bottomUp,
+                     int x0, int y0, int x1, int y1);
 
     ~Image();
     Image(const Image&) = delete;
@@ -79,6 +83,10 @@ class Image {
     int topCap_ = 0;
     std::string name_;
 };
+
+// Packed RGB24 pixels (R, G, B bytes) to 32-bit words 0xAARRGGBB with the
+// given alpha bits (fill: 0xFF000000 for opaque ARGB32, 0 for xRGB).
+void rgb24ToXrgb32(const uint8_t* src, uint32_t* dst, int count, uint32_t fill);
 
 // One piece of a stretched picture: where it comes from, where it goes.
 struct ImageSlice {

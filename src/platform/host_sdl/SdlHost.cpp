@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -142,15 +143,36 @@ int64_t msSinceProcessStart() {
 // The wake-up shared with the run loop's hook, which may outlive the host on
 // another thread: it holds only SDL's event type and a flag.
 struct SdlHost::Wake {
+    static constexpr int64_t kAwake = INT64_MIN;
     Uint32 eventType = 0;
     std::atomic<bool> pending{false};
+    // When the host's wait ends (the loop clock's ms; INT64_MAX: at an event
+    // alone), kAwake while it is not waiting.
+    std::atomic<int64_t> waitEndsMs{kAwake};
 };
+
+void SdlHost::beginWait(std::optional<int64_t> timeoutMs) {
+    if (wake_) wake_->waitEndsMs = timeoutMs ? loop_.clock().nowMs() + *timeoutMs : INT64_MAX;
+    waiting_ = true;
+}
+
+void SdlHost::endWait() {
+    waiting_ = false;
+    if (wake_) wake_->waitEndsMs = Wake::kAwake;
+}
 
 SdlHost::SdlHost(std::shared_ptr<ui::Window> window, platform::RunLoop& loop,
                  ui::Lifecycle& lifecycle, Options options)
     : root_(std::move(window)), loop_(loop), lifecycle_(lifecycle), options_(std::move(options)) {}
 
 SdlHost::~SdlHost() {
+    if (videoFramesShown_ > 0)
+        RC_LOGI(
+            "SdlHost: %lld video frames shown, at most %lld ms after their hand-over, %lld "
+            "later than one display frame (by 1-2 ms %lld, by 3-16 ms %lld, by more %lld)",
+            static_cast<long long>(videoFramesShown_), static_cast<long long>(maxVideoDelayMs_),
+            static_cast<long long>(lateVideoFrames_), static_cast<long long>(lateBy_[0]),
+            static_cast<long long>(lateBy_[1]), static_cast<long long>(lateBy_[2]));
     loop_.setWakeHook(nullptr);
     if (ui::VideoSurfaceView::videoSink(root_.get()) == this)
         ui::VideoSurfaceView::setVideoSink(root_.get(), nullptr);
@@ -191,6 +213,14 @@ bool SdlHost::open() {
     wake_->eventType = SDL_RegisterEvents(1);
     std::shared_ptr<Wake> wake = wake_;
     loop_.setWakeHook([wake] {
+        // A new frame's task posted while the host sleeps until its display
+        // frame (or sooner) is run when the host wakes anyway: the frames of
+        // one display frame cost one wake-up. The task is queued before this
+        // runs, so a host that has not woken yet finds it.
+        if (std::optional<int64_t> due = ui::VideoSurfaceView::postingFrameDueMs()) {
+            const int64_t ends = wake->waitEndsMs.load();
+            if (ends != Wake::kAwake && ends <= *due) return;
+        }
         if (wake->eventType == Uint32(-1) || wake->pending.exchange(true)) return;
         SDL_Event e{};
         e.type = wake->eventType;
@@ -293,19 +323,44 @@ void SdlHost::handle(const SDL_Event& e) {
 }
 
 bool SdlHost::turn() {
+    return turn(false);
+}
+
+bool SdlHost::turn(bool pumped) {
     if (!window_) return false;
     SDL_Event e;
-    while (!quit_ && SDL_PollEvent(&e)) handle(e);
+    // Right after SDL's wait the window system's events are in SDL's queue
+    // already: taking them without asking the X server again saves its
+    // round of reads (what came meanwhile, the next wait takes first).
+    if (pumped)
+        while (!quit_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+            handle(e);
+    else
+        while (!quit_ && SDL_PollEvent(&e)) handle(e);
     loop_.runUntilIdle();
     const int64_t now = loop_.clock().nowMs();
-    const int64_t interval =
-        options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
-    if ((root_->needsRender() || videoDirty_) && now - lastPresentMs_ >= interval) {
+    if (std::optional<int64_t> due = presentDueMs(); due && now >= *due) {
         lastPresentMs_ = now;
         present();
     }
     updateTextInputRect();
     return !quit_;
+}
+
+std::optional<int64_t> SdlHost::presentDueMs() const {
+    const int64_t interval =
+        options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
+    // New video frames go up on the display frame they are due in, with
+    // whatever else of the window changed by then, so that the frames of
+    // several surfaces share one present; a change of the window alone is
+    // shown at once (both under the frame cap).
+    // When every surface the host shows has a new frame there is nothing to
+    // wait for: they go up at once.
+    if (videoDirty_)
+        return std::max(allLayersHaveNewFrames() ? lastPresentMs_ : videoDueMs_,
+                        lastPresentMs_ + interval);
+    if (root_->needsRender()) return lastPresentMs_ + interval;
+    return std::nullopt;
 }
 
 std::optional<int64_t> SdlHost::waitTimeoutMs() const {
@@ -317,11 +372,7 @@ std::optional<int64_t> SdlHost::waitTimeoutMs() const {
         if (!wait || ms < *wait) wait = ms;
     };
     if (auto due = loop_.nextTimerDueMs()) consider(*due - now);
-    if (root_->needsRender() || videoDirty_) {
-        const int64_t interval =
-            options_.maxFramesPerSecond > 0 ? 1000 / options_.maxFramesPerSecond : 0;
-        consider(lastPresentMs_ + interval - now);
-    }
+    if (std::optional<int64_t> due = presentDueMs()) consider(*due - now);
     if (!root_->statusBarFrame().isEmpty())
         consider(root_->statusBarNextChangeWallMs() - loop_.clock().wallMs());
     return wait;
@@ -329,13 +380,15 @@ std::optional<int64_t> SdlHost::waitTimeoutMs() const {
 
 int SdlHost::run() {
     if (!open()) return 1;
-    while (turn()) {
+    bool pumped = false;
+    while (turn(pumped)) {
+        pumped = true;
         std::optional<int64_t> wait = waitTimeoutMs();
         SDL_Event e;
-        waiting_ = true;
+        beginWait(wait);
         const int got = wait ? SDL_WaitEventTimeout(&e, int(std::min<int64_t>(*wait, INT32_MAX)))
                              : SDL_WaitEvent(&e);
-        waiting_ = false;
+        endWait();
         ++wakeups_;
         if (got) handle(e);
     }
@@ -389,12 +442,21 @@ void SdlHost::present() {
         bool overdrawn = false;
         for (const SDL_Rect& c : copied) overdrawn = overdrawn || SDL_HasIntersection(&c, &dst);
         if (layer.shown == surface->frameSequence() && !overdrawn) continue;
-        if (layer.uploaded != surface->frameSequence() && !upload(layer, *surface, *target))
-            continue;
         const SDL_Rect box = dst;
-        if (SDL_BlitScaled(layer.picture, nullptr, target, &dst) != 0) {
-            RC_LOGW("SdlHost::present: video not drawn: %s", SDL_GetError());
-            continue;
+        if (isXrgb(*target->format)) {
+            // The usual window format: the frame is stretched straight into it.
+            if (!drawStretched(*surface, *target, dst)) continue;
+            if (layer.uploaded != surface->frameSequence()) {
+                layer.uploaded = surface->frameSequence();
+                ++videoUploads_;
+            }
+        } else {
+            if (layer.uploaded != surface->frameSequence() && !upload(layer, *surface, *target))
+                continue;
+            if (SDL_BlitScaled(layer.picture, nullptr, target, &dst) != 0) {
+                RC_LOGW("SdlHost::present: video not drawn: %s", SDL_GetError());
+                continue;
+            }
         }
         // Rounded corners: the window's pixels there, drawn with this frame
         // (the surface had them redrawn when it handed the frame over).
@@ -408,6 +470,7 @@ void SdlHost::present() {
             SDL_Rect to = corner;
             SDL_BlitSurface(source, &corner, target, &to);
         }
+        if (layer.shown != layer.uploaded) noteVideoDelay(*surface);
         layer.shown = layer.uploaded;
         copied.push_back(box);
         pixels += int64_t(box.w) * box.h;
@@ -433,8 +496,34 @@ bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& sur
         layer.surface = surface;
         layers_.push_back(layer);
     }
+    const int64_t due = ui::VideoSurfaceView::nextDisplayFrameMs(loop_.clock().nowMs());
+    videoDueMs_ = videoDirty_ ? std::min(videoDueMs_, due) : due;
     videoDirty_ = true;
     return true;
+}
+
+bool SdlHost::allLayersHaveNewFrames() const {
+    for (const VideoLayer& layer : layers_) {
+        std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock();
+        if (surface && surface->hasFrame() && layer.shown == surface->frameSequence()) return false;
+    }
+    return true;
+}
+
+void SdlHost::noteVideoDelay(const ui::VideoSurfaceView& surface) {
+    const int64_t delay = loop_.clock().nowMs() - surface.frameHandedOverMs();
+    ++videoFramesShown_;
+    maxVideoDelayMs_ = std::max(maxVideoDelayMs_, delay);
+    if (delay > ui::VideoSurfaceView::kDisplayFrameMs) {
+        ++lateVideoFrames_;
+        // By up to two ms (the wait's own slack), up to a display frame more,
+        // or more than that.
+        constexpr int64_t kSlackMs = 2;
+        const int64_t over = delay - ui::VideoSurfaceView::kDisplayFrameMs;
+        ++lateBy_[over <= kSlackMs ? 0 : over <= ui::VideoSurfaceView::kDisplayFrameMs ? 1 : 2];
+        RC_LOGD("SdlHost: a video frame went up %lld ms after it was handed over",
+                static_cast<long long>(delay));
+    }
 }
 
 void SdlHost::checkLayers() {
@@ -454,6 +543,67 @@ void SdlHost::checkLayers() {
         // Its latest frame is drawn with the window from now on.
         if (surface) surface->redrawWithWindow();
     }
+}
+
+bool SdlHost::isXrgb(const SDL_PixelFormat& f) {
+    return f.BytesPerPixel == 4 && f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0;
+}
+
+bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& target,
+                            const SDL_Rect& dst) {
+    const int w = surface.frameWidth(), h = surface.frameHeight();
+    const int x0 = std::max(dst.x, 0), x1 = std::min(dst.x + dst.w, target.w);
+    const int y0 = std::max(dst.y, 0), y1 = std::min(dst.y + dst.h, target.h);
+    if (w <= 0 || h <= 0 || x1 <= x0 || y1 <= y0) return false;
+    if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) {
+        RC_LOGE("SdlHost: window surface not locked: %s", SDL_GetError());
+        return false;
+    }
+    // Nearest pixels, each taken at the centre of the window pixel. The
+    // byte offset of each column's pixel in a frame row; those of the row's
+    // last pixel (whose four-byte read would pass the row) come last.
+    const int n = x1 - x0;
+    columns_.resize(size_t(n));
+    int words = n;
+    for (int i = 0; i < n; ++i) {
+        const int64_t sx = (int64_t(2 * (x0 + i - dst.x) + 1) * w) / (int64_t(2) * dst.w);
+        columns_[size_t(i)] = uint32_t(sx) * 3;
+        if (sx == w - 1 && words == n) words = i;
+    }
+    const uint32_t fill = target.format->Amask;
+    const size_t row = size_t(w) * 3;
+    const uint8_t* frame = surface.frameBytes().data();
+    auto* pixels = static_cast<uint8_t*>(target.pixels);
+    const uint32_t* previous = nullptr;
+    int64_t previousRow = -1;
+    for (int y = y0; y < y1; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(target.pitch)) + x0;
+        const int64_t sy = (int64_t(2 * (y - dst.y) + 1) * h) / (int64_t(2) * dst.h);
+        if (sy == previousRow) {
+            // A frame row stretched over several window rows.
+            std::memcpy(out, previous, size_t(n) * 4);
+            continue;
+        }
+        // The frame's rows are bottom-up.
+        const uint8_t* src = frame + size_t(h - 1 - sy) * row;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (int i = 0; i < words; ++i) {
+                uint32_t v;
+                std::memcpy(&v, src + columns_[size_t(i)], sizeof v);
+                out[i] = (__builtin_bswap32(v) >> 8) | fill;
+            }
+        } else {
+            words = 0;
+        }
+        for (int i = words; i < n; ++i) {
+            const uint8_t* p = src + columns_[size_t(i)];
+            out[i] = fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        }
+        previous = out;
+        previousRow = sy;
+    }
+    if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
+    return true;
 }
 
 bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface,
@@ -493,9 +643,8 @@ bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface,
         }
         auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * pitch);
         if (xrgb) {
-            // The usual window format, with its shifts known to the compiler.
-            for (int x = 0; x < w; ++x, src += 3)
-                out[x] = (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2] | to.Amask;
+            // The usual window format.
+            gfx::rgb24ToXrgb32(src, out, w, to.Amask);
             continue;
         }
         for (int x = 0; x < w; ++x, src += 3)

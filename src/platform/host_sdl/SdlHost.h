@@ -7,22 +7,29 @@
 // surface and pushed to the screen (SDL_UpdateWindowSurfaceRects).
 //
 // Video surfaces: the host is the window's VideoSink. A new frame of a
-// surface that nothing covers is not drawn by the window: the host copies it
-// into a picture of the frame's own size (RGB24, its rows turned top-down in
-// the copy, in the window surface's own pixel format) and, at the next
-// present, scales that picture into the surface's rectangle of the window
-// surface and pushes only that rectangle. A surface with rounded corners has
-// the window redraw the corners alone (a few pixels each) with each frame,
-// and the host copies them over its own picture. Before
-// each present every such surface is asked again; one that has become
-// covered, moved under an animation or left the window goes back to being
-// drawn with the window. Dirty regions of the window drawn over a surface's
-// rectangle are followed by its frame again.
+// surface that nothing covers is not drawn by the window: at the next
+// present the host stretches it (nearest pixels, its rows turned top-down)
+// straight into the surface's rectangle of the window surface, in the
+// window's usual format (otherwise through a picture of the frame's own size
+// in the window's format, scaled by SDL), and pushes only that rectangle. A surface with rounded
+// corners has the window redraw the corners alone (a few pixels each) with each frame, and the host
+// copies them over its own picture. Before each present every such surface is asked again; one that
+// has become covered, moved under an animation or left the window goes back to being drawn with the
+// window. Dirty regions of the window drawn over a surface's rectangle are followed by its frame
+// again.
+//
+// New video frames are shown on the display frame they are due in (the
+// video surfaces' grid of display frames): the frames of every surface that
+// arrived by then go up in one present, with the window's own changes; once
+// every surface the host shows has a new frame they go up at once. A change
+// of the window alone is shown at once. All at most 60 times a second.
 //
 // Between turns the host sleeps in SDL's wait until an event comes or the
 // run loop's next timer (or the next frame, or the status bar's next minute)
 // falls due; with nothing due it waits for events alone. Work posted to the
-// run loop from any thread, and timers added, wake it through an SDL event.
+// run loop from any thread, and timers added, wake it through an SDL event,
+// bar a new video frame's task (VideoSurfaceView::postFrameTask) due after
+// the wait ends anyway.
 //
 // Input: the left mouse button is one finger; the wheel scrolls the view
 // under the pointer; typed text and the input method's composition go to the
@@ -51,6 +58,8 @@
 #include "platform/ui/Window.h"
 
 union SDL_Event;
+struct SDL_PixelFormat;
+struct SDL_Rect;
 struct SDL_Surface;
 struct SDL_Window;
 
@@ -108,6 +117,12 @@ class SdlHost : public ui::VideoSink {
     int videoUploads() const { return videoUploads_; }
     // Surfaces whose frames the host draws itself now.
     size_t videoLayers() const { return layers_.size(); }
+    // Frames of those surfaces put on the window, the longest time from a
+    // frame's hand-over to its present (the loop clock's ms), and how many
+    // went up later than one display frame after their hand-over.
+    int64_t videoFramesShown() const { return videoFramesShown_; }
+    int64_t maxVideoDelayMs() const { return maxVideoDelayMs_; }
+    int64_t lateVideoFrames() const { return lateVideoFrames_; }
 
     // ui::VideoSink
     bool videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) override;
@@ -115,6 +130,11 @@ class SdlHost : public ui::VideoSink {
     // (any thread may ask).
     int64_t wakeups() const { return wakeups_; }
     bool isWaiting() const { return waiting_.load(); }
+    // run()'s wait for events, of timeoutMs (nullopt: until an event), begins
+    // and ends: while it lasts, a new video frame's task due by its end does
+    // not wake it (a caller that drives turns itself may say so as well).
+    void beginWait(std::optional<int64_t> timeoutMs);
+    void endWait();
     // The window surface's pixels, read back.
     gfx::ImagePtr readBack();
     // The SDL window's X11 window id (0 on other drivers).
@@ -130,10 +150,21 @@ class SdlHost : public ui::VideoSink {
         ui::Rect rect;                   // where it goes, as checked before this present
     };
 
+    // pumped: SDL's wait has just read the window system's events.
+    bool turn(bool pumped);
     void present();
+    // When the next present may happen (nullopt: nothing to show).
+    std::optional<int64_t> presentDueMs() const;
+    void noteVideoDelay(const ui::VideoSurfaceView& surface);
+    bool allLayersHaveNewFrames() const;
     // Surfaces no longer clear of everything go back to the window.
     void checkLayers();
     bool upload(VideoLayer& layer, const ui::VideoSurfaceView& surface, const SDL_Surface& target);
+    // The window's usual pixel format (xRGB, four bytes a pixel), into which
+    // a frame is stretched straight from its own bytes (drawStretched).
+    static bool isXrgb(const SDL_PixelFormat& format);
+    bool drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& target,
+                       const SDL_Rect& dst);
     static void destroy(VideoLayer& layer);
     void closeRequested();
     void updateTextInputRect();
@@ -160,7 +191,13 @@ class SdlHost : public ui::VideoSink {
     int windowRenders_ = 0;
     int videoUploads_ = 0;
     bool videoDirty_ = false;
+    int64_t videoDueMs_ = 0;  // the display frame the new video frames are due in
+    int64_t videoFramesShown_ = 0;
+    int64_t maxVideoDelayMs_ = 0;
+    int64_t lateVideoFrames_ = 0;
+    int64_t lateBy_[3] = {};  // the late frames by how late (see noteVideoDelay)
     std::vector<VideoLayer> layers_;
+    std::vector<uint32_t> columns_;  // drawStretched's column offsets, kept between frames
     std::atomic<bool> waiting_{false};
     int64_t lastPresentMs_ = -1'000'000;
 };

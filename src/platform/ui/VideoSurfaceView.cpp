@@ -64,6 +64,29 @@ bool scalesAndMovesOnly(const AffineTransform& t) {
 
 }  // namespace
 
+int64_t VideoSurfaceView::nextDisplayFrameMs(int64_t nowMs) {
+    // Rounded up, for clocks before their zero too.
+    const int64_t q = nowMs / kDisplayFrameMs, r = nowMs % kDisplayFrameMs;
+    return (r > 0 ? q + 1 : q) * kDisplayFrameMs;
+}
+
+namespace {
+// The due time of the frame task this thread is posting (INT64_MIN: none).
+thread_local int64_t postingFrameDue = INT64_MIN;
+}  // namespace
+
+void VideoSurfaceView::postFrameTask(platform::RunLoop::Task task) {
+    platform::RunLoop& main = loop();
+    postingFrameDue = nextDisplayFrameMs(main.clock().nowMs());
+    main.post(std::move(task));
+    postingFrameDue = INT64_MIN;
+}
+
+std::optional<int64_t> VideoSurfaceView::postingFrameDueMs() {
+    if (postingFrameDue == INT64_MIN) return std::nullopt;
+    return postingFrameDue;
+}
+
 VideoSurfaceView::VideoSurfaceView() : VideoSurfaceView(Rect{}) {}
 
 VideoSurfaceView::VideoSurfaceView(const Rect& frame) : View(frame) {
@@ -92,6 +115,7 @@ void VideoSurfaceView::submitFrame(const uint8_t* rgb24BottomUp, size_t length, 
         return;
     }
     const size_t bytes = size_t(width) * size_t(height) * 3;
+    const int64_t now = loop().clock().nowMs();
     bool post = false;
     {
         platform::MutexLock lock(pendingMutex_);
@@ -100,12 +124,13 @@ void VideoSurfaceView::submitFrame(const uint8_t* rgb24BottomUp, size_t length, 
         std::memcpy(pendingBytes_.data(), rgb24BottomUp, bytes);
         pendingWidth_ = width;
         pendingHeight_ = height;
+        pendingHandedOverMs_ = now;
         hasPending_ = true;
         if (!showPosted_) showPosted_ = post = true;
     }
     if (!post) return;
     std::weak_ptr<View> weak = weak_from_this();
-    loop().post([weak] {
+    postFrameTask([weak] {
         if (auto view = std::static_pointer_cast<VideoSurfaceView>(weak.lock()))
             view->takePending();
     });
@@ -122,12 +147,13 @@ void VideoSurfaceView::takePending() {
         std::swap(frame_, pendingBytes_);
         frameWidth_ = pendingWidth_;
         frameHeight_ = pendingHeight_;
+        handedOverMs_ = pendingHandedOverMs_;
     }
     frameChanged();
 }
 
-void VideoSurfaceView::showFrame(const uint8_t* rgb24BottomUp, size_t length, int width,
-                                 int height) {
+void VideoSurfaceView::showFrame(const uint8_t* rgb24BottomUp, size_t length, int width, int height,
+                                 std::optional<int64_t> handedOverMs) {
     RC_CHECK_THREAD(thread_);
     if (!acceptable(rgb24BottomUp, length, width, height)) {
         if (dropped_.fetch_add(1) == 0)
@@ -140,6 +166,7 @@ void VideoSurfaceView::showFrame(const uint8_t* rgb24BottomUp, size_t length, in
     std::memcpy(frame_.data(), rgb24BottomUp, bytes);
     frameWidth_ = width;
     frameHeight_ = height;
+    handedOverMs_ = handedOverMs ? *handedOverMs : loop().clock().nowMs();
     frameChanged();
 }
 
@@ -149,6 +176,7 @@ void VideoSurfaceView::clearFrame() {
     frame_.clear();
     frameWidth_ = frameHeight_ = 0;
     converted_.reset();
+    convertedBoxes_.clear();
     ++sequence_;
     markDirty();
 }
@@ -246,20 +274,68 @@ VideoSink* VideoSurfaceView::videoSink(const Window* window) {
     return nullptr;
 }
 
+std::vector<VideoSurfaceView::PixelBox> VideoSurfaceView::neededBoxes(
+    const gfx::Context& ctx) const {
+    const PixelBox all{0, 0, frameWidth_, frameHeight_};
+    const Rect b = bounds();
+    std::optional<std::vector<Rect>> clip = ctx.clipRects();
+    if (!clip || b.isEmpty()) return {all};
+    // A bilinear sample reads the pixels either side of its point: a margin
+    // of two covers that and the rounding.
+    constexpr int kMargin = 2;
+    const double sx = frameWidth_ / b.width(), sy = frameHeight_ / b.height();
+    std::vector<PixelBox> boxes;
+    for (const Rect& r : *clip) {
+        const Rect in = r.intersection(b);
+        if (in.isEmpty()) continue;
+        PixelBox p{int(std::floor((in.minX() - b.minX()) * sx)) - kMargin,
+                   int(std::floor((in.minY() - b.minY()) * sy)) - kMargin,
+                   int(std::ceil((in.maxX() - b.minX()) * sx)) + kMargin,
+                   int(std::ceil((in.maxY() - b.minY()) * sy)) + kMargin};
+        p = {std::max(p.x0, 0), std::max(p.y0, 0), std::min(p.x1, frameWidth_),
+             std::min(p.y1, frameHeight_)};
+        if (p.x1 > p.x0 && p.y1 > p.y0) boxes.push_back(p);
+    }
+    return boxes;
+}
+
 void VideoSurfaceView::drawContent(gfx::Context& ctx) {
     View::drawContent(ctx);
     if (!hasFrame()) return;
-    if (!converted_ || convertedSequence_ != sequence_) {
-        // The picture of the last frame takes the next one when nothing else
-        // holds it (a render may keep what it drew).
-        if (!converted_ || converted_.use_count() > 1 ||
-            !converted_->assignRGB24(frame_.data(), frame_.size(), frameWidth_, frameHeight_, true))
-            converted_ = std::const_pointer_cast<gfx::Image>(gfx::Image::fromRGB24(
-                frame_.data(), frame_.size(), frameWidth_, frameHeight_, true));
-        convertedSequence_ = sequence_;
-        ++conversions_;
+    const std::vector<PixelBox> needed = neededBoxes(ctx);
+    if (needed.empty()) return;  // nothing of it is under the clip
+    // The picture of the last frame takes the next one when nothing else
+    // holds it (a render may keep what it drew).
+    if (!converted_ || converted_.use_count() > 1 || converted_->pixelWidth() != frameWidth_ ||
+        converted_->pixelHeight() != frameHeight_) {
+        converted_ = gfx::Image::create(frameWidth_, frameHeight_);
+        convertedBoxes_.clear();
     }
-    if (converted_) ctx.drawImage(*converted_, bounds());
+    if (convertedSequence_ != sequence_) {
+        convertedBoxes_.clear();
+        convertedSequence_ = sequence_;
+    }
+    // Beyond a few boxes the whole frame is converted once.
+    constexpr size_t kMaxBoxes = 16;
+    bool converted = false;
+    for (const PixelBox& p : needed) {
+        bool held = false;
+        for (const PixelBox& c : convertedBoxes_) held = held || c.contains(p);
+        if (held) continue;
+        PixelBox box = p;
+        if (convertedBoxes_.size() >= kMaxBoxes) {
+            box = {0, 0, frameWidth_, frameHeight_};
+            convertedBoxes_.clear();
+        }
+        if (!converted_->assignRGB24(frame_.data(), frame_.size(), frameWidth_, frameHeight_, true,
+                                     box.x0, box.y0, box.x1, box.y1))
+            return;
+        convertedBoxes_.push_back(box);
+        convertedPixels_ += uint64_t(box.x1 - box.x0) * uint64_t(box.y1 - box.y0);
+        converted = true;
+    }
+    if (converted) ++conversions_;
+    ctx.drawImage(*converted_, bounds());
 }
 
 void VideoSurfaceView::describe(std::string& out) const {

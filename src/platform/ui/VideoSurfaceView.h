@@ -14,8 +14,16 @@
 // A frame shorter than width x height x 3 bytes, or with a side outside 1 to
 // gfx::Image::kMaxSide, is dropped with a log line.
 //
+// A frame handed over waits at most one display frame: frames are shown on
+// a grid of display frames of the main loop's clock (nextDisplayFrameMs),
+// and the hand-over posts its task to be run by the next one
+// (postFrameTask), so that the frames of several surfaces arriving within
+// one display frame wake the main thread once and go to the screen together.
+//
 // Where it goes: rendered into a picture (headless runs, PNGs, dirty
-// regions), the frame is converted once per frame to the picture's pixels. In
+// regions), the frame is converted once per frame to the picture's pixels
+// (only those under the clip where the context can tell where it lies: the
+// window's redraw of a surface's corners converts a few pixels). In
 // a window whose host takes video (VideoSink), a new frame of a surface that
 // nothing covers is handed to the host, which uploads it as a texture of its
 // own into the surface's rectangle without redrawing the window; a surface
@@ -56,6 +64,19 @@ class VideoSink {
 
 class VideoSurfaceView : public View {
   public:
+    // One display frame at 60 a second, in the loop clock's milliseconds.
+    static constexpr int64_t kDisplayFrameMs = 16;
+    // The first display frame at or after nowMs.
+    static int64_t nextDisplayFrameMs(int64_t nowMs);
+    // Any thread. Posts to the main loop the task that shows a new frame: it
+    // may wait until the display frame the frame is due in, so a host bound
+    // to wake by then anyway need not wake for it.
+    static void postFrameTask(platform::RunLoop::Task task);
+    // While postFrameTask posts on this thread (the loop's wake hook runs
+    // inside the post): the loop-clock ms its task is due by. Nullopt for
+    // any other post.
+    static std::optional<int64_t> postingFrameDueMs();
+
     VideoSurfaceView();
     explicit VideoSurfaceView(const Rect& frame);
     ~VideoSurfaceView() override;
@@ -64,8 +85,10 @@ class VideoSurfaceView : public View {
     // Any thread. Latest wins; shown on the next turn of the main loop.
     void submitFrame(const uint8_t* rgb24BottomUp, size_t length, int width, int height)
         EXCLUDES(pendingMutex_);
-    // Main thread. Shown from now on.
-    void showFrame(const uint8_t* rgb24BottomUp, size_t length, int width, int height);
+    // Main thread. Shown from now on. handedOverMs: when the frame was handed
+    // over (the loop clock's ms; now when not given).
+    void showFrame(const uint8_t* rgb24BottomUp, size_t length, int width, int height,
+                   std::optional<int64_t> handedOverMs = std::nullopt);
     // Main thread. Forgets the frame (nothing of it is drawn any more).
     void clearFrame();
 
@@ -76,10 +99,14 @@ class VideoSurfaceView : public View {
     int frameWidth() const { return frameWidth_; }
     int frameHeight() const { return frameHeight_; }
     uint64_t frameSequence() const { return sequence_; }
+    // When the frame shown was handed over (the loop clock's ms).
+    int64_t frameHandedOverMs() const { return handedOverMs_; }
     // Frames dropped as malformed (any thread).
     uint64_t droppedFrames() const { return dropped_.load(); }
-    // How many times the frame was converted for rendering.
+    // How many times the frame was converted for rendering (in part or
+    // whole), and the pixels converted in all.
     uint64_t conversions() const { return conversions_; }
+    uint64_t convertedPixels() const { return convertedPixels_; }
 
     // Where the host may put the frame itself: the surface's rectangle in
     // window pixels when it is in a window, shown, opaque, placed by scale
@@ -118,9 +145,21 @@ class VideoSurfaceView : public View {
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     uint64_t sequence_ = 0;
-    mutable std::shared_ptr<gfx::Image> converted_;
-    mutable uint64_t convertedSequence_ = 0;
-    mutable uint64_t conversions_ = 0;
+    int64_t handedOverMs_ = 0;
+    // The frame converted to the picture's pixels: the boxes of its pixels
+    // that hold the frame of convertedSequence_ (the rest is stale).
+    struct PixelBox {
+        int x0, y0, x1, y1;
+        bool contains(const PixelBox& o) const {
+            return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
+        }
+    };
+    std::vector<PixelBox> neededBoxes(const gfx::Context& ctx) const;
+    std::shared_ptr<gfx::Image> converted_;
+    uint64_t convertedSequence_ = 0;
+    std::vector<PixelBox> convertedBoxes_;
+    uint64_t conversions_ = 0;
+    uint64_t convertedPixels_ = 0;
 
     // The pending slot shared with the submitting threads. The posted task
     // reaches it through the view's weak reference, so a view that is gone
@@ -129,6 +168,7 @@ class VideoSurfaceView : public View {
     std::vector<uint8_t> pendingBytes_ GUARDED_BY(pendingMutex_);
     int pendingWidth_ GUARDED_BY(pendingMutex_) = 0;
     int pendingHeight_ GUARDED_BY(pendingMutex_) = 0;
+    int64_t pendingHandedOverMs_ GUARDED_BY(pendingMutex_) = 0;
     bool hasPending_ GUARDED_BY(pendingMutex_) = false;
     bool showPosted_ GUARDED_BY(pendingMutex_) = false;
     std::atomic<uint64_t> dropped_{0};

@@ -56,6 +56,16 @@ bool callHook(const F& f, A&&... a) {
     return true;
 }
 
+// The RGB picture of a frame being handed over, in a buffer of the calling
+// thread's own (each mic's frames come from that mic's video thread, and
+// the delegate copies what it keeps during the call): a steady stream
+// converts into the same bytes and never allocates.
+uint8_t* rgbFrameBuffer(int width, int height) {
+    thread_local std::vector<uint8_t> buffer;
+    buffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    return buffer.data();
+}
+
 int micNumberOf(void* context) {
     if (!context) return 0;
     return std::atoi(static_cast<const char*>(context));
@@ -541,12 +551,11 @@ void LRMediaWebclientManger::playMicVideo(const uint8_t* i420, int size, int ind
     }
     const size_t need = i420Size(width, height);
     if (!i420 || need == 0 || size < 0 || static_cast<size_t>(size) < need) return;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    std::unique_ptr<uint8_t[]> rgb(new uint8_t[bytes]);
-    convertI420ToRgb24BottomUp(i420, width, height, rgb.get());
+    uint8_t* rgb = rgbFrameBuffer(width, height);
+    convertI420ToRgb24BottomUp(i420, width, height, rgb);
     platform::MutexLock lock(delegateLock_);
     auto d = delegate_.lock();
-    if (d && d->wantsMicVideo()) d->playMicVideo(rgb.get(), width, height, index);
+    if (d && d->wantsMicVideo()) d->playMicVideo(rgb, width, height, index);
 }
 
 void LRMediaWebclientManger::playMicPlanes(const STRU_VIDEO_PLANES& planes, int index) {
@@ -561,12 +570,11 @@ void LRMediaWebclientManger::playMicPlanes(const STRU_VIDEO_PLANES& planes, int 
         const int w = p ? (width + 1) / 2 : width;
         if (!planes.mpPlane[p] || planes.miStride[p] < w) return;
     }
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    std::unique_ptr<uint8_t[]> rgb(new uint8_t[bytes]);
-    convertI420PlanesToRgb24BottomUp(planes.mpPlane, planes.miStride, width, height, rgb.get());
+    uint8_t* rgb = rgbFrameBuffer(width, height);
+    convertI420PlanesToRgb24BottomUp(planes.mpPlane, planes.miStride, width, height, rgb);
     platform::MutexLock lock(delegateLock_);
     auto d = delegate_.lock();
-    if (d && d->wantsMicVideo()) d->playMicVideo(rgb.get(), width, height, index);
+    if (d && d->wantsMicVideo()) d->playMicVideo(rgb, width, height, index);
 }
 
 void LRMediaWebclientManger::playMicRgbVideo(const uint8_t* rgb, int size, int index) {

@@ -104,6 +104,40 @@ TEST(Image, Rgb24BottomUpFlipsRowsAndShortDataIsRefused) {
     EXPECT_TRUE(log.contains("Image::fromRGB24"));
 }
 
+// Rows of every length up to a few words, each byte its own value, in a
+// buffer that ends with the last pixel (the sanitizers catch a read past it).
+TEST(Image, Rgb24RowsBecomeWordsWithTheirAlpha) {
+    for (uint32_t fill : {0u, 0xFF000000u})
+        for (int count = 0; count <= 9; ++count) {
+            std::vector<uint8_t> rgb(size_t(count) * 3);
+            for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(250 - 7 * i);
+            std::vector<uint32_t> out(size_t(count) + 1, 0x12345678u);
+            rgb24ToXrgb32(rgb.data(), out.data(), count, fill);
+            for (int x = 0; x < count; ++x) {
+                const uint8_t* p = rgb.data() + size_t(x) * 3;
+                EXPECT_EQ(out[size_t(x)], fill | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
+                    << count << " pixels, pixel " << x;
+            }
+            EXPECT_EQ(out[size_t(count)], 0x12345678u);  // nothing written past the row
+        }
+}
+
+// A part of a picture takes a frame's pixels there alone.
+TEST(Image, Rgb24IntoARegionLeavesTheRestAlone) {
+    const int w = 5, h = 4;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 11);
+    auto whole = Image::fromRGB24(rgb.data(), rgb.size(), w, h, true);
+    auto part = Image::create(w, h);
+    ASSERT_TRUE(part->assignRGB24(rgb.data(), rgb.size(), w, h, true, 1, 2, 4, 9));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= 1 && x < 4 && y >= 2;
+            EXPECT_EQ(part->pixel(x, y).hex(), inside ? whole->pixel(x, y).hex() : "#00000000")
+                << x << "," << y;
+        }
+}
+
 TEST(Image, JpegDecodes) {
     ImagePtr image = Image::fromData(makeJpeg(16, 8));
     ASSERT_TRUE(image);

@@ -260,6 +260,197 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceHasOnlyItsCornersRenderedByTheWindow) {
     }
 }
 
+// The host stretches a frame itself: each window pixel of the surface's
+// rectangle shows the frame pixel under its centre, upright, whatever the
+// sizes, and nothing outside the rectangle changes.
+TEST_F(DummyDriver, TheHostStretchesEachFramePixelOverItsOwnCell) {
+    struct Case {
+        int fw, fh;      // frame
+        ui::Rect place;  // surface
+    };
+    for (const Case& c : {Case{4, 3, {100, 400, 320, 240}}, Case{5, 7, {37, 31, 301, 421}},
+                          Case{1, 1, {500, 100, 64, 48}}, Case{640, 480, {100, 100, 320, 240}}}) {
+        SCOPED_TRACE(std::to_string(c.fw) + "x" + std::to_string(c.fh));
+        Scene s;
+        auto surface = std::make_shared<ui::VideoSurfaceView>(c.place);
+        s.window->addSubview(surface);
+        host::SdlHost h(s.window, s.loop, s.lifecycle);
+        ASSERT_TRUE(h.open());
+        h.turn();
+        // Rows bottom-up; each pixel its own colour from its place (top-down).
+        std::vector<uint8_t> frame(size_t(c.fw) * size_t(c.fh) * 3);
+        auto colour = [](int x, int y) {
+            return rctest::Rgb{(x * 37 + 11) % 256, (y * 53 + 7) % 256, (x * 11 + y * 5) % 256};
+        };
+        for (int y = 0; y < c.fh; ++y)
+            for (int x = 0; x < c.fw; ++x) {
+                const rctest::Rgb px = colour(x, y);
+                uint8_t* p = frame.data() + (size_t(c.fh - 1 - y) * size_t(c.fw) + size_t(x)) * 3;
+                for (int k = 0; k < 3; ++k) p[k] = uint8_t(px[size_t(k)]);
+            }
+        surface->showFrame(frame.data(), frame.size(), c.fw, c.fh);
+        s.clock.advance(16);
+        h.turn();
+        ASSERT_EQ(h.videoUploads(), 1);
+        gfx::ImagePtr shown = h.readBack();
+        ASSERT_NE(shown, nullptr);
+        // Each window pixel shows the frame pixel under its centre (every
+        // seventh, and the last row and column).
+        const int x0 = int(c.place.minX()), y0 = int(c.place.minY());
+        const int w = int(c.place.width()), hh = int(c.place.height());
+        auto check = [&](int wx, int wy) {
+            const int fx = int((wx - x0 + 0.5) * c.fw / w), fy = int((wy - y0 + 0.5) * c.fh / hh);
+            ASSERT_EQ(rctest::rgbOf(shown->pixel(wx, wy)), colour(fx, fy)) << wx << "," << wy;
+        };
+        for (int wy = y0; wy < y0 + hh; wy += 7)
+            for (int wx = x0; wx < x0 + w; wx += 7) check(wx, wy);
+        for (int wx = x0; wx < x0 + w; ++wx) check(wx, y0 + hh - 1);
+        for (int wy = y0; wy < y0 + hh; ++wy) check(x0 + w - 1, wy);
+        // Just outside: the window's own background.
+        EXPECT_EQ(rctest::rgbOf(shown->pixel(int(c.place.maxX()), int(c.place.maxY()) - 1)),
+                  rctest::rgbOf(s.window->renderImage()->pixel(int(c.place.maxX()),
+                                                               int(c.place.maxY()) - 1)));
+    }
+}
+
+// The frames of surfaces handed over from their own threads within one
+// display frame go up together in one present: on the display frame they
+// are due in, whatever the moment of the hand-over within it, or at once
+// when every surface has a new frame. Each surface shows its latest frame,
+// none later than one display frame after it was handed over. A window
+// change meanwhile goes up with them.
+TEST_F(DummyDriver, FramesOfSeveralSurfacesGoUpTogetherByTheirDisplayFrame) {
+    Scene s;
+    ui::Application::shared().setStatusBarHidden(true);
+    const ui::Rect places[] = {{20, 400, 300, 200}, {360, 400, 300, 200}, {700, 400, 300, 200}};
+    std::vector<std::shared_ptr<ui::VideoSurfaceView>> surfaces;
+    for (const ui::Rect& r : places) {
+        surfaces.push_back(std::make_shared<ui::VideoSurfaceView>(r));
+        s.window->addSubview(surfaces.back());
+    }
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    h.turn();
+    constexpr int64_t kFrame = ui::VideoSurfaceView::kDisplayFrameMs;
+    // Where in the display frame the hand-over falls; the sizes change too.
+    const int64_t phases[] = {0, 1, 7, kFrame - 1};
+    const int sizes[][2] = {{176, 144}, {320, 240}, {64, 48}, {320, 240}};
+    int round = 0;
+    for (int64_t phase : phases) {
+        SCOPED_TRACE("phase " + std::to_string(phase));
+        // Into the display frame, well after the last present.
+        const int64_t start = ui::VideoSurfaceView::nextDisplayFrameMs(s.clock.nowMs() + kFrame);
+        s.clock.set(start + phase);
+        const int presents = h.framesPresented(), uploads = h.videoUploads();
+        const int w = sizes[round][0], hgt = sizes[round][1];
+        std::vector<rctest::Rgb> colours;
+        std::vector<std::thread> feeders;
+        // Two of the three in the even rounds, all three in the odd ones.
+        const size_t fed = round % 2 == 0 ? 2 : 3;
+        for (size_t i = 0; i < fed; ++i)
+            colours.push_back({40 * round + 10 * int(i), 200 - 30 * int(i), 17 * (round + 1)});
+        for (size_t i = 0; i < fed; ++i) {
+            feeders.emplace_back([&, i] {
+                // A stale frame first: the latest one wins.
+                const auto stale = rctest::videoFrame(w, hgt, {1, 2, 3});
+                surfaces[i]->submitFrame(stale.data(), stale.size(), w, hgt);
+                const auto frame = rctest::videoFrame(w, hgt, colours[i]);
+                surfaces[i]->submitFrame(frame.data(), frame.size(), w, hgt);
+            });
+        }
+        for (std::thread& t : feeders) t.join();
+        if (round == 2) s.button->setAlpha(0.5);  // the window changes meanwhile
+        h.turn();
+        const int64_t due = phase == 0 || fed == surfaces.size() ? start + phase : start + kFrame;
+        if (s.clock.nowMs() < due) {
+            EXPECT_EQ(h.framesPresented(), presents);  // not before its display frame
+            EXPECT_EQ(h.waitTimeoutMs(), due - s.clock.nowMs());
+            s.clock.set(due);
+            h.turn();
+        }
+        EXPECT_EQ(s.clock.nowMs(), due);
+        EXPECT_EQ(h.framesPresented(), presents + 1);
+        EXPECT_EQ(h.videoUploads(), uploads + int(fed));
+        EXPECT_EQ(h.lateVideoFrames(), 0);
+        EXPECT_LE(h.maxVideoDelayMs(), kFrame);
+        gfx::ImagePtr shown = h.readBack();
+        ASSERT_NE(shown, nullptr);
+        for (size_t i = 0; i < fed; ++i)
+            EXPECT_EQ(rctest::rgbOf(shown->pixel(int(places[i].midX()), int(places[i].midY()))),
+                      colours[i]);
+        EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0);
+        // Nothing new: nothing more goes up.
+        s.clock.advance(kFrame);
+        h.turn();
+        EXPECT_EQ(h.framesPresented(), presents + 1);
+        ++round;
+    }
+    EXPECT_EQ(h.videoFramesShown(), 2 + 3 + 2 + 3);
+    ui::Application::shared().setStatusBarHidden(false);
+}
+
+// A new frame handed over while the host sleeps wakes it only when its
+// wait would end after the display frame the frame is due in; the frame is
+// shown on the next turn either way. Other work always wakes it.
+struct FrameWakeCase {
+    const char* name;
+    bool waiting;
+    std::optional<int64_t> waitMs;  // from the hand-over; nullopt: until an event
+    int64_t phase;                  // of the hand-over in its display frame
+    bool wakes;
+};
+
+class DummyDriverFrameWake : public ::testing::TestWithParam<FrameWakeCase> {
+  protected:
+    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+};
+
+int wakeEventsQueued() {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT);
+}
+
+TEST_P(DummyDriverFrameWake, WakesTheHostOnlyWhenItsWaitEndsAfterTheFrameIsDue) {
+    const FrameWakeCase& c = GetParam();
+    Scene s;
+    auto surface = std::make_shared<ui::VideoSurfaceView>(ui::Rect{100, 400, 320, 240});
+    s.window->addSubview(surface);
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    h.turn();
+    const int64_t tick = ui::VideoSurfaceView::nextDisplayFrameMs(
+        s.clock.nowMs() + 2 * ui::VideoSurfaceView::kDisplayFrameMs);
+    s.clock.set(tick + c.phase);
+    h.turn();
+    ASSERT_EQ(wakeEventsQueued(), 0);
+    if (c.waiting) h.beginWait(c.waitMs);
+    const auto frame = rctest::videoFrame(176, 144, {200, 30, 40});
+    std::thread feeder([&] { surface->submitFrame(frame.data(), frame.size(), 176, 144); });
+    feeder.join();
+    EXPECT_EQ(wakeEventsQueued(), c.wakes ? 1 : 0);
+    if (c.waiting) h.endWait();
+    const uint64_t before = surface->frameSequence();
+    h.turn();
+    EXPECT_EQ(surface->frameSequence(), before + 1);
+    // Any other work posted meanwhile wakes it.
+    if (c.waiting) h.beginWait(c.waitMs);
+    std::thread poster([&] { s.loop.post([] {}); });
+    poster.join();
+    EXPECT_EQ(wakeEventsQueued(), 1);
+    if (c.waiting) h.endWait();
+    h.turn();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DummyDriverFrameWake,
+    ::testing::Values(FrameWakeCase{"WaitEndsBeforeTheFrameIsDue", true, 5, 3, false},
+                      FrameWakeCase{"WaitEndsOnItsDisplayFrame", true, 13, 3, false},
+                      FrameWakeCase{"WaitEndsAfterItsDisplayFrame", true, 14, 3, true},
+                      FrameWakeCase{"HandedOverOnADisplayFrame", true, 1, 0, true},
+                      FrameWakeCase{"WaitsForAnEventAlone", true, std::nullopt, 3, true},
+                      FrameWakeCase{"Awake", false, std::nullopt, 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Between turns the host sleeps until there is something to do: work posted
 // from another thread puts an event in its queue, and the wait it asks for
 // follows the loop's next timer and the frame cap (a new video frame too).

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "AlsoftHeadless.h"
 #include "FakeEngine.h"
@@ -13,6 +15,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
+#include "services/media/ColorTables.h"
 #include "services/media/LRMediaWebclientManger.h"
 #include "services/web/LRWebClientManager.h"
 #include "tests/model/current/CurrentRoomTestEnvironment.h"
@@ -415,6 +418,85 @@ TEST_F(MediaBridge, EngineFrameReachesDelegateAsRgb) {
     rec.miWidth = 176;
     video(ctx, &rec);
     EXPECT_EQ(blind->frames, 0);
+}
+
+namespace {
+
+// Keeps a copy of the last picture of each mic.
+class PictureKeeper : public LRMediaWebclientMangerDelegate {
+  public:
+    bool wantsMicVideo() const override { return true; }
+    void playMicVideo(const uint8_t* rgb, int width, int height, int index) override {
+        platform::MutexLock l(mutex);
+        last[index].assign(rgb, rgb + size_t(width) * size_t(height) * 3);
+    }
+    std::vector<uint8_t> picture(int index) {
+        platform::MutexLock l(mutex);
+        return last[index];
+    }
+    platform::Mutex mutex;
+    std::map<int, std::vector<uint8_t>> last GUARDED_BY(mutex);
+};
+
+// A picture whose every byte depends on its place and seed.
+std::vector<uint8_t> i420Picture(int w, int h, int seed) {
+    std::vector<uint8_t> f(size_t(w) * size_t(h) * 3 / 2);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = uint8_t((i * 13 + size_t(seed) * 71) % 256);
+    return f;
+}
+
+std::vector<uint8_t> referenceRgb(const std::vector<uint8_t>& i420, int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    convertI420ToRgb24BottomUp(i420.data(), w, h, rgb.data());
+    return rgb;
+}
+
+}  // namespace
+
+// Frames of changing sizes, packed or as lent planes with rows wider than
+// the picture, from two mics' threads at once: each picture handed over is
+// exactly the conversion of its own frame, whatever came before it.
+TEST_F(MediaBridge, FramesOfChangingSizesFromSeveralThreadsEachArriveWhole) {
+    auto keeper = std::make_shared<PictureKeeper>();
+    bridge->setDelegate(keeper);
+    const int sizes[][2] = {{176, 144}, {320, 240}, {64, 48}, {352, 288}, {176, 144}};
+    std::atomic<int> wrong{0};
+    auto feed = [&](int mic) {
+        int seed = mic * 100;
+        for (int pass = 0; pass < 3; ++pass)
+            for (const auto& size : sizes) {
+                const int w = size[0], h = size[1];
+                const auto frame = i420Picture(w, h, ++seed);
+                const auto want = referenceRgb(frame, w, h);
+                bridge->playMicVideo(frame.data(), int(frame.size()), mic, w, h);
+                if (keeper->picture(mic) != want) wrong.fetch_add(1);
+                // The same picture lent as planes, each row padded.
+                const int pad = 32, cw = w / 2, ch = h / 2;
+                std::vector<uint8_t> y(size_t(w + pad) * size_t(h)),
+                    u(size_t(cw + pad) * size_t(ch)), v(size_t(cw + pad) * size_t(ch));
+                for (int r = 0; r < h; ++r)
+                    std::copy_n(frame.data() + size_t(r) * size_t(w), w,
+                                y.data() + size_t(r) * size_t(w + pad));
+                const uint8_t* uSrc = frame.data() + size_t(w) * size_t(h);
+                const uint8_t* vSrc = uSrc + size_t(cw) * size_t(ch);
+                for (int r = 0; r < ch; ++r) {
+                    std::copy_n(uSrc + size_t(r) * size_t(cw), cw,
+                                u.data() + size_t(r) * size_t(cw + pad));
+                    std::copy_n(vSrc + size_t(r) * size_t(cw), cw,
+                                v.data() + size_t(r) * size_t(cw + pad));
+                }
+                STRU_VIDEO_PLANES planes{{y.data(), u.data(), v.data()},
+                                         {w + pad, cw + pad, cw + pad},
+                                         uint32_t(w),
+                                         uint32_t(h)};
+                bridge->playMicPlanes(planes, mic);
+                if (keeper->picture(mic) != want) wrong.fetch_add(1);
+            }
+    };
+    std::thread first(feed, 1), second(feed, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(MediaBridge, PlayerFrameOfUnknownMicIsHandedOnAs176x144) {

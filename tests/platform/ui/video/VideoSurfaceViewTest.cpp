@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -338,6 +341,65 @@ TEST(VideoSurface, ARoundedSurfaceIsOfferedAndOnlyItsCornersAreRedrawn) {
     v->showFrame(bytes.data(), bytes.size(), 8, 8);
     EXPECT_EQ(sink.offered.size(), 1u);
     VideoSurfaceView::setVideoSink(app.window().get(), nullptr);
+}
+
+// Every pixel its own colour, different for each seed.
+std::vector<uint8_t> patterned(int w, int h, int seed) {
+    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 3);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t((i * 37 + size_t(seed) * 101) % 251);
+    return bytes;
+}
+
+// The window redraws only the corners of a rounded surface whose host
+// shows the frame: only the frame's pixels under those corners (and the few
+// their smoothing reads) are converted, and the corners come out as a whole
+// render draws them. A later whole render converts the rest.
+TEST(VideoSurface, ARedrawOfTheCornersConvertsOnlyTheirPixels) {
+    struct Case {
+        int width, height;  // frame; the surface is 250 x 200
+    };
+    for (const Case& c : {Case{320, 240}, Case{176, 144}, Case{640, 480}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        testkit::HeadlessApp app;
+        RecordingSink sink;
+        VideoSurfaceView::setVideoSink(app.window().get(), &sink);
+        auto under = std::make_shared<ui::View>(Rect{40, 40, 300, 260});
+        under->setBackgroundColor(gfx::Color{0.8, 0.6, 0.2, 1});
+        app.show(under);
+        auto v = std::make_shared<VideoSurfaceView>(Rect{20, 30, 250, 200});
+        v->setClipsToBounds(true);
+        v->setCornerRadius(12);
+        under->addSubview(v);
+        auto kept = gfx::Image::create(1024, 768);
+        auto first = patterned(c.width, c.height, 1);
+        v->showFrame(first.data(), first.size(), c.width, c.height);
+        app.window()->setNeedsRender();
+        app.window()->renderDirty(kept);
+        const uint64_t pixels = v->convertedPixels();
+        EXPECT_EQ(pixels, uint64_t(c.width) * uint64_t(c.height));
+        auto next = patterned(c.width, c.height, 2);
+        v->showFrame(next.data(), next.size(), c.width, c.height);
+        ASSERT_EQ(sink.offered.size(), 2u);
+        const std::vector<Rect> corners = app.window()->dirtyRects();
+        ASSERT_FALSE(corners.empty());
+        app.window()->renderDirty(kept);
+        // Four corners of about 12 points, in frame pixels, with a margin.
+        const double scale = std::max(c.width / 250.0, c.height / 200.0);
+        const double side = 16 * scale + 6;
+        EXPECT_GT(v->convertedPixels(), pixels);
+        EXPECT_LE(double(v->convertedPixels() - pixels), 4 * side * side);
+        gfx::ImagePtr whole = app.window()->renderImage();
+        for (const Rect& r : corners)
+            for (int y = int(r.minY()); y < int(std::ceil(r.maxY())); ++y)
+                for (int x = int(r.minX()); x < int(std::ceil(r.maxX())); ++x)
+                    ASSERT_EQ(rgb(kept->pixel(x, y)), rgb(whole->pixel(x, y))) << x << "," << y;
+        // The whole window again: every pixel of the frame is converted now.
+        app.window()->setNeedsRender();
+        app.window()->renderDirty(kept);
+        EXPECT_EQ(gfx::compareImages(*kept, *app.window()->renderImage(), 0).differingPixels, 0);
+        VideoSurfaceView::setVideoSink(app.window().get(), nullptr);
+    }
 }
 
 TEST(VideoSurface, AHostThatDeclinesLeavesTheFrameToTheWindow) {
