@@ -185,6 +185,8 @@ int RunClient(const driver::Args& args) {
         options.utility = &utility;
         options.store = store;
         options.roomHandler = glue.get();
+        // The sound goes to a wave file, which keeps the silences.
+        options.pauseSilentPlayer = false;
         app = &LRAppComposition::makeProcessComposition(std::move(options));
     }
     LRWebClientManager& hub = app->hub();

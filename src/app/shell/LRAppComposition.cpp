@@ -211,6 +211,7 @@ void LRAppComposition::makeMedia() {
     previewRequests_ = std::make_unique<services::media::LRLivePreviewRequests>(hub->httpClient());
     h.previewGet = previewRequests_->hook();
     h.settings = settings_;
+    h.pauseSilentPlayer = options_.pauseSilentPlayer;
     media_ =
         services::media::LRMediaWebclientManger::create(*options_.engine, *loop_, std::move(h));
 }

@@ -119,6 +119,9 @@ struct LRAppCompositionOptions {
     // Hands the heap's free pages back to the system, a while after each
     // room is left; unset: platform::releaseFreeMemory.
     std::function<void()> releaseFreeMemory;
+    // Whether the mic player's sound device pauses while nothing plays; off
+    // where the device records the output to a file.
+    bool pauseSilentPlayer = true;
     // The managers become the process's (see above).
     bool publish = false;
 };

@@ -670,8 +670,9 @@ void LRMediaWebclientManger::openPlayerPart() {
     // an interruption's close and reopen, so its device is free again and the
     // new player's context is the one left current.
     closePlayerPart();
-    OpenALPlayer* fresh = OpenALPlayerCreate(
-        hooks_.playerDevice.empty() ? nullptr : hooks_.playerDevice.c_str(), kPlayerSources);
+    OpenALPlayer* fresh =
+        OpenALPlayerCreate(hooks_.playerDevice.empty() ? nullptr : hooks_.playerDevice.c_str(),
+                           kPlayerSources, hooks_.pauseSilentPlayer);
     if (!fresh) return;
     for (uint32_t row = 0; row < kPlayerSources; ++row) {
         OpenALPlayerInitBuffers(fresh, row, kPlayerBuffers);

@@ -54,6 +54,9 @@ struct MediaBridgeHooks {
     std::function<std::optional<std::string>(std::string_view)> pathListWithName;
     // The OpenAL device to open; empty: the default device.
     std::string playerDevice;
+    // Whether the player's device pauses while nothing plays; not for a
+    // device that records the output (see OpenALPlayerCreate).
+    bool pauseSilentPlayer = true;
 
     // ---- Preview ----
     std::function<int()> examineNetWorkStatus;      // 0: no network

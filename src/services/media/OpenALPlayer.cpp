@@ -19,7 +19,7 @@ ALint sourceInt(ALuint source, ALenum what) {
 
 }  // namespace
 
-OpenALPlayer* OpenALPlayerCreate(const char* deviceName, uint32_t sourceCount) {
+OpenALPlayer* OpenALPlayerCreate(const char* deviceName, uint32_t sourceCount, bool mayPause) {
     auto* player = new (std::nothrow) OpenALPlayer;
     if (!player) return nullptr;
     player->slots.resize(sourceCount);
@@ -27,7 +27,7 @@ OpenALPlayer* OpenALPlayerCreate(const char* deviceName, uint32_t sourceCount) {
     if (player->device) {
         player->context = alcCreateContext(player->device, nullptr);
         alcMakeContextCurrent(player->context);
-        if (alcIsExtensionPresent(player->device, "ALC_SOFT_pause_device")) {
+        if (mayPause && alcIsExtensionPresent(player->device, "ALC_SOFT_pause_device")) {
             player->pauseDevice = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
                 alcGetProcAddress(player->device, "alcDevicePauseSOFT"));
             player->resumeDevice = reinterpret_cast<LPALCDEVICERESUMESOFT>(

@@ -35,8 +35,12 @@ struct OpenALPlayer {
     bool devicePaused = false;
 };
 
-// Opens the device by name (default device when null) and one source per slot.
-OpenALPlayer* OpenALPlayerCreate(const char* deviceName, uint32_t sourceCount);
+// Opens the device by name (default device when null) and one source per
+// slot. mayPause: whether the device may pause while silent; a device that
+// records the output (OpenAL Soft's wave writer) must not, as a recording
+// keeps its silences and the writer starts its data again on resume.
+OpenALPlayer* OpenALPlayerCreate(const char* deviceName, uint32_t sourceCount,
+                                 bool mayPause = true);
 int OpenALPlayerInitBuffers(OpenALPlayer* player, uint32_t row, uint32_t bufferCount);
 int OpenALPlayerSetFormat(OpenALPlayer* player, uint32_t row, uint32_t rate, uint32_t channels,
                           uint32_t bits);

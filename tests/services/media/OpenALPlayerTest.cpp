@@ -203,3 +203,16 @@ TEST_F(PlayerFixture, OutOfRangeRowAndNullPcmDoNothing) {
 }
 
 }  // namespace
+
+// A device that may not pause (one that records the output) keeps running
+// through silence.
+TEST_F(PlayerFixture, ADeviceThatMayNotPauseKeepsRunningThroughSilence) {
+    OpenALPlayer* recorder = OpenALPlayerCreate(nullptr, 3, /*mayPause=*/false);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(recorder->device, nullptr);
+    EXPECT_EQ(recorder->pauseDevice, nullptr);
+    EXPECT_FALSE(OpenALPlayerPauseWhenSilent(recorder));
+    EXPECT_FALSE(OpenALPlayerDevicePaused(recorder));
+    OpenALPlayerFree(recorder);
+    alcMakeContextCurrent(player->context);
+}
