@@ -20,6 +20,10 @@ RunLoop::RunLoop(Clock& clock) : clock_(clock) {
 
 RunLoop::~RunLoop() {
     clockListener_.reset();
+    dropPending();
+}
+
+void RunLoop::dropPending() {
     // A task can hold the last reference to an object whose destructor
     // cancels its own delayed calls on this loop (a screen held by an
     // animation's completion): tasks are destroyed while the loop is still

@@ -72,6 +72,11 @@ class RunLoop {
     bool runUntil(const std::function<bool()>& done,
                   int64_t realTimeoutMs = kDefaultRunUntilTimeoutMs);
 
+    // Drops every posted task, timer and delayed call without running them,
+    // destroying what they hold while the loop is whole (the destructor does
+    // the same). An owner calls it before the objects those may use go.
+    void dropPending();
+
     // Number of timers and delayed calls still pending.
     size_t pendingTimers() const;
     // When the earliest pending timer falls due (the loop clock's ms), if any:

@@ -59,6 +59,7 @@ HeadlessApp::~HeadlessApp() {
     if (isLive()) {
         ui::Application::shared().detach();
         window_.reset();
+        dropOwnLoopsWork();
         ui::setMainLoop(nullptr);
         return;
     }
@@ -66,7 +67,15 @@ HeadlessApp::~HeadlessApp() {
     if (auto root = window_->rootViewController()) window_->setRootViewControllerPtr(nullptr);
     window_.reset();
     loop_->runUntilIdle();
+    dropOwnLoopsWork();
     ui::setMainLoop(nullptr);
+}
+
+// What the own loop still holds (an animation's completion holding a screen)
+// goes while the own notification centre, which its views observe, still
+// stands: the members go in the other order.
+void HeadlessApp::dropOwnLoopsWork() {
+    if (ownLoop_) ownLoop_->dropPending();
 }
 
 void HeadlessApp::showController(const ui::ViewControllerPtr& vc) {

@@ -85,6 +85,8 @@ class HeadlessApp {
     gfx::Color pixel(int x, int y);
 
   private:
+    void dropOwnLoopsWork();
+
     platform::ManualClock clock_;
     std::unique_ptr<platform::RunLoop> ownLoop_;
     std::unique_ptr<platform::NotificationCenter> ownCenter_;
