@@ -25,10 +25,16 @@
 #            5 lines a second (the stand-in's resident speaking to us), 10 s
 #            measured: CPU and wake-ups, beside the media floor (the session
 #            bench's BarePaced at the stand-in's stream size, same runs);
-#   memory   20 room entries and exits (in the first run only): resident
-#            memory after the first and after the last exit, its peak in the
-#            room, and the growth per entry (least squares over the exits).
-# RC_GOALS="startup idle" picks cases; RC_BENCH_CPUS pins the application
+#   memory   20 room entries and exits (RC_GOALS_ENTRIES; in the first run
+#            only): resident memory after the first and after the last exit,
+#            its peak in the room, and the growth per entry (least squares
+#            over the exits), over all of them and over their second half
+#            (whether it levels off).
+# RC_GOALS="startup idle" picks cases; RC_GOALS_PERF=DIR records each
+# measured window of the idle and room cases with perf (CASE.data there, the
+# first run's, sampled by the CPU clock with call stacks; that run's figures
+# carry perf's own cost; RC_GOALS_PERF_ARGS replaces its -g, e.g. with
+# "--call-graph dwarf"); RC_BENCH_CPUS pins the application
 # (the service and Xvfb are left where the kernel puts them).
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -59,6 +65,16 @@ export DISPLAY=:$d SDL_VIDEODRIVER=x11
 pin=()
 [ -n "${RC_BENCH_CPUS:-}" ] && pin=(taskset -c "$RC_BENCH_CPUS")
 
+# measure_window CASE: the ten measured seconds, recorded by perf when asked.
+measure_window() {
+  if [ -n "${RC_GOALS_PERF:-}" ] && [ "$run" = 1 ]; then
+    mkdir -p "$RC_GOALS_PERF"
+    # shellcheck disable=SC2086
+    perf record -q -e cpu-clock -F 997 ${RC_GOALS_PERF_ARGS:--g} -p "$apid" -o "$RC_GOALS_PERF/$1.data" -- sleep 10 >/dev/null 2>&1
+  else
+    sleep 10
+  fi
+}
 median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "n/a"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 
 # Every thread's voluntary switches, schedstat ns, RSS kB: "vol ns rss".
@@ -230,7 +246,7 @@ idle_in_hall() {
   [ "$run" = 1 ] && ask "picture /tmp/app-goals-$k.png" >/dev/null
   local a b ta tb
   read -r va na _ < <(sample "$apid"); ta=$(threads "$apid")
-  sleep 10
+  measure_window "$k"
   read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
   add ${k}_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
   add ${k}_cpu_pct "$(echo "scale=3; ($nb - $na) / 100000000" | bc)"
@@ -260,7 +276,7 @@ case_room() {
   fi
   sleep 1
   read -r va na _ < <(sample "$apid"); ta=$(threads "$apid")
-  sleep 10
+  measure_window room
   read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
   [ -n "$chatter" ] && { kill "$chatter" 2>/dev/null; wait "$chatter" 2>/dev/null || true; }
   add room_cpu_pct "$(echo "scale=3; ($nb - $na) / 100000000" | bc)"
@@ -275,8 +291,8 @@ case_memory() {
   start_app
   to_hall
   sleep 2
-  local i peak=0 r first= last= xs=
-  for i in $(seq 20); do
+  local i peak=0 r first= last= xs= late= entries=${RC_GOALS_ENTRIES:-20}
+  for i in $(seq "$entries"); do
     ask 'road enter-room' >/dev/null
     wait_for '"front":"Room"' 20 || true
     sleep 2
@@ -288,11 +304,15 @@ case_memory() {
     [ -z "$first" ] && first=$r
     last=$r
     xs+="$i $r\n"
+    [ $((2 * i)) -gt "$entries" ] && late+="$i $r\n"
   done
   add memory_rss_first_exit_mb "$((first / 1024))"
   add memory_rss_last_exit_mb "$((last / 1024))"
   add memory_rss_peak_in_room_mb "$((peak / 1024))"
-  add memory_growth_kb_per_entry "$(printf "$xs" | awk '{n++; sx+=$1; sy+=$2; sxx+=$1*$1; sxy+=$1*$2} END {printf "%.0f", (n*sxy-sx*sy)/(n*sxx-sx*sx)}')"
+  local slope='{n++; sx+=$1; sy+=$2; sxx+=$1*$1; sxy+=$1*$2} END {printf "%.0f", (n*sxy-sx*sy)/(n*sxx-sx*sx)}'
+  add memory_growth_kb_per_entry "$(printf "$xs" | awk "$slope")"
+  add memory_growth_kb_per_entry_second_half "$(printf "$late" | awk "$slope")"
+  add memory_entries "$entries"
   stop_app
 }
 

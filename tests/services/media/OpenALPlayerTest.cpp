@@ -202,8 +202,6 @@ TEST_F(PlayerFixture, OutOfRangeRowAndNullPcmDoNothing) {
     EXPECT_EQ(queued(), 0);
 }
 
-}  // namespace
-
 // A device that may not pause (one that records the output) keeps running
 // through silence.
 TEST_F(PlayerFixture, ADeviceThatMayNotPauseKeepsRunningThroughSilence) {
@@ -216,3 +214,5 @@ TEST_F(PlayerFixture, ADeviceThatMayNotPauseKeepsRunningThroughSilence) {
     OpenALPlayerFree(recorder);
     alcMakeContextCurrent(player->context);
 }
+
+}  // namespace
