@@ -24,7 +24,10 @@
 #   room     the room entered (its three mics streaming), chat arriving at
 #            5 lines a second (the stand-in's resident speaking to us), 10 s
 #            measured: CPU and wake-ups, beside the media floor (the session
-#            bench's BarePaced at the stand-in's stream size, same runs);
+#            bench's BarePaced at the stand-in's stream size, same runs); and
+#            over the whole stay, the host's count of video frames shown,
+#            the longest delay from a frame's hand-over to its present and
+#            the share later than one display frame;
 #   memory   20 room entries and exits (RC_GOALS_ENTRIES; in the first run
 #            only): resident memory after the first and after the last exit,
 #            its peak in the room, and the growth per entry (least squares
@@ -261,7 +264,9 @@ idle_in_hall() {
 }
 
 case_room() {
-  start_app
+  # At info level the host's exit line counts the video frames it showed
+  # and those later than one display frame after their hand-over.
+  LOG_LEVEL=info start_app
   to_hall
   sleep 2
   [ "$(ask 'road enter-room')" = ok ] || { add room_cpu_pct n/a; stop_app; return; }
@@ -285,6 +290,14 @@ case_room() {
   add room_chat_user "${user:-none}"
   room_threads=$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($6-$3)/10, ($7-$4)/1e8}' | sort -k3 -g -r | head -8 | paste -sd';')
   stop_app
+  local shown
+  shown=$(grep -o 'SdlHost: [0-9]* video frames shown, at most [0-9]* ms after their hand-over, [0-9]* later' "$work/app.err" | tail -1 || true)
+  if [ -n "$shown" ]; then
+    read -r n max late < <(grep -o '[0-9]*' <<<"$shown" | paste -sd' ')
+    add room_video_frames_shown "$n"
+    add room_video_max_delay_ms "$max"
+    add room_video_late_pct "$(echo "scale=2; 100 * $late / $n" | bc)"
+  fi
 }
 
 case_memory() {
@@ -313,6 +326,7 @@ case_memory() {
   add memory_growth_kb_per_entry "$(printf "$xs" | awk "$slope")"
   add memory_growth_kb_per_entry_second_half "$(printf "$late" | awk "$slope")"
   add memory_entries "$entries"
+  memory_series=$(printf "$xs" | awk '{printf "%s:%d ", $1, $2 / 1024}')
   stop_app
 }
 
@@ -354,6 +368,7 @@ done
 [ -n "${idle_live_threads:-}" ] && echo "idle_live threads (last run): $idle_live_threads"
 [ -n "${idle_quiet_threads:-}" ] && echo "idle_quiet threads (last run): $idle_quiet_threads"
 [ -n "${room_threads:-}" ] && echo "room threads (last run): $room_threads"
+[ -n "${memory_series:-}" ] && echo "memory after each exit (entry:MB): $memory_series"
 if [ -n "${fig[floor_bare_paced_cpu_pct]:-}" ] && [ -n "${fig[room_cpu_pct]:-}" ]; then
   floor=$(tr ' ' '\n' <<<"${fig[floor_bare_paced_cpu_pct]}" | grep -E '^[0-9.]+$' | median)
   rc=$(tr ' ' '\n' <<<"${fig[room_cpu_pct]}" | grep -E '^[0-9.]+$' | median)

@@ -400,7 +400,11 @@ void SdlHost::present() {
     checkLayers();
     std::vector<ui::Rect> rects;
     int64_t renderedPixels = 0;
-    if (root_->needsRender()) rects = root_->renderDirty(frame_);
+    if (root_->needsRender()) {
+        // The surfaces shown here leave their frames out of the kept frame.
+        ui::VideoSurfaceView::HostRenderScope scope;
+        rects = root_->renderDirty(frame_);
+    }
     if (!rects.empty()) ++windowRenders_;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) {
@@ -458,18 +462,7 @@ void SdlHost::present() {
                 continue;
             }
         }
-        // Rounded corners: the window's pixels there, drawn with this frame
-        // (the surface had them redrawn when it handed the frame over).
-        for (const ui::Rect& c : surface->windowCornerRects()) {
-            const int cx0 = std::max(0, int(std::floor(c.minX())));
-            const int cy0 = std::max(0, int(std::floor(c.minY())));
-            const int cx1 = std::min(kWidth, int(std::ceil(c.maxX())));
-            const int cy1 = std::min(kHeight, int(std::ceil(c.maxY())));
-            if (cx1 <= cx0 || cy1 <= cy0) continue;
-            SDL_Rect corner{cx0, cy0, cx1 - cx0, cy1 - cy0};
-            SDL_Rect to = corner;
-            SDL_BlitSurface(source, &corner, target, &to);
-        }
+        blendCorners(layer, *surface, *target);
         if (layer.shown != layer.uploaded) noteVideoDelay(*surface);
         layer.shown = layer.uploaded;
         copied.push_back(box);
@@ -495,6 +488,10 @@ bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& sur
         VideoLayer layer;
         layer.surface = surface;
         layers_.push_back(layer);
+        // What lies under its rounded corners, without its frame, comes into
+        // the kept frame with the next present.
+        surface->setShownByHost(true);
+        for (const ui::Rect& corner : surface->windowCornerRects()) root_->markDirtyRect(corner);
     }
     const int64_t due = ui::VideoSurfaceView::nextDisplayFrameMs(loop_.clock().nowMs());
     videoDueMs_ = videoDirty_ ? std::min(videoDueMs_, due) : due;
@@ -538,10 +535,9 @@ void SdlHost::checkLayers() {
             ++it;
             continue;
         }
+        // Its latest frame is drawn with the window from now on.
         destroy(*it);
         it = layers_.erase(it);
-        // Its latest frame is drawn with the window from now on.
-        if (surface) surface->redrawWithWindow();
     }
 }
 
@@ -660,6 +656,62 @@ bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface,
 void SdlHost::destroy(VideoLayer& layer) {
     if (layer.picture) SDL_FreeSurface(layer.picture);
     layer.picture = nullptr;
+    if (std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock()) {
+        surface->setShownByHost(false);
+        surface->redrawWithWindow();
+    }
+}
+
+void SdlHost::blendCorners(VideoLayer& layer, const ui::VideoSurfaceView& surface,
+                           SDL_Surface& target) {
+    if (!(layer.cornersRect == layer.rect) || layer.cornersRadius != surface.cornerRadius()) {
+        layer.corners = surface.windowCornerMasks();
+        layer.cornersRect = layer.rect;
+        layer.cornersRadius = surface.cornerRadius();
+    }
+    if (layer.corners.empty()) return;
+    const int bytes = target.format->BytesPerPixel;
+    if (bytes < 2 || bytes > 4) return;
+    if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) return;
+    cairo_surface_t* kept = frame_->surface();
+    const unsigned char* keptData = cairo_image_surface_get_data(kept);
+    const size_t keptStride = size_t(cairo_image_surface_get_stride(kept));
+    auto* pixels = static_cast<uint8_t*>(target.pixels);
+    // As the window's clip composes an opaque picture: frame x coverage +
+    // kept x (1 - coverage), each product rounded to eight bits.
+    auto mul = [](unsigned a, unsigned b) {
+        const unsigned t = a * b + 0x80;
+        return (t + (t >> 8)) >> 8;
+    };
+    for (const ui::VideoSurfaceView::CornerMask& m : layer.corners) {
+        const int x0 = std::max(m.x, 0), x1 = std::min(m.x + m.width, std::min(target.w, kWidth));
+        const int y0 = std::max(m.y, 0), y1 = std::min(m.y + m.height, std::min(target.h, kHeight));
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* row = pixels + size_t(y) * size_t(target.pitch);
+            const auto* keptRow =
+                reinterpret_cast<const uint32_t*>(keptData + size_t(y) * keptStride);
+            for (int x = x0; x < x1; ++x) {
+                const unsigned cover =
+                    m.coverage[size_t(y - m.y) * size_t(m.width) + size_t(x - m.x)];
+                if (cover == 255) continue;
+                uint8_t* p = row + size_t(x) * size_t(bytes);
+                Uint32 value = 0;
+                std::memcpy(&value, p, size_t(bytes));
+                Uint8 r, g, b;
+                SDL_GetRGB(value, target.format, &r, &g, &b);
+                // The kept frame is opaque ARGB32: its colour is not scaled.
+                const uint32_t k = keptRow[x];
+                const unsigned rest = 255 - cover;
+                auto blend = [&](unsigned frame, unsigned under) {
+                    return Uint8(std::min(255u, mul(frame, cover) + mul(under, rest)));
+                };
+                value = SDL_MapRGB(target.format, blend(r, (k >> 16) & 0xff),
+                                   blend(g, (k >> 8) & 0xff), blend(b, k & 0xff));
+                std::memcpy(p, &value, size_t(bytes));
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
 }
 
 void SdlHost::updateTextInputRect() {

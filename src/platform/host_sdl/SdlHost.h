@@ -11,12 +11,16 @@
 // present the host stretches it (nearest pixels, its rows turned top-down)
 // straight into the surface's rectangle of the window surface, in the
 // window's usual format (otherwise through a picture of the frame's own size
-// in the window's format, scaled by SDL), and pushes only that rectangle. A surface with rounded
-// corners has the window redraw the corners alone (a few pixels each) with each frame, and the host
-// copies them over its own picture. Before each present every such surface is asked again; one that
-// has become covered, moved under an animation or left the window goes back to being drawn with the
-// window. Dirty regions of the window drawn over a surface's rectangle are followed by its frame
-// again.
+// in the window's format, scaled by SDL), and pushes only that rectangle.
+// While the host shows a surface, the window's renders into the kept frame
+// leave its frame out (VideoSurfaceView::setShownByHost), so under a
+// surface's rounded corners the kept frame holds what lies under the frame:
+// the host blends each frame into it there by the corners' coverage, as the
+// window's clip would, without rendering the window again. Before each
+// present every such surface is asked again; one that has become covered,
+// moved under an animation or left the window goes back to being drawn with
+// the window. Dirty regions of the window drawn over a surface's rectangle
+// are followed by its frame again.
 //
 // New video frames are shown on the display frame they are due in (the
 // video surfaces' grid of display frames): the frames of every surface that
@@ -148,6 +152,11 @@ class SdlHost : public ui::VideoSink {
         uint64_t uploaded = 0;           // the frame sequence in the picture
         uint64_t shown = 0;              // the frame sequence last put on the window
         ui::Rect rect;                   // where it goes, as checked before this present
+        // The rounded corners' coverage, for the rectangle and radius it was
+        // made for.
+        std::vector<ui::VideoSurfaceView::CornerMask> corners;
+        ui::Rect cornersRect;
+        double cornersRadius = -1;
     };
 
     // pumped: SDL's wait has just read the window system's events.
@@ -165,6 +174,10 @@ class SdlHost : public ui::VideoSink {
     static bool isXrgb(const SDL_PixelFormat& format);
     bool drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& target,
                        const SDL_Rect& dst);
+    // The frame just put into the layer's rectangle blended with the kept
+    // frame's pixels under the surface's rounded corners.
+    void blendCorners(VideoLayer& layer, const ui::VideoSurfaceView& surface, SDL_Surface& target);
+    // Frees the layer's picture and gives the surface back to the window.
     static void destroy(VideoLayer& layer);
     void closeRequested();
     void updateTextInputRect();

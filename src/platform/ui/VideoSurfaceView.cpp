@@ -1,11 +1,15 @@
 #include "platform/ui/VideoSurfaceView.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/gfx/CairoContext.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/Window.h"
@@ -186,12 +190,7 @@ void VideoSurfaceView::frameChanged() {
     if (VideoSink* sink = videoSink(window())) {
         if (uncoveredWindowRect()) {
             auto self = std::static_pointer_cast<VideoSurfaceView>(shared_from_this());
-            if (sink->videoFrameChanged(self)) {
-                // The rounded corners blend the frame with what lies under
-                // it: the window draws them, the host the rest.
-                for (const Rect& corner : windowCornerRects()) window()->markDirtyRect(corner);
-                return;
-            }
+            if (sink->videoFrameChanged(self)) return;
         }
     }
     markDirty();
@@ -210,6 +209,65 @@ std::vector<Rect> VideoSurfaceView::windowCornerRects() const {
             {rect.maxX() - rx, rect.minY(), rx, ry},
             {rect.minX(), rect.maxY() - ry, rx, ry},
             {rect.maxX() - rx, rect.maxY() - ry, rx, ry}};
+}
+
+std::vector<VideoSurfaceView::CornerMask> VideoSurfaceView::windowCornerMasks() const {
+    RC_CHECK_THREAD(thread_);
+    std::vector<CornerMask> masks;
+    for (const Rect& c : windowCornerRects()) {
+        CornerMask m;
+        m.x = int(std::floor(c.minX()));
+        m.y = int(std::floor(c.minY()));
+        m.width = int(std::ceil(c.maxX())) - m.x;
+        m.height = int(std::ceil(c.maxY())) - m.y;
+        if (m.width <= 0 || m.height <= 0) continue;
+        // The clip's own path, filled in the same place: its coverage is
+        // the clip's.
+        auto picture = gfx::Image::create(m.width, m.height);
+        if (!picture) continue;
+        {
+            gfx::CairoContext ctx(picture);
+            ctx.translate(-m.x, -m.y);
+            ctx.concat(transformToWindow());
+            ctx.setFillColor(Color::whiteColor());
+            ctx.beginPath();
+            ctx.addRoundedRect(bounds(), cornerRadius());
+            ctx.fillPath();
+        }
+        cairo_surface_t* s = picture->surface();
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        m.coverage.resize(size_t(m.width) * size_t(m.height));
+        for (int y = 0; y < m.height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+            for (int x = 0; x < m.width; ++x)
+                m.coverage[size_t(y) * size_t(m.width) + size_t(x)] = uint8_t(row[x] >> 24);
+        }
+        masks.push_back(std::move(m));
+    }
+    return masks;
+}
+
+namespace {
+// Main thread only: how many host renders of a kept frame are under way.
+int hostRenders = 0;
+}  // namespace
+
+VideoSurfaceView::HostRenderScope::HostRenderScope() {
+    RC_CHECK_MAIN_THREAD();
+    ++hostRenders;
+}
+
+VideoSurfaceView::HostRenderScope::~HostRenderScope() {
+    --hostRenders;
+}
+
+void VideoSurfaceView::setShownByHost(bool on) {
+    RC_CHECK_THREAD(thread_);
+    if (shownByHost_ == on) return;
+    shownByHost_ = on;
+    if (!on) markDirty();
 }
 
 std::optional<Rect> VideoSurfaceView::uncoveredWindowRect() const {
@@ -302,6 +360,8 @@ std::vector<VideoSurfaceView::PixelBox> VideoSurfaceView::neededBoxes(
 void VideoSurfaceView::drawContent(gfx::Context& ctx) {
     View::drawContent(ctx);
     if (!hasFrame()) return;
+    // The host draws the frame over what the window keeps.
+    if (shownByHost_ && hostRenders > 0) return;
     const std::vector<PixelBox> needed = neededBoxes(ctx);
     if (needed.empty()) return;  // nothing of it is under the clip
     // The picture of the last frame takes the next one when nothing else

@@ -22,12 +22,15 @@
 //
 // Where it goes: rendered into a picture (headless runs, PNGs, dirty
 // regions), the frame is converted once per frame to the picture's pixels
-// (only those under the clip where the context can tell where it lies: the
-// window's redraw of a surface's corners converts a few pixels). In
+// (only those under the clip where the context can tell where it lies). In
 // a window whose host takes video (VideoSink), a new frame of a surface that
-// nothing covers is handed to the host, which uploads it as a texture of its
-// own into the surface's rectangle without redrawing the window; a surface
-// that is covered, moving or translucent is redrawn with the window instead.
+// nothing covers is handed to the host, which puts it into the surface's
+// rectangle itself without redrawing the window; a surface that is covered,
+// moving or translucent is redrawn with the window instead. While the host
+// shows a surface (setShownByHost), the host's renders of the window's kept
+// frame (HostRenderScope) leave the frame out: what they keep under the
+// surface's rounded corners is what lies under the frame, with which the
+// host blends each frame by the corners' coverage (windowCornerMasks).
 //
 // Threads: the view lives on the main thread. submitFrame() is the one entry
 // that may come from another thread; it takes only the pending slot's lock
@@ -116,11 +119,33 @@ class VideoSurfaceView : public View {
     // it. Empty otherwise.
     std::optional<Rect> uncoveredWindowRect() const;
     // The window rectangles of the surface's own rounded corners (none when
-    // it is square): the host leaves these to the window, which redraws
-    // them with every frame it hands over (they are a few pixels each).
+    // it is square).
     std::vector<Rect> windowCornerRects() const;
+    // Each rounded corner in whole window pixels, with how much of each
+    // pixel the frame covers there (0 to 255, rows top-down): the rounded
+    // clip's antialiasing as the window draws it.
+    struct CornerMask {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<uint8_t> coverage;
+    };
+    std::vector<CornerMask> windowCornerMasks() const;
     // The host could not put the last frame on the screen: redraw the region.
     void redrawWithWindow() { markDirty(); }
+
+    // Main thread. The host puts this surface's frames on the screen itself
+    // (set while it does): its renders of the window's kept frame leave the
+    // frame out. Clearing it redraws the surface with its frame.
+    void setShownByHost(bool on);
+    bool isShownByHost() const { return shownByHost_; }
+    // Main thread. While one lives, the window is being rendered into the
+    // host's kept frame.
+    class HostRenderScope {
+      public:
+        HostRenderScope();
+        ~HostRenderScope();
+        HostRenderScope(const HostRenderScope&) = delete;
+        HostRenderScope& operator=(const HostRenderScope&) = delete;
+    };
 
     // The host of a window (null: none). The window outlives the setting.
     static void setVideoSink(const Window* window, VideoSink* sink);
@@ -160,6 +185,7 @@ class VideoSurfaceView : public View {
     std::vector<PixelBox> convertedBoxes_;
     uint64_t conversions_ = 0;
     uint64_t convertedPixels_ = 0;
+    bool shownByHost_ = false;
 
     // The pending slot shared with the submitting threads. The posted task
     // reaches it through the view's weak reference, so a view that is gone

@@ -219,45 +219,77 @@ TEST_F(DummyDriver, AnUncoveredVideoSurfaceIsUploadedAloneAndACoveredOneGoesBack
     EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0);
 }
 
-// A surface with rounded corners, in a parent the window draws a colour of
-// its own under: the host puts each frame up itself, and the window renders
-// only the four corners (where the frame meets what is under it) again, so
-// the window shows what the window's own picture shows, corners and all.
-TEST_F(DummyDriver, ARoundedVideoSurfaceHasOnlyItsCornersRenderedByTheWindow) {
+// A surface with rounded corners, over what the window draws in colours of
+// its own: the host puts each frame up itself and blends it into what lies
+// under the corners, without the window rendering anything for a frame, so
+// the window shows what the window's own picture shows, corners and all,
+// also scaled and with a radius changed between frames.
+TEST_F(DummyDriver, ARoundedVideoSurfaceIsBlendedIntoWhatLiesUnderItsCorners) {
     Scene s;
     auto under = std::make_shared<ui::View>(ui::Rect{90, 390, 340, 260});
     under->setBackgroundColor(gfx::Color{0.8, 0.6, 0.2, 1});
     s.window->addSubview(under);
+    // A second colour under the right-hand corners.
+    auto stripe = std::make_shared<ui::View>(ui::Rect{250, 0, 90, 260});
+    stripe->setBackgroundColor(gfx::Color{0.1, 0.3, 0.7, 1});
+    under->addSubview(stripe);
     auto surface = std::make_shared<ui::VideoSurfaceView>(ui::Rect{10, 10, 320, 240});
     surface->setClipsToBounds(true);
     surface->setCornerRadius(12);
+    surface->setBackgroundColor(gfx::Color{0.9, 0.9, 0.1, 1});
     under->addSubview(surface);
     host::SdlHost h(s.window, s.loop, s.lifecycle);
     ASSERT_TRUE(h.open());
     h.turn();
     // One colour a frame: the host's nearest-pixel stretch and the window's
     // smooth one give the same pixels.
-    const rctest::Rgb colours[] = {{200, 30, 40}, {20, 40, 220}, {10, 250, 10}};
+    const rctest::Rgb colours[] = {{200, 30, 40}, {20, 40, 220}, {10, 250, 10}, {250, 250, 250}};
     int frames = 0;
     for (const rctest::Rgb& c : colours) {
+        if (frames == 2) {
+            // Scaled by its parent, and a rounder clip.
+            under->setTransform(ui::AffineTransform::makeScale(0.75, 0.75));
+            surface->setCornerRadius(30);
+        }
         const auto frame = rctest::videoFrame(176, 144, c);
         surface->showFrame(frame.data(), frame.size(), 176, 144);
         s.clock.advance(16);
         h.turn();
         ++frames;
+        SCOPED_TRACE("frame " + std::to_string(frames));
         EXPECT_EQ(h.videoLayers(), 1u);
         EXPECT_EQ(h.videoUploads(), frames);
-        // Four corners of 12 points, a pixel of antialiasing around each.
-        EXPECT_GT(h.lastRenderedPixels(), 0);
-        EXPECT_LE(h.lastRenderedPixels(), 4 * (12 + 3) * (12 + 3));
+        // The window drew its own pixels under the corners once, when the
+        // host took the surface, and again once it moved.
+        if (frames == 2 || frames == 4) {
+            EXPECT_EQ(h.lastRenderedPixels(), 0);
+        }
         gfx::ImagePtr shown = h.readBack();
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(rctest::rgbOf(shown->pixel(260, 520)), c);
+        const ui::Rect place = surface->convertRectToView(surface->bounds(), nullptr);
+        EXPECT_EQ(rctest::rgbOf(shown->pixel(int(place.midX()), int(place.midY()))), c);
         // The corners are cut: what is under the surface shows there.
-        EXPECT_EQ(rctest::rgbOf(shown->pixel(101, 401)), (rctest::Rgb{204, 153, 51}));
-        EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0)
-            << "frame " << frames;
+        EXPECT_EQ(rctest::rgbOf(shown->pixel(int(place.minX()) + 1, int(place.minY()) + 1)),
+                  (rctest::Rgb{204, 153, 51}));
+        // The edges' blend as the window draws it, to a few units of
+        // rounding (the window's clip rounds its mask its own way), and the
+        // second colour under the right-hand corners.
+        constexpr int kRounding = 4;
+        EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), kRounding).differingPixels,
+                  0);
     }
+    // Covered: the window draws the surface, frame and all, again.
+    auto cover = std::make_shared<ui::View>(ui::Rect{150, 450, 20, 20});
+    cover->setBackgroundColor(gfx::Color::blackColor());
+    s.window->addSubview(cover);
+    const auto last = rctest::videoFrame(176, 144, {90, 20, 160});
+    surface->showFrame(last.data(), last.size(), 176, 144);
+    s.clock.advance(16);
+    h.turn();
+    EXPECT_EQ(h.videoLayers(), 0u);
+    gfx::ImagePtr shown = h.readBack();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(gfx::compareImages(*shown, *s.window->renderImage(), 0).differingPixels, 0);
 }
 
 // The host stretches a frame itself: each window pixel of the surface's

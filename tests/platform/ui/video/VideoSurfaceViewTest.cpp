@@ -303,9 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"WhileAnimating", Cover::Animating, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Its own rounded corners do not keep the host away: the frame is offered,
-// and the window redraws only the corners (scaled with the surface).
-TEST(VideoSurface, ARoundedSurfaceIsOfferedAndOnlyItsCornersAreRedrawn) {
+// Its own rounded corners do not keep the host away: the frame is offered
+// and the window has nothing to redraw for it; the corners (scaled with the
+// surface) come with the clip's coverage of each of their pixels.
+TEST(VideoSurface, ARoundedSurfaceIsOfferedWithItsCornersCoverage) {
     testkit::HeadlessApp app;
     RecordingSink sink;
     VideoSurfaceView::setVideoSink(app.window().get(), &sink);
@@ -321,26 +322,71 @@ TEST(VideoSurface, ARoundedSurfaceIsOfferedAndOnlyItsCornersAreRedrawn) {
     auto bytes = frame(8, 8, {1, 2, 3}, {1, 2, 3});
     v->showFrame(bytes.data(), bytes.size(), 8, 8);
     EXPECT_EQ(sink.offered.size(), 1u);
+    EXPECT_FALSE(app.window()->needsRender());
     // At half scale: corners of 5 x 5 at (275, 175) ... (370, 220).
     const std::vector<Rect> corners = v->windowCornerRects();
     ASSERT_EQ(corners.size(), 4u);
     EXPECT_EQ(corners[0], (Rect{275, 175, 5, 5}));
     EXPECT_EQ(corners[3], (Rect{370, 220, 5, 5}));
-    double dirty = 0;
-    for (const Rect& r : app.window()->dirtyRects()) {
-        dirty += r.width() * r.height();
-        bool inCorner = false;
-        for (const Rect& c : corners) inCorner = inCorner || r.intersects(c);
-        EXPECT_TRUE(inCorner) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    const std::vector<VideoSurfaceView::CornerMask> masks = v->windowCornerMasks();
+    ASSERT_EQ(masks.size(), 4u);
+    for (size_t i = 0; i < masks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const VideoSurfaceView::CornerMask& m = masks[i];
+        EXPECT_EQ(m.x, int(corners[i].minX()));
+        EXPECT_EQ(m.y, int(corners[i].minY()));
+        ASSERT_EQ(m.width, 5);
+        ASSERT_EQ(m.height, 5);
+        ASSERT_EQ(m.coverage.size(), 25u);
+        // The pixel at the surface's own corner lies outside the arc, the
+        // one facing the middle inside it, and the arc's edge is smoothed.
+        const int outer = (i % 2 ? 4 : 0) + (i / 2 ? 4 : 0) * 5;
+        const int inner = (i % 2 ? 0 : 4) + (i / 2 ? 0 : 4) * 5;
+        EXPECT_EQ(m.coverage[size_t(outer)], 0);
+        EXPECT_EQ(m.coverage[size_t(inner)], 255);
+        EXPECT_TRUE(std::any_of(m.coverage.begin(), m.coverage.end(),
+                                [](uint8_t c) { return c > 0 && c < 255; }));
     }
-    EXPECT_GT(dirty, 0);
-    EXPECT_LE(dirty, 4 * 7 * 7);  // a pixel more on each side for antialiasing
+    // Square: no corners.
+    v->setCornerRadius(0);
+    EXPECT_TRUE(v->windowCornerMasks().empty());
+    v->setCornerRadius(10);
     // A border is drawn over the frame: the window draws it all.
     v->setBorderWidth(1);
     app.render();
     v->showFrame(bytes.data(), bytes.size(), 8, 8);
     EXPECT_EQ(sink.offered.size(), 1u);
     VideoSurfaceView::setVideoSink(app.window().get(), nullptr);
+}
+
+// While the host shows a surface, its renders of the window's kept frame
+// leave the frame out (what lies under it stays there, the surface's own
+// background included); any other render, and every render once the host
+// lets it go, draws the frame.
+TEST(VideoSurface, AHostsRenderLeavesOutTheFrameOfASurfaceTheHostShows) {
+    testkit::HeadlessApp app;
+    auto v = surfaceIn(app, {100, 100, 200, 100});
+    v->setBackgroundColor(gfx::Color{0, 0, 1, 1});
+    auto bytes = frame(8, 8, {200, 10, 10}, {200, 10, 10});
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    auto kept = gfx::Image::create(1024, 768);
+    v->setShownByHost(true);
+    {
+        VideoSurfaceView::HostRenderScope scope;
+        app.window()->setNeedsRender();
+        app.window()->renderDirty(kept);
+    }
+    EXPECT_EQ(rgb(kept->pixel(200, 150)), (Rgb{0, 0, 255}));
+    EXPECT_EQ(v->conversions(), 0u);
+    EXPECT_EQ(rgb(app.window()->renderImage()->pixel(200, 150)), (Rgb{200, 10, 10}));
+    // Let go: the surface is drawn again, frame and all.
+    v->setShownByHost(false);
+    EXPECT_TRUE(app.window()->needsRender());
+    {
+        VideoSurfaceView::HostRenderScope scope;
+        app.window()->renderDirty(kept);
+    }
+    EXPECT_EQ(rgb(kept->pixel(200, 150)), (Rgb{200, 10, 10}));
 }
 
 // Every pixel its own colour, different for each seed.
@@ -351,11 +397,11 @@ std::vector<uint8_t> patterned(int w, int h, int seed) {
     return bytes;
 }
 
-// The window redraws only the corners of a rounded surface whose host
-// shows the frame: only the frame's pixels under those corners (and the few
-// their smoothing reads) are converted, and the corners come out as a whole
-// render draws them. A later whole render converts the rest.
-TEST(VideoSurface, ARedrawOfTheCornersConvertsOnlyTheirPixels) {
+// The window redraws only a few small rectangles of a surface (its corners
+// here): only the frame's pixels under them (and the few their smoothing
+// reads) are converted, and they come out as a whole render draws them. A
+// later whole render converts the rest.
+TEST(VideoSurface, ARedrawOfAFewRectanglesConvertsOnlyTheirPixels) {
     struct Case {
         int width, height;  // frame; the surface is 250 x 200
     };
@@ -381,8 +427,9 @@ TEST(VideoSurface, ARedrawOfTheCornersConvertsOnlyTheirPixels) {
         auto next = patterned(c.width, c.height, 2);
         v->showFrame(next.data(), next.size(), c.width, c.height);
         ASSERT_EQ(sink.offered.size(), 2u);
+        for (const Rect& r : v->windowCornerRects()) app.window()->markDirtyRect(r);
         const std::vector<Rect> corners = app.window()->dirtyRects();
-        ASSERT_FALSE(corners.empty());
+        ASSERT_EQ(corners.size(), 4u);
         app.window()->renderDirty(kept);
         // Four corners of about 12 points, in frame pixels, with a margin.
         const double scale = std::max(c.width / 250.0, c.height / 200.0);
