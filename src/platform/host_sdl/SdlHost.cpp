@@ -443,10 +443,18 @@ void SdlHost::present() {
         const int x1 = int(std::lround(layer.rect.maxX())),
                   y1 = int(std::lround(layer.rect.maxY()));
         SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        // With the pixels its edge covers in part, which the window leaves to it.
+        const ui::VideoSurfaceView::EdgeCoverage& edge = edgeOf(layer, *surface);
+        SDL_Rect box = dst;
+        if (edge.x1 > edge.x0 && edge.y1 > edge.y0) {
+            const SDL_Rect outer{edge.x0, edge.y0, edge.x1 - edge.x0, edge.y1 - edge.y0};
+            SDL_UnionRect(&dst, &outer, &box);
+        }
+        const SDL_Rect screen{0, 0, kWidth, kHeight};
+        if (!SDL_IntersectRect(&box, &screen, &box)) continue;
         bool overdrawn = false;
-        for (const SDL_Rect& c : copied) overdrawn = overdrawn || SDL_HasIntersection(&c, &dst);
+        for (const SDL_Rect& c : copied) overdrawn = overdrawn || SDL_HasIntersection(&c, &box);
         if (layer.shown == surface->frameSequence() && !overdrawn) continue;
-        const SDL_Rect box = dst;
         if (isXrgb(*target->format)) {
             // The usual window format: the frame is stretched straight into it.
             if (!drawStretched(*surface, *target, dst)) continue;
@@ -462,7 +470,7 @@ void SdlHost::present() {
                 continue;
             }
         }
-        blendCorners(layer, *surface, *target);
+        blendEdge(edge, dst, *target);
         if (layer.shown != layer.uploaded) noteVideoDelay(*surface);
         layer.shown = layer.uploaded;
         copied.push_back(box);
@@ -488,10 +496,14 @@ bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& sur
         VideoLayer layer;
         layer.surface = surface;
         layers_.push_back(layer);
-        // What lies under its rounded corners, without its frame, comes into
-        // the kept frame with the next present.
+        // What lies under its edge, without its frame, comes into the kept
+        // frame with the next present (where its edge covers pixels in part).
         surface->setShownByHost(true);
-        for (const ui::Rect& corner : surface->windowCornerRects()) root_->markDirtyRect(corner);
+        const ui::Rect place = surface->convertRectToView(surface->bounds(), nullptr);
+        auto whole = [](double v) { return v == std::round(v); };
+        if (!surface->windowCornerRects().empty() || !whole(place.minX()) || !whole(place.minY()) ||
+            !whole(place.maxX()) || !whole(place.maxY()))
+            root_->markDirtyRect(place);
     }
     const int64_t due = ui::VideoSurfaceView::nextDisplayFrameMs(loop_.clock().nowMs());
     videoDueMs_ = videoDirty_ ? std::min(videoDueMs_, due) : due;
@@ -662,14 +674,21 @@ void SdlHost::destroy(VideoLayer& layer) {
     }
 }
 
-void SdlHost::blendCorners(VideoLayer& layer, const ui::VideoSurfaceView& surface,
-                           SDL_Surface& target) {
-    if (!(layer.cornersRect == layer.rect) || layer.cornersRadius != surface.cornerRadius()) {
-        layer.corners = surface.windowCornerMasks();
-        layer.cornersRect = layer.rect;
-        layer.cornersRadius = surface.cornerRadius();
+const ui::VideoSurfaceView::EdgeCoverage& SdlHost::edgeOf(VideoLayer& layer,
+                                                          const ui::VideoSurfaceView& surface) {
+    if (!(layer.edgeRect == layer.rect) || layer.edgeRadius != surface.cornerRadius() ||
+        layer.edgeClips != surface.clipsToBounds()) {
+        layer.edge = surface.windowEdgeCoverage();
+        layer.edgeRect = layer.rect;
+        layer.edgeRadius = surface.cornerRadius();
+        layer.edgeClips = surface.clipsToBounds();
     }
-    if (layer.corners.empty()) return;
+    return layer.edge;
+}
+
+void SdlHost::blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge, const SDL_Rect& dst,
+                        SDL_Surface& target) {
+    if (edge.pixels.empty() || dst.w <= 0 || dst.h <= 0) return;
     const int bytes = target.format->BytesPerPixel;
     if (bytes < 2 || bytes > 4) return;
     if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) return;
@@ -677,39 +696,42 @@ void SdlHost::blendCorners(VideoLayer& layer, const ui::VideoSurfaceView& surfac
     const unsigned char* keptData = cairo_image_surface_get_data(kept);
     const size_t keptStride = size_t(cairo_image_surface_get_stride(kept));
     auto* pixels = static_cast<uint8_t*>(target.pixels);
-    // As the window's clip composes an opaque picture: frame x coverage +
-    // kept x (1 - coverage), each product rounded to eight bits.
+    const int w = std::min(target.w, kWidth), h = std::min(target.h, kHeight);
+    auto at = [&](int x, int y) {
+        return pixels + size_t(y) * size_t(target.pitch) + size_t(x) * size_t(bytes);
+    };
+    // The frame's colour at each pixel first: an edge pixel outside the
+    // stretched rectangle takes that of the nearest one inside (the picture's
+    // edge is padded), which may itself be an edge pixel blended below.
+    edgeFrame_.resize(edge.pixels.size());
+    for (size_t i = 0; i < edge.pixels.size(); ++i) {
+        const int x = std::clamp(edge.pixels[i].x, dst.x, dst.x + dst.w - 1);
+        const int y = std::clamp(edge.pixels[i].y, dst.y, dst.y + dst.h - 1);
+        Uint32 value = 0;
+        if (x >= 0 && y >= 0 && x < w && y < h) std::memcpy(&value, at(x, y), size_t(bytes));
+        edgeFrame_[i] = value;
+    }
+    // As the window composes an opaque picture through its coverage: frame x
+    // coverage + kept x (1 - coverage), each product rounded to eight bits.
     auto mul = [](unsigned a, unsigned b) {
         const unsigned t = a * b + 0x80;
         return (t + (t >> 8)) >> 8;
     };
-    for (const ui::VideoSurfaceView::CornerMask& m : layer.corners) {
-        const int x0 = std::max(m.x, 0), x1 = std::min(m.x + m.width, std::min(target.w, kWidth));
-        const int y0 = std::max(m.y, 0), y1 = std::min(m.y + m.height, std::min(target.h, kHeight));
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* row = pixels + size_t(y) * size_t(target.pitch);
-            const auto* keptRow =
-                reinterpret_cast<const uint32_t*>(keptData + size_t(y) * keptStride);
-            for (int x = x0; x < x1; ++x) {
-                const unsigned cover =
-                    m.coverage[size_t(y - m.y) * size_t(m.width) + size_t(x - m.x)];
-                if (cover == 255) continue;
-                uint8_t* p = row + size_t(x) * size_t(bytes);
-                Uint32 value = 0;
-                std::memcpy(&value, p, size_t(bytes));
-                Uint8 r, g, b;
-                SDL_GetRGB(value, target.format, &r, &g, &b);
-                // The kept frame is opaque ARGB32: its colour is not scaled.
-                const uint32_t k = keptRow[x];
-                const unsigned rest = 255 - cover;
-                auto blend = [&](unsigned frame, unsigned under) {
-                    return Uint8(std::min(255u, mul(frame, cover) + mul(under, rest)));
-                };
-                value = SDL_MapRGB(target.format, blend(r, (k >> 16) & 0xff),
-                                   blend(g, (k >> 8) & 0xff), blend(b, k & 0xff));
-                std::memcpy(p, &value, size_t(bytes));
-            }
-        }
+    for (size_t i = 0; i < edge.pixels.size(); ++i) {
+        const ui::VideoSurfaceView::EdgePixel& e = edge.pixels[i];
+        if (e.x < 0 || e.y < 0 || e.x >= w || e.y >= h) continue;
+        Uint8 r, g, b;
+        SDL_GetRGB(edgeFrame_[i], target.format, &r, &g, &b);
+        // The kept frame is opaque ARGB32: its colour is not scaled.
+        const uint32_t k =
+            reinterpret_cast<const uint32_t*>(keptData + size_t(e.y) * keptStride)[e.x];
+        const unsigned cover = e.coverage, rest = 255 - cover;
+        auto blend = [&](unsigned frame, unsigned under) {
+            return Uint8(std::min(255u, mul(frame, cover) + mul(under, rest)));
+        };
+        const Uint32 value = SDL_MapRGB(target.format, blend(r, (k >> 16) & 0xff),
+                                        blend(g, (k >> 8) & 0xff), blend(b, k & 0xff));
+        std::memcpy(at(e.x, e.y), &value, size_t(bytes));
     }
     if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
 }

@@ -13,14 +13,14 @@
 // window's usual format (otherwise through a picture of the frame's own size
 // in the window's format, scaled by SDL), and pushes only that rectangle.
 // While the host shows a surface, the window's renders into the kept frame
-// leave its frame out (VideoSurfaceView::setShownByHost), so under a
-// surface's rounded corners the kept frame holds what lies under the frame:
-// the host blends each frame into it there by the corners' coverage, as the
-// window's clip would, without rendering the window again. Before each
-// present every such surface is asked again; one that has become covered,
-// moved under an animation or left the window goes back to being drawn with
-// the window. Dirty regions of the window drawn over a surface's rectangle
-// are followed by its frame again.
+// leave its frame out (VideoSurfaceView::setShownByHost), so along a
+// surface's edge (rounded corners, edges between pixels) the kept frame holds
+// what lies under the frame: the host blends each frame into it there by the
+// edge's coverage, as the window draws it, without rendering the window
+// again. Before each present every such surface is asked again; one that has
+// become covered, moved under an animation or left the window goes back to
+// being drawn with the window. Dirty regions of the window drawn over a
+// surface's rectangle are followed by its frame again.
 //
 // New video frames are shown on the display frame they are due in (the
 // video surfaces' grid of display frames): the frames of every surface that
@@ -152,11 +152,12 @@ class SdlHost : public ui::VideoSink {
         uint64_t uploaded = 0;           // the frame sequence in the picture
         uint64_t shown = 0;              // the frame sequence last put on the window
         ui::Rect rect;                   // where it goes, as checked before this present
-        // The rounded corners' coverage, for the rectangle and radius it was
-        // made for.
-        std::vector<ui::VideoSurfaceView::CornerMask> corners;
-        ui::Rect cornersRect;
-        double cornersRadius = -1;
+        // The pixels along its edge that the frame covers in part, for the
+        // rectangle, radius and clip they were found for.
+        ui::VideoSurfaceView::EdgeCoverage edge;
+        ui::Rect edgeRect;
+        double edgeRadius = -1;
+        bool edgeClips = false;
     };
 
     // pumped: SDL's wait has just read the window system's events.
@@ -174,9 +175,13 @@ class SdlHost : public ui::VideoSink {
     static bool isXrgb(const SDL_PixelFormat& format);
     bool drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& target,
                        const SDL_Rect& dst);
-    // The frame just put into the layer's rectangle blended with the kept
-    // frame's pixels under the surface's rounded corners.
-    void blendCorners(VideoLayer& layer, const ui::VideoSurfaceView& surface, SDL_Surface& target);
+    // The edge's pixels that the frame covers in part, for the layer's place.
+    static const ui::VideoSurfaceView::EdgeCoverage& edgeOf(VideoLayer& layer,
+                                                            const ui::VideoSurfaceView& surface);
+    // The frame just put into dst blended with the kept frame's pixels along
+    // the surface's edge, by how much of each the frame covers.
+    void blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge, const SDL_Rect& dst,
+                   SDL_Surface& target);
     // Frees the layer's picture and gives the surface back to the window.
     static void destroy(VideoLayer& layer);
     void closeRequested();
@@ -210,7 +215,8 @@ class SdlHost : public ui::VideoSink {
     int64_t lateVideoFrames_ = 0;
     int64_t lateBy_[3] = {};  // the late frames by how late (see noteVideoDelay)
     std::vector<VideoLayer> layers_;
-    std::vector<uint32_t> columns_;  // drawStretched's column offsets, kept between frames
+    std::vector<uint32_t> columns_;    // drawStretched's column offsets, kept between frames
+    std::vector<uint32_t> edgeFrame_;  // blendEdge's frame colours, kept between frames
     std::atomic<bool> waiting_{false};
     int64_t lastPresentMs_ = -1'000'000;
 };

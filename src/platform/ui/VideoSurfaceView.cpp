@@ -211,42 +211,72 @@ std::vector<Rect> VideoSurfaceView::windowCornerRects() const {
             {rect.maxX() - rx, rect.maxY() - ry, rx, ry}};
 }
 
-std::vector<VideoSurfaceView::CornerMask> VideoSurfaceView::windowCornerMasks() const {
+VideoSurfaceView::EdgeCoverage VideoSurfaceView::windowEdgeCoverage() const {
     RC_CHECK_THREAD(thread_);
-    std::vector<CornerMask> masks;
-    for (const Rect& c : windowCornerRects()) {
-        CornerMask m;
-        m.x = int(std::floor(c.minX()));
-        m.y = int(std::floor(c.minY()));
-        m.width = int(std::ceil(c.maxX())) - m.x;
-        m.height = int(std::ceil(c.maxY())) - m.y;
-        if (m.width <= 0 || m.height <= 0) continue;
-        // The clip's own path, filled in the same place: its coverage is
-        // the clip's.
-        auto picture = gfx::Image::create(m.width, m.height);
+    EdgeCoverage edge;
+    if (!window()) return edge;
+    const Rect rect = convertRectToView(bounds(), nullptr);
+    edge.x0 = int(std::floor(rect.minX()));
+    edge.y0 = int(std::floor(rect.minY()));
+    edge.x1 = int(std::ceil(rect.maxX()));
+    edge.y1 = int(std::ceil(rect.maxY()));
+    if (edge.x1 <= edge.x0 || edge.y1 <= edge.y0) return edge;
+    // Deep enough for the rounded corners and a pixel of smoothing either side.
+    const std::vector<Rect> corners = windowCornerRects();
+    const int band = 2;
+    const int ky = std::min(edge.y1 - edge.y0,
+                            band + (corners.empty() ? 0 : int(std::ceil(corners[0].height()))));
+    const int kx = std::min(edge.x1 - edge.x0, band);
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    const Box boxes[] = {
+        {edge.x0, edge.y0, edge.x1, edge.y0 + ky},
+        {edge.x0, std::max(edge.y0 + ky, edge.y1 - ky), edge.x1, edge.y1},
+        {edge.x0, edge.y0 + ky, edge.x0 + kx, edge.y1 - ky},
+        {std::max(edge.x0 + kx, edge.x1 - kx), edge.y0 + ky, edge.x1, edge.y1 - ky}};
+    for (const Box& box : boxes) {
+        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+        if (w <= 0 || h <= 0) continue;
+        auto picture = gfx::Image::create(w, h);
         if (!picture) continue;
         {
+            // As the surface is drawn: the clip (smoothed) and, inside it, the
+            // picture's sharp rectangle.
             gfx::CairoContext ctx(picture);
-            ctx.translate(-m.x, -m.y);
+            ctx.translate(-box.x0, -box.y0);
             ctx.concat(transformToWindow());
-            ctx.setFillColor(Color::whiteColor());
-            ctx.beginPath();
-            ctx.addRoundedRect(bounds(), cornerRadius());
-            ctx.fillPath();
+            if (clipsToBounds()) {
+                ctx.beginPath();
+                ctx.addRoundedRect(bounds(), cornerRadius());
+                ctx.clip();
+            }
+            // The picture's own clip, as drawing a picture sets it.
+            cairo_t* cr = ctx.cairo();
+            const Rect b = bounds();
+            cairo_new_path(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+            cairo_clip(cr);
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairo_paint(cr);
         }
         cairo_surface_t* s = picture->surface();
         cairo_surface_flush(s);
         const unsigned char* data = cairo_image_surface_get_data(s);
         const int stride = cairo_image_surface_get_stride(s);
-        m.coverage.resize(size_t(m.width) * size_t(m.height));
-        for (int y = 0; y < m.height; ++y) {
+        for (int y = 0; y < h; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-            for (int x = 0; x < m.width; ++x)
-                m.coverage[size_t(y) * size_t(m.width) + size_t(x)] = uint8_t(row[x] >> 24);
+            for (int x = 0; x < w; ++x) {
+                const auto cover = uint8_t(row[x] >> 24);
+                if (cover < 255) edge.pixels.push_back({box.x0 + x, box.y0 + y, cover});
+            }
         }
-        masks.push_back(std::move(m));
     }
-    return masks;
+    std::sort(edge.pixels.begin(), edge.pixels.end(), [](const EdgePixel& a, const EdgePixel& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    return edge;
 }
 
 namespace {

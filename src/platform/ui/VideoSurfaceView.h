@@ -28,9 +28,10 @@
 // rectangle itself without redrawing the window; a surface that is covered,
 // moving or translucent is redrawn with the window instead. While the host
 // shows a surface (setShownByHost), the host's renders of the window's kept
-// frame (HostRenderScope) leave the frame out: what they keep under the
-// surface's rounded corners is what lies under the frame, with which the
-// host blends each frame by the corners' coverage (windowCornerMasks).
+// frame (HostRenderScope) leave the frame out: what they keep along the
+// surface's edge (its rounded corners, edges between pixels) is what lies
+// under the frame, with which the host blends each frame by the edge's
+// coverage (windowEdgeCoverage).
 //
 // Threads: the view lives on the main thread. submitFrame() is the one entry
 // that may come from another thread; it takes only the pending slot's lock
@@ -121,14 +122,20 @@ class VideoSurfaceView : public View {
     // The window rectangles of the surface's own rounded corners (none when
     // it is square).
     std::vector<Rect> windowCornerRects() const;
-    // Each rounded corner in whole window pixels, with how much of each
-    // pixel the frame covers there (0 to 255, rows top-down): the rounded
-    // clip's antialiasing as the window draws it.
-    struct CornerMask {
-        int x = 0, y = 0, width = 0, height = 0;
-        std::vector<uint8_t> coverage;
+    // The window pixels along the surface's edge that its frame covers only
+    // in part (0 to 254 of 255): its rounded corners, and the edges that lie
+    // between pixels, as the window draws them (the clip's smoothing, the
+    // picture's sharp edge). Row by row, inside the whole pixels [x0, x1) x
+    // [y0, y1) that the surface touches.
+    struct EdgePixel {
+        int x = 0, y = 0;
+        uint8_t coverage = 0;
     };
-    std::vector<CornerMask> windowCornerMasks() const;
+    struct EdgeCoverage {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        std::vector<EdgePixel> pixels;
+    };
+    EdgeCoverage windowEdgeCoverage() const;
     // The host could not put the last frame on the screen: redraw the region.
     void redrawWithWindow() { markDirty(); }
 

@@ -243,13 +243,21 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceIsBlendedIntoWhatLiesUnderItsCorners) {
     h.turn();
     // One colour a frame: the host's nearest-pixel stretch and the window's
     // smooth one give the same pixels.
-    const rctest::Rgb colours[] = {{200, 30, 40}, {20, 40, 220}, {10, 250, 10}, {250, 250, 250}};
+    const rctest::Rgb colours[] = {{200, 30, 40},   {20, 40, 220}, {10, 250, 10},
+                                   {250, 250, 250}, {240, 120, 0}, {0, 0, 0}};
     int frames = 0;
     for (const rctest::Rgb& c : colours) {
         if (frames == 2) {
             // Scaled by its parent, and a rounder clip.
             under->setTransform(ui::AffineTransform::makeScale(0.75, 0.75));
             surface->setCornerRadius(30);
+        }
+        if (frames == 4) {
+            // Its edges between pixels: the window blends the frame into
+            // those it covers in part, also just outside its rectangle.
+            under->setTransform(ui::AffineTransform::makeScale(0.5, 0.5));
+            surface->setFrame({10.7, 11.5, 320, 240});
+            surface->setCornerRadius(8);
         }
         const auto frame = rctest::videoFrame(176, 144, c);
         surface->showFrame(frame.data(), frame.size(), 176, 144);
@@ -259,9 +267,9 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceIsBlendedIntoWhatLiesUnderItsCorners) {
         SCOPED_TRACE("frame " + std::to_string(frames));
         EXPECT_EQ(h.videoLayers(), 1u);
         EXPECT_EQ(h.videoUploads(), frames);
-        // The window drew its own pixels under the corners once, when the
-        // host took the surface, and again once it moved.
-        if (frames == 2 || frames == 4) {
+        // The window drew its own pixels under the surface once, when the
+        // host took it, and again each time it moved.
+        if (frames % 2 == 0) {
             EXPECT_EQ(h.lastRenderedPixels(), 0);
         }
         gfx::ImagePtr shown = h.readBack();
@@ -269,7 +277,7 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceIsBlendedIntoWhatLiesUnderItsCorners) {
         const ui::Rect place = surface->convertRectToView(surface->bounds(), nullptr);
         EXPECT_EQ(rctest::rgbOf(shown->pixel(int(place.midX()), int(place.midY()))), c);
         // The corners are cut: what is under the surface shows there.
-        EXPECT_EQ(rctest::rgbOf(shown->pixel(int(place.minX()) + 1, int(place.minY()) + 1)),
+        EXPECT_EQ(rctest::rgbOf(shown->pixel(int(place.minX()), int(place.minY()))),
                   (rctest::Rgb{204, 153, 51}));
         // The edges' blend as the window draws it, to a few units of
         // rounding (the window's clip rounds its mask its own way), and the
@@ -279,7 +287,8 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceIsBlendedIntoWhatLiesUnderItsCorners) {
                   0);
     }
     // Covered: the window draws the surface, frame and all, again.
-    auto cover = std::make_shared<ui::View>(ui::Rect{150, 450, 20, 20});
+    const ui::Rect place = surface->convertRectToView(surface->bounds(), nullptr);
+    auto cover = std::make_shared<ui::View>(ui::Rect{place.midX(), place.midY(), 20, 20});
     cover->setBackgroundColor(gfx::Color::blackColor());
     s.window->addSubview(cover);
     const auto last = rctest::videoFrame(176, 144, {90, 20, 160});

@@ -304,9 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Its own rounded corners do not keep the host away: the frame is offered
-// and the window has nothing to redraw for it; the corners (scaled with the
-// surface) come with the clip's coverage of each of their pixels.
-TEST(VideoSurface, ARoundedSurfaceIsOfferedWithItsCornersCoverage) {
+// and the window has nothing to redraw for it; the pixels along its edge
+// that it covers in part (its corners, scaled with the surface, and edges
+// that lie between pixels) come with their coverage as the window draws it.
+TEST(VideoSurface, ARoundedSurfaceIsOfferedWithItsEdgesCoverage) {
     testkit::HeadlessApp app;
     RecordingSink sink;
     VideoSurfaceView::setVideoSink(app.window().get(), &sink);
@@ -328,28 +329,46 @@ TEST(VideoSurface, ARoundedSurfaceIsOfferedWithItsCornersCoverage) {
     ASSERT_EQ(corners.size(), 4u);
     EXPECT_EQ(corners[0], (Rect{275, 175, 5, 5}));
     EXPECT_EQ(corners[3], (Rect{370, 220, 5, 5}));
-    const std::vector<VideoSurfaceView::CornerMask> masks = v->windowCornerMasks();
-    ASSERT_EQ(masks.size(), 4u);
-    for (size_t i = 0; i < masks.size(); ++i) {
-        SCOPED_TRACE(i);
-        const VideoSurfaceView::CornerMask& m = masks[i];
-        EXPECT_EQ(m.x, int(corners[i].minX()));
-        EXPECT_EQ(m.y, int(corners[i].minY()));
-        ASSERT_EQ(m.width, 5);
-        ASSERT_EQ(m.height, 5);
-        ASSERT_EQ(m.coverage.size(), 25u);
-        // The pixel at the surface's own corner lies outside the arc, the
-        // one facing the middle inside it, and the arc's edge is smoothed.
-        const int outer = (i % 2 ? 4 : 0) + (i / 2 ? 4 : 0) * 5;
-        const int inner = (i % 2 ? 0 : 4) + (i / 2 ? 0 : 4) * 5;
-        EXPECT_EQ(m.coverage[size_t(outer)], 0);
-        EXPECT_EQ(m.coverage[size_t(inner)], 255);
-        EXPECT_TRUE(std::any_of(m.coverage.begin(), m.coverage.end(),
-                                [](uint8_t c) { return c > 0 && c < 255; }));
+    // Whole pixels: only the corners' pixels are covered in part, each
+    // corner's outermost not at all, and the arcs smoothed.
+    auto coverageAt = [](const VideoSurfaceView::EdgeCoverage& e, int x, int y) {
+        for (const VideoSurfaceView::EdgePixel& p : e.pixels)
+            if (p.x == x && p.y == y) return int(p.coverage);
+        return 255;
+    };
+    const VideoSurfaceView::EdgeCoverage edge = v->windowEdgeCoverage();
+    EXPECT_EQ(edge.x0, 275);
+    EXPECT_EQ(edge.y0, 175);
+    EXPECT_EQ(edge.x1, 375);
+    EXPECT_EQ(edge.y1, 225);
+    ASSERT_FALSE(edge.pixels.empty());
+    for (const VideoSurfaceView::EdgePixel& p : edge.pixels) {
+        bool inCorner = false;
+        for (const Rect& c : corners) inCorner = inCorner || c.contains({p.x + 0.5, p.y + 0.5});
+        EXPECT_TRUE(inCorner) << p.x << "," << p.y;
+    }
+    for (const Rect& c : corners)
+        EXPECT_EQ(coverageAt(edge, int(c.minX()) + (c.minX() > 300 ? 4 : 0),
+                             int(c.minY()) + (c.minY() > 200 ? 4 : 0)),
+                  0);
+    EXPECT_TRUE(std::any_of(edge.pixels.begin(), edge.pixels.end(),
+                            [](const auto& p) { return p.coverage > 0; }));
+    // Between pixels: the straight edges' pixels are covered about half.
+    parent->setTransform(ui::AffineTransform::makeTranslation(0.5, 0.5));
+    const VideoSurfaceView::EdgeCoverage between = v->windowEdgeCoverage();
+    EXPECT_EQ(between.x0, 150);
+    EXPECT_EQ(between.x1, 351);
+    const Rect place = v->convertRectToView(v->bounds(), nullptr);
+    ASSERT_EQ(place.minX(), 150.5);
+    for (int y : {int(place.midY()) - 10, int(place.midY()), int(place.midY()) + 10}) {
+        EXPECT_NEAR(coverageAt(between, 150, y), 128, 2) << y;
+        EXPECT_EQ(coverageAt(between, 151, y), 255) << y;
+        EXPECT_EQ(coverageAt(between, 350, y), 0) << y;
     }
     // Square: no corners.
     v->setCornerRadius(0);
-    EXPECT_TRUE(v->windowCornerMasks().empty());
+    parent->setTransform(ui::AffineTransform::makeScale(0.5, 0.5));
+    EXPECT_TRUE(v->windowEdgeCoverage().pixels.empty());
     v->setCornerRadius(10);
     // A border is drawn over the frame: the window draws it all.
     v->setBorderWidth(1);
