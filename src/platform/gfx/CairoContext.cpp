@@ -277,6 +277,14 @@ std::optional<std::vector<Rect>> CairoContext::clipRects() const {
     return out;
 }
 
+std::optional<AffineTransform> CairoContext::pixelTransform() const {
+    if (hasShadow() || !state_.antialias || cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    return AffineTransform{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
 std::optional<Rect> CairoContext::clipBoundingBox() const {
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -48,6 +48,7 @@ class CairoContext : public Context {
     void clipToRect(const Rect& r) override;
     std::optional<Rect> clipBoundingBox() const override;
     std::optional<std::vector<Rect>> clipRects() const override;
+    std::optional<AffineTransform> pixelTransform() const override;
     void fillRect(const Rect& r) override;
     void clearRect(const Rect& r) override;
     void drawLinearGradient(const std::vector<GradientStop>& stops, Point start,

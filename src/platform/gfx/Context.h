@@ -62,6 +62,11 @@ class Context {
     // bounding box); nullopt when this context cannot tell. What a view draws outside them is never
     // seen, so a view may prepare only what lies inside.
     virtual std::optional<std::vector<Rect>> clipRects() const { return std::nullopt; }
+    // The current transform from user space to the target's pixels, when a
+    // picture of what would be drawn (antialiased, without a shadow) drawn
+    // there instead lands the same pixels; nullopt when this context cannot
+    // tell or it would not.
+    virtual std::optional<AffineTransform> pixelTransform() const { return std::nullopt; }
 
     virtual void fillRect(const Rect& r) = 0;
     virtual void clearRect(const Rect& r) = 0;

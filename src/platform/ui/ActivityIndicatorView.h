@@ -2,7 +2,9 @@
 // window the brightest spoke steps round once a second (a timer on the main
 // loop, twelve steps, so headless renders show the step of the loop's clock);
 // it hides when stopped unless told not to. Out of sight (View::isOutOfSight)
-// it stops stepping, and starts again when it is next drawn.
+// it stops stepping, and starts again when it is next drawn. Each step is
+// stroked once per look (size, colour, scale, place within a pixel) into a
+// picture that every spinner of that look then copies.
 //
 // Thread: the main thread.
 #pragma once

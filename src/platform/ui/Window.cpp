@@ -208,12 +208,13 @@ std::vector<Rect> Window::renderDirty(const std::shared_ptr<gfx::Image>& frame) 
         frame->pixelHeight() != int(bounds().height()))
         setNeedsRender();
     const Rect strip = statusBarFrame();
+    bool stripTouched = false;
     if (!strip.isEmpty()) {
         // The strip's ink follows the whole strip: redraw all of it when any
         // of it changes, or when the time does.
-        bool touched = statusBarTimeText() != shownStatusTime_;
-        for (const Rect& r : dirty_) touched |= r.intersects(strip);
-        if (touched) markDirtyRect(strip);
+        stripTouched = fullyDirty_ || statusBarTimeText() != shownStatusTime_;
+        for (const Rect& r : dirty_) stripTouched |= r.intersects(strip);
+        if (stripTouched) markDirtyRect(strip);
     }
     std::vector<Rect> rects = takeDirty();
     if (rects.empty()) return rects;
@@ -225,7 +226,9 @@ std::vector<Rect> Window::renderDirty(const std::shared_ptr<gfx::Image>& frame) 
     ctx.fillRect(bounds());
     ctx.concat(transformToSuperview().inverted());
     render(ctx);
-    drawStatusBar(ctx, *frame);
+    // Outside the clip its text, arcs and the look at the page under it
+    // would show nothing.
+    if (stripTouched) drawStatusBar(ctx, *frame);
     return rects;
 }
 
@@ -235,13 +238,26 @@ bool Window::renderPng(const std::string& path) {
 
 // --- status bar ---
 
-std::string Window::statusBarTimeText() const {
-    time_t seconds = time_t(mainLoop().clock().wallMs() / 1000);
+namespace {
+constexpr int64_t kMinuteMs = 60000;
+int64_t wallMinute(int64_t wallMs) {
+    return wallMs >= 0 ? wallMs / kMinuteMs : -((-wallMs + kMinuteMs - 1) / kMinuteMs);
+}
+}  // namespace
+
+const std::string& Window::statusBarTimeText() const {
+    // Every render asks; the local time (which may read the zone again) is
+    // needed only when the minute turns.
+    const int64_t minute = wallMinute(mainLoop().clock().wallMs());
+    if (minute == statusTimeMinute_) return statusTimeText_;
+    time_t seconds = time_t(minute * (kMinuteMs / 1000));
     struct tm local {};
     localtime_r(&seconds, &local);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d:%02d", local.tm_hour, local.tm_min);
-    return buf;
+    statusTimeText_ = buf;
+    statusTimeMinute_ = minute;
+    return statusTimeText_;
 }
 
 Rect Window::statusBarFrame() const {
@@ -263,9 +279,7 @@ void Window::statusBarChanged() {
 }
 
 int64_t Window::statusBarNextChangeWallMs() const {
-    constexpr int64_t kMinuteMs = 60000;
-    int64_t now = mainLoop().clock().wallMs();
-    return (now / kMinuteMs + 1) * kMinuteMs;
+    return (wallMinute(mainLoop().clock().wallMs()) + 1) * kMinuteMs;
 }
 
 bool Window::darkUnderStatusBar(const gfx::Image& drawn) const {

@@ -23,6 +23,8 @@
 // Thread: the main thread.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,7 +124,8 @@ class Window : public View {
     void drawStatusBar(gfx::Context& ctx, const gfx::Image& drawn);
     bool darkUnderStatusBar(const gfx::Image& drawn) const;
     std::vector<Rect> takeDirty();
-    std::string statusBarTimeText() const;
+    // The strip's time ("9:05"), made once per wall minute.
+    const std::string& statusBarTimeText() const;
 
     bool keyWindow_ = false;
     std::vector<Rect> dirty_;
@@ -133,6 +136,8 @@ class Window : public View {
     std::shared_ptr<ViewController> root_;
     std::unique_ptr<Keyboard> keyboard_;
     std::string shownStatusTime_;
+    mutable int64_t statusTimeMinute_ = std::numeric_limits<int64_t>::min();
+    mutable std::string statusTimeText_;
     int switching_ = 0;
 };
 

@@ -2,11 +2,17 @@
 // what it does to root views and navigation bars, and the turning spinner.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/gfx/CairoContext.h"
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
@@ -132,6 +138,54 @@ TEST(StatusBar, ANavigationBarAtTheTopSitsBelowItAndMovesBackUp) {
     EXPECT_EQ(nav->topViewController()->view()->frame(), (Rect{0, 44, 1024, 724}));
 }
 
+// The process's time zone for one test (POSIX rules: no zone files needed).
+class TimeZone {
+  public:
+    explicit TimeZone(const char* rule) {
+        if (const char* was = std::getenv("TZ")) was_ = was;
+        set(rule);
+    }
+    ~TimeZone() {
+        if (was_)
+            setenv("TZ", was_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    void set(const char* rule) {
+        setenv("TZ", rule, 1);
+        tzset();
+    }
+
+  private:
+    std::optional<std::string> was_;
+};
+
+TEST(StatusBar, TheTimeIsMadeOncePerWallMinute) {
+    TimeZone zone("UTC0");
+    testkit::HeadlessApp app;
+    ui::Application::shared().setStatusBarHidden(false);
+    app.window()->setBackgroundColor(Color::whiteColor());
+    const int64_t intoMinute = app.clock().wallMs() % 60000;
+    auto frame = gfx::Image::create(1024, 768);
+    app.window()->renderDirty(frame);
+    gfx::ImagePtr shown = app.render();
+    // Within the minute a new zone is not looked at: nothing to redraw, and
+    // a whole render still shows the minute's text.
+    zone.set("XXX-9");
+    app.advance(double(60000 - intoMinute - 1) / 1000);
+    EXPECT_TRUE(app.window()->renderDirty(frame).empty());
+    EXPECT_EQ(gfx::compareImages(*shown, *app.render(), 0).differingPixels, 0);
+    // The next minute's text, in the zone of then.
+    app.advance(0.001);
+    std::vector<Rect> redrawn = app.window()->renderDirty(frame);
+    ASSERT_EQ(redrawn.size(), 1u);  // the strip alone
+    EXPECT_EQ(redrawn[0].intersection(Rect{0, 0, 1024, 20}), (Rect{0, 0, 1024, 20}));
+    EXPECT_LT(redrawn[0].height(), 30);
+    EXPECT_GT(gfx::compareImages(*shown, *frame, 0).differingPixels, 0);
+    EXPECT_EQ(gfx::compareImages(*app.render(), *frame, 0).differingPixels, 0);
+}
+
 TEST(Spinner, TurnsTwelveStepsASecondWhileAnimatingInAWindow) {
     testkit::HeadlessApp app;
     auto spinner =
@@ -245,5 +299,104 @@ TEST(Spinner, ATranslucentCoverOrOneUnderItLeavesItInSight) {
     veil->setCornerRadius(0);
     EXPECT_TRUE(spinner->isOutOfSight());
 }
+
+// A context that cannot tell where its pixels are: the spinner strokes.
+class StrokingContext : public gfx::CairoContext {
+  public:
+    using CairoContext::CairoContext;
+    std::optional<gfx::AffineTransform> pixelTransform() const override { return std::nullopt; }
+};
+
+struct SpinnerPictureCase {
+    const char* name;
+    ui::ActivityIndicatorViewStyle style;
+    Rect frame;
+    gfx::AffineTransform boxTransform;  // of the box that holds it
+    int steps;
+};
+
+void PrintTo(const SpinnerPictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpinnerPicture : public ::testing::TestWithParam<SpinnerPictureCase> {};
+
+// Its pictures land the pixels its strokes would, over what lies under it.
+TEST_P(SpinnerPicture, LooksAsItsStrokes) {
+    const SpinnerPictureCase& c = GetParam();
+    testkit::HeadlessApp app;
+    auto root = std::make_shared<ui::View>(Rect{0, 0, 400, 300});
+    root->setBackgroundColor(Color::rgba(0.2, 0.25, 0.3));
+    auto box = std::make_shared<ui::View>(Rect{40, 30, 300, 220});
+    box->setTransform(c.boxTransform);
+    auto band = std::make_shared<ui::View>(Rect{0, 0, 300, 60});
+    band->setBackgroundColor(Color::rgba(0.9, 0.5, 0.1, 0.6));
+    box->addSubview(band);
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(c.style);
+    spinner->setFrame(c.frame);
+    box->addSubview(spinner);
+    root->addSubview(box);
+    app.show(root);
+    spinner->startAnimating();
+    app.render();  // starts the steps
+    app.advance(c.steps / 12.0 + 0.001);
+    ASSERT_EQ(spinner->step(), c.steps % 12);
+    auto draw = [&](bool strokes) {
+        auto image = gfx::Image::create(400, 300);
+        if (strokes) {
+            StrokingContext ctx(image);
+            root->render(ctx);
+        } else {
+            gfx::CairoContext ctx(image);
+            root->render(ctx);
+        }
+        return image;
+    };
+    spinner->setHidden(true);
+    auto without = draw(false);
+    spinner->setHidden(false);
+    const std::pair<const char*, Color> colors[] = {{"its style's", spinner->color()},
+                                                    {"set", Color::rgba(0.3, 0.9, 0.6, 0.7)}};
+    for (const auto& [which, color] : colors) {
+        SCOPED_TRACE(std::string(which) + " colour");
+        spinner->setColor(color);
+        auto pictured = draw(false);
+        EXPECT_GT(gfx::compareImages(*without, *pictured, 8).differingPixels, 40);
+        const gfx::ImageDiff diff = gfx::compareImages(*draw(true), *pictured, 1);
+        EXPECT_EQ(diff.differingPixels, 0);
+        EXPECT_LT(diff.meanDifference, 0.01);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, SpinnerPicture,
+    ::testing::Values(
+        SpinnerPictureCase{"gray", ui::ActivityIndicatorViewStyle::Gray, {10, 10, 20, 20}, {}, 0},
+        SpinnerPictureCase{"theTilesAtAHalfPixel",
+                           ui::ActivityIndicatorViewStyle::White,
+                           {112.5, 72.5, 75, 75},
+                           {},
+                           5},
+        SpinnerPictureCase{"largeAtAQuarterPixel",
+                           ui::ActivityIndicatorViewStyle::WhiteLarge,
+                           {20.25, 100.75, 37, 37},
+                           {},
+                           11},
+        SpinnerPictureCase{"scaledByItsBox",
+                           ui::ActivityIndicatorViewStyle::White,
+                           {112.5, 20, 75, 75},
+                           gfx::AffineTransform::makeScale(0.8, 0.8),
+                           3},
+        SpinnerPictureCase{"stretchedByItsBox",
+                           ui::ActivityIndicatorViewStyle::WhiteLarge,
+                           {60, 20, 37, 37},
+                           gfx::AffineTransform::makeScale(1.3, 0.7),
+                           8},
+        SpinnerPictureCase{"turnedByItsBox",
+                           ui::ActivityIndicatorViewStyle::White,
+                           {112.5, 20, 75, 75},
+                           gfx::AffineTransform::makeRotation(0.3),
+                           2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
