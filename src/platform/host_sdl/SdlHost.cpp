@@ -668,10 +668,9 @@ bool SdlHost::upload(VideoLayer& layer, const ui::VideoSurfaceView& surface,
 void SdlHost::destroy(VideoLayer& layer) {
     if (layer.picture) SDL_FreeSurface(layer.picture);
     layer.picture = nullptr;
-    if (std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock()) {
+    // Given back, the surface is redrawn with its frame.
+    if (std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock())
         surface->setShownByHost(false);
-        surface->redrawWithWindow();
-    }
 }
 
 const ui::VideoSurfaceView::EdgeCoverage& SdlHost::edgeOf(VideoLayer& layer,
@@ -717,11 +716,13 @@ void SdlHost::blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge, const SD
         const unsigned t = a * b + 0x80;
         return (t + (t >> 8)) >> 8;
     };
+    const bool xrgb = isXrgb(*target.format);
     for (size_t i = 0; i < edge.pixels.size(); ++i) {
         const ui::VideoSurfaceView::EdgePixel& e = edge.pixels[i];
         if (e.x < 0 || e.y < 0 || e.x >= w || e.y >= h) continue;
-        Uint8 r, g, b;
-        SDL_GetRGB(edgeFrame_[i], target.format, &r, &g, &b);
+        const Uint32 f = edgeFrame_[i];
+        Uint8 r = (f >> 16) & 0xff, g = (f >> 8) & 0xff, b = f & 0xff;
+        if (!xrgb) SDL_GetRGB(f, target.format, &r, &g, &b);
         // The kept frame is opaque ARGB32: its colour is not scaled.
         const uint32_t k =
             reinterpret_cast<const uint32_t*>(keptData + size_t(e.y) * keptStride)[e.x];
@@ -729,8 +730,11 @@ void SdlHost::blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge, const SD
         auto blend = [&](unsigned frame, unsigned under) {
             return Uint8(std::min(255u, mul(frame, cover) + mul(under, rest)));
         };
-        const Uint32 value = SDL_MapRGB(target.format, blend(r, (k >> 16) & 0xff),
-                                        blend(g, (k >> 8) & 0xff), blend(b, k & 0xff));
+        const Uint8 br = blend(r, (k >> 16) & 0xff), bg = blend(g, (k >> 8) & 0xff),
+                    bb = blend(b, k & 0xff);
+        const Uint32 value =
+            xrgb ? target.format->Amask | (Uint32(br) << 16) | (Uint32(bg) << 8) | bb
+                 : SDL_MapRGB(target.format, br, bg, bb);
         std::memcpy(at(e.x, e.y), &value, size_t(bytes));
     }
     if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);

@@ -136,8 +136,6 @@ class VideoSurfaceView : public View {
         std::vector<EdgePixel> pixels;
     };
     EdgeCoverage windowEdgeCoverage() const;
-    // The host could not put the last frame on the screen: redraw the region.
-    void redrawWithWindow() { markDirty(); }
 
     // Main thread. The host puts this surface's frames on the screen itself
     // (set while it does): its renders of the window's kept frame leave the

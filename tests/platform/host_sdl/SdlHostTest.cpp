@@ -108,6 +108,19 @@ SDL_Event key(SDL_Keycode k) {
     return e;
 }
 
+// Lays a black view over the window at `at` and shows a new frame of one
+// colour in the surface, then lets the host present.
+void coverAndShow(Scene& s, host::SdlHost& h, ui::VideoSurfaceView& surface, const ui::Rect& at,
+                  rctest::Rgb colour) {
+    auto cover = std::make_shared<ui::View>(at);
+    cover->setBackgroundColor(gfx::Color::blackColor());
+    s.window->addSubview(cover);
+    const auto frame = rctest::videoFrame(176, 144, colour);
+    surface.showFrame(frame.data(), frame.size(), 176, 144);
+    s.clock.advance(16);
+    h.turn();
+}
+
 class DummyDriver : public ::testing::Test {
   protected:
     void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
@@ -202,13 +215,7 @@ TEST_F(DummyDriver, AnUncoveredVideoSurfaceIsUploadedAloneAndACoveredOneGoesBack
     h.turn();
     EXPECT_EQ(h.framesPresented(), 2);
     // A view laid over it: the window draws the surface again, with its frame.
-    auto cover = std::make_shared<ui::View>(ui::Rect{150, 450, 50, 50});
-    cover->setBackgroundColor(gfx::Color::blackColor());
-    s.window->addSubview(cover);
-    const auto next = rctest::videoFrame(176, 144, {20, 40, 220});
-    surface->showFrame(next.data(), next.size(), 176, 144);
-    s.clock.advance(16);
-    h.turn();
+    coverAndShow(s, h, *surface, {150, 450, 50, 50}, {20, 40, 220});
     EXPECT_EQ(h.windowRenders(), 2);
     EXPECT_EQ(h.videoUploads(), 1);
     EXPECT_EQ(h.videoLayers(), 0u);
@@ -288,13 +295,7 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceIsBlendedIntoWhatLiesUnderItsCorners) {
     }
     // Covered: the window draws the surface, frame and all, again.
     const ui::Rect place = surface->convertRectToView(surface->bounds(), nullptr);
-    auto cover = std::make_shared<ui::View>(ui::Rect{place.midX(), place.midY(), 20, 20});
-    cover->setBackgroundColor(gfx::Color::blackColor());
-    s.window->addSubview(cover);
-    const auto last = rctest::videoFrame(176, 144, {90, 20, 160});
-    surface->showFrame(last.data(), last.size(), 176, 144);
-    s.clock.advance(16);
-    h.turn();
+    coverAndShow(s, h, *surface, {place.midX(), place.midY(), 20, 20}, {90, 20, 160});
     EXPECT_EQ(h.videoLayers(), 0u);
     gfx::ImagePtr shown = h.readBack();
     ASSERT_NE(shown, nullptr);
