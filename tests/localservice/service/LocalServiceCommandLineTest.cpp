@@ -41,13 +41,14 @@ TEST_P(LocalServiceLine, IsAnsweredWithoutStartingTheService) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LocalServiceLine,
-    testing::Values(Line{"help", {"--help"}, 0, "Options:"},
-                    Line{"help_after_config", {"--config", "/nonexistent.json", "--help"}, 2,
-                         "localservice: cannot open"},
-                    Line{"config_without_value", {"--config"}, 2,
-                         "localservice: --config needs a value"},
-                    Line{"unknown_argument", {"--port", "5"}, 2,
-                         "localservice: unknown argument --port"}),
+    testing::Values(
+        Line{"help", {"--help"}, 0, "Options:"},
+        Line{"help_after_config",
+             {"--config", "/nonexistent.json", "--help"},
+             2,
+             "localservice: cannot open"},
+        Line{"config_without_value", {"--config"}, 2, "localservice: --config needs a value"},
+        Line{"unknown_argument", {"--port", "5"}, 2, "localservice: unknown argument --port"}),
     [](const testing::TestParamInfo<Line>& i) { return i.param.name; });
 
 }  // namespace
