@@ -1,6 +1,6 @@
 // The account bridge's web answers: the outside logins' passport and QQ
 // answers (JSON) and the micro-blog login's XML, the password change, card
-// recharge, purchase records and QR login answers. The first byte picks the
+// recharge, purchase records, QR login and registration answers. The first byte picks the
 // answer; the rest is its body. No kernel is there, so a login that the
 // answer grants goes no further than the bridge; the hub has no network.
 #include <unistd.h>
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World* world = new World();
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
     LROMGWebClientManager& b = *world->bridge;
-    switch (data[0] % 9) {
+    switch (data[0] % 11) {
         case 0:
             b.getFBSSOInfoResult(body);
             break;
@@ -109,6 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 7:
             b.OnGetPurchaseList(body);
+            break;
+        case 9:
+            b.registerResult(body);
+            break;
+        case 10:
+            b.registerPhoneResult(body);
             break;
         default:
             b.OnSubmitQRLoginResult(body);

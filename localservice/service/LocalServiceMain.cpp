@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,7 +48,43 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/TextCodec.h"
 
+namespace {
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: localservice [--config FILE]\n\n"
+                 "Runs the account, room, push, media and web stand-ins together on loopback, on "
+                 "the ports\nof the settings (config/, with FILE laid over them; also from "
+                 "RC_CONFIG). Port 0 takes\na free port. Prints where each listens and stops on "
+                 "Ctrl-C or SIGTERM.\n\n"
+                 "Options:\n"
+                 "  --config FILE  settings laid over config/\n"
+                 "  --help         shows this help\n");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    std::string error;
+    auto& settings = platform::Settings::instance();
+    if (!settings.loadFromArgs(argc, argv, &error)) {
+        std::fprintf(stderr, "localservice: %s\n", error.c_str());
+        usage(stderr);
+        return 2;
+    }
+    // Nothing else is taken: --help, or a word it does not know.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            usage(stdout);
+            return 0;
+        }
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "localservice: unknown argument %s\n", argv[1]);
+        usage(stderr);
+        return 2;
+    }
+
     // Block the stop signals before any thread starts, so that only the wait
     // below sees them.
     sigset_t stopSignals;
@@ -55,13 +92,6 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    std::string error;
-    auto& settings = platform::Settings::instance();
-    if (!settings.loadFromArgs(argc, argv, &error)) {
-        std::fprintf(stderr, "localservice: %s\n", error.c_str());
-        return 2;
-    }
     const std::string key = settings.getString("/crypto/sharedKey");
     const auto accountPort = static_cast<uint16_t>(settings.getInt("/account/port", 4001));
     const auto roomPort = static_cast<uint16_t>(settings.getInt("/room/port", 4100));

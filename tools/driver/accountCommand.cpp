@@ -158,6 +158,7 @@ driver::DriverCommandRegistration accountCommandRegistration({
                    .nonEmpty()
                    .secretFile("--password-file", "the password")
                    .required()
+                   .nonEmpty()
                    .flag("--session", "user info, favourite rooms, user value, a status change"),
     .run = RunAccount,
 });

@@ -4,7 +4,8 @@
 // as PPM and its audio as WAV. The mics' channel ids come from the server's
 // mic notice. --loss puts an in-process lossy relay (loss plus reordering)
 // between the engine and the server; --serve DIR runs the media stand-in
-// with the fixture streams of DIR in this process.
+// with the fixture streams of DIR in this process. A media server reported
+// lost (event 5) is joined again, with a growing pause between attempts.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -54,6 +55,7 @@ std::vector<std::string> g_events;
 std::atomic<bool> g_joined{false};
 std::atomic<int> g_joinResult{-1};
 std::atomic<bool> g_notice{false};
+std::atomic<bool> g_lost{false};
 
 int OnVideo(void* ctx, STRU_VIDEO_FRAME* f) {
     auto* m = static_cast<MicState*>(ctx);
@@ -107,6 +109,10 @@ int OnEvent(void*, uint32_t type, void* data) {
             g_notice = true;
             break;
         }
+        case kAvsMediaServerSilent:
+            line << " MediaServerSilent: the media server is lost";
+            g_lost = true;
+            break;
         case kAvsRecvStatistics:
             return 0;  // seven a second: too many to print
         default:
@@ -268,6 +274,10 @@ bool ReadMics(const std::string& text, std::vector<int>* mics) {
     return !mics->empty() && !text.empty() && text.back() != ',';
 }
 
+// Joins after a lost media server before giving up; the pause between two
+// grows from 1 s to 16 s (each join itself waits up to 150 s for its answer).
+constexpr int kMaxRejoinAttempts = 5;
+
 // "352x288": a picture size, each side 1 to kMaxSide.
 constexpr int64_t kMaxSide = 4096;
 bool ReadSize(const std::string& text, int* width, int* height) {
@@ -398,10 +408,40 @@ int Run(const driver::Args& args) {
     }
     const auto start = std::chrono::steady_clock::now();
     bool streaming = false;
+    // Joining again after a loss: the attempt under way, and when the next
+    // one is due after a refusal or a time-out.
+    int rejoinAttempts = 0;
+    bool rejoining = false;
+    auto rejoinDue = std::chrono::steady_clock::time_point::max();
+    auto rejoin = [&] {
+        ++rejoinAttempts;
+        rejoinDue = std::chrono::steady_clock::time_point::max();
+        g_joinResult = -1;
+        std::printf("joining the media server again (attempt %d)\n", rejoinAttempts);
+        if (ConnAvsMediaServer(user, host.c_str(), port, nullptr, 1, room) != 1) g_joinResult = 0;
+    };
     for (int tick = 0;; ++tick) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         PrintEvents();
-        if (g_joinResult >= 0 && g_joinResult != 1) break;
+        if (g_lost.exchange(false) && g_joined && !rejoining) {
+            rejoining = true;
+            rejoinAttempts = 0;
+            rejoin();
+        }
+        if (rejoining && g_joinResult == 1) {
+            std::printf("joined the media server again\n");
+            rejoining = false;
+        } else if (rejoining && g_joinResult >= 0 &&
+                   rejoinDue == std::chrono::steady_clock::time_point::max()) {
+            if (rejoinAttempts >= kMaxRejoinAttempts) {
+                CloseAvsMedia();
+                return args.failure("the media server was lost and did not take the join again");
+            }
+            rejoinDue = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(1 << std::min(rejoinAttempts - 1, 4));
+        }
+        if (rejoining && std::chrono::steady_clock::now() >= rejoinDue) rejoin();
+        if (!rejoining && g_joinResult >= 0 && g_joinResult != 1) break;
         if (g_joined && script && !streaming) {
             std::vector<ls::MicNoticeEntry> entries;
             for (int m = 1; m <= 3; ++m)
@@ -488,7 +528,8 @@ driver::DriverCommandRegistration g_media({
     .summary = "joins a media server and shows what the mics deliver",
     .about = "Joins a media server (or the media stand-in with the fixture streams of "
              "FIXTURE_DIR, in this process), opens the mics named by its mic notice, prints the "
-             "engine's events and once a second each mic's frames and PCM blocks; at the end "
+             "engine's events and once a second each mic's frames and PCM blocks; joins again "
+             "when the engine reports the media server lost; at the end "
              "writes each mic's last picture (micN.ppm) and its sound (micN.wav) into the "
              "current folder, for the mics that gave any.",
     .options = driver::Options()

@@ -1,10 +1,14 @@
 // driver push: logs in to a push server and prints every pushed text.
+#include <netdb.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "RoomKernel/api/IMpsKernel.h"
@@ -16,6 +20,8 @@
 #include "tools/driver/Command.h"
 
 namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
 
 // Runs the room client's tasks at once on its network thread, as the
 // application does, and prints each pushed text as one UTF-8 line.
@@ -33,6 +39,39 @@ class PrintingReceiver : public ISdkProcess, public IMpsProcess {
     }
 };
 
+// Whether a TCP connection to host:port can be made within timeoutMs; the
+// reason in *why when not. The push client itself retries quietly for ever,
+// so a server that is not there is told here, before the client starts.
+bool canConnect(const std::string& host, int port, int timeoutMs, std::string* why) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int r = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (r != 0 || found == nullptr) {
+        *why = std::string("no address for the host: ") + gai_strerror(r);
+        return false;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            const int ready = poll(&p, 1, timeoutMs);
+            socklen_t n = sizeof error;
+            if (ready == 1)
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &n);
+            else
+                error = ready == 0 ? ETIMEDOUT : errno;
+        }
+    }
+    freeaddrinfo(found);
+    if (fd >= 0) close(fd);
+    if (error != 0) *why = std::strerror(error);
+    return error == 0;
+}
+
 int runPush(const driver::Args& args) {
     auto& settings = platform::Settings::instance();
     const std::string host =
@@ -43,6 +82,11 @@ int runPush(const driver::Args& args) {
     const int seconds = int(args.number("--seconds"));
     if (port <= 0 || port > 65535)
         return args.usageError("the /push/port setting is not a port: give --port PORT");
+
+    std::string why;
+    if (!canConnect(host, int(port), kConnectTimeoutMs, &why))
+        return args.failure("cannot connect to the push server " + host + ":" +
+                            std::to_string(port) + ": " + why);
 
     static PrintingReceiver receiver;
     ISdkKernel* kernel = nullptr;
@@ -90,7 +134,8 @@ driver::DriverCommandRegistration pushCommandRegistration({
     .name = "push",
     .summary = "logs in to the push server and prints what it pushes",
     .about = "Logs in to the push server (settings /push/host, /push/port by default) and prints "
-             "every pushed text as UTF-8 until end of input or N seconds.",
+             "every pushed text as UTF-8 until end of input or N seconds. Fails when the push "
+             "server cannot be reached at the start.",
     .options = driver::Options()
                    .text("--host", "HOST", "the push server")
                    .nonEmpty()

@@ -28,7 +28,7 @@ MediaSessionScript::MediaSessionScript(MediaService& service, std::optional<uint
         {
             std::lock_guard<std::mutex> lock(mutex_);
             alives_.push_back(value);
-            answer = answerAlive_;
+            answer = answerAlive_ && (answerStrangers_ || members_.count(user) != 0);
             seq = nextSequence_++;
             session = session_;
         }
@@ -37,10 +37,14 @@ MediaSessionScript::MediaSessionScript(MediaService& service, std::optional<uint
                                  Writer().u16(70).i64(user).u16(value).u32(session).u32(0).take(),
                                  false, false);
     });
-    service_.onControl(30, [this](const ControlRecord&) {
+    service_.onControl(30, [this](const ControlRecord& r) {
+        Reader in(r.payload);
+        in.u16();
+        const int64_t user = in.i64();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++leaves_;
+            members_.erase(user);
         }
         service_.forgetClient();
     });
@@ -159,6 +163,8 @@ void MediaSessionScript::onJoin(const ControlRecord& r) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         joins_.push_back(j);
+        if (policy == JoinPolicy::Accept || policy == JoinPolicy::OtherToken)
+            members_.insert(j.userId);
     }
     switch (policy) {
         case JoinPolicy::Accept: {

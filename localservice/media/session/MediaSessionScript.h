@@ -3,7 +3,9 @@
 // ls::Writer/Reader only:
 // - joins (pack 11, or 103 with the string token): accept, refuse with a
 //   code, grant another token, or stay silent; the answer form is chosen too;
-// - keep-alives (pack 1) answered with pack 70 unless silent;
+// - keep-alives (pack 1) answered with pack 70 unless silent (or, when
+//   asked, only those of users that joined this server: a server that
+//   restarted knows nobody);
 // - a session number drawn when the script starts (a server start), said in
 //   the keep-alive answer and the token answer: a restarted server says
 //   another one;
@@ -22,6 +24,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,12 @@ class MediaSessionScript {
         form_ = form;
     }
     void setAnswerAlive(bool on);
+    // Off: a keep-alive from a user without an accepted join here (since the
+    // script started, and not left since) goes unanswered.
+    void setAnswerStrangers(bool on) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answerStrangers_ = on;
+    }
     uint32_t serverSession();
     // An accepted join is followed by the token answer (pack 71) carrying the
     // token in use, as the server does; on by default.
@@ -110,6 +119,8 @@ class MediaSessionScript {
     bool tokenRequired_ = false;
     uint32_t requiredToken_ = 0;
     bool answerAlive_ = true;
+    bool answerStrangers_ = true;
+    std::set<int64_t> members_;
     uint32_t session_ = 0;
     bool tokenAnswer_ = true;
     uint16_t nextSequence_ = 1000;

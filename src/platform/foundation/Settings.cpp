@@ -92,7 +92,11 @@ Settings& Settings::instance() {
 bool Settings::loadFromArgs(int& argc, char** argv, std::string* error) {
     std::string path;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--config") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--config") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                if (error) *error = "--config needs a value: the settings FILE to lay over config/";
+                return false;
+            }
             path = argv[i + 1];
             for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
             argc -= 2;

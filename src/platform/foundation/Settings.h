@@ -28,7 +28,8 @@ class Settings {
 
     // Reads --config FILE from the arguments (removing both), else RC_CONFIG,
     // and lays that file over the defaults. Returns false with a message in
-    // *error when a file cannot be read or parsed.
+    // *error when --config has no file after it (nothing, or an empty
+    // argument) or a file cannot be read or parsed.
     bool loadFromArgs(int& argc, char** argv, std::string* error = nullptr);
     bool loadFile(const std::string& path, std::string* error = nullptr);
     // Lays values over the current ones (tests, drivers).

@@ -325,6 +325,8 @@ class LROMGWebClientManager : public std::enable_shared_from_this<LROMGWebClient
     // Whether the URL is http(s) on one of the configured hosts, exactly.
     bool isServiceHostUrl(const std::string& url) const;
     void registerResult(const std::string& answer);
+    // The phone code request's answer, on the main loop.
+    void registerPhoneResult(const std::string& answer);
     void feedBackResult(const std::optional<std::string>& answer, bool isSuc);
     void OnChangePassword(const std::string& answer);
     void OnRecharge(const std::string& answer);

@@ -148,7 +148,8 @@ void LROMGWebClientManager::passportLogin(const std::optional<std::string>& answ
         if (!qq) userId = int64Of(name);
         code = loginWithUserName(name, password, 1);
     } else {
-        code = int32_t(int64Of(textAt(j, "code")));
+        // Saturated: a code past the 32-bit range is not cut to another one.
+        code = int32_t(model::json::intValue(textAt(j, "code")));
         reason = textAt(j, "reason");
     }
     if (code != kStarted) tellLogin(code, userId, reason);

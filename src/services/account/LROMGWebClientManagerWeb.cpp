@@ -8,6 +8,7 @@
 
 #include "crypto/MD5.h"
 #include "model/current/LRCurrentUserItem.h"
+#include "model/items/JsonValues.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
@@ -32,12 +33,18 @@ nlohmann::json readJson(const std::string& text) {
 }
 
 int32_t intOfText(const std::string& text) {
-    // The leading integer, as the service's answers are read (0 when none).
-    try {
-        return int32_t(std::stol(text));
-    } catch (...) {
-        return 0;
-    }
+    // The leading integer, as the service's answers are read (0 when none),
+    // saturated to the range of the code.
+    return int32_t(model::json::intValue(text));
+}
+
+// The "code" of a registration answer, from a number or a text, saturated:
+// the answer's number may be anything, a double past the range included.
+int64_t registrationCodeOf(const nlohmann::json& answer) {
+    if (!answer.is_object()) return 0;
+    const auto it = answer.find("code");
+    if (it == answer.end() || !(it->is_number() || it->is_string())) return 0;
+    return model::json::int64Value(*it);
 }
 
 std::string lower(std::string s) {
@@ -171,18 +178,19 @@ int32_t LROMGWebClientManager::userRegisterWithName(
 void LROMGWebClientManager::registerResult(const std::string& answer) {
     RC_CHECK_MAIN_THREAD();
     const auto j = readJson(answer);
-    int64_t code = 0;
+    const int64_t code = registrationCodeOf(j);
     std::string message;
-    if (j.is_object()) {
-        if (j.contains("code")) {
-            if (j["code"].is_number())
-                code = j["code"].get<int64_t>();
-            else if (j["code"].is_string())
-                code = intOfText(j["code"].get<std::string>());
-        }
-        if (j.contains("message") && j["message"].is_string()) message = j["message"];
-    }
+    if (j.is_object() && j.contains("message") && j["message"].is_string()) message = j["message"];
     tellDelegate([&](LROMGWebClientDelegate& d) { d.OnRegisterResult(code, message); });
+}
+
+void LROMGWebClientManager::registerPhoneResult(const std::string& answer) {
+    RC_CHECK_MAIN_THREAD();
+    const auto j = readJson(answer);
+    const int64_t code = registrationCodeOf(j);
+    std::string message;
+    if (j.is_object() && j.contains("message") && j["message"].is_string()) message = j["message"];
+    tellDelegate([&](LROMGWebClientDelegate& d) { d.OnRegisterPhoneResult(code, message); });
 }
 
 void LROMGWebClientManager::userRegisterPhone(const std::string& phone) {
@@ -204,19 +212,7 @@ void LROMGWebClientManager::userRegisterPhone(const std::string& phone) {
         auto response = client->sendSync(request);
         if (!response.ok() || response.status == 0) return;  // no answer: nothing reported
         loop->post([self, body = std::move(response.body)] {
-            auto bridge = self.lock();
-            if (!bridge) return;
-            const auto j = readJson(body);
-            int64_t code = 0;
-            std::string message;
-            if (j.is_object()) {
-                if (j.contains("code") && j["code"].is_number()) code = j["code"].get<int64_t>();
-                if (j.contains("code") && j["code"].is_string())
-                    code = intOfText(j["code"].get<std::string>());
-                if (j.contains("message") && j["message"].is_string()) message = j["message"];
-            }
-            bridge->tellDelegate(
-                [&](LROMGWebClientDelegate& d) { d.OnRegisterPhoneResult(code, message); });
+            if (auto bridge = self.lock()) bridge->registerPhoneResult(body);
         });
     });
 }

@@ -1,5 +1,6 @@
 #include "services/microblog/KarvoTolvi.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/foundation/Log.h"
@@ -19,6 +20,8 @@ std::optional<std::string> textOf(const nlohmann::json& info, const char* key) {
     auto it = info.find(key);
     if (it == info.end() || it->is_null()) return std::nullopt;
     if (it->is_string()) return it->get<std::string>();
+    // Unsigned first: one past the signed range is not read as negative.
+    if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
     if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
     if (it->is_number() || it->is_boolean()) return it->dump();
     return std::nullopt;
@@ -27,6 +30,14 @@ std::optional<std::string> textOf(const nlohmann::json& info, const char* key) {
 // The integer value of a text, read as far as it holds digits (0 when none).
 int64_t integerValue(const std::string& text) {
     return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+// now + seconds, kept between the epoch and the far future: the answer's
+// number may be anything (a life past the far future is the far future).
+int64_t expiryAfter(int64_t nowMs, int64_t seconds) {
+    constexpr int64_t kLongestSeconds = KarvoTolvi::kDistantFutureMs / 1000;
+    const int64_t bounded = std::clamp(seconds, -kLongestSeconds, kLongestSeconds);
+    return std::clamp(nowMs + bounded * 1000, int64_t{0}, KarvoTolvi::kDistantFutureMs);
 }
 
 }  // namespace
@@ -258,7 +269,7 @@ void KarvoTolvi::logInDidFinishWithAuthInfo(const nlohmann::json& authInfo) {
     }
     if (const auto remindIn = textOf(authInfo, "remind_in")) {
         const int64_t seconds = integerValue(*remindIn);
-        expirationDate_ = seconds == 0 ? kDistantFutureMs : now() + seconds * 1000;
+        expirationDate_ = seconds == 0 ? kDistantFutureMs : expiryAfter(now(), seconds);
     }
     setAccessToken(*token);
     userID_ = *uid;

@@ -19,8 +19,8 @@ bool isUpload(const KarvoTolviParamValue& value) {
 
 // Integer value of a JSON member, as a number or as the digits of a text.
 int64_t integerOf(const nlohmann::json& value) {
-    if (value.is_number_integer()) return value.get<int64_t>();
-    if (value.is_number()) return model::json::int64Value(value);  // saturated: any double
+    // Saturated: an unsigned number past the signed range, or any double.
+    if (value.is_number()) return model::json::int64Value(value);
     if (value.is_string())
         return std::strtoll(value.get_ref<const std::string&>().c_str(), nullptr, 10);
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;

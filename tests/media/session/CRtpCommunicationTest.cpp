@@ -395,6 +395,51 @@ TEST_F(RtpCommunicationTest, ThreeUnansweredStallsRaiseSilence) {
     EXPECT_EQ(events.log.count("5"), 1u);
 }
 
+// A server joined without a token answer (the 16-byte join answer, no
+// session number): three stalls in a row whose checks saw no media, and no
+// probe answered, are a lost server as well.
+struct SilenceCase {
+    const char* name;
+    bool joined;                    // the join answer says 1
+    std::vector<int> mediaPackets;  // what each stall check counted
+    bool probeAnswered;             // a keep-alive answer during the last wait
+    int events;                     // event 5 raised
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StallWithoutTokenAnswer : public RtpCommunicationTest,
+                                public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(StallWithoutTokenAnswer, SilenceNeedsTheStreamSilentToo) {
+    const SilenceCase& c = GetParam();
+    Connect();
+    ep.Answer(ls::Writer().u16(21).i64(kUser).u16(c.joined ? 1 : 5).u32(0).take());
+    ASSERT_EQ(session.JoinResult(), c.joined ? 1 : 5);
+    events.log.clear();
+    for (size_t i = 0; i < c.mediaPackets.size(); ++i) {
+        session.OnTransferStall(c.mediaPackets[i]);
+        Passes(5);
+        if (i + 1 == c.mediaPackets.size() && c.probeAnswered)
+            ep.Answer(ls::Writer().u16(70).i64(kUser).u16(100).u32(0).u32(0).take());
+        Passes(15);
+    }
+    EXPECT_EQ(events.log.count("5"), size_t(c.events))
+        << ::testing::PrintToString(events.log.events());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StallWithoutTokenAnswer,
+    ::testing::Values(SilenceCase{"ThreeEmptyChecks", true, {0, 0, 0}, false, 1},
+                      SilenceCase{"TwoEmptyChecks", true, {0, 0}, false, 0},
+                      SilenceCase{"SomeMediaInOne", true, {0, 3, 0}, false, 0},
+                      SilenceCase{"EmptyAgainAfterMedia", true, {2, 0, 0, 0}, false, 1},
+                      SilenceCase{"ProbeAnswered", true, {0, 0, 0}, true, 0},
+                      SilenceCase{"NotJoined", false, {0, 0, 0}, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RtpCommunicationTest, CloseSendsTheLeaveOnlyWhileTheEndpointRuns) {
     Connect();
     ep.opened = 0;

@@ -510,11 +510,35 @@ TEST_F(ThreeMics, ForgedBurstLeavesTheRealMicsDelivering) {
 
 // A media server that goes away mid-session: the probes go unanswered and
 // event 5 reaches the caller; the server back on its port takes the join.
-TEST(EngineServerRestart, SilenceRaisesEventFiveAndTheRestartedServerTakesTheJoin) {
+// Whichever way the server answered the join: with the token answer and its
+// session number (the project's stand-in), or only as the records say (the
+// 16-byte join answer, no session number, keep-alives answered only for
+// its members).
+struct SilenceServer {
+    const char* name;
+    bool recordsOnly;
+};
+
+std::unique_ptr<ls::MediaSessionScript> MakeScript(ls::MediaService& server, bool recordsOnly) {
+    if (!recordsOnly) return std::make_unique<ls::MediaSessionScript>(server);
+    auto script = std::make_unique<ls::MediaSessionScript>(server, 0u);
+    script->setAnswerForm(ls::JoinAnswerForm::Pack21);
+    script->setTokenAnswer(false);
+    script->setAnswerStrangers(false);
+    return script;
+}
+
+void PrintTo(const SilenceServer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EngineServerRestart : public ::testing::TestWithParam<SilenceServer> {};
+
+TEST_P(EngineServerRestart, SilenceRaisesEventFiveAndTheRestartedServerTakesTheJoin) {
     platform::ManualClock clock;
     EventSink events;
     auto server = std::make_unique<ls::MediaService>();
-    auto script = std::make_unique<ls::MediaSessionScript>(*server);
+    auto script = MakeScript(*server, GetParam().recordsOnly);
     const uint16_t port = server->port();
     CChatRoomVideo engine(clock);
     ASSERT_EQ(engine.Open(), 1);
@@ -556,11 +580,16 @@ TEST(EngineServerRestart, SilenceRaisesEventFiveAndTheRestartedServerTakesTheJoi
         << engine.Session().AlivePasses();
     // The server comes back on its port; the caller joins again.
     server = std::make_unique<ls::MediaService>(port);
-    script = std::make_unique<ls::MediaSessionScript>(*server);
+    script = MakeScript(*server, GetParam().recordsOnly);
     ASSERT_EQ(engine.ConnMediaServer(kUser, "127.0.0.1", port, nullptr, 1, kRoom), 1);
     EXPECT_TRUE(events.log.waitFor("3:1", 2, 10s));
     engine.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, EngineServerRestart,
+                         ::testing::Values(SilenceServer{"TokenAnswer", false},
+                                           SilenceServer{"RecordsOnly", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A media server that restarts within the stall count: the new one answers
 // the keep-alives and the probes (which end every stall wait) but knows

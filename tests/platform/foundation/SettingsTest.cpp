@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/Settings.h"
 
@@ -32,6 +34,26 @@ TEST(Settings, ConfigArgumentIsLaidOverDefaultsAndRemoved) {
     EXPECT_EQ(s.getStrings("/account/hosts").size(), 3u);  // untouched default
     EXPECT_TRUE(s.getBool("/extra/flag"));
     std::remove(path.c_str());
+}
+
+// --config with nothing after it, or an empty value, is refused: never
+// taken for another option, never left for the program to call unknown.
+TEST(Settings, ConfigWithoutAValueIsRefused) {
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"prog", "--config"},
+          std::vector<std::string>{"prog", "room", "--config"},
+          std::vector<std::string>{"prog", "--config", "", "room"}}) {
+        std::vector<std::string> words = line;
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int argc = int(words.size());
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(s.loadFromArgs(argc, argv.data(), &error)) << line.size();
+        EXPECT_NE(error.find("--config needs a value"), std::string::npos) << error;
+        EXPECT_EQ(s.getInt("/account/port"), 4001);
+    }
 }
 
 TEST(Settings, BadFilesAreReportedNotFatal) {

@@ -24,6 +24,9 @@ class WebHeard : public Heard {
     void OnRegisterResult(int64_t code, const std::string& m) override {
         lines.push_back("OnRegisterResult " + std::to_string(code) + " " + m);
     }
+    void OnRegisterPhoneResult(int64_t code, const std::string& m) override {
+        lines.push_back("OnRegisterPhoneResult " + std::to_string(code) + " " + m);
+    }
     void OnFeedBackResult(bool ok) override {
         lines.push_back(std::string("OnFeedBackResult ") + (ok ? "YES" : "NO"));
     }
@@ -457,6 +460,43 @@ TEST_F(AccountWeb, RegistrationAnswer) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].rawQuery, "account=bob&nick_nm=nick&password=pw&pid=19&vcode=1234&mobile=139");
 }
+
+// The answer's "code" is read saturated, whatever number it is: a double past
+// the 64-bit range (its plain conversion is undefined), an unsigned number
+// past the signed range, a text of too many digits.
+struct CodeCase {
+    const char* name;
+    const char* answer;
+    int64_t code;
+};
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegistrationCodes : public AccountWeb, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(RegistrationCodes, AreReadSaturated) {
+    const CodeCase& c = GetParam();
+    bridge->registerResult(c.answer);
+    bridge->registerPhoneResult(c.answer);
+    const std::string line = std::to_string(c.code) + " m";
+    EXPECT_EQ(webHeard->lines, (std::vector<std::string>{"OnRegisterResult " + line,
+                                                         "OnRegisterPhoneResult " + line}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistrationCodes,
+    ::testing::Values(
+        CodeCase{"Plain", R"({"code":-3,"message":"m"})", -3},
+        CodeCase{"Text", R"({"code":"12","message":"m"})", 12},
+        CodeCase{"Fraction", R"({"code":1.9,"message":"m"})", 1},
+        CodeCase{"DoublePastTheRange", R"({"code":1e300,"message":"m"})", INT64_MAX},
+        CodeCase{"NegativeDoublePastTheRange", R"({"code":-1e300,"message":"m"})", INT64_MIN},
+        CodeCase{"UnsignedPastTheRange", R"({"code":18446744073709551615,"message":"m"})",
+                 INT64_MAX},
+        CodeCase{"TextPastTheRange", R"({"code":"99999999999999999999","message":"m"})", INT64_MAX},
+        CodeCase{"NoNumber", R"({"code":[1],"message":"m"})", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The user's texts are values, never the query's syntax: an "&", "=", "+",
 // "#" or "%" in a password, nickname or feedback arrives as typed.

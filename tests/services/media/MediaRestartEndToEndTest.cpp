@@ -1,7 +1,11 @@
 // The bridge over the real engine when the media stand-in goes away for a
 // while and comes back on its port, knowing nothing of the client: the
 // engine raises event 5 (a silent server after 25 s, a new session after
-// 10 s), the bridge joins again, reopens the mics and they play again. One
+// 10 s), the bridge joins again, reopens the mics and they play again. The
+// stand-in is the project's (token answer, session number) or one that
+// speaks only the records (the 16-byte join answer, no session number, and
+// a restarted server answers no keep-alive of a client it does not know):
+// that one is found lost by the stream and the probes alone. One
 // manual clock runs the engine and the bridge's main loop; the sockets are
 // real. While the server is away the clock runs ahead (nothing comes to
 // wait for); while it streams, the clock keeps to the stream's real pace.
@@ -104,7 +108,15 @@ class Screen : public LRMediaWebclientMangerDelegate {
 // and a server end). It streams to a client only once the client joined it,
 // and follows the client's receive-state changes.
 struct Server {
-    explicit Server(uint16_t port = 0) : service(port), script(service), streamer(service) {
+    explicit Server(bool recordsOnly, uint16_t port = 0)
+        : service(port),
+          script(service, recordsOnly ? std::optional<uint32_t>(0) : std::nullopt),
+          streamer(service) {
+        if (recordsOnly) {
+            script.setAnswerForm(ls::JoinAnswerForm::Pack21);
+            script.setTokenAnswer(false);
+            script.setAnswerStrangers(false);
+        }
         for (int mic = 1; mic <= 3; ++mic) {
             ls::StreamMic s;
             s.mic = mic;
@@ -133,7 +145,16 @@ struct Server {
     bool ok = true;
 };
 
-class MediaRestart : public ::testing::TestWithParam<int>, public RoomFixture {
+struct Outage {
+    int seconds;
+    bool recordsOnly;
+};
+
+void PrintTo(const Outage& o, std::ostream* os) {
+    *os << o.seconds << " s" << (o.recordsOnly ? ", records-only server" : "");
+}
+
+class MediaRestart : public ::testing::TestWithParam<Outage>, public RoomFixture {
   protected:
     void SetUp() override {
         engine = std::make_unique<CChatRoomVideo>(env->clockValue);
@@ -170,7 +191,7 @@ class MediaRestart : public ::testing::TestWithParam<int>, public RoomFixture {
             u->videoInfoItem.set(v);
             room->addSpeakerItem(u);
         }
-        server = std::make_unique<Server>();
+        server = std::make_unique<Server>(GetParam().recordsOnly);
         ASSERT_TRUE(server->ok);
         port = server->service.port();
         MediaBridgeHooks hooks;
@@ -254,7 +275,7 @@ class MediaRestart : public ::testing::TestWithParam<int>, public RoomFixture {
 };
 
 TEST_P(MediaRestart, TheMicsPlayAgainAfterTheServerComesBack) {
-    const int64_t outageMs = GetParam() * 1000;
+    const int64_t outageMs = GetParam().seconds * 1000;
     auto s = std::make_shared<LRAVSInfoItem>();
     s->initWithNameIpString(std::nullopt, "127.0.0.1", port);
     bridge->setAvsInfoList({s});
@@ -267,7 +288,7 @@ TEST_P(MediaRestart, TheMicsPlayAgainAfterTheServerComesBack) {
     platform::LogCapture log;
     server.reset();
     ASSERT_TRUE(step(outageMs, /*paced=*/false));
-    server = std::make_unique<Server>(port);
+    server = std::make_unique<Server>(GetParam().recordsOnly, port);
     ASSERT_TRUE(server->ok);
     // Back within a stall check, and a rejoin of at most a few back-off
     // steps: the new server streams only to a client that joined it.
@@ -285,7 +306,12 @@ TEST_P(MediaRestart, TheMicsPlayAgainAfterTheServerComesBack) {
     EXPECT_GE(server->script.joins().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutageSeconds, MediaRestart, ::testing::Values(10, 25),
-                         [](const auto& info) { return std::to_string(info.param) + "s"; });
+INSTANTIATE_TEST_SUITE_P(OutageSeconds, MediaRestart,
+                         ::testing::Values(Outage{10, false}, Outage{25, false}, Outage{10, true},
+                                           Outage{25, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.seconds) + "s" +
+                                    (info.param.recordsOnly ? "RecordsOnly" : "");
+                         });
 
 }  // namespace

@@ -205,8 +205,9 @@ struct ExpiryCase {
     const char* name;
     std::optional<std::string> remindIn;
     bool loggedIn;
-    int64_t validForMs;  // -1: for ever
+    int64_t validForMs;  // -1: for ever; kExpiredAtOnce: already expired
 };
+constexpr int64_t kExpiredAtOnce = -2;
 void PrintTo(const ExpiryCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -222,6 +223,11 @@ TEST_P(Expiry, FollowsRemindIn) {
     EXPECT_EQ(client->isLoggedIn(), c.loggedIn);
     if (!c.loggedIn) {
         EXPECT_FALSE(client->expirationDate());
+        return;
+    }
+    if (c.validForMs == kExpiredAtOnce) {
+        EXPECT_TRUE(client->isAuthorizeExpired());
+        EXPECT_FALSE(client->isAuthValid());
         return;
     }
     if (c.validForMs < 0) {
@@ -242,6 +248,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExpiryCase{"ZeroNeverExpires", "0", true, -1},
                       ExpiryCase{"NotANumberCountsAsZero", "x", true, -1},
                       ExpiryCase{"Hour", "3600", true, 3600 * 1000},
+                      // Numbers past any date: saturated, never multiplied past the range.
+                      ExpiryCase{"LargestIsTheFarFuture", "9223372036854775807", true, -1},
+                      ExpiryCase{"PastTheRangeIsTheFarFuture", "99999999999999999999", true, -1},
+                      ExpiryCase{"JustPastTheFarFuture", "64092211201", true, -1},
+                      ExpiryCase{"SmallestHasExpired", "-9223372036854775808", true,
+                                 kExpiredAtOnce},
+                      ExpiryCase{"NegativeHasExpired", "-1", true, kExpiredAtOnce},
                       // expires_in is not used: no date after the sign-in's removeAuthData.
                       ExpiryCase{"Missing", std::nullopt, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });

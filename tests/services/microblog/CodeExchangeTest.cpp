@@ -174,6 +174,22 @@ INSTANTIATE_TEST_SUITE_P(
                         {"login"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A token life past every range, as a JSON number: the far future, never a
+// number that wrapped to a past date.
+TEST_F(CodeExchange, RemindInPastTheRangeIsTheFarFuture) {
+    standin.script(ls::web::OpenPlatform::kTokenPath,
+                   ls::web::Answer{200,
+                                   "{\"access_token\":\"2.00x\",\"uid\":42,"
+                                   "\"remind_in\":18446744073709551615}",
+                                   "application/json"});
+    client->logIn();
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(events->seen, (std::vector<std::string>{"login"}));
+    ASSERT_TRUE(client->expirationDate());
+    EXPECT_EQ(*client->expirationDate(), KarvoTolvi::kDistantFutureMs);
+    EXPECT_TRUE(client->isAuthValid());
+}
+
 TEST_F(CodeExchange, ANewCodeReplacesARunningExchange) {
     ls::web::Answer held;
     held.hold = true;

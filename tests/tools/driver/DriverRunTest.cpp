@@ -116,6 +116,22 @@ TEST(DriverRun, HallFailsWhenTheRoomDoesNotCome) {
     EXPECT_TRUE(Contains(known.out, "room 10001 ")) << known.out;
 }
 
+// A push server that is not there is a failure, said on one line: the push
+// client would only retry quietly.
+TEST(DriverRun, PushToAClosedPortFails) {
+    rctest::ClosedPort closed;
+    const std::string at = "127.0.0.1:" + std::to_string(closed.port());
+    const rctest::RunResult r =
+        RunDriver({"push", "--host", "127.0.0.1", "--port", std::to_string(closed.port()), "--user",
+                   "5", "--seconds", "2"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_TRUE(Contains(
+        r.err, "driver push: cannot connect to the push server " + at + ": Connection refused"))
+        << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 // `driver media` writes each mic's picture and sound into the folder it runs
 // in: it names a file only once the file is there.
 struct MediaRun {

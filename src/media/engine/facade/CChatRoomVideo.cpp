@@ -297,7 +297,7 @@ int CChatRoomVideo::OnEngineEvent(void* context, uint32_t type, void* data) {
                 self->Forward(type, data);
             break;
         case kAvsTransferStall:
-            self->session_.OnTransferStall();
+            self->session_.OnTransferStall(data != nullptr ? *static_cast<const int*>(data) : 0);
             break;
         default:
             self->Forward(type, data);

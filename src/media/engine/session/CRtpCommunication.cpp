@@ -66,6 +66,7 @@ void CRtpCommunication::Initialized() {
     stallCount_ = 0;
     stallFlag_ = 0;
     stallCountdown_ = 0;
+    emptyStalls_ = 0;
     mulMicNotifySequenceNumber_ = -1;
     serverSession_ = 0;
     silentAtMs_ = INT64_MIN;
@@ -513,6 +514,7 @@ bool CRtpCommunication::ServerSessionChanged(uint32_t session, const char* addre
         "it restarted and no longer knows this client",
         address ? address : "", unsigned(port), session, known);
     stallCount_ = 0;
+    emptyStalls_ = 0;
     if (TakeSilenceEvent()) {
         uint16_t flag = 0;
         Raise(kAvsMediaServerSilent, &flag);
@@ -538,6 +540,7 @@ void CRtpCommunication::DealAliveRS(const uint8_t* data, int length, const char*
         stallFlag_ = 0;
         stallCountdown_ = 0;
         stallCount_ = 0;
+        emptyStalls_ = 0;
     }
 }
 
@@ -594,7 +597,11 @@ void CRtpCommunication::DealRtpAvsMicNotifyRS(const uint8_t* payload, int length
     SendMicNotifyRS(uint32_t(sequence));
 }
 
-void CRtpCommunication::OnTransferStall() {
+void CRtpCommunication::OnTransferStall(int mediaPackets) {
+    if (mediaPackets == 0)
+        ++emptyStalls_;
+    else
+        emptyStalls_ = 0;
     stallFlag_ = 1;
     stallCountdown_ = kStallWaitMs;
     ++stallCount_;
@@ -715,14 +722,35 @@ void CRtpCommunication::JoinAndStallPass() {
         stallCountdown_ -= kAlivePassMs;
         const int32_t left = stallCountdown_;
         if (left == 0) {
-            stallFlag_ = 0;
-            if (tokenAnswerSeen_ && stallCount_ > kStallsBeforeSilent) {
-                stallCount_ = 0;
-                uint16_t flag = stallFlag_;
-                if (TakeSilenceEvent()) Raise(kAvsMediaServerSilent, &flag);
-            }
+            StallWaitEnded();
         } else if (left % kStallProbeEveryMs == 0) {
             SendAliveRQ(kAliveStallProbe);
         }
     }
+}
+
+void CRtpCommunication::StallWaitEnded() {
+    stallFlag_ = 0;
+    if (tokenAnswerSeen_) {
+        if (stallCount_ > kStallsBeforeSilent) {
+            stallCount_ = 0;
+            emptyStalls_ = 0;
+            uint16_t flag = stallFlag_;
+            if (TakeSilenceEvent()) Raise(kAvsMediaServerSilent, &flag);
+        }
+        return;
+    }
+    // Joined by another answer: the probes' silence counts once the stream
+    // is silent as well (a server that never answers probes is not lost
+    // while any media still comes).
+    if (awResult_ != 1 || stallCount_ <= kStallsBeforeSilent || emptyStalls_ <= kStallsBeforeSilent)
+        return;
+    RC_LOGW(
+        "CRtpCommunication: no media and no answer to the stall probes after %d stall checks: "
+        "the media server is lost",
+        int(emptyStalls_));
+    stallCount_ = 0;
+    emptyStalls_ = 0;
+    uint16_t flag = stallFlag_;
+    if (TakeSilenceEvent()) Raise(kAvsMediaServerSilent, &flag);
 }

@@ -13,10 +13,13 @@
 // OnTransferStall on the transfer's timer thread; the alive loop on its own.
 //
 // A server that goes silent is found by the stall probe: no media for a
-// stall check and no answer to three probes, three times in a row. A server
-// that restarted answers the probes but sends nothing: it is found by its
-// session number, which it draws anew when it starts (event 5 at the first
-// answer that carries another one than the joined server's).
+// stall check and no answer to three probes, three times in a row. After a
+// token answer that is enough; a server joined by any other answer is judged
+// by its stream too: the three stall checks in a row saw no media at all.
+// A server that restarted answers the probes but sends nothing: it is found
+// by its session number where it says one, which it draws anew when it
+// starts (event 5 at the first answer that carries another one than the
+// joined server's).
 // Flags and countdowns are atomics; the six receive-state counters are under
 // their mutex; the primary server record under its own.
 #pragma once
@@ -89,7 +92,9 @@ class CRtpCommunication {
     static int DealSocketDataProcCallBack(void* context, const uint8_t* payload, int length,
                                           int number, const char* address, uint16_t port,
                                           int direct, int payloadType);
-    void OnTransferStall();
+    // mediaPackets: the media packets the stall check counted (the stream's
+    // part of the silence).
+    void OnTransferStall(int mediaPackets = 0);
     void AliveConnectStop();
     // Sends the leave while the endpoint can still send it; a later Close
     // then finds the endpoint stopped and sends none.
@@ -142,6 +147,9 @@ class CRtpCommunication {
     // server: the first one after a join is kept; another one later means
     // the server restarted and forgot the client (true, event 5 raised).
     bool ServerSessionChanged(uint32_t session, const char* address, uint16_t port);
+    // The end of a stall wait without a probe answer: event 5 when the
+    // silence has lasted long enough.
+    void StallWaitEnded();
     // Event 5 at most once per stall wait's length: the silence and a new
     // session number seen together are one loss.
     bool TakeSilenceEvent();
@@ -175,6 +183,8 @@ class CRtpCommunication {
     std::atomic<uint16_t> stallFlag_{0};
     std::atomic<int32_t> stallCount_{0};
     std::atomic<int32_t> stallCountdown_{0};
+    // Stall notices in a row whose check saw no media at all.
+    std::atomic<int32_t> emptyStalls_{0};
     std::atomic<uint32_t> tokenAnswerSeen_{0};
     std::atomic<int32_t> mulMicNotifySequenceNumber_{-1};
     // The joined server's session number (0: not known yet, or not said).
