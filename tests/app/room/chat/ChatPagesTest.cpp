@@ -3,6 +3,8 @@
 // tips, the partner tabs, the routing of new lines and the unread badge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/room/messages/LRPrivateChatCell.h"
 #include "app/widgets/LRCustomSegmentedView.h"
 #include "platform/ui/Button.h"
@@ -77,14 +79,16 @@ TEST_P(FollowBottom, ANewLineKeepsAReaderAtTheBottomThere) {
     ASSERT_GT(bottom, 100);
     EXPECT_DOUBLE_EQ(t.contentOffset().y, bottom);  // each line followed
 
-    t.setContentOffset({0, bottom - c.fromBottom});
+    // A reader scrolled further up than the top is at the top.
+    const double reading = std::max(0.0, bottom - c.fromBottom);
+    t.setContentOffset({0, reading});
     publicLine(kBobId, "one more");
     EXPECT_EQ(t.numberOfRowsInSection(0), 31);
     const double newBottom = t.contentSize().height - t.bounds().height();
     if (c.follows) {
         EXPECT_DOUBLE_EQ(t.contentOffset().y, newBottom);
     } else
-        EXPECT_DOUBLE_EQ(t.contentOffset().y, bottom - c.fromBottom);
+        EXPECT_DOUBLE_EQ(t.contentOffset().y, reading);
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, FollowBottom,
