@@ -55,7 +55,9 @@ class Window : public View {
     void makeKeyAndVisible();
 
     // True when something changed since the last render, or an animation is
-    // being shown.
+    // being shown, or one has ended since the last render (its end is still
+    // to be drawn: a host that waits on this draws every animation through
+    // to its last frame, however late its next turn comes).
     bool needsRender() const;
     // Marks the whole window (an exposed host window).
     void setNeedsRender() { markDirtyRect(bounds()); }
