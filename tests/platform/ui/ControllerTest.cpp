@@ -490,9 +490,12 @@ TEST_P(CloseFront, TheThingInFrontGoes) {
     EXPECT_EQ(alert && alert->isVisible(), c.alertShown);
     EXPECT_EQ(pop->isPopoverVisible(), c.popoverShown);
     EXPECT_EQ(field->isFirstResponder(), c.fieldFocused);
-    if (alert && c.alertHasCancel)
+    if (alert && c.alertHasCancel) {
         EXPECT_EQ(alertLog->log, (ControllerLog{"willPresent", "clicked 0", "didDismiss 0"}));
-    if (c.popover && !c.popoverShown) EXPECT_EQ(d->dismissed, 1);
+    }
+    if (c.popover && !c.popoverShown) {
+        EXPECT_EQ(d->dismissed, 1);
+    }
     if (alert) alert->dismissWithClickedButtonIndex(0, false);
     pop->dismissPopoverAnimated(false);
     app.runUntilIdle();
