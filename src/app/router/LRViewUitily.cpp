@@ -13,6 +13,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -509,43 +510,38 @@ std::shared_ptr<MYShowBoxScrollView> LRViewUitily::createChatFaceView(
 
 // ---- transitions and animation blocks ------------------------------------------------------
 
-void LRViewUitily::fadeAnimationWithView(const std::shared_ptr<ui::View>& view, double duration,
-                                         const std::shared_ptr<LRAnimationDelegate>& delegate) {
+void LRViewUitily::fadeAnimationWithView(
+    const std::shared_ptr<ui::View>& view, double duration,
+    const std::shared_ptr<ui::LayerAnimationDelegate>& delegate) {
     if (!view) return;
-    LRTransitionRecord r;
-    r.view = view;
-    r.key = kFadeKey;
-    r.type = LRTransitionType::Fade;
-    r.duration = duration;
-    r.delegate = delegate;
-    LRTransitions::shared().add(std::move(r));
+    auto fade = ui::Transition::animation();
+    fade->type = ui::TransitionType::Fade;
+    fade->duration = duration;
+    fade->delegate = delegate;
+    view->addAnimation(fade, kFadeKey);
 }
 
 void LRViewUitily::removeFadeAnimationWithView(const std::shared_ptr<ui::View>& view) {
-    if (!view) return;
-    // Every animation of the view's layer.
-    LRTransitions::shared().removeAll(*view);
-    ui::Animator::removeAllAnimations(*view);
+    if (view) view->removeAllAnimations();
 }
 
 void LRViewUitily::pushAnimationWithView(const std::shared_ptr<ui::View>& view, int direction,
                                          double duration) {
     if (!view) return;
-    static const LRTransitionSubtype kSides[] = {
-        LRTransitionSubtype::FromTop, LRTransitionSubtype::FromLeft,
-        LRTransitionSubtype::FromBottom, LRTransitionSubtype::FromRight};
-    LRTransitionRecord r;
-    r.view = view;
-    r.key = kPushKey;
-    r.type = LRTransitionType::Push;
-    r.subtype = direction >= 0 && direction < 4 ? kSides[direction] : LRTransitionSubtype::None;
-    r.duration = duration;
-    r.fillModeForwards = true;
-    LRTransitions::shared().add(std::move(r));
+    static const ui::TransitionSubtype kSides[] = {
+        ui::TransitionSubtype::FromTop, ui::TransitionSubtype::FromLeft,
+        ui::TransitionSubtype::FromBottom, ui::TransitionSubtype::FromRight};
+    auto push = ui::Transition::animation();
+    push->type = ui::TransitionType::Push;
+    // Another direction leaves the transition's own default side.
+    if (direction >= 0 && direction < 4) push->subtype = kSides[direction];
+    push->duration = duration;
+    push->fillMode = ui::FillMode::Forwards;
+    view->addAnimation(push, kPushKey);
 }
 
 void LRViewUitily::removePushAnimationsWithView(const std::shared_ptr<ui::View>& view) {
-    if (view) LRTransitions::shared().remove(*view, kPushKey);
+    if (view) view->removeAnimation(kPushKey);
 }
 
 void LRViewUitily::moveViewAnimations(double duration, bool repeatAuto) {
@@ -564,7 +560,5 @@ void LRViewUitily::commitAnimations() {
 }
 
 void LRViewUitily::removeAnimationsWithView(const std::shared_ptr<ui::View>& view) {
-    // A block's animations are not kept under its name on the layer: a
-    // transition of that key is all there can be.
-    if (view) LRTransitions::shared().remove(*view, kMoveAnimationID);
+    if (view) view->removeAnimation(kMoveAnimationID);
 }

@@ -26,7 +26,6 @@
 
 #include "app/router/LRRouterEnvironment.h"
 #include "app/router/LRScreenRegistry.h"
-#include "app/router/LRTransitions.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/PopoverController.h"
@@ -40,6 +39,7 @@ class RunLoop;
 }
 
 namespace ui {
+class LayerAnimationDelegate;
 class NavigationController;
 class View;
 }  // namespace ui
@@ -175,8 +175,11 @@ class LRViewUitily : public ui::AlertViewDelegate,
         const std::shared_ptr<MYShowBoxScrollViewDelegate>& delegate) const;
 
     // ---- transitions and animation blocks
+    // The fade (key kFadeKey, removed at its end) and the push (kPushKey,
+    // held forwards) are the view's layer transitions: the window draws the
+    // old content going and the new coming, in the duration given.
     void fadeAnimationWithView(const std::shared_ptr<ui::View>& view, double duration,
-                               const std::shared_ptr<LRAnimationDelegate>& delegate);
+                               const std::shared_ptr<ui::LayerAnimationDelegate>& delegate);
     void removeFadeAnimationWithView(const std::shared_ptr<ui::View>& view);
     void pushAnimationWithView(const std::shared_ptr<ui::View>& view, int direction,
                                double duration);

@@ -30,16 +30,21 @@
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Lifecycle.h"
+#include "platform/ui/UiSettingKeys.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
 int usage(FILE* to) {
     std::fprintf(to,
-                 "usage: roomclient [--config FILE] [--control | --headless --out DIR "
-                 "[--no-tour] [--seconds N]]\n"
-                 "  With a display: the application's window; --control answers requests on\n"
+                 "usage: roomclient [--config FILE] [--control] [--touch-keyboard] | "
+                 "--headless --out DIR [--no-tour] [--seconds N]]\n"
+                 "  With a display: the application's window, typed on with the physical\n"
+                 "  keyboard (--touch-keyboard: on-screen keys as on a touch screen); Escape\n"
+                 "  closes what is in front, Ctrl+Q or closing the window ends the\n"
+                 "  application. --control answers requests on\n"
                  "  standard input, one line each on standard output (\"dump\": the view tree\n"
                  "  as JSON; \"road NAME\"; \"picture PATH\": the window drawn to a PNG).\n"
                  "  --headless: the same application without a window, one PNG per screen it\n"
@@ -53,6 +58,7 @@ struct Arguments {
     bool headless = false;
     bool tour = true;
     bool control = false;
+    bool touchKeyboard = false;
     std::string out;
     int64_t seconds = 3;
 };
@@ -64,6 +70,8 @@ bool parse(int argc, char** argv, Arguments* a) {
             a->headless = true;
         } else if (std::strcmp(arg, "--control") == 0) {
             a->control = true;
+        } else if (std::strcmp(arg, "--touch-keyboard") == 0) {
+            a->touchKeyboard = true;
         } else if (std::strcmp(arg, "--no-tour") == 0) {
             a->tour = false;
         } else if (std::strcmp(arg, "--out") == 0 && i + 1 < argc) {
@@ -77,7 +85,7 @@ bool parse(int argc, char** argv, Arguments* a) {
             return false;
         }
     }
-    if (a->headless && a->control) return false;
+    if (a->headless && (a->control || a->touchKeyboard)) return false;
     return !a->headless || !a->out.empty();
 }
 
@@ -157,6 +165,13 @@ int roomclientMain(int argc, char** argv) {
             return 1;
         }
         shell.onExitRequest([&host](int) { host.requestQuit(); });
+        // Closing the window (or Ctrl+Q) ends the application as its own
+        // exit does.
+        host.setTerminationHook([&shell] { shell.requestExit(0); });
+        if (auto window = shell.delegate()->window())
+            window->keyboard().setSystemKeysShown(
+                args.touchKeyboard || settings.getBool(ui::settingkeys::kTouchKeyboard,
+                                                       ui::settingkeys::kTouchKeyboardDefault));
         std::unique_ptr<LRJourneyControl> control;
         if (args.control)
             control = std::make_unique<LRJourneyControl>(

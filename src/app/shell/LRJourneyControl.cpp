@@ -80,11 +80,10 @@ LRJourneyControl::Answer journeyAnswers(LRApplicationShell& shell,
             // What the window shows, drawn by the application itself.
             auto window = shell.delegate()->window();
             if (!window) return std::string("failed");
-            const bool written = window->renderPng(request.substr(8));
-            // The host presents one more frame: what changed since its last
-            // one, and the end of an animation that ended after it (which
-            // nothing else marks; the window would keep the in-between frame).
-            window->setNeedsRender();
+            // Drawn apart from what the host presents: the window's own
+            // frames are left to come as they would.
+            const gfx::ImagePtr picture = window->pictureImage();
+            const bool written = picture && picture->writePng(request.substr(8));
             return std::string(written ? "ok" : "failed");
         }
         if (request.rfind("road ", 0) == 0) {

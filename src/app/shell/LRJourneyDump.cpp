@@ -84,7 +84,8 @@ void addViews(const ui::View& v, int depth, bool shown, const ui::Rect& screen,
 
 bool journeyWindowDrawn(const ui::Window& window, const nlohmann::json& views) {
     if (!window.needsRender()) return true;
-    if (ui::Animator::hasLiveAnimations()) return false;
+    // An animation still running, or ended with its last frame still to come.
+    if (ui::Animator::needsFrame(window)) return false;
     // Live video marks its tile with every picture: what is left to draw
     // only there is the next picture, not a screen still to come.
     std::vector<ui::Rect> tiles;

@@ -1,9 +1,11 @@
 #include "app/widgets/DRNCircleView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
+#include "app/widgets/DRNAnimationGroup.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animation.h"
 
@@ -14,6 +16,13 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 ui::AffineTransform scaleBy(double s) {
     return ui::AffineTransform::makeScale(s, s);
 }
+
+// The arcs running for taps and for drags, across every carousel.
+int tapAnimations = 0;
+int dragAnimations = 0;
+
+// The arc's points are this far apart at most (radians).
+constexpr double kArcStep = std::numbers::pi / 64;
 
 }  // namespace
 
@@ -362,6 +371,116 @@ void DRNCircleView::cellDidFailMoved(DRNCircleViewCell& cell, ui::Point,
     dragStep(pan);
     reviseCirclePoint();
     if (auto d = circle_view_delegate()) d->dragFailCircleViewCell(cell, index);
+}
+
+// ---- the arc
+
+std::string DRNCircleView::arcAnimationKey(int index) {
+    char key[32];
+    std::snprintf(key, sizeof key, "anim_group_%d", index);
+    return key;
+}
+
+std::vector<ui::Point> DRNCircleView::arcPath(ui::Point from, ui::Point c, double r, double start,
+                                              double end, bool clockwise) {
+    // The sweep: downwards when clockwise, upwards otherwise, less than a
+    // full turn (equal angles sweep nothing).
+    double sweep = end - start;
+    if (clockwise) {
+        while (sweep > 0) sweep -= kTwoPi;
+        while (sweep <= -kTwoPi) sweep += kTwoPi;
+    } else {
+        while (sweep < 0) sweep += kTwoPi;
+        while (sweep >= kTwoPi) sweep -= kTwoPi;
+    }
+    std::vector<ui::Point> points{from};
+    const int steps = std::max(1, int(std::ceil(std::abs(sweep) / kArcStep)));
+    for (int i = 0; i <= steps; ++i) {
+        const double a = start + sweep * double(i) / double(steps);
+        points.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    }
+    return points;
+}
+
+void DRNCircleView::animateWithDuration(
+    double duration, double delay, int m, int t,
+    const std::vector<std::shared_ptr<DRNCircleViewCell>>& circleArray, bool clockwise) {
+    if (m < 0 || t < 0 || size_t(m) >= circleArray.size() || size_t(t) >= circleArray.size())
+        return;
+    const std::shared_ptr<DRNCircleViewCell>& cell = circleArray[size_t(m)];
+    const std::shared_ptr<DRNCircleViewCell>& target = circleArray[size_t(t)];
+    if (!cell || !target) return;
+
+    auto path = ui::KeyframeAnimation::animationWithKeyPath("position");
+    for (const ui::Point& p :
+         arcPath(cell->center(), center_point, radius, cell->current_animation_radian,
+                 target->animation_radian, !clockwise))
+        path->values.push_back({p.x, p.y});
+    path->calculationMode = ui::CalculationMode::Paced;
+    path->repeatCount = 1;
+    path->fillMode = ui::FillMode::Forwards;
+    path->removedOnCompletion = false;
+
+    auto scaling = ui::BasicAnimation::animationWithKeyPath("transform");
+    const ui::AffineTransform from = scaleBy(cell->current_scale);
+    const ui::AffineTransform to = scaleBy(target->scale);
+    scaling->fromValue = {from.a, from.b, from.c, from.d, from.tx, from.ty};
+    scaling->toValue = {to.a, to.b, to.c, to.d, to.tx, to.ty};
+    scaling->fillMode = ui::FillMode::Forwards;
+    scaling->removedOnCompletion = false;
+
+    auto group = DRNAnimationGroup::animation();
+    group->animations = {path, scaling};
+    group->duration = duration + delay;
+    group->delegate = std::static_pointer_cast<DRNCircleView>(shared_from_this());
+    group->fillMode = ui::FillMode::Forwards;
+    group->removedOnCompletion = false;
+    group->animation_tag = m;
+    if (is_single_tap_animation)
+        ++tapAnimations;
+    else if (is_drag_animation)
+        ++dragAnimations;
+    cell->addAnimation(group, arcAnimationKey(m));
+
+    cell->current_animation_radian = target->animation_radian;
+    cell->current_scale = target->scale;
+    cell->current_radian = target->radian;
+}
+
+int DRNCircleView::runningTapAnimations() {
+    return tapAnimations;
+}
+
+int DRNCircleView::runningDragAnimations() {
+    return dragAnimations;
+}
+
+void DRNCircleView::animationDidStop(ui::LayerAnimation&, bool) {
+    int* running = is_single_tap_animation ? &tapAnimations
+                   : is_drag_animation     ? &dragAnimations
+                                           : nullptr;
+    if (!running) return;
+    if (*running > 0) --*running;
+    if (*running > 0) return;
+    // The last arc has ended: every cell takes the resting place of the cell
+    // current_index places further round the ring.
+    const size_t n = cells_.size();
+    std::vector<std::pair<ui::Point, double>> places;
+    for (size_t i = 0; i < n; ++i) {
+        const auto& rest = cells_[(size_t(std::max(0, current_index)) + i) % n];
+        places.emplace_back(rest->view_point, rest->scale);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        cells_[i]->removeAllAnimations();
+        cells_[i]->setCenter(places[i].first);
+        cells_[i]->setTransform(scaleBy(places[i].second));
+    }
+    if (is_single_tap_animation) {
+        is_single_tap_animation = false;
+    } else {
+        is_drag_animation = false;
+        is_draging = false;
+    }
 }
 
 void DRNCircleView::describe(std::string& out) const {

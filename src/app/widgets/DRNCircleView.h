@@ -12,7 +12,10 @@
 //
 // Each cell also keeps an angle on a circle of the data source's radius, and
 // the carousel can move a cell along an arc to another cell's place
-// (animateWithDuration); the room's layout does not use the arc.
+// (animateWithDuration, a DRNAnimationGroup on the cell's layer that holds its
+// end); the room's layout does not use the arc. While the tap or drag flag
+// is set the arcs are counted: when the last one stops, every cell drops its
+// layer's animations and takes its resting place (animationDidStop).
 //
 // Data source and delegate are not retained. Every data-source answer is
 // optional: an empty answer takes the default; without a cell count or
@@ -23,9 +26,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/widgets/DRNCircleViewCell.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/View.h"
 
 class DRNCircleView;
@@ -72,7 +77,9 @@ class DRNCircleViewDelegate {
     virtual void circleViewEndDelete(DRNCircleView&) {}
 };
 
-class DRNCircleView : public ui::View, public DRNCircleViewCellDelegate {
+class DRNCircleView : public ui::View,
+                      public DRNCircleViewCellDelegate,
+                      public ui::LayerAnimationDelegate {
   public:
     // Horizontal distance between neighbouring cells, and twice it.
     static constexpr double kCellSpacing = 375;
@@ -150,6 +157,30 @@ class DRNCircleView : public ui::View, public DRNCircleViewCellDelegate {
     void cellDidFailMoved(DRNCircleViewCell& cell, ui::Point location,
                           ui::PanGestureRecognizer& pan) override;
     void deleteCricleCell(DRNCircleViewCell&) override {}
+
+    // The arc: cell changeIndex moves along the circle around center_point
+    // (radius) from its current angle to cell toIndex's, with its scale going
+    // to that cell's, in a group of duration + delay held at its end; then
+    // the cell's current angle and scale are the target's. The arc is drawn
+    // clockwise on the screen's axes when clockwise is false, as the layer
+    // path's arc takes the flag.
+    void animateWithDuration(double duration, double delay, int changeIndex, int toIndex,
+                             const std::vector<std::shared_ptr<DRNCircleViewCell>>& circleArray,
+                             bool clockwise);
+    // The key of cell m's arc group on its layer ("anim_group_%d").
+    static std::string arcAnimationKey(int index);
+    // The layer path's points for that arc: from `from`, a straight line to
+    // the arc's start, then the arc from startAngle to endAngle (radians as
+    // the path takes them: x = cx + r cos a, y = cy + r sin a), angles going
+    // down when clockwise, up otherwise, by at most a full turn.
+    static std::vector<ui::Point> arcPath(ui::Point from, ui::Point centre, double radius,
+                                          double startAngle, double endAngle, bool clockwise);
+    // Arcs still running, by kind (one count for the whole process each).
+    static int runningTapAnimations();
+    static int runningDragAnimations();
+    // ui::LayerAnimationDelegate
+    void animationDidStart(ui::LayerAnimation&) override {}
+    void animationDidStop(ui::LayerAnimation& animation, bool finished) override;
 
     std::shared_ptr<DRNCircleViewDataSource> circle_view_data_source() const {
         return dataSource_.lock();

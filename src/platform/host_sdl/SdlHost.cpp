@@ -70,9 +70,6 @@ std::optional<ui::KeyPress> keyPress(const SDL_KeyboardEvent& k) {
         case SDLK_KP_ENTER:
             press.key = ui::Key::Return;
             break;
-        case SDLK_ESCAPE:
-            press.key = ui::Key::Escape;
-            break;
         case SDLK_TAB:
             press.key = ui::Key::Tab;
             break;
@@ -304,6 +301,17 @@ void SdlHost::handle(const SDL_Event& e) {
                     break;
                 case SDLK_F8:
                     lifecycle_.memoryWarning();
+                    break;
+                case SDLK_ESCAPE:
+                    // What is in front goes, as in a desktop program.
+                    root_->closeFront();
+                    break;
+                case SDLK_q:
+                    if (e.key.keysym.mod & KMOD_CTRL) {
+                        closeRequested();
+                        break;
+                    }
+                    if (auto press = keyPress(e.key)) root_->pressKey(*press);
                     break;
                 default:
                     if (auto press = keyPress(e.key)) root_->pressKey(*press);

@@ -37,12 +37,14 @@
 //
 // Input: the left mouse button is one finger; the wheel scrolls the view
 // under the pointer; typed text and the input method's composition go to the
-// first responder, as do Return, Escape, Tab, Backspace, Delete, the arrows,
-// Home, End, Page Up and Down, and Control-A/C/X/V; the desktop's clipboard
-// stands behind the pasteboard while the window is open. F5 background, F6
-// foreground, F7 audio interruption (began, then ended on the next press), F8
-// memory warning. Closing the window runs the application's termination path
-// (the termination hook; by default the life-cycle's terminate) and ends run().
+// first responder, as do Return, Tab, Backspace, Delete, the arrows, Home,
+// End, Page Up and Down, and Control-A/C/X/V; the desktop's clipboard stands
+// behind the pasteboard while the window is open. Escape closes what is in
+// front (Window::closeFront: an alert, a popover, the keys). F5 background,
+// F6 foreground, F7 audio interruption (began, then ended on the next press),
+// F8 memory warning. Closing the window or Control-Q runs the application's
+// termination path (the termination hook; by default the life-cycle's
+// terminate) and ends run().
 //
 // Thread: the main thread (the loop's thread); the wake-up may come from any.
 #pragma once

@@ -85,6 +85,7 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) const {
 
 void AlertView::setHostWindow(const std::shared_ptr<Window>& window) {
     stack().host = window;
+    if (window) presentWaiting();
 }
 
 std::vector<AlertViewPtr> AlertView::visibleStack() {
@@ -172,31 +173,50 @@ void AlertView::build() {
 
 void AlertView::show() {
     if (queued_) return;
-    auto w = hostWindow();
-    if (!w) {
-        RC_LOGW("ui: alert \"%s\" has no window to show in", title_.c_str());
-        return;
-    }
     build();
     queued_ = true;
     auto self = std::static_pointer_cast<AlertView>(shared_from_this());
     if (!stack().shown.empty()) stack().shown.back()->takeOff();
     stack().shown.push_back(self);
     if (auto d = delegate_.lock()) d->willPresentAlertView(*this);
-    present();
+    // Without a window yet it waits on top of the stack; the window's
+    // arrival shows it (presentWaiting).
+    if (!present()) {
+        RC_LOGI("ui: alert \"%s\" waits for a window to show in", title_.c_str());
+        return;
+    }
     if (auto d = delegate_.lock()) d->didPresentAlertView(*this);
 }
 
-void AlertView::present() {
+void AlertView::presentWaiting() {
+    auto& shown = stack().shown;
+    if (shown.empty() || shown.back()->visible_) return;
+    AlertViewPtr top = shown.back();
+    if (!top->present()) return;
+    if (auto d = top->delegate_.lock()) d->didPresentAlertView(*top);
+}
+
+void AlertView::keepOnTop(Window& window) {
+    auto& shown = stack().shown;
+    if (shown.empty() || !shown.back()->visible_) return;
+    const ViewPtr& overlay = shown.back()->overlay_;
+    if (!overlay || overlay->superview().get() != &window) return;
+    // A screen that came in while the alert was up goes under it.
+    if (!window.subviews().empty() && window.subviews().back() != overlay)
+        window.bringSubviewToFront(overlay.get());
+}
+
+bool AlertView::present() {
     auto w = hostWindow();
-    if (!w) return;
+    if (!w) return false;
     overlay_ = std::make_shared<AlertOverlay>(w->bounds());
     overlay_->setBackgroundColor(Color::rgba(0, 0, 0, 0.4));
     const Rect b = w->bounds();
     setCenter({b.size.width / 2, b.size.height / 2 - (field_ ? 80 : 0)});
     overlay_->addSubview(shared_from_this());
-    w->addSubview(overlay_);
     visible_ = true;
+    w->addSubview(overlay_);
+    return true;
 }
 
 void AlertView::takeOff() {

@@ -65,6 +65,12 @@ class AlertView : public View {
     static std::vector<std::shared_ptr<AlertView>> visibleStack();
     // Forgets every shown alert (tests).
     static void resetStack();
+    // An alert raised before there was a window to show it in comes up now
+    // (a window became the key window or the host).
+    static void presentWaiting();
+    // A view added to the window after the alert goes under it: the alert
+    // stays in front whatever screen comes in meanwhile.
+    static void keepOnTop(Window& window);
 
     void show();
     bool isVisible() const { return visible_; }
@@ -79,7 +85,8 @@ class AlertView : public View {
 
   private:
     void build();
-    void present();
+    // Into the host window; false when there is none yet.
+    bool present();
     void takeOff();
 
     std::string title_, message_;

@@ -189,6 +189,16 @@ ViewAnimationState& Animator::stateFor(View& view) {
     return *view.animation_;
 }
 
+bool Animator::needsFrame(const Window& window) {
+    const double now = nowSeconds();
+    for (const auto& weak : animatedViews()) {
+        std::shared_ptr<View> v = weak.lock();
+        if (!v || !v->animation_ || v->window() != &window) continue;
+        if (v->animation_->wasChanging || v->animation_->changing(now)) return true;
+    }
+    return false;
+}
+
 void Animator::collectDirtyRegions(Window& window, const std::function<void(const Rect&)>& mark) {
     const double now = nowSeconds();
     auto& views = animatedViews();
@@ -204,21 +214,23 @@ void Animator::collectDirtyRegions(Window& window, const std::function<void(cons
         }
         ViewAnimationState& st = *v->animation_;
         const bool changing = st.changing(now);
-        Rect shown;
-        if (!st.empty()) {
-            double alpha = v->alpha();
-            AffineTransform toSuper = v->transformToSuperview();
-            st.present(*v, now, alpha, toSuper);
-            shown = toSuper.apply(v->visualExtent());
-        }
-        if (changing || !(shown == st.lastDrawn)) {
-            const Rect both = shown.unionWith(st.lastDrawn);
+        // Where it shows now: its presentation, or once nothing runs its
+        // model place (an animation removed at its end leaves the state empty).
+        double alpha = v->alpha();
+        AffineTransform toSuper = v->transformToSuperview();
+        if (!st.empty()) st.present(*v, now, alpha, toSuper);
+        const Rect shown = toSuper.apply(v->visualExtent());
+        // The frame after the last one in its time is drawn too: it shows
+        // the end (a transition's new content alone, a move's last pixels).
+        if (changing || st.wasChanging || !(shown == st.lastDrawn)) {
+            const Rect both = st.lastDrawn.isEmpty() ? shown : shown.unionWith(st.lastDrawn);
             View* sup = v->superviewRaw_;
             mark(sup ? sup->convertRectToView(both, nullptr) : window.bounds());
         }
         st.lastDrawn = shown;
+        st.wasChanging = changing;
         st.prune(now);
-        if (st.empty()) {
+        if (st.empty() && !changing) {
             // The last frame has shown the end; nothing of it is left to draw.
             v->animation_.reset();
             views.erase(views.begin() + long(i));

@@ -103,6 +103,10 @@ class Animator {
     // True while an animation still changes what is shown (one of a view
     // that is alive).
     static bool hasLiveAnimations();
+    // True while the window has an animated view whose next frame differs
+    // from the last one drawn: one still changing, or one that has ended
+    // since (its last frame, at its end, is still to be drawn).
+    static bool needsFrame(const Window& window);
     // Drops a view's running animations (the layer's removeAllAnimations).
     static void removeAllAnimations(View& view);
     // For each animated view in the window: what it covered in the last frame
@@ -130,6 +134,8 @@ struct ViewAnimationState {
     std::vector<Layer> layers;
     Rect lastDrawn;  // in the superview, as last rendered
     bool registered = false;
+    // It was changing when last drawn: the frame at its end is still due.
+    bool wasChanging = false;
 
     ~ViewAnimationState();
     // The presentation value of key at now, or false when nothing runs.

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/Window.h"
 
@@ -129,6 +130,11 @@ void Application::exitProcess(int status) {
     platform::UserDefaults::standardUserDefaults().synchronize();
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+void Application::setKeyWindow(std::shared_ptr<Window> window) {
+    keyWindow_ = std::move(window);
+    if (keyWindow_) AlertView::presentWaiting();
 }
 
 void Application::reset() {

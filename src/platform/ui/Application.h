@@ -83,7 +83,8 @@ class Application {
     static Application& shared();
 
     const std::shared_ptr<Window>& keyWindow() const { return keyWindow_; }
-    void setKeyWindow(std::shared_ptr<Window> window) { keyWindow_ = std::move(window); }
+    // An alert waiting for a window comes up in it.
+    void setKeyWindow(std::shared_ptr<Window> window);
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
     // Replaces the delegate without a launch (null: none).

@@ -183,6 +183,12 @@ void Keyboard::setSystemHeight(double h) {
     if (visible_) responderChanged();
 }
 
+void Keyboard::setSystemKeysShown(bool shown) {
+    if (shown == systemKeysShown_) return;
+    systemKeysShown_ = shown;
+    if (visible_) responderChanged();
+}
+
 void Keyboard::observe(const std::shared_ptr<void>& owner, Observer observer) {
     if (!owner || !observer) return;
     watchers_.push_back({owner, std::move(observer)});
@@ -212,8 +218,8 @@ void Keyboard::responderChanged() {
         if (visible_) hide();
         return;
     }
-    const double h = (input ? input->frame().height() : systemHeight_) +
-                     (accessory ? accessory->frame().height() : 0);
+    const double keys = input ? input->frame().height() : systemKeysShown_ ? systemHeight_ : 0;
+    const double h = keys + (accessory ? accessory->frame().height() : 0);
     const Rect b = window_.bounds();
     const Rect end{0, b.height() - h, b.width(), h};
     const bool sameViews = shownInput_.lock() == input && shownAccessory_.lock() == accessory;
@@ -236,14 +242,14 @@ void Keyboard::fill(const ViewPtr& r) {
         accessory->setFrame({0, 0, w, accH});
         host_->addSubview(accessory);
     }
-    if (!input) {
+    if (!input && systemKeysShown_) {
         if (!keys_) keys_ = std::make_shared<KeysView>(window_);
         input = keys_;
         input->setFrame({0, accH, w, systemHeight_});
-    } else {
+    } else if (input) {
         input->setFrame({0, accH, w, input->frame().height()});
     }
-    host_->addSubview(input);
+    if (input) host_->addSubview(input);
     shownInput_ = r->inputView();
     shownAccessory_ = accessory;
 }
@@ -260,7 +266,11 @@ void Keyboard::show(const Rect& end) {
     tell(n, true);
     post(kKeyboardWillShowNotification, n);
     post(kKeyboardWillChangeFrameNotification, n);
-    if (host_->superview().get() != &window_) {
+    if (end.height() <= 0) {
+        // Nothing to show (a physical keyboard types): the notices alone.
+        if (host_->superview()) host_->removeFromSuperview();
+        host_->setFrame(end);
+    } else if (host_->superview().get() != &window_) {
         window_.addSubview(host_);
         host_->setFrame(n.frameBegin);
     } else {

@@ -68,6 +68,12 @@ class Keyboard {
     // The system keys' height (the input view's own height wins).
     double systemHeight() const { return systemHeight_; }
     void setSystemHeight(double h);
+    // Whether the system keys come up on screen (a touch screen's). Without
+    // them (a desktop's physical keyboard) a text input's keyboard takes no
+    // height: the notices still come, with the height of what is shown (an
+    // input view, an input accessory view, or nothing).
+    bool systemKeysShown() const { return systemKeysShown_; }
+    void setSystemKeysShown(bool shown);
     // Where the notices go (the default centre unless set).
     void setNotificationCenter(platform::NotificationCenter& center) { center_ = &center; }
 
@@ -95,6 +101,7 @@ class Keyboard {
     Window& window_;
     platform::NotificationCenter* center_;
     double systemHeight_ = kDefaultLandscapeHeight;
+    bool systemKeysShown_ = true;
     bool visible_ = false;
     Rect frame_;
     ViewPtr host_;

@@ -20,6 +20,7 @@ class PopoverOverlay : public View {
     void touchesEnded(const TouchSet&, const Event*) override {
         if (auto o = owner_.lock()) o->tappedOutside();
     }
+    std::shared_ptr<PopoverController> owner() const { return owner_.lock(); }
 
   private:
     std::weak_ptr<PopoverController> owner_;
@@ -181,6 +182,13 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
     overlay_.reset();
     panel_.reset();
     content_->endAppearance();
+}
+
+bool PopoverController::closeByOverlay(const View& view) {
+    const auto* overlay = dynamic_cast<const PopoverOverlay*>(&view);
+    if (!overlay) return false;
+    if (auto owner = overlay->owner()) owner->tappedOutside();
+    return true;
 }
 
 void PopoverController::tappedOutside() {

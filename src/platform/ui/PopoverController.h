@@ -57,6 +57,9 @@ class PopoverController : public std::enable_shared_from_this<PopoverController>
 
     // The overlay saw a tap outside the panel.
     void tappedOutside();
+    // When view is a popover's overlay, that popover is closed as by a tap
+    // outside it (its delegate may keep it); false for any other view.
+    static bool closeByOverlay(const View& view);
 
   private:
     ViewControllerPtr content_;

@@ -116,6 +116,12 @@ void ScrollView::setUp() {
 void ScrollView::setContentSize(Size s) {
     contentSize_ = s;
     markDirty();
+    // Content that shrank under a resting offset brings the offset back
+    // inside it (a finger or a motion on the way settles it itself).
+    if (!tracking_ && !dragging_ && motion_ == Motion::None) {
+        const Point offset = contentOffset();
+        if (!(clamped(offset) == offset)) setContentOffset(clamped(offset));
+    }
 }
 
 void ScrollView::setContentInset(const EdgeInsets& i) {

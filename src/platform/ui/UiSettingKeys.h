@@ -8,4 +8,10 @@ namespace ui::settingkeys {
 inline constexpr const char* kPhotoLibrary = "/ui/photoLibrary";
 inline constexpr const char* kPhotoLibraryDefault = "Media/PhotoLibrary";
 
+// Whether a window shows the on-screen system keys when a field takes the
+// keys (a touch screen); off, the physical keyboard types and the keys take
+// no room. The window's --touch-keyboard turns it on as well.
+inline constexpr const char* kTouchKeyboard = "/ui/touchKeyboard";
+inline constexpr bool kTouchKeyboardDefault = false;
+
 }  // namespace ui::settingkeys

@@ -9,12 +9,14 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gfx/CairoContext.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainLoop.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -93,13 +95,19 @@ Window::~Window() {
     if (sequence_) sequence_->finish();
 }
 
+void Window::didAddSubview(View* subview) {
+    // The keys stay over an alert (its text field takes them).
+    if (keyboard_ && subview == keyboard_->hostView().get()) return;
+    AlertView::keepOnTop(*this);
+}
+
 void Window::makeKeyAndVisible() {
     keyWindow_ = true;
     setHidden(false);
 }
 
 bool Window::needsRender() const {
-    return !dirty_.empty() || Animator::hasLiveAnimations();
+    return !dirty_.empty() || Animator::needsFrame(*this);
 }
 
 namespace {
@@ -187,6 +195,13 @@ void Window::collectAnimatedRegions() {
 gfx::ImagePtr Window::renderImage() {
     runPasses();
     collectAnimatedRegions();
+    gfx::ImagePtr image = pictureImage();
+    takeDirty();
+    return image;
+}
+
+gfx::ImagePtr Window::pictureImage() {
+    runPasses();
     auto image = gfx::Image::create(int(bounds().width()), int(bounds().height()));
     {
         gfx::CairoContext ctx(image);
@@ -196,7 +211,6 @@ gfx::ImagePtr Window::renderImage() {
         render(ctx);
         drawStatusBar(ctx, *image);
     }
-    takeDirty();
     return image;
 }
 
@@ -508,6 +522,32 @@ bool Window::sendScrollWheel(Point location, Point delta) {
     for (View* v = hit.get(); v && v != this; v = v->superview().get())
         if (v->mouseWheel(v->convertPointFromView(location, nullptr), delta)) return true;
     return false;
+}
+
+bool Window::closeFront() {
+    const std::vector<AlertViewPtr> alerts = AlertView::visibleStack();
+    const AlertViewPtr alert =
+        !alerts.empty() && alerts.back()->isVisible() && alerts.back()->window() == this
+            ? alerts.back()
+            : nullptr;
+    const View* alertOverlay = alert ? alert->superview().get() : nullptr;
+    const View* keys = keyboard_ && keyboard_->isVisible() ? keyboard_->hostView().get() : nullptr;
+    const std::vector<ViewPtr> front = subviews();
+    for (auto it = front.rbegin(); it != front.rend(); ++it) {
+        const View& v = **it;
+        if (v.isHidden()) continue;
+        if (alert && &v == alertOverlay) {
+            if (alert->cancelButtonIndex() >= 0)
+                alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), true);
+            return true;
+        }
+        if (PopoverController::closeByOverlay(v)) return true;
+        if (&v == keys) break;
+    }
+    ViewPtr responder = firstResponder();
+    if (!responder) return false;
+    responder->resignFirstResponder();
+    return true;
 }
 
 Keyboard& Window::keyboard() {

@@ -48,12 +48,16 @@ class Window : public View {
     explicit Window(const Rect& frame);
     ~Window() override;
     const char* className() const override { return "Window"; }
+    // A screen added over a shown alert goes under it.
+    void didAddSubview(View* subview) override;
 
     bool isKeyWindow() const { return keyWindow_; }
     void makeKeyAndVisible();
 
     // True when something changed since the last render, or an animation is
-    // being shown.
+    // being shown, or one has ended since the last render (its end is still
+    // to be drawn: a host that waits on this draws every animation through
+    // to its last frame, however late its next turn comes).
     bool needsRender() const;
     // Marks the whole window (an exposed host window).
     void setNeedsRender() { markDirtyRect(bounds()); }
@@ -66,9 +70,13 @@ class Window : public View {
 
     // Layout pass, then display pass, over the whole tree.
     void runPasses();
-    // Runs the passes and renders the tree over a black screen.
+    // Runs the passes and renders the tree over a black screen; the window
+    // counts as drawn (for a host that shows these pictures alone).
     gfx::ImagePtr renderImage();
     bool renderPng(const std::string& path);
+    // The same picture for a look from outside: what a host has still to
+    // present (dirty regions, an animation's last frame) stays for it.
+    gfx::ImagePtr pictureImage();
     // Runs the passes and redraws only what changed into frame (a picture of
     // the window's size that holds the last render); returns the rectangles
     // redrawn, in whole pixels (empty when nothing changed).
@@ -104,6 +112,11 @@ class Window : public View {
 
     // The on-screen keyboard of this window.
     Keyboard& keyboard();
+    // Closes what is in front, as Escape does on a desktop: the alert on top
+    // (by its cancel button; one without stays), the popover on top (as a
+    // tap outside it), else the keys (the first responder resigns). False
+    // when nothing was in front.
+    bool closeFront();
 
     // The status bar strip (empty when it is hidden).
     Rect statusBarFrame() const;

@@ -49,6 +49,8 @@ constexpr int64_t kSettleMs = 2000;
 // Pixels a window picture may differ by from the application's own picture
 // of the same moment (a clock's digits).
 constexpr int kSamePictureSlack = 400;
+// With the status bar left out: a text field's caret, which blinks.
+constexpr int kSlideSlack = 80;
 
 // Runs a program to its end; its exit status (-1 when it could not run).
 int runToEnd(const std::vector<std::string>& argv) {
@@ -97,6 +99,15 @@ std::vector<std::vector<double>> videoFrames(const nlohmann::json& tree) {
     for (const auto& v : tree.value("views", nlohmann::json::array()))
         if (v.value("visible", false) && v.value("class", "") == kVideoClass && v.contains("frame"))
             frames.push_back(v["frame"].get<std::vector<double>>());
+    return frames;
+}
+
+// What the window and the application's picture are not compared on: the
+// live video tiles and the status bar (its clock turns on its own minute).
+constexpr double kStatusBarHeight = 20;
+std::vector<std::vector<double>> notCompared(const nlohmann::json& tree) {
+    std::vector<std::vector<double>> frames = videoFrames(tree);
+    frames.push_back({0, 0, double(kWidth), kStatusBarHeight});
     return frames;
 }
 
@@ -197,6 +208,47 @@ class WindowJourney : public ::testing::Test {
     }
     gfx::ImagePtr grab() { return xscreen::grab(window, kWidth, kHeight); }
 
+    // The service, the X server and the application (with these extra
+    // arguments) up, its window drawn and given the keys.
+    void startAll(const std::vector<std::string>& extra) {
+        RC_REQUIRE_PEER(rctest::HaveProgram(kXvfb), "Xvfb");
+        RC_REQUIRE_PEER(rctest::HaveProgram(kXdotool), "xdotool");
+        ASSERT_TRUE(service.start(RC_SOURCE_DIR "/tests/app/journey/journey_service.sh",
+                                  RC_LOCALSERVICE, scratch.path()))
+            << service.log();
+        ASSERT_TRUE(x.start(kXvfb, scratch.path())) << x.why();
+        ASSERT_TRUE(rctest::waitUntil([&] { return xscreen::connect(x.display()); }))
+            << "cannot reach " << x.display();
+        setenv("DISPLAY", x.display().c_str(), 1);  // for xdotool
+        err = scratch.file("roomclient.err");
+        std::vector<std::string> argv{RC_ROOMCLIENT, "--config", service.appConfig(), "--control"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(app.start(argv, {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}}, err));
+        // The window is up once it reports its X id and has drawn.
+        ASSERT_TRUE(rctest::waitUntil(
+            [&] {
+                const auto d = dump();
+                window = d.is_object() ? d.value("window", 0ul) : 0;
+                return window != 0 && d.value("drawn", false);
+            },
+            std::chrono::milliseconds(kStartMs)))
+            << journeytest::readText(err);
+        // The pointer over the window gives it the keys (no window manager).
+        xdo({"mousemove", "--sync", "--window", std::to_string(window), "10", "10"});
+    }
+    void stopAll() {
+        xscreen::disconnect();
+        unsetenv("DISPLAY");
+    }
+    // Walks the steps by real input, each judged on fresh view trees, the
+    // window's pixels compared with the application's own picture (outside
+    // the live video tiles and the status bar's clock) at every step that
+    // keeps a picture, and those pictures written to out with a contact
+    // sheet. slack: the pixels they may differ by. Returns whether a step
+    // ended the application through its exit path.
+    bool walk(const std::vector<LRJourneyStep>& steps, const std::string& out, int slack);
+
+    std::string err;
     rctest::ScratchDir scratch;
     journeytest::ServiceProcess service;
     journeytest::XServer x;
@@ -204,34 +256,9 @@ class WindowJourney : public ::testing::Test {
     unsigned long window = 0;
 };
 
-TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
-    RC_REQUIRE_PEER(rctest::HaveProgram(kXvfb), "Xvfb");
-    RC_REQUIRE_PEER(rctest::HaveProgram(kXdotool), "xdotool");
-    ASSERT_TRUE(service.start(RC_SOURCE_DIR "/tests/app/journey/journey_service.sh",
-                              RC_LOCALSERVICE, scratch.path()))
-        << service.log();
-    ASSERT_TRUE(x.start(kXvfb, scratch.path())) << x.why();
-    ASSERT_TRUE(rctest::waitUntil([&] { return xscreen::connect(x.display()); }))
-        << "cannot reach " << x.display();
-    setenv("DISPLAY", x.display().c_str(), 1);  // for xdotool
-    const std::string err = scratch.file("roomclient.err");
-    ASSERT_TRUE(app.start({RC_ROOMCLIENT, "--config", service.appConfig(), "--control"},
-                          {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}}, err));
-
-    // The window is up once it reports its X id and has drawn.
-    ASSERT_TRUE(rctest::waitUntil(
-        [&] {
-            const auto d = dump();
-            window = d.is_object() ? d.value("window", 0ul) : 0;
-            return window != 0 && d.value("drawn", false);
-        },
-        std::chrono::milliseconds(kStartMs)))
-        << journeytest::readText(err);
+bool WindowJourney::walk(const std::vector<LRJourneyStep>& steps, const std::string& out,
+                         int slack) {
     const std::string wid = std::to_string(window);
-    // The pointer over the window gives it the keys (no window manager).
-    xdo({"mousemove", "--sync", "--window", wid, "10", "10"});
-
-    const std::string out = std::string(RC_JOURNEY_OUT);
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     std::vector<std::string> pictures;
@@ -256,7 +283,7 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         }
         return point;
     };
-    for (const LRJourneyStep& step : journeySteps()) {
+    for (const LRJourneyStep& step : steps) {
         SCOPED_TRACE(step.name + " (" + describeAct(step) + ")");
         const auto began = std::chrono::steady_clock::now();
         auto msSince = [](std::chrono::steady_clock::time_point t) {
@@ -268,12 +295,18 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
             case LRJourneyAct::Nothing:
                 break;
             case LRJourneyAct::Road:
-                ASSERT_EQ(app.ask("road " + step.arg).value_or("no answer"), "ok");
+                if (app.ask("road " + step.arg).value_or("no answer") != "ok") {
+                    ADD_FAILURE() << "the road was refused";
+                    return exited;
+                }
                 break;
             case LRJourneyAct::Tap: {
                 const auto point = tapTarget(step);
-                ASSERT_TRUE(point) << "nothing on screen shows " << step.arg
-                                   << (step.reveal.empty() ? "" : " nor " + step.reveal);
+                if (!point) {
+                    ADD_FAILURE() << "nothing on screen shows " << step.arg
+                                  << (step.reveal.empty() ? "" : " nor " + step.reveal);
+                    return exited;
+                }
                 click(*point);
                 break;
             }
@@ -306,7 +339,8 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         // The tree the step was judged on stays for a look.
         if (!failure.empty())
             std::ofstream(out + "/" + step.name + "-failed.json") << shown.dump(1);
-        ASSERT_EQ(failure, "");
+        EXPECT_EQ(failure, "");
+        if (!failure.empty()) return exited;
         // The window shows what the application draws of its tree (the
         // host presents the last frame a moment later).
         // Only the screens kept are compared: a step between them may show
@@ -322,8 +356,8 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
                                   if (!picture || app.ask("picture " + drawn).value_or("") != "ok")
                                       return false;
                                   gfx::ImagePtr own = gfx::Image::fromFile(drawn);
-                                  off = own ? differing(*picture, *own, videoFrames(dump())) : -1;
-                                  return off >= 0 && off <= kSamePictureSlack;
+                                  off = own ? differing(*picture, *own, notCompared(dump())) : -1;
+                                  return off >= 0 && off <= slack;
                               },
                               std::chrono::milliseconds(kStepMs));
         // Where the test's time goes (it runs in CI): the step, then the
@@ -335,7 +369,8 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         // goes on at once: what it shows may last a moment only.
         if (!step.picture && step.texts.empty()) continue;
         if (!picture) picture = grab();
-        ASSERT_TRUE(picture) << "no picture of the window";
+        EXPECT_TRUE(picture) << "no picture of the window";
+        if (!picture) return exited;
         EXPECT_TRUE(same) << off << " pixels of the window differ from the application's picture";
         if (!same) {
             // Both pictures stay beside the step's for a look.
@@ -347,7 +382,8 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
         // The window shows each of the step's texts where the tree puts it.
         for (const std::string& text : step.texts) {
             const auto where = journeyTarget(shown, text);
-            ASSERT_TRUE(where) << text;
+            EXPECT_TRUE(where) << text;
+            if (!where) continue;
             EXPECT_TRUE(drawnIn(*picture, *where)) << "\"" << text << "\" is not drawn";
         }
         if (step.picture) {
@@ -358,10 +394,64 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
             pictures.push_back(name);
         }
     }
-    EXPECT_TRUE(exited) << "the journey did not end through the exit path";
     EXPECT_TRUE(writeContactSheet(out, pictures, out + "/contact-sheet.png"));
-    xscreen::disconnect();
-    unsetenv("DISPLAY");
+    return exited;
+}
+
+TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
+    startAll({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    EXPECT_TRUE(walk(journeySteps(), RC_JOURNEY_OUT, kSamePictureSlack))
+        << "the journey did not end through the exit path";
+    stopAll();
+}
+
+// The slides, transitions and keyboard changes on the way into a room and
+// back, with the on-screen keys: after each step the window shows exactly
+// what the application draws of its tree (no frame of a slide left over,
+// no part of a moved button behind), without the application being asked
+// to draw anything for it.
+TEST_F(WindowJourney, EachSlideEndsInTheWindowAsTheApplicationDrawsIt) {
+    startAll({"--touch-keyboard"});
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::set<std::string> kept = {"login-home",
+                                        "login-page",
+                                        "login-name-field",
+                                        "login-name",
+                                        "login-password-field",
+                                        "login-typed",
+                                        "hall",
+                                        "hall-preview",
+                                        "hall-local-room-previewed",
+                                        "hall-local-room-detail-bar",
+                                        "room",
+                                        "room-public-chat",
+                                        "room-chat-field",
+                                        "room-chat-typed",
+                                        "room-chat-sent",
+                                        "room-title-bar-gone",
+                                        "room-title-bar",
+                                        "hall-again"};
+    std::vector<LRJourneyStep> steps;
+    for (LRJourneyStep step : journeySteps()) {
+        if (!kept.count(step.name)) continue;
+        step.picture = true;
+        steps.push_back(step);
+        // Escape puts the keys away: they slide down, and in the room the
+        // input bar with them; on the login page the button under them
+        // comes back into reach.
+        if (step.name == "login-typed" || step.name == "room-chat-sent") {
+            LRJourneyStep closed;
+            closed.name = step.name == "login-typed" ? "login-keys-closed" : "room-keys-closed";
+            closed.act = LRJourneyAct::Key;
+            closed.arg = "Escape";
+            closed.screen = step.screen;
+            closed.gone = {"class:KeyboardKeys"};
+            steps.push_back(closed);
+        }
+    }
+    walk(steps, RC_JOURNEY_OUT "-slides", kSlideSlack);
+    stopAll();
 }
 
 }  // namespace

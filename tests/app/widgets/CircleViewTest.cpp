@@ -393,4 +393,132 @@ INSTANTIATE_TEST_SUITE_P(Cases, CircleSteps,
                                     std::to_string(info.param.count);
                          });
 
+// ---- the arc
+
+// Where the arc's path puts a cell at a distance s along it, worked out from
+// its pieces: the straight line from where the cell stands to the arc's
+// start, then the arc around the centre (510, 220) of radius 100 from angle
+// a0 by sweep (angles as the path takes them: x = cx + r cos a).
+ui::Point alongArc(ui::Point from, double a0, double sweep, double s) {
+    const ui::Point c{510, 220};
+    const double r = 100;
+    const ui::Point start{c.x + r * std::cos(a0), c.y + r * std::sin(a0)};
+    const double line = std::hypot(start.x - from.x, start.y - from.y);
+    if (s <= line)
+        return {from.x + (start.x - from.x) * s / line, from.y + (start.y - from.y) * s / line};
+    const double a = a0 + (sweep < 0 ? -1 : 1) * (s - line) / r;
+    return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+}
+
+struct ArcCase {
+    const char* name;
+    bool clockwise;  // the call's flag
+    double sweep;    // the arc's sweep from cell 0's angle to cell 1's
+};
+
+class Arc : public CircleTest, public ::testing::WithParamInterface<ArcCase> {};
+
+// Cell 0 (at 135, scale 0.4) goes round to cell 1's angle and scale: along
+// the path at an even pace by its length (the key frames paced, in their
+// own default 0.25 s), its scale evenly from 0.4 to 1, the end held until
+// the group's 0.3 s are over; then the completion puts every cell at its
+// resting place (the ring turned by current_index, here 0).
+TEST_P(Arc, ACellFollowsTheArcAndTheCompletionPutsTheRingBack) {
+    build(3);
+    const ArcCase c = GetParam();
+    ui::Point from = ring->circleViewWithIndex(0)->center();
+    ASSERT_EQ(from.x, 135);
+    const double a0 = 2.5 * kPi;  // cell 0's angle (0) as the arc takes it
+    EXPECT_NEAR(ring->circleViewWithIndex(0)->animation_radian, a0, kNear);
+    EXPECT_NEAR(ring->circleViewWithIndex(1)->animation_radian, 11 * kPi / 6, kNear);
+    const double line = std::hypot(510 - 135.0, 320 - 220.0);
+    const double total = line + 100 * std::abs(c.sweep);
+    ring->is_single_tap_animation = true;
+    ring->animateWithDuration(0.3, 0, 0, 1, ring->circle_cell_array(), c.clockwise);
+    auto cell = ring->circleViewWithIndex(0);
+    ASSERT_TRUE(cell->animationForKey("anim_group_0"));
+    EXPECT_EQ(DRNCircleView::runningTapAnimations(), 1);
+    // At once the cell's present angle and scale are its target's.
+    EXPECT_NEAR(cell->current_animation_radian, 11 * kPi / 6, kNear);
+    EXPECT_NEAR(cell->current_radian, 2 * kPi / 3, kNear);
+    EXPECT_DOUBLE_EQ(cell->current_scale, 1);
+    double now = 0;
+    for (const double t : {0.0, 0.05, 0.1, 0.125, 0.15, 0.2, 0.24, 0.25, 0.28}) {
+        app.advance(t - now);
+        now = t;
+        const double k = std::min(1.0, t / 0.25);
+        const ui::Point want = alongArc(from, a0, c.sweep, k * total);
+        const ui::Rect shown = cell->presentationFrame();
+        EXPECT_NEAR(shown.midX(), want.x, 0.5) << t;
+        EXPECT_NEAR(shown.midY(), want.y, 0.5) << t;
+        EXPECT_NEAR(shown.width() / 500, 0.4 + 0.6 * k, 1e-3) << t;
+        EXPECT_TRUE(ring->is_single_tap_animation) << t;
+    }
+    app.advance(0.03);
+    // The group has stopped: no animation is left, every cell rests.
+    EXPECT_FALSE(cell->animationForKey("anim_group_0"));
+    EXPECT_FALSE(ring->is_single_tap_animation);
+    EXPECT_EQ(DRNCircleView::runningTapAnimations(), 0);
+    EXPECT_EQ(xs(), (std::vector<double>{135, 510, 885}));
+    EXPECT_EQ(scales(), (std::vector<double>{0.4, 1, 0.4}));
+    EXPECT_EQ(cell->presentationFrame().midX(), 135);
+}
+
+INSTANTIATE_TEST_SUITE_P(CircleView, Arc,
+                         ::testing::Values(
+                             // Not clockwise: the path's angles go down, by 2/3 of a turn.
+                             ArcCase{"TheShortWayBack", false, -2 * kPi / 3},
+                             // Clockwise: they go up, the long way round.
+                             ArcCase{"TheLongWayRound", true, 4 * kPi / 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ArcEndCase {
+    const char* name;
+    bool drag;  // the drag flag set (else the tap flag)
+    int currentIndex;
+    std::vector<double> restingXs;  // where the cells go when the last arc ends
+};
+
+class ArcEnd : public CircleTest, public ::testing::WithParamInterface<ArcEndCase> {};
+
+// Two arcs at once: the first one's end changes nothing, the last one's puts
+// cell i at the resting place of cell (current_index + i) mod 3 and clears
+// the flag that counted them (and, for a drag, is_draging); touches are
+// taken again.
+TEST_P(ArcEnd, TheLastArcToStopTurnsTheRing) {
+    build(3);
+    const ArcEndCase c = GetParam();
+    ring->current_index = c.currentIndex;
+    (c.drag ? ring->is_drag_animation : ring->is_single_tap_animation) = true;
+    ring->is_draging = c.drag;
+    ring->animateWithDuration(0.2, 0, 0, 1, ring->circle_cell_array(), false);
+    ring->animateWithDuration(0.2, 0.1, 2, 0, ring->circle_cell_array(), false);
+    EXPECT_EQ(
+        c.drag ? DRNCircleView::runningDragAnimations() : DRNCircleView::runningTapAnimations(), 2);
+    app.advance(0.21);
+    // One has ended, one runs on: the ring waits for it.
+    EXPECT_EQ(
+        c.drag ? DRNCircleView::runningDragAnimations() : DRNCircleView::runningTapAnimations(), 1);
+    EXPECT_TRUE(c.drag ? ring->is_drag_animation : ring->is_single_tap_animation);
+    EXPECT_TRUE(ring->circleViewWithIndex(0)->animationForKey("anim_group_0"));
+    app.advance(0.1);
+    EXPECT_FALSE(ring->is_drag_animation);
+    EXPECT_FALSE(ring->is_single_tap_animation);
+    EXPECT_FALSE(ring->is_draging);
+    EXPECT_EQ(xs(), c.restingXs);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(ring->circleViewWithIndex(i)->animationKeys().empty()) << i;
+        EXPECT_EQ(ring->circleViewWithIndex(i)->presentationFrame().midX(), c.restingXs[size_t(i)]);
+    }
+    // Touches are taken again: a tap on cell 2 selects it.
+    ring->cellTouchEnd(*ring->circleViewWithIndex(2));
+    EXPECT_EQ(ring->selectedIndex(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(CircleView, ArcEnd,
+                         ::testing::Values(ArcEndCase{"TapInPlace", false, 0, {135, 510, 885}},
+                                           ArcEndCase{"TapTurnedByOne", false, 1, {510, 885, 135}},
+                                           ArcEndCase{"DragTurnedByTwo", true, 2, {885, 135, 510}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -209,9 +209,11 @@ TEST(HostLoop, KeysCompositionClipboardWheelAndClose) {
     pushEvent(wheel);
     h.turn();
     EXPECT_EQ(s.scroll->contentOffset().y, 2 * host::SdlHost::kWheelStep);
-    // Escape is a key like the others; closing ends the run through the hook.
+    // Escape puts the keys away (the field resigns); closing ends the run
+    // through the hook.
     pushEvent(keyDown(SDLK_ESCAPE));
     EXPECT_TRUE(h.turn());
+    EXPECT_FALSE(s.field->isFirstResponder());
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;

@@ -151,16 +151,36 @@ TEST_F(DummyDriver, MouseIsOneFingerTextGoesToTheFirstResponderKeysDriveTheLifec
                            ui::kWillEnterForegroundNotification, ui::kDidBecomeActiveNotification,
                            ui::kAudioSessionInterruptionNotification,
                            ui::kDidReceiveMemoryWarningNotification}));
-    // Escape is a key like the others; closing the window ends the run
-    // through the termination path.
+    // Escape closes what is in front, here the keys: the field gives them
+    // up and hears no key; closing the window ends the run through the
+    // termination path.
     push(key(SDLK_ESCAPE));
     EXPECT_TRUE(h.turn());
-    EXPECT_EQ(s.field->keys, (std::vector<ui::Key>{ui::Key::Backspace, ui::Key::Escape}));
+    EXPECT_EQ(s.field->keys, (std::vector<ui::Key>{ui::Key::Backspace}));
+    EXPECT_FALSE(s.field->isFirstResponder());
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_FALSE(h.turn());
     EXPECT_EQ(s.notes.back(), ui::kWillTerminateNotification);
+}
+
+// Control-Q ends the run through the termination path; a plain q is typed
+// text, not a key.
+TEST_F(DummyDriver, ControlQEndsTheRun) {
+    Scene s;
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    int hooked = 0;
+    h.setTerminationHook([&] { ++hooked; });
+    ASSERT_TRUE(h.open());
+    push(key(SDLK_q));
+    EXPECT_TRUE(h.turn());
+    EXPECT_EQ(hooked, 0);
+    SDL_Event q = key(SDLK_q);
+    q.key.keysym.mod = KMOD_LCTRL;
+    push(q);
+    EXPECT_FALSE(h.turn());
+    EXPECT_EQ(hooked, 1);
 }
 
 TEST_F(DummyDriver, RendersWhenDirtyAtMostSixtyTimesASecond) {

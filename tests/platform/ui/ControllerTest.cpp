@@ -402,4 +402,115 @@ TEST(Application, AudioInterruptionReachesTheHook) {
     session.setInterruptionHook({});
 }
 
+// An alert raised before there is a window waits for one, and comes up in
+// it (told to its delegate then); a screen that comes in over a shown alert
+// goes under it.
+TEST(Alert, OneRaisedWithoutAWindowIsShownOnceThereIsOne) {
+    testkit::HeadlessApp app;
+    ui::Application::shared().setKeyWindow(nullptr);
+    auto d = std::make_shared<AlertLog>();
+    auto alert =
+        std::make_shared<ui::AlertView>("提示", "无网络", d, "确定", std::vector<std::string>{});
+    alert->show();
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(ui::AlertView::visibleStack().size(), 1u);
+    ui::Application::shared().setKeyWindow(app.window());
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->window(), app.window().get());
+    alert->dismissWithClickedButtonIndex(0, false);
+    app.runUntilIdle();
+    EXPECT_EQ(d->log, (ControllerLog{"willPresent", "clicked 0", "didDismiss 0"}));
+    ui::AlertView::resetStack();
+}
+
+TEST(Alert, AScreenComingInGoesUnderTheAlert) {
+    testkit::HeadlessApp app;
+    ControllerLog log;
+    auto root = std::make_shared<LoggingController>("root", log);
+    app.showController(root);
+    auto alert =
+        std::make_shared<ui::AlertView>("提示", "x", nullptr, "确定", std::vector<std::string>{});
+    alert->show();
+    auto modal = std::make_shared<LoggingController>("modal", log);
+    root->presentViewController(modal, true);
+    app.advance(1);
+    ASSERT_TRUE(modal->view()->window());
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(app.window()->subviews().back(), alert->superview());
+    // A tap in the alert's middle is the alert's, not the screen's.
+    EXPECT_EQ(app.window()->hitTest({512, 384}, nullptr)->window(), app.window().get());
+    const ui::Rect f =
+        alert->buttons()[0]->convertRectToView(alert->buttons()[0]->bounds(), app.window().get());
+    app.tap({f.midX(), f.midY()});
+    EXPECT_FALSE(alert->isVisible());
+    ui::AlertView::resetStack();
+}
+
+// Escape's closing of what is in front.
+struct FrontCase {
+    const char* name;
+    bool alert;
+    bool alertHasCancel;
+    bool popover;
+    bool field;
+    // After one closeFront.
+    bool closed;
+    bool alertShown;
+    bool popoverShown;
+    bool fieldFocused;
+};
+
+class CloseFront : public ::testing::TestWithParam<FrontCase> {};
+
+TEST_P(CloseFront, TheThingInFrontGoes) {
+    const FrontCase& c = GetParam();
+    testkit::HeadlessApp app;
+    auto field = std::make_shared<ui::TextField>(ui::Rect{100, 100, 200, 30});
+    app.show(field);
+    if (c.field) field->becomeFirstResponder();
+    ControllerLog log;
+    auto pop =
+        std::make_shared<ui::PopoverController>(std::make_shared<LoggingController>("p", log));
+    auto d = std::make_shared<PopoverLog>();
+    pop->setDelegate(d);
+    if (c.popover)
+        pop->presentPopoverFromRect({500, 40, 40, 40}, *app.window(), ui::PopoverArrowDirectionAny,
+                                    false);
+    auto alertLog = std::make_shared<AlertLog>();
+    std::shared_ptr<ui::AlertView> alert;
+    if (c.alert) {
+        alert = std::make_shared<ui::AlertView>(
+            "提示", "x", alertLog,
+            c.alertHasCancel ? std::optional<std::string>("取消") : std::nullopt,
+            std::vector<std::string>{"好"});
+        alert->show();
+    }
+    EXPECT_EQ(app.window()->closeFront(), c.closed);
+    app.runUntilIdle();
+    EXPECT_EQ(alert && alert->isVisible(), c.alertShown);
+    EXPECT_EQ(pop->isPopoverVisible(), c.popoverShown);
+    EXPECT_EQ(field->isFirstResponder(), c.fieldFocused);
+    if (alert && c.alertHasCancel) {
+        EXPECT_EQ(alertLog->log, (ControllerLog{"willPresent", "clicked 0", "didDismiss 0"}));
+    }
+    if (c.popover && !c.popoverShown) {
+        EXPECT_EQ(d->dismissed, 1);
+    }
+    if (alert) alert->dismissWithClickedButtonIndex(0, false);
+    pop->dismissPopoverAnimated(false);
+    app.runUntilIdle();
+    ui::AlertView::resetStack();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, CloseFront,
+    ::testing::Values(
+        // name, alert, cancel, popover, field -> closed, alert, popover, field
+        FrontCase{"Nothing", false, false, false, false, false, false, false, false},
+        FrontCase{"TheKeys", false, false, false, true, true, false, false, false},
+        FrontCase{"APopoverBeforeTheKeys", false, false, true, true, true, false, false, true},
+        FrontCase{"AnAlertBeforeAPopover", true, true, true, false, true, false, true, false},
+        FrontCase{"AnAlertWithoutCancelStays", true, false, false, true, true, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

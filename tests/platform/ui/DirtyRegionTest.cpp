@@ -13,8 +13,12 @@
 #include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayerAnimation.h"
+#include "platform/ui/MainLoop.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 
 namespace {
 
@@ -39,8 +43,10 @@ struct Frames {
     std::shared_ptr<gfx::Image> frame = gfx::Image::create(1024, 768);
     explicit Frames(testkit::HeadlessApp& a) : app(a) { app.window()->renderDirty(frame); }
     std::vector<Rect> update() { return app.window()->renderDirty(frame); }
+    // Against a picture drawn apart, which leaves the window's dirty
+    // regions and animations to the kept frame as a host leaves them.
     int differing() {
-        gfx::ImagePtr full = app.window()->renderImage();
+        gfx::ImagePtr full = app.window()->pictureImage();
         return gfx::compareImages(*frame, *full, 0).differingPixels;
     }
 };
@@ -268,6 +274,112 @@ TEST(DirtyRegions, AnAnimationRedrawsWhatItSweepsAndEndsInPlace) {
     EXPECT_EQ(f.differing(), 0);
     EXPECT_FALSE(app.window()->needsRender());
     EXPECT_TRUE(f.update().empty());
+}
+
+// Animations whose time ends between two frames of the kept frame (a slow
+// turn: the host drew one frame part way and the next one comes after the
+// end): the window still needs a frame, and that frame shows the end.
+struct LastFrameCase {
+    const char* name;
+    double seconds;  // how long it runs
+    std::function<void(ui::View& box)> start;
+};
+
+class LastFrame : public ::testing::TestWithParam<LastFrameCase> {};
+
+TEST_P(LastFrame, TheFrameAfterTheEndShowsTheEnd) {
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(Color::white(0.9));
+    auto box = std::make_shared<ui::View>(Rect{100, 300, 120, 80});
+    box->setBackgroundColor(Color::rgba(0.8, 0.3, 0.2));
+    app.show(box);
+    Frames f(app);
+    GetParam().start(*box);
+    app.advance(GetParam().seconds * 0.45);
+    ASSERT_TRUE(app.window()->needsRender());
+    f.update();
+    EXPECT_EQ(f.differing(), 0) << "part way";
+    // Well past the end before the next frame; its timers have run.
+    app.advance(GetParam().seconds);
+    EXPECT_TRUE(app.window()->needsRender()) << "the end is still to be drawn";
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+    EXPECT_FALSE(app.window()->needsRender());
+    EXPECT_TRUE(f.update().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DirtyRegions, LastFrame,
+    ::testing::Values(LastFrameCase{"Block", 0.25,
+                                    [](ui::View& b) {
+                                        ui::Animator::animateWithDuration(0.25, [&] {
+                                            b.setFrame({128, 300, 120, 80});
+                                        });
+                                    }},
+                      LastFrameCase{"RemovedAsItsSlideEnds", 0.25,
+                                    [](ui::View& b) {
+                                        // As the keys leave the window once their slide is over.
+                                        ui::Animator::animateWithDuration(0.25, [&] {
+                                            b.setFrame({100, 700, 120, 80});
+                                        });
+                                        std::weak_ptr<ui::View> box = b.weak_from_this();
+                                        ui::mainLoop().addTimer(250, [box] {
+                                            if (auto v = box.lock()) v->removeFromSuperview();
+                                        });
+                                    }},
+                      LastFrameCase{"BlockFade", 0.3,
+                                    [](ui::View& b) {
+                                        ui::Animator::animateWithDuration(0.3,
+                                                                          [&] { b.setAlpha(0.3); });
+                                    }},
+                      LastFrameCase{"LayerMoveRemovedAtItsEnd", 0.25,
+                                    [](ui::View& b) {
+                                        auto move =
+                                            ui::BasicAnimation::animationWithKeyPath("position.x");
+                                        move->fromValue = {700};
+                                        move->toValue = {160};
+                                        b.addAnimation(move, "move");
+                                    }},
+                      LastFrameCase{"FadeTransition", 0.3,
+                                    [](ui::View& b) {
+                                        auto fade = ui::Transition::animation();
+                                        fade->duration = 0.3;
+                                        b.addAnimation(fade, "Transition");
+                                        b.setBackgroundColor(Color::rgba(0.1, 0.2, 0.9));
+                                    }},
+                      LastFrameCase{"PushTransitionHeldForwards", 0.5,
+                                    [](ui::View& b) {
+                                        auto push = ui::Transition::animation();
+                                        push->type = ui::TransitionType::Push;
+                                        push->subtype = ui::TransitionSubtype::FromTop;
+                                        push->duration = 0.5;
+                                        push->fillMode = ui::FillMode::Forwards;
+                                        b.addAnimation(push, "pushAnimation");
+                                        b.setBackgroundColor(Color::rgba(0.1, 0.7, 0.2));
+                                    }}),
+    [](const ::testing::TestParamInfo<LastFrameCase>& i) { return std::string(i.param.name); });
+
+TEST(DirtyRegions, TheKeysGoingLeaveNothingBehind) {
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(Color::white(0.9));
+    auto field = std::make_shared<ui::TextField>(Rect{100, 100, 300, 40});
+    app.show(field);
+    Frames f(app);
+    field->becomeFirstResponder();
+    app.advance(0.1);
+    f.update();
+    app.advance(0.3);
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+    // They go while a frame is part way, the next comes after their slide.
+    field->resignFirstResponder();
+    app.advance(0.1);
+    f.update();
+    app.advance(0.5);
+    EXPECT_TRUE(app.window()->needsRender());
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+    EXPECT_FALSE(app.window()->needsRender());
 }
 
 TEST(DirtyRegions, ADragRedrawsOnlyWhatMoves) {

@@ -185,4 +185,35 @@ TEST(FormSheet, ACrossDissolveFadesInInsteadOfSliding) {
     EXPECT_GT(shown, done);  // the darkening grows as it fades in
 }
 
+// A desktop's physical keyboard: no system keys come up, the notices still
+// come with the height the keys take (none), and what a responder shows
+// above or instead of the keys (its accessory, its input view) still comes.
+TEST_F(KeyboardFixture, WithoutSystemKeysTheNoticesTellNoHeight) {
+    auto& keys = app.window()->keyboard();
+    keys.setSystemKeysShown(false);
+    ASSERT_TRUE(a->becomeFirstResponder());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].name, ui::kKeyboardWillShowNotification);
+    EXPECT_EQ(heard[0].end, (Rect{0, 768, 1024, 0}));
+    EXPECT_TRUE(keys.isVisible());
+    EXPECT_FALSE(keys.hostView() && keys.hostView()->window());
+    app.advance(ui::Keyboard::kAnimationDuration);
+    EXPECT_EQ(names(), (std::vector<std::string>{ui::kKeyboardWillShowNotification,
+                                                 ui::kKeyboardDidShowNotification}));
+    // A field with an accessory: the accessory alone, at the bottom.
+    auto bar = std::make_shared<ui::View>(Rect{0, 0, 1024, 44});
+    b->setInputAccessoryView(bar);
+    ASSERT_TRUE(b->becomeFirstResponder());
+    EXPECT_EQ(heard.back().end, (Rect{0, 768 - 44, 1024, 44}));
+    app.advance(ui::Keyboard::kAnimationDuration);
+    ASSERT_TRUE(bar->window());
+    EXPECT_EQ(bar->convertRectToView(bar->bounds(), nullptr), (Rect{0, 768 - 44, 1024, 44}));
+    // The touch screen's keys back: they come up under the accessory.
+    keys.setSystemKeysShown(true);
+    EXPECT_EQ(heard.back().end, (Rect{0, 768 - 352 - 44, 1024, 352 + 44}));
+    b->resignFirstResponder();
+    app.advance(ui::Keyboard::kAnimationDuration);
+    EXPECT_FALSE(keys.isVisible());
+}
+
 }  // namespace

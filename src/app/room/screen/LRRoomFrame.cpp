@@ -148,6 +148,11 @@ void LRRoomViewController::switchWithIndex(int index) {
             break;
         case kUserListPage:
             setupUserListView();
+            // The shared table comes from another page's rows and offset.
+            if (publicChatListTableView_) {
+                publicChatListTableView_->reloadData();
+                publicChatListTableView_->setContentOffset({0, 0});
+            }
             break;
         case kOtherAppsPage:
             setupotherAPPView();

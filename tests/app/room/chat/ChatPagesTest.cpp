@@ -3,7 +3,11 @@
 // tips, the partner tabs, the routing of new lines and the unread badge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/room/messages/LRPrivateChatCell.h"
+#include "app/widgets/LRCustomSegmentedView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "tests/app/room/chat/ChatFixture.h"
 
@@ -75,14 +79,16 @@ TEST_P(FollowBottom, ANewLineKeepsAReaderAtTheBottomThere) {
     ASSERT_GT(bottom, 100);
     EXPECT_DOUBLE_EQ(t.contentOffset().y, bottom);  // each line followed
 
-    t.setContentOffset({0, bottom - c.fromBottom});
+    // A reader scrolled further up than the top is at the top.
+    const double reading = std::max(0.0, bottom - c.fromBottom);
+    t.setContentOffset({0, reading});
     publicLine(kBobId, "one more");
     EXPECT_EQ(t.numberOfRowsInSection(0), 31);
     const double newBottom = t.contentSize().height - t.bounds().height();
     if (c.follows) {
         EXPECT_DOUBLE_EQ(t.contentOffset().y, newBottom);
     } else
-        EXPECT_DOUBLE_EQ(t.contentOffset().y, bottom - c.fromBottom);
+        EXPECT_DOUBLE_EQ(t.contentOffset().y, reading);
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, FollowBottom,
@@ -98,6 +104,36 @@ TEST_F(ChatFixture, LinesThatFitDoNotScroll) {
     publicLine(kAliceId, "one");
     publicLine(kBobId, "two");
     EXPECT_DOUBLE_EQ(table()->contentOffset().y, 0);
+}
+
+// The one table goes from page to page: scrolled down the user list of a
+// full room, it comes back to a public page of two lines with those lines in
+// view, and the user list opens at its top again.
+TEST_F(ChatFixture, ThePageSwitchLeavesNoStaleOffsetInTheSharedTable) {
+    for (int i = 0; i < 40; ++i) addUser(500 + i, "user" + std::to_string(i), 0);
+    openPage(Screen::kPublicChatPage);
+    publicLine(kAliceId, "one");
+    publicLine(kBobId, "two");
+    screen->switchWithIndex(Screen::kUserListPage);
+    screen->segmentedView()->buttonAt(2)->sendActionsForControlEvents(
+        ui::ControlEventTouchUpInside);
+    auto t = table();
+    ASSERT_GT(t->contentSize().height, 2000);
+    t->setContentOffset({0, t->contentSize().height - t->bounds().height()});
+    ASSERT_GT(t->contentOffset().y, 2000);
+
+    screen->switchWithIndex(Screen::kPublicChatPage);
+    app.runUntilIdle();
+    EXPECT_DOUBLE_EQ(t->contentOffset().y, 0);
+    t->layoutSubviews();
+    for (int row = 0; row < 2; ++row) {
+        auto cell = t->cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell) << "row " << row << " is not on screen";
+        EXPECT_TRUE(t->bounds().intersects(cell->frame())) << row;
+    }
+
+    screen->switchWithIndex(Screen::kUserListPage);
+    EXPECT_DOUBLE_EQ(t->contentOffset().y, 0);
 }
 
 // ---- the gift ticker ------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 // The title bar: its contents and its going 5.0 s after its last showing.
 #include <gtest/gtest.h>
 
-#include "app/router/LRTransitions.h"
 #include "platform/gfx/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayerAnimation.h"
 #include "tests/app/room/screen/RoomScreenFixture.h"
 
 namespace {
@@ -68,12 +68,15 @@ TEST_F(RoomFixture, AFavouriteRoomShowsTheFilledStar) {
 
 TEST_F(RoomFixture, ShowingFadesTheScreenInAndShowsTheStatusBarHidingFadesOut) {
     pushRoomScreen();
-    const auto* fade = LRTransitions::shared().find(*screen->view(), LRViewUitily::kFadeKey);
+    auto fade = std::dynamic_pointer_cast<ui::Transition>(
+        screen->view()->animationForKey(LRViewUitily::kFadeKey));
     ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->type, ui::TransitionType::Fade);
     EXPECT_DOUBLE_EQ(fade->duration, 0.3);
     EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
     screen->removeToolView();
-    fade = LRTransitions::shared().find(*screen->view(), LRViewUitily::kFadeKey);
+    fade = std::dynamic_pointer_cast<ui::Transition>(
+        screen->view()->animationForKey(LRViewUitily::kFadeKey));
     ASSERT_NE(fade, nullptr);
     EXPECT_DOUBLE_EQ(fade->duration, 0.2);
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
