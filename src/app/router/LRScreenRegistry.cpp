@@ -15,7 +15,12 @@ void LRScreenRegistry::registerFactory(LRScreenId id, LRScreenFactory factory) {
         removeFactory(id);
         return;
     }
-    factories_[id] = std::move(factory);
+    factories_[id] = Entry{std::move(factory), false};
+}
+
+void LRScreenRegistry::registerStandIn(LRScreenId id, LRScreenFactory factory) {
+    registerFactory(id, std::move(factory));
+    if (auto it = factories_.find(id); it != factories_.end()) it->second.standIn = true;
 }
 
 void LRScreenRegistry::removeFactory(LRScreenId id) {
@@ -26,6 +31,11 @@ bool LRScreenRegistry::hasFactory(LRScreenId id) const {
     return factories_.count(id) != 0;
 }
 
+bool LRScreenRegistry::isStandIn(LRScreenId id) const {
+    auto it = factories_.find(id);
+    return it != factories_.end() && it->second.standIn;
+}
+
 std::shared_ptr<LRBaseViewController> LRScreenRegistry::make(LRScreenId id,
                                                              const LRScreenRequest& request) {
     auto it = factories_.find(id);
@@ -34,7 +44,7 @@ std::shared_ptr<LRBaseViewController> LRScreenRegistry::make(LRScreenId id,
         return nullptr;
     }
     // A copy: the factory may register another one while it runs.
-    const LRScreenFactory factory = it->second;
+    const LRScreenFactory factory = it->second.factory;
     std::shared_ptr<LRBaseViewController> screen = factory(request);
     if (!screen) {
         RC_LOGW("LRScreenRegistry: the factory of %s made nothing", name(id));

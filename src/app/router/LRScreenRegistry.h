@@ -116,8 +116,14 @@ class LRScreenRegistry {
 
     // Installs the factory of id, replacing the one before.
     void registerFactory(LRScreenId id, LRScreenFactory factory);
+    // Installs a stand-in's factory for a screen not built yet; the screen's
+    // own factory replaces it.
+    void registerStandIn(LRScreenId id, LRScreenFactory factory);
     void removeFactory(LRScreenId id);
     bool hasFactory(LRScreenId id) const;
+    // Whether the screens of that id are stand-ins (which cannot lay
+    // themselves out or close themselves as the real screen does).
+    bool isStandIn(LRScreenId id) const;
 
     // A new screen of that id; null (with a log line) when no factory is
     // registered or the factory made nothing.
@@ -137,6 +143,10 @@ class LRScreenRegistry {
     };
     void prune() const;
 
-    std::map<LRScreenId, LRScreenFactory> factories_;
+    struct Entry {
+        LRScreenFactory factory;
+        bool standIn = false;
+    };
+    std::map<LRScreenId, Entry> factories_;
     mutable std::vector<Made> made_;
 };

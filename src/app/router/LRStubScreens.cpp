@@ -150,11 +150,11 @@ void registerStubScreens(LRScreenRegistry& registry, std::weak_ptr<LRViewUitily>
           LRScreenId::About, LRScreenId::HallSettings, LRScreenId::ActivityCenter,
           LRScreenId::RecommendedApps, LRScreenId::RoomSalary, LRScreenId::Share,
           LRScreenId::BreakEgg, LRScreenId::AppInfo, LRScreenId::RoomThemes})
-        registry.registerFactory(id, [id](const LRScreenRequest& request) {
+        registry.registerStandIn(id, [id](const LRScreenRequest& request) {
             return std::make_shared<LRStubScreen>(id, request);
         });
     for (LRScreenId id : {LRScreenId::Hall, LRScreenId::Room})
-        registry.registerFactory(id, [id, router](const LRScreenRequest& request) {
+        registry.registerStandIn(id, [id, router](const LRScreenRequest& request) {
             return std::make_shared<LRStubRoadScreen>(id, request, router);
         });
 }

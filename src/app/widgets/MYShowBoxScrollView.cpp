@@ -83,8 +83,7 @@ MYShowBoxScrollView::MYShowBoxScrollView(
     scrollView_ = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, w, h});
     scrollView_->setBackgroundColor(gfx::Color::clear());
     scrollView_->setPagingEnabled(pagingEnabled_);
-    forwarder_ = std::make_shared<ScrollForwarder>();
-    forwarder_->grid = this;
+    forwarder_ = std::make_shared<ScrollDelegateForwarder>(*this);
     scrollView_->setDelegate(forwarder_);
     scrollView_->setScrollEnabled(true);
     scrollView_->setShowsHorizontalScrollIndicator(false);
@@ -98,7 +97,6 @@ MYShowBoxScrollView::MYShowBoxScrollView(
 }
 
 MYShowBoxScrollView::~MYShowBoxScrollView() {
-    forwarder_->grid = nullptr;
     ui::mainLoop().cancelAllPerforms(this);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/widgets/DDPageControl.h"
+#include "app/widgets/ScrollDelegateForwarder.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -121,14 +122,6 @@ class MYShowBoxScrollView : public ui::View, public ui::ScrollViewDelegate {
     void drawRect(gfx::Context& ctx, const ui::Rect& rect) override;
 
   private:
-    // Forwards the scroll view's calls to the grid (the grid is its delegate).
-    struct ScrollForwarder : ui::ScrollViewDelegate {
-        MYShowBoxScrollView* grid = nullptr;
-        void scrollViewDidScroll(ui::ScrollView& s) override {
-            if (grid) grid->scrollViewDidScroll(s);
-        }
-    };
-
     void addAdditionalBoxView();
     void addPageView();
     int32_t boxesPerPage() const { return verticalCount_ * levelCount_; }
@@ -151,5 +144,6 @@ class MYShowBoxScrollView : public ui::View, public ui::ScrollViewDelegate {
     bool isVerticalScroll_ = false;
     bool pagingEnabled_ = true;
     bool shouldAddTapButton_ = true;
-    std::shared_ptr<ScrollForwarder> forwarder_;
+    // The scroll view's delegate: the grid itself, through a forwarder.
+    std::shared_ptr<ScrollDelegateForwarder> forwarder_;
 };

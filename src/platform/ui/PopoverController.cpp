@@ -170,6 +170,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& view,
     panel_->addSubview(cv);
     overlay_->addSubview(panel_);
     w->addSubview(overlay_);
+    content_->popover_ = weak_from_this();
     content_->beginAppearance(true, animated);
     content_->endAppearance();
 }
@@ -182,6 +183,7 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
     overlay_.reset();
     panel_.reset();
     content_->endAppearance();
+    content_->popover_.reset();
 }
 
 bool PopoverController::closeByOverlay(const View& view) {

@@ -30,6 +30,12 @@ NavigationItem& ViewController::navigationItem() {
     return *navigationItem_;
 }
 
+std::shared_ptr<PopoverController> ViewController::popoverController() const {
+    if (auto p = popover_.lock()) return p;
+    if (auto nav = navigationController()) return nav->popover_.lock();
+    return nullptr;
+}
+
 Responder* ViewController::nextResponder() const {
     return view_ ? view_->superview().get() : nullptr;
 }

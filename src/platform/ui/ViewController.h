@@ -25,6 +25,7 @@ namespace ui {
 
 class NavigationController;
 class NavigationItem;
+class PopoverController;
 class Window;
 
 enum InterfaceOrientationMask : unsigned {
@@ -88,6 +89,9 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     std::shared_ptr<NavigationController> navigationController() const {
         return navigationController_.lock();
     }
+    // The popover that shows this controller, or the navigation stack that
+    // holds it, while it is up; null otherwise.
+    std::shared_ptr<PopoverController> popoverController() const;
 
     // Modal presentation.
     ModalPresentationStyle modalPresentationStyle() const { return modalStyle_; }
@@ -120,12 +124,14 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
 
   private:
     friend class NavigationController;
+    friend class PopoverController;
     Window* hostWindow();
 
     ViewPtr view_;
     std::string title_;
     std::unique_ptr<NavigationItem> navigationItem_;
     std::weak_ptr<NavigationController> navigationController_;
+    std::weak_ptr<PopoverController> popover_;
     unsigned edges_ = RectEdgeAll;
     ModalPresentationStyle modalStyle_ = ModalPresentationStyle::FullScreen;
     ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;

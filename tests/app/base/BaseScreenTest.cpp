@@ -3,12 +3,12 @@
 // application's navigation controller.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/base/LRBaseViewController.h"
-#include "app/base/LRManagersEnvironment.h"
 #include "app/base/LRNavigationController.h"
 #include "app/widgets/LRFontCategory.h"
 #include "platform/foundation/UserDefaults.h"
@@ -627,12 +627,22 @@ TEST_F(NavFixture, FinishItemClosesAModalNavigationController) {
 
 namespace {
 
+// Hands the screen in front the hub's role, as the application's environment
+// does, and the account manager's to the test.
+class HubRolesEnvironment : public LRBaseEnvironment {
+  public:
+    std::function<void(const std::shared_ptr<LRBaseViewController>&)> takeAccountDelegate;
+    void takeDelegateRoles(const std::shared_ptr<LRBaseViewController>& screen) override {
+        services::web::LRWebClientManager::defaultWebClient().setDelegate(screen);
+        if (takeAccountDelegate) takeAccountDelegate(screen);
+    }
+};
+
 TEST(ManagersEnvironment, ScreenInFrontHoldsTheHubsDelegateRoleWeakly) {
     testkit::HeadlessApp app;
-    auto env = std::make_shared<LRManagersEnvironment>();
+    auto env = std::make_shared<HubRolesEnvironment>();
     std::shared_ptr<LRBaseViewController> seen;
     env->takeAccountDelegate = [&](const std::shared_ptr<LRBaseViewController>& s) { seen = s; };
-    env->accountIsLogin = [] { return false; };
     auto screen = std::make_shared<LRBaseViewController>(env);
     app.showController(screen);
     auto& hub = services::web::LRWebClientManager::defaultWebClient();

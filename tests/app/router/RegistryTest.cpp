@@ -36,7 +36,16 @@ TEST(ScreenRegistry, MakesReplacesAndKnowsWhatItMade) {
     first.reset();
     EXPECT_EQ(registry.screenIdOf(gone), std::nullopt);
 
+    // A stand-in says so until the screen's own factory replaces it.
+    EXPECT_FALSE(registry.isStandIn(LRScreenId::MyPage));
+    registry.registerStandIn(LRScreenId::MyPage, [](const LRScreenRequest& q) {
+        return std::make_shared<LRStubScreen>(LRScreenId::MyPage, q);
+    });
+    EXPECT_TRUE(registry.isStandIn(LRScreenId::MyPage));
+    EXPECT_FALSE(registry.isStandIn(LRScreenId::Room));
+
     registry.registerFactory(LRScreenId::MyPage, [](const LRScreenRequest&) { return nullptr; });
+    EXPECT_FALSE(registry.isStandIn(LRScreenId::MyPage));
     EXPECT_FALSE(registry.make(LRScreenId::MyPage));
     registry.removeFactory(LRScreenId::MyPage);
     EXPECT_FALSE(registry.hasFactory(LRScreenId::MyPage));
@@ -68,6 +77,7 @@ TEST_F(RouterFixture, EveryIdHasAStubThatSaysWhatItStandsFor) {
     for (const auto& c : ids) {
         auto screen = std::dynamic_pointer_cast<LRStubScreen>(registry.make(c.id));
         ASSERT_TRUE(screen) << LRScreenRegistry::name(c.id);
+        EXPECT_TRUE(registry.isStandIn(c.id));
         EXPECT_EQ(screen->screenId(), c.id);
         EXPECT_EQ(labelText(screen->view()->viewWithTag(LRStubScreen::kNameTag)), c.name);
     }

@@ -331,6 +331,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, PopoverTable,
                                                        ui::PopoverArrowDirectionRight}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Popover, APageKnowsThePopoverThatShowsItOrItsStackWhileItIsUp) {
+    testkit::HeadlessApp app;
+    auto root = std::make_shared<ui::ViewController>();
+    auto nav = ui::NavigationController::initWithRootViewController(root);
+    auto pushed = std::make_shared<ui::ViewController>();
+    auto pop = std::make_shared<ui::PopoverController>(nav);
+    EXPECT_EQ(root->popoverController(), nullptr);  // not shown yet
+    pop->presentPopoverFromRect({500, 40, 40, 40}, *app.window(), ui::PopoverArrowDirectionAny,
+                                false);
+    EXPECT_EQ(nav->popoverController(), pop);
+    EXPECT_EQ(root->popoverController(), pop);
+    nav->pushViewController(pushed, false);
+    EXPECT_EQ(pushed->popoverController(), pop);
+    pop->dismissPopoverAnimated(false);
+    EXPECT_EQ(root->popoverController(), nullptr);
+    EXPECT_EQ(std::make_shared<ui::ViewController>()->popoverController(), nullptr);
+}
+
 // Application.
 struct AppLog : ui::ApplicationDelegate {
     ControllerLog log;

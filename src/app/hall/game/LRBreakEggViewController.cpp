@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "app/base/LRNavigationController.h"
-#include "app/hall/web/LRWebPagesSupport.h"
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRFontCategory.h"
@@ -12,6 +11,7 @@
 #include "model/current/LRCurrentRoomItem.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "model/items/JsonValues.h"
+#include "model/items/TextFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Animation.h"
@@ -93,19 +93,20 @@ bool succeeded(const nlohmann::json& answer) {
 }
 
 std::string sucText(const nlohmann::json& a) {
-    return webpages::fill(
+    return model::formatText(
         localizedString("BREAK_EGG_SUC", "恭喜凿出%@(%@级)"),
         {LRBreakEggViewController::eggName(integerAt(a, "eggid")), textAt(a, "eggid")});
 }
 
 std::string falseText(const nlohmann::json& a) {
-    return webpages::fill(
+    return model::formatText(
         localizedString("BREAK_EGG_FALSE", "蛋变回%@(%@级)"),
         {LRBreakEggViewController::eggName(integerAt(a, "eggid")), textAt(a, "eggid")});
 }
 
 std::string valueText(const nlohmann::json& a) {
-    return webpages::fill(localizedString("BREAK_EGG_PRICE", "价值:%@币"), {textAt(a, "paycash")});
+    return model::formatText(localizedString("BREAK_EGG_PRICE", "价值:%@币"),
+                             {textAt(a, "paycash")});
 }
 
 }  // namespace
@@ -458,15 +459,15 @@ void LRBreakEggViewController::setEggPicture(const std::optional<std::string>& n
 }
 
 void LRBreakEggViewController::setUseLabel(const nlohmann::json& answer) {
-    useLabel_->setText(webpages::fill(localizedString("BREAK_EGG_USE_JPOINT", "凿蛋消耗:%@J点"),
-                                      {textAt(answer, "price")}));
+    useLabel_->setText(model::formatText(localizedString("BREAK_EGG_USE_JPOINT", "凿蛋消耗:%@J点"),
+                                         {textAt(answer, "price")}));
 }
 
 void LRBreakEggViewController::updateBalanceLabel() {
     auto user = game_->currentUserItem();
     const int64_t balance = user ? user->userBalance.get() : 0;
-    balancePointLabel_->setText(webpages::fill(
-        localizedString("CURRENT_BALANCEPOINT", "当前余额:%lld J点"), {std::to_string(balance)}));
+    balancePointLabel_->setText(
+        model::formatText(localizedString("CURRENT_BALANCEPOINT", "当前余额:%lld J点"), {balance}));
 }
 
 void LRBreakEggViewController::OnOMGUserBalance() {
@@ -734,7 +735,7 @@ void LRBreakEggViewController::OnEndEggCheck(const std::optional<std::string>& t
         tip("BREAK_EGG_END_ERR", "收获奖励失败");
         getUserEggOldState();
     } else {
-        const std::string message = webpages::fill(
+        const std::string message = model::formatText(
             localizedString("BREAK_EGG_END", "恭喜您将鸡蛋凿到%@(%@级)，获得%@J点奖励"),
             {eggName(integerAt(a, "eggid")), textAt(a, "eggid"), textAt(a, "paynum")});
         auto alert = std::make_shared<ui::AlertView>(

@@ -1,7 +1,7 @@
 // The wallet tab of the my page: the balance with its markup, the recharge
 // button and the recharge records, paged from the account bridge.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 #include "app/hall/my/LRFontMarkupLabel.h"
 #include "app/hall/my/LRMyViewController.h"
@@ -9,6 +9,7 @@
 #include "app/widgets/LRImageCategory.h"
 #include "model/current/LRCurrentUserItem.h"
 #include "model/items/JsonValues.h"
+#include "model/items/TextFormat.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -42,26 +43,6 @@ int64_t numberOf(const nlohmann::json& record, const char* key) {
     return 0;
 }
 
-std::string replaceAll(std::string pattern, const std::vector<std::string>& values) {
-    // Each "%@", "%lld" or "%d" in turn takes the next value.
-    size_t next = 0;
-    for (const std::string& v : values) {
-        size_t at = std::string::npos;
-        size_t width = 0;
-        for (const char* placeholder : {"%@", "%lld", "%d"}) {
-            size_t found = pattern.find(placeholder, next);
-            if (found < at) {
-                at = found;
-                width = std::strlen(placeholder);
-            }
-        }
-        if (at == std::string::npos) break;
-        pattern.replace(at, width, v);
-        next = at + v.size();
-    }
-    return pattern;
-}
-
 }  // namespace
 
 std::string LRMyViewController::balanceMarkup(int64_t balance) {
@@ -70,16 +51,16 @@ std::string LRMyViewController::balanceMarkup(int64_t balance) {
 }
 
 std::string LRMyViewController::orderText(const nlohmann::json& record) {
-    return replaceAll(platform::localizedString("MYPURSE_NUMBER", "订单号:%@"),
-                      {textOf(record, "p_order_id")});
+    return model::formatText(platform::localizedString("MYPURSE_NUMBER", "订单号:%@"),
+                             {textOf(record, "p_order_id")});
 }
 
 std::string LRMyViewController::detailText(const nlohmann::json& record) {
     const int64_t point = numberOf(record, "point");
-    return replaceAll(
+    return model::formatText(
         platform::localizedString("MYPURSE_NUMBER_TEXT", "ID:%lld 已于%@ 充值 %d 元，共 %d J点"),
-        {std::to_string(numberOf(record, "user_id")), textOf(record, "pay_time"),
-         std::to_string(point / kPointsPerYuan), std::to_string(numberOf(record, "money"))});
+        {numberOf(record, "user_id"), textOf(record, "pay_time"), point / kPointsPerYuan,
+         numberOf(record, "money")});
 }
 
 void LRMyViewController::setupPurchaseView() {

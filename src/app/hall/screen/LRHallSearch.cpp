@@ -6,7 +6,6 @@
 #include "app/hall/screen/LRHallSearchResults.h"
 #include "app/hall/screen/LRHallViewController.h"
 #include "app/router/LRScreenRegistry.h"
-#include "app/router/LRStubScreens.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRCoverView.h"
 #include "platform/foundation/Log.h"
@@ -32,7 +31,8 @@ void LRHallViewController::coverViewTap(LRCoverView& cover) {
     if (cover.tag() == L::kSearchCoverTag) endSearchEditing();
     // The my page closes itself; its stand-in, which cannot, closes on a tap
     // beside it.
-    if (cover.tag() == L::kMyPageCoverTag && dynamic_cast<LRStubScreen*>(myViewController_.get()))
+    if (cover.tag() == L::kMyPageCoverTag && myViewController_ &&
+        router().registry().isStandIn(LRScreenId::MyPage))
         removeMyView();
 }
 

@@ -10,7 +10,6 @@
 #include "app/base/LRNavigationController.h"
 #include "app/hall/screen/LRHallLayout.h"
 #include "app/hall/screen/LRHallViewController.h"
-#include "app/router/LRStubScreens.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRCoverView.h"
 #include "app/widgets/LRImageCategory.h"
@@ -210,7 +209,7 @@ void LRHallViewController::showMyView() {
         myViewController_ = router().registry().make(LRScreenId::MyPage, request);
         if (!myViewController_) return;
         // The stand-in of a page not built yet takes the page's panel size.
-        if (dynamic_cast<LRStubScreen*>(myViewController_.get())) {
+        if (router().registry().isStandIn(LRScreenId::MyPage)) {
             myViewController_->view()->setFrame({{0, 0}, kMyPageSize});
             myViewController_->view()->setClipsToBounds(true);
         }

@@ -5,6 +5,7 @@
 #include "app/hall/side/LRSidePageSupport.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRFontCategory.h"
+#include "model/items/TextFormat.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/MainLoop.h"
 
@@ -19,12 +20,6 @@ constexpr const char* kShareName = "Lumora";
 
 gfx::Color barColor() {
     return sidepages::rgb(139, 94, 60);
-}
-
-std::string fillNumber(const std::string& format, int n) {
-    const auto at = format.find("%d");
-    if (at == std::string::npos) return format;
-    return format.substr(0, at) + std::to_string(n) + format.substr(at + 2);
 }
 
 std::optional<std::string> pngOf(const gfx::ImagePtr& image) {
@@ -202,8 +197,8 @@ void LRShareViewController::textViewDidChange(ui::TextView&) {
 
 void LRShareViewController::calculateTextViewWordCount() {
     const int n = sidepages::karvoCountWord(inputTextView_->text());
-    wordCountLabel_->setText(
-        fillNumber(text("SHARE_VIEW_WORD_COUNT", "还可以输入%d字"), sidepages::remainingWords(n)));
+    wordCountLabel_->setText(model::formatText(text("SHARE_VIEW_WORD_COUNT", "还可以输入%d字"),
+                                               {sidepages::remainingWords(n)}));
 }
 
 // ---- posting ---------------------------------------------------------------------------------

@@ -2,12 +2,12 @@
 
 #include "app/base/LRNavigationController.h"
 #include "app/hall/web/LRActivityListCell.h"
-#include "app/hall/web/LRWebPagesSupport.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRImageView.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PopoverController.h"
 
 namespace {
 std::string textField(const nlohmann::json& entry, const char* key) {
@@ -70,7 +70,7 @@ void LRActivityCenterViewController::viewWillAppear(bool animated) {
         nav->setUpTitleView(text("ACIVITY_CENTER_TITLE", "活动"));
         nav->showNavigationbar(false);
     }
-    webpages::setContentSizeInPopover(*this, pages_->router(), kContentSize);
+    if (auto popover = popoverController()) popover->setPopoverContentSize(kContentSize);
 }
 
 void LRActivityCenterViewController::reloadTable() {

@@ -1,13 +1,14 @@
 #include "app/hall/web/LRRechargeViewController.h"
 
 #include "app/base/LRNavigationController.h"
-#include "app/hall/web/LRWebPagesSupport.h"
 #include "app/router/LRViewUitily.h"
 #include "app/widgets/LRFontCategory.h"
 #include "model/current/LRCurrentUserItem.h"
+#include "model/items/TextFormat.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainLoop.h"
+#include "platform/ui/PopoverController.h"
 #include "services/purchase/LRInAppPurchaseProductItem.h"
 
 namespace {
@@ -136,7 +137,7 @@ void LRRechargeViewController::viewWillAppear(bool animated) {
     pages_->takePurchaseDelegate(
         std::static_pointer_cast<LRRechargeViewController>(shared_from_this()));
     pages_->GetUserValue();
-    webpages::setContentSizeInPopover(*this, pages_->router(), kContentSize);
+    if (auto popover = popoverController()) popover->setPopoverContentSize(kContentSize);
 }
 
 void LRRechargeViewController::viewDidAppear(bool animated) {
@@ -183,8 +184,7 @@ void LRRechargeViewController::viewDidUnload() {
 std::string LRRechargeViewController::balanceText() const {
     auto user = pages_->currentUserItem();
     const int64_t balance = user ? user->userBalance.get() : 0;
-    return webpages::fill(text("CURRENT_BALANCEPOINT", "当前余额:%lld J点"),
-                          {std::to_string(balance)});
+    return model::formatText(text("CURRENT_BALANCEPOINT", "当前余额:%lld J点"), {balance});
 }
 
 void LRRechargeViewController::updateBalanceLabel() {
@@ -272,7 +272,8 @@ void LRRechargeViewController::showFailure(int result, const std::string& order,
             addTipView(text("TIP_INAPPPURCHASE_RECHARGE_BUY_FAIL", "购买失败，请您重新尝试！"));
             break;
         case kOrderRefused:
-            addTipView(webpages::fill("订单提交失败\n订单号：%@\n失败原因：%@。", {order, reason}));
+            addTipView(
+                model::formatText("订单提交失败\n订单号：%@\n失败原因：%@。", {order, reason}));
             break;
         default:
             break;  // 6: the user cancelled the payment

@@ -14,6 +14,7 @@
 #include "model/current/LRCurrentUserItem.h"
 #include "model/items/LRRoomItem.h"
 #include "model/items/LRUserItem.h"
+#include "model/items/TextFormat.h"
 #include "model/utility/LRUitily.h"
 #include "platform/foundation/StringsTable.h"
 #include "platform/ui/Button.h"
@@ -61,25 +62,6 @@ constexpr double kRemoveToolViewAfterStore = 3.0;
 
 gfx::Color otherAppTitleColor() {
     return gfx::Color::rgba(235 / 255.0, 221 / 255.0, 206 / 255.0);
-}
-
-// Fills the format's "%@" and "%lld" in order from the arguments, so a
-// strings-table text can never make the formatting read what is not there.
-std::string fillFormat(const std::string& format, const std::vector<std::string>& args) {
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < format.size();) {
-        if (format.compare(i, 2, "%@") == 0) {
-            out += next < args.size() ? args[next++] : "";
-            i += 2;
-        } else if (format.compare(i, 4, "%lld") == 0) {
-            out += next < args.size() ? args[next++] : "";
-            i += 4;
-        } else {
-            out += format[i++];
-        }
-    }
-    return out;
 }
 
 ui::PopoverControllerPtr pagePopover(const std::shared_ptr<ui::ViewController>& content,
@@ -324,7 +306,7 @@ void LRRoomViewController::showShareView() {
 std::string LRRoomViewController::shareText() const {
     auto room = currentRoom();
     const std::string roomName = room ? room->name.get().value_or("") : "";
-    const std::string roomId = std::to_string(room ? room->ID.get() : 0);
+    const int64_t roomId = room ? room->ID.get() : 0;
     const std::string url = roomEnv_->utility().appLicationURL();
     const int micIndex = room ? int(room->currentMicIndex.get()) : 0;
     auto speaker = speakerOfMic(micIndex);
@@ -332,13 +314,13 @@ std::string LRRoomViewController::shareText() const {
     const std::string name =
         speaker && speaker->ID.get() != 0 ? speaker->name().value_or("") : std::string();
     if (!name.empty())
-        return fillFormat(
+        return model::formatText(
             localizedString("ROOM_SHARE_MESSAGE",
                             "#Lumora主播#之我推荐--%@(%lld),房间:%@(%lld)。视频邂逅地址:%@"),
-            {name, std::to_string(speaker->ID.get()), roomName, roomId, url});
-    return fillFormat(localizedString("ROOM_SHARE_MESSAGE_NO_USERNAME",
-                                      "#Lumora主播#之我推荐,房间:%@(%lld)。视频邂逅地址:%@"),
-                      {roomName, roomId, url});
+            {name, speaker->ID.get(), roomName, roomId, url});
+    return model::formatText(localizedString("ROOM_SHARE_MESSAGE_NO_USERNAME",
+                                             "#Lumora主播#之我推荐,房间:%@(%lld)。视频邂逅地址:%@"),
+                             {roomName, roomId, url});
 }
 
 gfx::ImagePtr LRRoomViewController::shareImage() const {

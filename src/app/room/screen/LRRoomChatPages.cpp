@@ -94,19 +94,17 @@ const model::ChatFaceList& LRRoomViewController::chatFaces() {
     return *chatFaces_;
 }
 
-namespace {
-
-// The table both chat pages show, made once.
-std::shared_ptr<ui::TableView> makeSharedChatTable() {
-    auto table = std::make_shared<ui::TableView>(kSharedTableFrame, ui::TableViewStyle::Plain);
-    table->setClipsToBounds(true);
-    table->setBackgroundView(nullptr);
-    table->setBackgroundColor(gfx::Color::clear());
-    table->setSeparatorColor(gfx::Color::clear());
-    return table;
+ui::TableView& LRRoomViewController::sharedTable() {
+    if (!publicChatListTableView_) {
+        auto table = std::make_shared<ui::TableView>(kSharedTableFrame, ui::TableViewStyle::Plain);
+        table->setClipsToBounds(true);
+        table->setBackgroundView(nullptr);
+        table->setBackgroundColor(gfx::Color::clear());
+        table->setSeparatorColor(gfx::Color::clear());
+        publicChatListTableView_ = std::move(table);
+    }
+    return *publicChatListTableView_;
 }
-
-}  // namespace
 
 // ---- page 0 -----------------------------------------------------------------------------------
 
@@ -134,13 +132,12 @@ void LRRoomViewController::setupPublicChatView() {
     divider->setFrame(kGiftDividerFrame);
     page->addSubview(divider);
 
-    if (!publicChatListTableView_) publicChatListTableView_ = makeSharedChatTable();
     showChatTable(*page, kPublicTableFrame);
     setUpChatToolView();
 }
 
 void LRRoomViewController::showChatTable(ui::View& page, const ui::Rect& frame) {
-    if (!publicChatListTableView_) publicChatListTableView_ = makeSharedChatTable();
+    sharedTable();
     publicChatListTableView_->setDataSource(chatForwarder());
     publicChatListTableView_->setDelegate(chatForwarder());
     publicChatListTableView_->setFrame(frame);

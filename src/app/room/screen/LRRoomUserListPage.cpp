@@ -163,16 +163,7 @@ void LRRoomViewController::setupUserListView() {
     backdrop->setFrame(kPageBackdropFrame);
     page->addSubview(backdrop);
 
-    // The chat pages' table when they made it; made as they make it when
-    // page 2 comes first.
-    if (!publicChatListTableView_) {
-        publicChatListTableView_ = std::make_shared<ui::TableView>(kTableFrame);
-        publicChatListTableView_->setClipsToBounds(true);
-        publicChatListTableView_->setBackgroundView(nullptr);
-        publicChatListTableView_->setBackgroundColor(gfx::Color::clear());
-        publicChatListTableView_->setSeparatorColor(gfx::Color::clear());
-    }
-    auto& table = *publicChatListTableView_;
+    auto& table = sharedTable();
     table.removeFromSuperview();
     table.setFrame(kTableFrame);
     table.setHidden(false);

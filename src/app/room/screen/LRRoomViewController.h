@@ -19,10 +19,8 @@
 //   LRRoomActions.cpp          page 3 (other apps), the title bar's actions,
 //                              share, popovers, gift and favourite results
 //
-// The last four hold the hooks the frame and the carousel call, with the
-// least body that keeps the frame's rules visible (an empty page view with
-// its tag, an empty input bar); each region's own code replaces its file
-// and keeps these contracts:
+// The frame and the carousel reach the other regions through these
+// contracts:
 //
 //   setupPublicChatView / setupRecentView   add the page view 90002 / 90003
 //       at kPageFrame (addPageView) and the input bar (setUpChatToolView);
@@ -42,9 +40,10 @@
 //   showShareView                            the bubble's share button.
 //   hideChatTextKeyBroad                     a background tap with the chat
 //       field first responder closes the keyboard first.
-//   publicChatListTableView_                 the one chat table: pages 0 and
-//       1 make it and point its data source and delegate at the chat's
-//       forwarder each time they show it; page 2 points them at its own.
+//   publicChatListTableView_                 the one table of pages 0 to 2,
+//       made once (sharedTable); pages 0 and 1 point its data source and
+//       delegate at the chat's forwarder each time they show it; page 2
+//       points them at its own.
 //   keyboardWillShow / keyboardWillHide      the bar rides on the keyboard
 //       only while the chat field is first responder; the search field's
 //       case goes before that test.
@@ -507,6 +506,8 @@ class LRRoomViewController : public LRRoomBaseViewController,
     const std::shared_ptr<LRRoomChatForwarder>& chatForwarder();
     // The faces and their typed codes.
     const model::ChatFaceList& chatFaces();
+    // The table pages 0 to 2 share, made on first use.
+    ui::TableView& sharedTable();
     // The shared table at the frame in the page, shown and reloaded.
     void showChatTable(ui::View& page, const ui::Rect& frame);
     // The chat target as the last partner tab choice found it.
