@@ -25,6 +25,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TextEditing.h"
+#include "platform/ui/TextLine.h"
 
 namespace ui {
 
@@ -141,6 +142,8 @@ class TextField : public Control {
     Rect textRect() const;
     // The caret in the bounds' coordinates.
     std::optional<Rect> caretRect() const override;
+    // The shown text, laid out (again only where it changed).
+    const TextLine& shownLine() const;
     // How far the text is scrolled to the left while editing.
     double scrollOffset() const { return scrollX_; }
 
@@ -204,6 +207,7 @@ class TextField : public Control {
     double scrollX_ = 0;
     bool touchOnClear_ = false;
     bool selecting_ = false;
+    mutable TextLine line_;
 };
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppDelegate.h"
 #include "app/shell/LRApplicationShell.h"
@@ -183,6 +185,19 @@ TEST_F(ExitPath, VideoTilesAskTheHubAndTheUtilityWhileTheShellStands) {
     std::_Exit(heard == SIGTERM ? 0 : 1);
 }
 
+// The main loop stays busy (it never runs): the stop signal still ends the
+// process, after the grace or at the second signal.
+[[noreturn]] void busyLoopChild(int graceMs, int signals) {
+    LRStopSignals::block();
+    platform::RunLoop loop;
+    LRStopSignals stops(loop, [](int) { std::_Exit(1); }, graceMs);
+    for (int i = 0; i < signals; ++i) ::kill(::getpid(), i == 0 ? SIGTERM : SIGINT);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    std::_Exit(0);
+}
+
 [[noreturn]] void exitWithoutHandlerChild() {
     ui::Application::shared().setExitHandler({});
     ui::Application::shared().exitProcess(3);
@@ -195,6 +210,14 @@ TEST(ProcessSignals, TheEntryPointsListIsIgnored) {
 
 TEST(ProcessSignals, AStopSignalEndsThroughTheLoop) {
     EXPECT_EXIT(stopSignalChild(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProcessSignals, AStopSignalEndsABusyApplicationAfterTheGrace) {
+    EXPECT_EXIT(busyLoopChild(200, 1), ::testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
+TEST(ProcessSignals, ASecondStopSignalEndsABusyApplicationAtOnce) {
+    EXPECT_EXIT(busyLoopChild(60000, 2), ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 TEST(ExitProcess, WithoutAHandlerTheProcessEndsAtOnceWithItsStatus) {
