@@ -50,17 +50,18 @@ LRStopSignals::LRStopSignals(platform::RunLoop& loop, std::function<void(int)> o
         struct timespec grace = {graceMs / 1000, long(graceMs % 1000) * 1000000L};
         for (;;) {
             siginfo_t info = {};
-            const int again = taken_->load() ? sigwaitinfo(&set, &info)
-                                             : sigtimedwait(&set, &info, &grace);
+            const int again =
+                taken_->load() ? sigwaitinfo(&set, &info) : sigtimedwait(&set, &info, &grace);
             if (ending_.load()) return;
             if (again > 0) {
                 RC_LOGW("LRStopSignals: signal %d again: the application ends now", again);
                 _exit(128 + signal);
             }
             if (again < 0 && errno == EAGAIN && !taken_->load()) {
-                RC_LOGW("LRStopSignals: the main loop did not take the stop in %d ms: the "
-                        "application ends now",
-                        graceMs);
+                RC_LOGW(
+                    "LRStopSignals: the main loop did not take the stop in %d ms: the "
+                    "application ends now",
+                    graceMs);
                 _exit(128 + signal);
             }
         }

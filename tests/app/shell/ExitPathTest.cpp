@@ -3,6 +3,7 @@
 // the loop, in order and once. The signals of the entry point, and the
 // process's own composition published through the class accessors.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -190,7 +191,8 @@ TEST_F(ExitPath, VideoTilesAskTheHubAndTheUtilityWhileTheShellStands) {
 [[noreturn]] void busyLoopChild(int graceMs, int signals) {
     LRStopSignals::block();
     platform::RunLoop loop;
-    LRStopSignals stops(loop, [](int) { std::_Exit(1); }, graceMs);
+    LRStopSignals stops(
+        loop, [](int) { std::_Exit(1); }, graceMs);
     for (int i = 0; i < signals; ++i) ::kill(::getpid(), i == 0 ? SIGTERM : SIGINT);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < until) {
@@ -217,7 +219,12 @@ TEST(ProcessSignals, AStopSignalEndsABusyApplicationAfterTheGrace) {
 }
 
 TEST(ProcessSignals, ASecondStopSignalEndsABusyApplicationAtOnce) {
-    EXPECT_EXIT(busyLoopChild(60000, 2), ::testing::ExitedWithCode(128 + SIGTERM), "");
+    // Whichever of the two the waiter takes first gives the status.
+    const auto endedByAStopSignal = [](int status) {
+        return WIFEXITED(status) &&
+               (WEXITSTATUS(status) == 128 + SIGTERM || WEXITSTATUS(status) == 128 + SIGINT);
+    };
+    EXPECT_EXIT(busyLoopChild(60000, 2), endedByAStopSignal, "again");
 }
 
 TEST(ExitProcess, WithoutAHandlerTheProcessEndsAtOnceWithItsStatus) {
