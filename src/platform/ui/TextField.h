@@ -13,7 +13,10 @@
 // Drawing: the text in its font and colour, scrolled sideways so the caret
 // stays in view while editing; when not editing, the start of the text,
 // truncated at the tail; the placeholder in grey when empty; a secure field
-// draws a bullet per character. Border styles, a background picture and the
+// draws a bullet per character. The shown text is kept laid out in pieces
+// (TextLine): a keystroke lays out again only the pieces around it and a
+// frame draws only the pieces in view, so a long text costs no more to edit
+// than a short one. Border styles, a background picture and the
 // clear button (by its mode) as UIKit draws them, in the house look.
 //
 // Thread: the main thread.
