@@ -9,8 +9,10 @@
 
 #include "platform/gfx/CairoContext.h"
 #include "platform/gfx/TextEngine.h"
+#include "platform/testkit/HeadlessApp.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "tools/gallery/BoxScreen.h"
 #include "tools/gallery/Gallery.h"
@@ -149,6 +151,54 @@ BENCHMARK(BM_ScrollTableFrame)
     ->Arg(20)
     ->Arg(200)
     ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+// Typing in a text field that holds N characters: each keystroke (a letter,
+// then a backspace, in turn) and the field's dirty region drawn. The
+// reference lays the whole N-character line out once with the text engine,
+// the least a keystroke costs that measures the whole text again.
+std::string fieldText(int64_t chars) {
+    std::string s;
+    for (int64_t i = 0; i < chars / 10; ++i) s += "聊天chat 12 ";  // ten characters
+    return s;
+}
+
+void BM_FieldKeystroke(benchmark::State& state) {
+    testkit::HeadlessApp app;
+    auto field = std::make_shared<ui::TextField>(ui::Rect{100, 100, 300, 30});
+    field->setFont(gfx::Font::systemFont(15));
+    app.show(field);
+    field->becomeFirstResponder();
+    field->setText(fieldText(state.range(0)));
+    auto frame = gfx::Image::create(1024, 768);
+    app.window()->renderDirty(frame);
+    bool letter = true;
+    const uint64_t before = field->shownLine().measuredChars();
+    for (auto _ : state) {
+        if (letter)
+            app.typeText("x");
+        else
+            app.pressKey(ui::Key::Backspace);
+        letter = !letter;
+        benchmark::DoNotOptimize(app.window()->renderDirty(frame));
+    }
+    state.counters["chars_laid_out/key"] =
+        double(field->shownLine().measuredChars() - before) / double(state.iterations());
+}
+BENCHMARK(BM_FieldKeystroke)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceWholeLineLayout(benchmark::State& state) {
+    gfx::TextEngine& engine = gfx::TextEngine::shared();
+    engine.setCacheEnabled(false);
+    std::string text = fieldText(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gfx::measureText(text, gfx::Font::systemFont(15)));
+    engine.setCacheEnabled(true);
+}
+BENCHMARK(BM_ReferenceWholeLineLayout)
+    ->Arg(100)
+    ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 
 #include "model/items/ItemEnvironment.h"
 #include "model/items/LRUserItem.h"
+#include "model/messages/ShownName.h"
 #include "model/text/DateCategory.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -18,7 +19,7 @@ LRBaseMessageItem::LRBaseMessageItem() {
 void LRBaseMessageItem::setValues() {
     auto env = model::itemEnvironment();
     if (auto to = env->userItemWithId(toID)) {
-        toName.set(to->name());
+        toName.set(model::shownName(to->name()));
         toVipLevel.set(to->vipLevel);
         toPeerLevel.set(to->peerLevel());
         toPowerLevel.set(to->power);
@@ -26,7 +27,7 @@ void LRBaseMessageItem::setValues() {
         toIsSeller.set(to->isSeller);
     }
     if (auto from = env->userItemWithId(fromID)) {
-        fromName.set(from->name());
+        fromName.set(model::shownName(from->name()));
         fromVipLevel.set(from->vipLevel);
         fromPeerLevel.set(from->peerLevel());
         fromPowerLevel.set(from->power);

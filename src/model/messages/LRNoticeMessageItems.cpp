@@ -7,6 +7,7 @@
 #include "model/items/ItemText.h"
 #include "model/items/TextFormat.h"
 #include "model/messages/LRMessageItem.h"
+#include "model/messages/ShownName.h"
 #include "platform/foundation/TextCodec.h"
 
 using model::formatText;
@@ -59,9 +60,9 @@ std::string LRFlowerMessageItem::flowerPicUrl() const {
 void LRGiftMessagetItem::setFromId(int64_t fromId, OptionalText from, int64_t toId, OptionalText to,
                                    std::shared_ptr<LRGiftItem> gift, int use, int recv) {
     fromID.set(fromId);
-    fromName.set(std::move(from));
+    fromName.set(model::shownName(from));
     toID.set(toId);
-    toName.set(std::move(to));
+    toName.set(model::shownName(to));
     giftItem.set(std::move(gift));
     useCount.set(use);
     recvCount.set(recv);
@@ -135,7 +136,7 @@ OptionalText LRGiftMessagetItem::showMessageContent() {
 void LRFireWorksMessageItem::initWithUserID(int64_t userId, OptionalText userName, int gift,
                                             int count, int64_t gain) {
     fromID.set(userId);
-    fromName.set(std::move(userName));
+    fromName.set(model::shownName(userName));
     giftID.set(gift);
     useCount.set(count);
     gainPoint.set(gain);
@@ -183,7 +184,7 @@ void LRLoudSpeakMessageItem::setFromId(int64_t fromId, OptionalText from, int vi
                                        int power, bool weekStar, bool seller, int type,
                                        const OptionalText& givenControl, OptionalText text) {
     fromID.set(fromId);
-    fromName.set(std::move(from));
+    fromName.set(model::shownName(from));
     vipLevel.set(vip);
     peerLevel.set(peer);
     powerLevel.set(power);

@@ -1,5 +1,6 @@
 // A view that shows web pages, with its delegate asked before every load
-// (the first one, every redirect and every link or form the page follows),
+// (the first one, every redirect and every link or form the page follows;
+// a link's address as the page wrote it, the scheme's case kept),
 // so that a caller can intercept a navigation. The page may call the app
 // through a script bridge (an object of functions on `window`), and scripts
 // can be run in the page. Main thread.
@@ -80,6 +81,10 @@ class WebViewDelegate {
         return true;
     }
     virtual void webViewDidStartLoad(WebView& view) {}
+    // The load under way was sent on to url by its server (after
+    // shouldStartLoadWithRequest let it). The bridge it was given is gone
+    // with the old address: give it again here when the new one may have it.
+    virtual void webViewDidRedirect(WebView& view, const std::string& url) {}
     virtual void webViewDidFinishLoad(WebView& view) {}
     // code WebError::kCancelled: a newer load took over.
     virtual void didFailLoadWithError(WebView& view, const WebError& error) {}
@@ -115,8 +120,9 @@ class WebView {
         if (done) done(std::nullopt);
     }
     // Gives the bridge to the document of the load under way (call it from
-    // webViewDidStartLoad) or, when none is under way, to the next one. The
-    // next load that starts begins without it.
+    // webViewDidStartLoad or webViewDidRedirect) or, when none is under way,
+    // to the next one. The next load that starts, and a redirect of this one,
+    // begin without it.
     virtual void setScriptBridge(const ScriptBridge& bridge) {}
     // A later answer to a bridge call (one the delegate did not answer at
     // once): it goes to the callback the page passed, if the page that made

@@ -302,10 +302,19 @@ void TextEngine::draw(cairo_t* cr, const std::string& text, const Font& font, co
     // Layouts are cached: set this draw's alignment before reading the
     // extents, or a layout last drawn centred would be measured centred.
     bool boxed = pango_layout_get_width(layout) > 0;
-    pango_layout_set_alignment(layout, !boxed                               ? PANGO_ALIGN_LEFT
+    // Left and right are the box's sides, whatever direction the text
+    // takes: the engine turns them round for a paragraph that reads right to
+    // left (one that starts with such letters or an override), so they are
+    // given turned round then.
+    PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
+    const bool turned =
+        first && pango_layout_line_get_resolved_direction(first) == PANGO_DIRECTION_RTL;
+    const PangoAlignment left = turned ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+    const PangoAlignment right = turned ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT;
+    pango_layout_set_alignment(layout, !boxed                               ? left
                                        : alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
-                                       : alignment == TextAlignment::Right  ? PANGO_ALIGN_RIGHT
-                                                                            : PANGO_ALIGN_LEFT);
+                                       : alignment == TextAlignment::Right  ? right
+                                                                            : left);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     double w = fromPango(logical.width);

@@ -5,7 +5,7 @@
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextLine.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -174,8 +174,13 @@ double TextField::alignedStart(double textWidth) const {
     return r.x();
 }
 
+const TextLine& TextField::shownLine() const {
+    line_.set(shownText(), font_);
+    return line_;
+}
+
 void TextField::scrollToCaret() {
-    const CaretStops stops = caretStops(shownText(), font_);
+    const TextLine& stops = shownLine();
     const double visible = std::max(0.0, textRect().width() - kCaretWidth);
     if (!editingNow_ || stops.width() <= visible) {
         scrollX_ = 0;
@@ -189,7 +194,7 @@ void TextField::scrollToCaret() {
 }
 
 std::optional<Rect> TextField::caretRect() const {
-    const CaretStops stops = caretStops(shownText(), font_);
+    const TextLine& stops = shownLine();
     const double x0 = alignedStart(stops.width()) - scrollX_;
     const double h = lineHeight();
     const double x = x0 + stops.xAt(shownOffset(editing_.displayCaret()));
@@ -197,7 +202,7 @@ std::optional<Rect> TextField::caretRect() const {
 }
 
 size_t TextField::offsetAtPoint(Point p) const {
-    const CaretStops stops = caretStops(shownText(), font_);
+    const TextLine& stops = shownLine();
     const double x0 = alignedStart(stops.width()) - scrollX_;
     return textOffsetForShown(stops.nearest(p.x - x0));
 }
@@ -442,18 +447,25 @@ void TextField::drawRect(gfx::Context& ctx, const Rect&) {
     const Rect tr = textRect();
     const double h = lineHeight();
     const double y = (b.height() - h) / 2;
-    const std::string shown = shownText();
+    const TextLine& stops = shownLine();
+    const std::string& shown = stops.text();
     if (shown.empty() && !placeholder_.empty()) {
         ctx.setFillColor(Color::white(0.7));
         ctx.drawText(placeholder_, font_, {tr.x(), y, tr.width(), h}, alignment_,
                      LineBreakMode::TruncateTail, 1);
     }
     if (!editingNow_) {
+        // The start of the text, as far as the field shows it and a piece
+        // more, so that a longer text still ends in an ellipsis.
+        size_t end = 0;
+        stops.forEachPiece(0, tr.width(),
+                           [&](const TextLine::Piece& p, std::string_view) { end = p.end; });
+        if (end < shown.size()) end = std::min(shown.size(), end + 1);
+        while (end < shown.size() && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) ++end;
         ctx.setFillColor(textColor_);
-        ctx.drawText(shown, font_, {tr.x(), y, tr.width(), h}, alignment_,
-                     LineBreakMode::TruncateTail, 1);
+        ctx.drawText(end < shown.size() ? shown.substr(0, end) + "\xE2\x80\xA6" : shown, font_,
+                     {tr.x(), y, tr.width(), h}, alignment_, LineBreakMode::TruncateTail, 1);
     } else {
-        const CaretStops stops = caretStops(shown, font_);
         const double x0 = alignedStart(stops.width()) - scrollX_;
         ctx.save();
         ctx.clipToRect({tr.x(), 0, tr.width(), b.height()});
@@ -463,9 +475,13 @@ void TextField::drawRect(gfx::Context& ctx, const Rect&) {
             ctx.setFillColor(kSelectionColor);
             ctx.fillRect({x0 + s0, y, s1 - s0, h});
         }
+        // Only the pieces in view are drawn.
         ctx.setFillColor(textColor_);
-        ctx.drawText(shown, font_, {x0, y, stops.width() + 4, h}, TextAlignment::Left,
-                     LineBreakMode::Clip, 1);
+        stops.forEachPiece(
+            tr.x() - x0, tr.maxX() - x0, [&](const TextLine::Piece& p, std::string_view piece) {
+                ctx.drawText(std::string(piece), font_, {x0 + p.x, y, p.width() + 4, h},
+                             TextAlignment::Left, LineBreakMode::Clip, 1);
+            });
         if (editing_.hasMarkedText()) {
             const size_t m0 = shownOffset(editing_.markedStart());
             const size_t m1 = m0 + (secure_ ? 0 : editing_.markedText().size());

@@ -13,7 +13,10 @@
 // Drawing: the text in its font and colour, scrolled sideways so the caret
 // stays in view while editing; when not editing, the start of the text,
 // truncated at the tail; the placeholder in grey when empty; a secure field
-// draws a bullet per character. Border styles, a background picture and the
+// draws a bullet per character. The shown text is kept laid out in pieces
+// (TextLine): a keystroke lays out again only the pieces around it and a
+// frame draws only the pieces in view, so a long text costs no more to edit
+// than a short one. Border styles, a background picture and the
 // clear button (by its mode) as UIKit draws them, in the house look.
 //
 // Thread: the main thread.
@@ -25,6 +28,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TextEditing.h"
+#include "platform/ui/TextLine.h"
 
 namespace ui {
 
@@ -141,6 +145,8 @@ class TextField : public Control {
     Rect textRect() const;
     // The caret in the bounds' coordinates.
     std::optional<Rect> caretRect() const override;
+    // The shown text, laid out (again only where it changed).
+    const TextLine& shownLine() const;
     // How far the text is scrolled to the left while editing.
     double scrollOffset() const { return scrollX_; }
 
@@ -204,6 +210,7 @@ class TextField : public Control {
     double scrollX_ = 0;
     bool touchOnClear_ = false;
     bool selecting_ = false;
+    mutable TextLine line_;
 };
 
 }  // namespace ui

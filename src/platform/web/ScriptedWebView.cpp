@@ -121,6 +121,20 @@ bool ScriptedWebView::navigate(const std::string& url, WebNavigationType type) {
     return true;
 }
 
+bool ScriptedWebView::redirect(const std::string& url) {
+    if (!loading_) return false;
+    auto keep = shared_from_this();
+    if (auto d = delegate();
+        d && !d->shouldStartLoadWithRequest(*this, url, WebNavigationType::Other)) {
+        loading_ = false;
+        return false;
+    }
+    url_ = url;
+    bridge_.reset();
+    if (auto d = delegate()) d->webViewDidRedirect(*this, url);
+    return true;
+}
+
 void ScriptedWebView::finish() {
     if (!loading_) return;
     auto keep = shared_from_this();

@@ -66,6 +66,10 @@ class ScriptedWebView final : public ui::View, public platform::WebView {
     // A navigation of the given type; true when the delegate let it start.
     // A load under way is then replaced: it fails with WebError::kCancelled.
     bool navigate(const std::string& url, WebNavigationType type = WebNavigationType::LinkClicked);
+    // The server of the load under way sends it on to url: the delegate is
+    // asked (a refusal ends the load without a word), the document loses its
+    // bridge and the delegate hears of the redirect. True when it went on.
+    bool redirect(const std::string& url);
     // The load under way ends.
     void finish();
     void fail(int code, const std::string& description = "failed");

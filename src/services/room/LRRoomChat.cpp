@@ -95,6 +95,7 @@ int LRRoomWebClientManager::SendChat(int chatType, int64_t ID, const std::string
 
 void LRRoomWebClientManager::runSendChat(int chatType, int64_t ID, const std::string& content,
                                          bool isPublic) {
+    const LRSentChatLine line{chatType, ID, content, isPublic};
     const int result = [&]() -> int {
         auto me = currentUser();
         auto room = currentRoom();
@@ -146,7 +147,8 @@ void LRRoomWebClientManager::runSendChat(int chatType, int64_t ID, const std::st
                                "%x:,B,0,0", {static_cast<long long>(platform::utf16Length(body))}));
         return -1;
     }();
-    notifyDelegate([result](LRRoomWebClientDelegate& d) { d.OnSendChatResult(result); });
+    notifyDelegate(
+        [result, line](LRRoomWebClientDelegate& d) { d.OnSendChatLineResult(result, line); });
 }
 
 void LRRoomWebClientManager::sendChatPart(int chatType, int64_t ID, const std::string& mood,

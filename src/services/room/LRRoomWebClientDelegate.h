@@ -19,6 +19,15 @@ class LRUserItem;
 
 namespace services::room {
 
+// A line handed to SendChat, as it was handed: what its late result is about.
+struct LRSentChatLine {
+    int chatType = 0;
+    int64_t ID = 0;
+    std::string content;
+    bool isPublic = false;
+    bool operator==(const LRSentChatLine&) const = default;
+};
+
 class LRRoomWebClientDelegate {
   public:
     virtual ~LRRoomWebClientDelegate() = default;
@@ -59,6 +68,11 @@ class LRRoomWebClientDelegate {
     virtual void OnExceptionInfo(const std::string& info, int type) {}
     // -1 sent, 3 the addressee left, 4 a forbidden word, 5 public chat closed.
     virtual void OnSendChatResult(int result) {}
+    // The same result with the line it ends, which is what the bridge sends;
+    // a delegate that does not look at the line gets OnSendChatResult.
+    virtual void OnSendChatLineResult(int result, const LRSentChatLine& line) {
+        OnSendChatResult(result);
+    }
 
     // Sent to the same delegate outside the room protocol.
     virtual void OnGetGiftListSuc() {}

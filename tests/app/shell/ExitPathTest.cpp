@@ -3,7 +3,10 @@
 // the loop, in order and once. The signals of the entry point, and the
 // process's own composition published through the class accessors.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "app/router/LRViewUitily.h"
 #include "app/shell/LRAppDelegate.h"
@@ -183,6 +186,20 @@ TEST_F(ExitPath, VideoTilesAskTheHubAndTheUtilityWhileTheShellStands) {
     std::_Exit(heard == SIGTERM ? 0 : 1);
 }
 
+// The main loop stays busy (it never runs): the stop signal still ends the
+// process, after the grace or at the second signal.
+[[noreturn]] void busyLoopChild(int graceMs, int signals) {
+    LRStopSignals::block();
+    platform::RunLoop loop;
+    LRStopSignals stops(
+        loop, [](int) { std::_Exit(1); }, graceMs);
+    for (int i = 0; i < signals; ++i) ::kill(::getpid(), i == 0 ? SIGTERM : SIGINT);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    std::_Exit(0);
+}
+
 [[noreturn]] void exitWithoutHandlerChild() {
     ui::Application::shared().setExitHandler({});
     ui::Application::shared().exitProcess(3);
@@ -195,6 +212,19 @@ TEST(ProcessSignals, TheEntryPointsListIsIgnored) {
 
 TEST(ProcessSignals, AStopSignalEndsThroughTheLoop) {
     EXPECT_EXIT(stopSignalChild(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProcessSignals, AStopSignalEndsABusyApplicationAfterTheGrace) {
+    EXPECT_EXIT(busyLoopChild(200, 1), ::testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
+TEST(ProcessSignals, ASecondStopSignalEndsABusyApplicationAtOnce) {
+    // Whichever of the two the waiter takes first gives the status.
+    const auto endedByAStopSignal = [](int status) {
+        return WIFEXITED(status) &&
+               (WEXITSTATUS(status) == 128 + SIGTERM || WEXITSTATUS(status) == 128 + SIGINT);
+    };
+    EXPECT_EXIT(busyLoopChild(60000, 2), endedByAStopSignal, "");
 }
 
 TEST(ExitProcess, WithoutAHandlerTheProcessEndsAtOnceWithItsStatus) {

@@ -311,3 +311,58 @@ TEST_F(ViewFixture, CompositionInAWrappedViewThenCommit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typing into a long text costs what typing into a short one does: each
+// keystroke lays out a few pieces near the caret, not the whole text.
+TEST_F(FieldFixture, AKeystrokeInALongTextLaysOutOnlyWhatChanged) {
+    std::string start;
+    for (int i = 0; i < 300; ++i) start += "聊天chat 12 ";  // 3,000 characters
+    field->setText(start);
+    app.render();
+    const auto perKey = [&](auto&& key) {
+        const uint64_t before = field->shownLine().measuredChars();
+        for (int i = 0; i < 50; ++i) {
+            key();
+            (void)field->caretRect();
+        }
+        app.render();
+        return (field->shownLine().measuredChars() - before) / 50;
+    };
+    const uint64_t atEnd = perKey([&] { app.typeText("x"); });
+    app.pressKey(ui::Key::Home);
+    const uint64_t atStart = perKey([&] { app.typeText("y"); });
+    const uint64_t deleting = perKey([&] { app.pressKey(ui::Key::Delete); });
+    for (uint64_t n : {atEnd, atStart, deleting}) EXPECT_LE(n, 4 * ui::TextLine::kPieceChars);
+    EXPECT_EQ(platform::utf16Length(field->text()), 3100u - 50u);
+    // The caret still stands where the text says.
+    app.pressKey(ui::Key::End);
+    const Rect caret = caretInField();
+    EXPECT_LE(caret.maxX(), field->textRect().maxX());
+    EXPECT_GE(caret.minX(), field->textRect().minX());
+}
+
+// A paste of 30,000 characters is laid out once, and the field shows its end
+// next to the caret.
+TEST_F(FieldFixture, APasteOfThirtyThousandCharactersIsLaidOutOnce) {
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += "聊天chat 12 ";
+    ui::Pasteboard::generalPasteboard().setString(big);
+    app.pressKey(ui::Key::Letter, ui::KeyModifierControl, 'v');
+    EXPECT_EQ(field->text(), big);
+    app.render();
+    EXPECT_LE(field->shownLine().measuredChars(), 30000u + 4 * ui::TextLine::kPieceChars);
+    const Rect caret = caretInField();
+    EXPECT_LE(caret.maxX(), field->textRect().maxX());
+    EXPECT_GE(caret.minX(), field->textRect().minX());
+    gfx::ImagePtr shot = app.render();
+    const Rect c = field->convertRectToView(caret, nullptr);
+    bool ink = false;
+    for (int x = int(c.minX()) - 14; x < int(c.minX()) - 1; ++x)
+        for (int y = int(c.minY()) + 2; y < int(c.maxY()) - 2; ++y)
+            ink |= shot->pixel(x, y).r < 0.5;
+    EXPECT_TRUE(ink);
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The web view tests' delegate: writes down every call in order
 // ("should:<type>:<url>", "start", "finish", "fail:<code>",
 // "call:<method>(<arg>|<arg>)"), refuses the navigation types it is told to,
-// gives a bridge at each start when it has one, and answers bridge calls.
+// gives a bridge at each start when it has one (and after a redirect when
+// told to), and answers bridge calls.
 #pragma once
 
 #include <map>
@@ -30,6 +31,10 @@ class Recorder : public platform::WebViewDelegate {
         events.push_back("start");
         ++starts;
         if (bridge) view.setScriptBridge(*bridge);
+    }
+    void webViewDidRedirect(platform::WebView& view, const std::string& url) override {
+        events.push_back("redirect:" + url);
+        if (bridge && bridgeOnRedirect) view.setScriptBridge(*bridge);
     }
     void webViewDidFinishLoad(platform::WebView&) override {
         events.push_back("finish");
@@ -62,6 +67,7 @@ class Recorder : public platform::WebViewDelegate {
     std::set<platform::WebNavigationType> refuse;
     std::vector<std::string> refusePrefixes;
     std::optional<platform::ScriptBridge> bridge;
+    bool bridgeOnRedirect = false;  // gives the bridge again after a redirect
     std::map<std::string, std::string> answers;
     int starts = 0;
     int finishes = 0;

@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr std::string_view kRoomScheme = "enterchatroom://";
-constexpr std::string_view kRechargeAddress = "enter://rechargecenter";
+// The app's own addresses, matched as they are written (case included).
+constexpr std::string_view kRoomScheme = "enterChatRoom://";
+constexpr std::string_view kRechargeAddress = "enter://RechargeCenter";
 constexpr std::string_view kPayResultPath = "/phonepay.php";
 
 std::string lower(std::string_view s) {
@@ -17,10 +18,6 @@ std::string lower(std::string_view s) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return out;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
 }
 
 int defaultPort(const std::string& scheme) {
@@ -132,7 +129,7 @@ LRPayResult PayResultOf(std::string_view url, std::string_view payServerBase) {
 }
 
 std::optional<LRRoomLink> RoomLinkOf(std::string_view url) {
-    if (!startsWithNoCase(url, kRoomScheme)) return std::nullopt;
+    if (!url.starts_with(kRoomScheme)) return std::nullopt;
     std::string_view rest = url.substr(kRoomScheme.size());
     LRRoomLink link;
     const size_t comma = rest.find(',');
@@ -155,7 +152,7 @@ std::optional<LRRoomLink> RoomLinkOf(std::string_view url) {
 }
 
 bool IsRechargeLink(std::string_view url) {
-    if (!startsWithNoCase(url, kRechargeAddress)) return false;
+    if (!url.starts_with(kRechargeAddress)) return false;
     const std::string_view rest = url.substr(kRechargeAddress.size());
     return rest.empty() || rest == "/";
 }

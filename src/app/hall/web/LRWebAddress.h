@@ -2,7 +2,8 @@
 // belongs to one of the service's own sites (the pages that get the script
 // bridge and the language parameter), whether it is a result page of the
 // pay server, and the app's own schemes ("enterChatRoom://" with a room id
-// and name, "enter://RechargeCenter"). Addresses are parsed and compared by
+// and name, "enter://RechargeCenter", both matched exactly as written, case
+// included: "ENTERCHATROOM://" is no room link). Addresses are parsed and compared by
 // scheme, host and port exactly and by path prefix, never by "contains", so
 // a look-alike host ("site.example.evil") or a query that merely carries
 // the text does not pass.

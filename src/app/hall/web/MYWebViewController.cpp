@@ -222,12 +222,26 @@ platform::ScriptBridge MYWebViewController::bridge() const {
 }
 
 void MYWebViewController::webViewDidStartLoad(platform::WebView& view) {
+    bridgeOnThisLoad_ = false;
     bool& given = webViewType_ == kBackpackType ? isLoadBox_ : isLoadUser_;
     if (given) return;
     // Only the service's own pages see the account.
     if (!isServiceSite(view.currentURL())) return;
     view.setScriptBridge(bridge());
     given = true;
+    bridgeOnThisLoad_ = true;
+}
+
+void MYWebViewController::webViewDidRedirect(platform::WebView& view, const std::string& url) {
+    bool& given = webViewType_ == kBackpackType ? isLoadBox_ : isLoadUser_;
+    // An earlier load had it: this one never does.
+    if (given && !bridgeOnThisLoad_) return;
+    // The web view took it from the old address; the new one gets it only
+    // as a first address would.
+    if (!isServiceSite(url)) return;
+    view.setScriptBridge(bridge());
+    given = true;
+    bridgeOnThisLoad_ = true;
 }
 
 void MYWebViewController::webViewDidFinishLoad(platform::WebView&) {

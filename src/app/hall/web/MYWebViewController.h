@@ -87,6 +87,8 @@ class MYWebViewController : public LRHallBaseViewController,
     bool shouldStartLoadWithRequest(platform::WebView& view, const std::string& url,
                                     platform::WebNavigationType type) override;
     void webViewDidStartLoad(platform::WebView& view) override;
+    // The bridge is decided again for the address a redirect leads to.
+    void webViewDidRedirect(platform::WebView& view, const std::string& url) override;
     void webViewDidFinishLoad(platform::WebView& view) override;
     void didFailLoadWithError(platform::WebView& view, const platform::WebError& error) override;
 
@@ -133,6 +135,9 @@ class MYWebViewController : public LRHallBaseViewController,
     int webViewType_ = 0;
     bool isLoadUser_ = false;
     bool isLoadBox_ = false;
+    // The load under way is the one the bridge was given to (a redirect to
+    // another site takes it from the document, not from the load).
+    bool bridgeOnThisLoad_ = false;
     bool isShowNavANDBack_ = false;
     std::vector<std::shared_ptr<LRUserItem>> packageUserArray_;
     std::weak_ptr<ui::ViewController> hallViewController_;

@@ -6,12 +6,27 @@
 #include "platform/foundation/TextCodec.h"
 #include "platform/gfx/TextEngine.h"
 
+namespace {
+
+// The text without the line break that ends it: the platform's measurement
+// starts no line after a break at the very end (the engine's would).
+std::string_view withoutClosingBreak(std::string_view text) {
+    if (text.ends_with("\r\n")) return text.substr(0, text.size() - 2);
+    if (text.ends_with('\n') || text.ends_with('\r')) return text.substr(0, text.size() - 1);
+    return text;
+}
+
+}  // namespace
+
 gfx::Size TQPangoMeasurer::measure(std::string_view text, const gfx::Font& font, double width) {
     RC_CHECK_THREAD(thread_);
     if (text.empty()) return {0, 0};
     const double w = width > 0 ? width : 0;
     auto measureNow = [&] {
-        return gfx::TextEngine::shared().measure(richtext::hidePlaceholders(text), font, w, 0,
+        const std::string_view laid = withoutClosingBreak(text);
+        if (laid.empty())  // a break alone: one empty line
+            return gfx::Size(0, gfx::TextEngine::shared().lineHeight(font));
+        return gfx::TextEngine::shared().measure(richtext::hidePlaceholders(laid), font, w, 0,
                                                  gfx::LineBreakMode::Clip);
     };
     if (!memoEnabled_) {
@@ -55,6 +70,7 @@ gfx::Size TQFixedMeasurer::measure(std::string_view text, const gfx::Font& font,
     int lines = 1;
     for (size_t pos = 0; pos < text.size();) {
         const char32_t cp = platform::nextCodePoint(text, &pos);
+        if (cp == U'\n' && pos == text.size()) break;  // a closing break starts no line
         if (cp == U'\n') {
             widest = std::max(widest, line);
             line = 0;

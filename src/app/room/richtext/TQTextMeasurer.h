@@ -4,7 +4,8 @@
 // widths per character, so tests and tools can check the layout rules to the
 // point.
 //
-// A width of 0 or less means unbounded (one line per paragraph).
+// A width of 0 or less means unbounded (one line per paragraph). A line
+// break at the very end of a text starts no line (as the platform measures).
 //
 // Thread: the main thread.
 #pragma once

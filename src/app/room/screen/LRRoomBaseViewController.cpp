@@ -20,3 +20,14 @@ void LRRoomBaseViewController::logOutRoom() {
     if (!room) return;
     if (auto nav = room->navigationController()) nav->popToRootViewControllerAnimated(true);
 }
+
+void LRRoomBaseViewController::OnSendChatLineResult(int result,
+                                                    const services::room::LRSentChatLine& line) {
+    auto room = std::dynamic_pointer_cast<services::room::LRRoomWebClientDelegate>(
+        roomEnv_->router().mainRoomViewController());
+    if (room && room.get() != static_cast<services::room::LRRoomWebClientDelegate*>(this)) {
+        room->OnSendChatLineResult(result, line);
+        return;
+    }
+    services::room::LRRoomWebClientDelegate::OnSendChatLineResult(result, line);
+}

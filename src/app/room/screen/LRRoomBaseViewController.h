@@ -35,6 +35,10 @@ class LRRoomBaseViewController : public LRBaseViewController,
         LRBaseViewController::OnUserBeOperatedNotify(managerId, userId, opType, describe);
     }
 
+    // A chat line's late result belongs to the room screen, which sent the
+    // line: a screen on top of it (the gift picker) passes it on.
+    void OnSendChatLineResult(int result, const services::room::LRSentChatLine& line) override;
+
     LRRoomScreenEnvironment& roomEnvironment() const { return *roomEnv_; }
 
   protected:

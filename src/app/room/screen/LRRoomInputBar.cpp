@@ -323,24 +323,24 @@ void LRRoomViewController::sendAction() {
     else if (auto tip = chatline::sendCodeTip(code))
         addTipView(platform::localizedString(tip->key, tip->text));
     if (!chatline::sendCodeRefuses(code)) {
-        pendingChatLines_.push_back(text);
+        pendingChatLines_.push_back({chatType, to, text, isPublic_});
+        if (pendingChatLines_.size() > kPendingChatLinesKept) pendingChatLines_.pop_front();
         chatTextField_->setText("");
     }
     hideChatTextKeyBroad();
 }
 
-void LRRoomViewController::OnSendChatResult(int result) {
-    std::string line;
-    if (!pendingChatLines_.empty()) {
-        line = std::move(pendingChatLines_.front());
-        pendingChatLines_.pop_front();
-    }
+void LRRoomViewController::OnSendChatLineResult(int result,
+                                                const services::room::LRSentChatLine& line) {
+    const auto mine = std::find(pendingChatLines_.begin(), pendingChatLines_.end(), line);
+    const bool sentHere = mine != pendingChatLines_.end();
+    if (sentHere) pendingChatLines_.erase(mine);
     auto tip = chatline::lateResultTip(result);
     if (!tip) return;
     addTipView(platform::localizedString(tip->key, tip->text));
     // The refused line comes back unless something new is being typed.
-    if (chatTextField_ && chatTextField_->text().empty() && !line.empty())
-        chatTextField_->setText(line);
+    if (sentHere && chatTextField_ && chatTextField_->text().empty() && !line.content.empty())
+        chatTextField_->setText(line.content);
 }
 
 // ---- the whisper switch -----------------------------------------------------------------------

@@ -364,7 +364,9 @@ class LRRoomViewController : public LRRoomBaseViewController,
     void sendAction();
     void keyboardWillShow(const platform::Notification& notification);
     void keyboardWillHide(const platform::Notification& notification);
-    void OnSendChatResult(int result) override;
+    // A late result: its tip, and a refused line back into the empty field
+    // (the line the result names, whatever came before or after it).
+    void OnSendChatLineResult(int result, const services::room::LRSentChatLine& line) override;
     // The whisper switch: private mode needs a chat target.
     void privateSwitchAction(ui::Button& sender);
     // The chat target list in a popover over the chat target button.
@@ -556,8 +558,10 @@ class LRRoomViewController : public LRRoomBaseViewController,
     std::vector<std::shared_ptr<LRUserItem>> recentUserList_;
     std::shared_ptr<LRRoomChatForwarder> chatForwarder_;
     ui::PopoverControllerPtr chatUserListPopover_;
-    // Lines the room manager queued, oldest first, until their late result.
-    std::deque<std::string> pendingChatLines_;
+    // Lines the room manager queued, until their late result (a few kept:
+    // a result that never comes leaves no more than these behind).
+    static constexpr size_t kPendingChatLinesKept = 32;
+    std::deque<services::room::LRSentChatLine> pendingChatLines_;
     std::optional<model::ChatFaceList> chatFaces_;
 
     // ---- state of the user list page

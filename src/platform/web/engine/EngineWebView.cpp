@@ -164,6 +164,12 @@ EngineWebView::EngineWebView(std::shared_ptr<WebEngine> engine, const ui::Rect& 
         webkit_web_view_backend_new(backend, &Exporter::destroy, exporter_);
     content_ = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content_, kBridgeHandler);
+    webkit_user_content_manager_register_script_message_handler(content_, kLinkSchemeHandler);
+    WebKitUserScript* links =
+        webkit_user_script_new(kLinkSchemeScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, links);
+    webkit_user_script_unref(links);
     web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
                                         engine_->context(), "user-content-manager", content_,
                                         nullptr));
@@ -192,6 +198,13 @@ EngineWebView::EngineWebView(std::shared_ptr<WebEngine> engine, const ui::Rect& 
                          return static_cast<EngineWebView*>(self)->loadFailed(text(uri), error);
                      }),
                      this);
+    const std::string linkSignal = std::string("script-message-received::") + kLinkSchemeHandler;
+    g_signal_connect(
+        content_, linkSignal.c_str(),
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+            static_cast<EngineWebView*>(self)->linkSchemeMessage(result);
+        }),
+        this);
     const std::string signal = std::string("script-message-received::") + kBridgeHandler;
     g_signal_connect(
         content_, signal.c_str(),
@@ -207,6 +220,7 @@ EngineWebView::~EngineWebView() {
     g_signal_handlers_disconnect_by_data(web_, this);
     g_signal_handlers_disconnect_by_data(content_, this);
     webkit_web_view_stop_loading(web_);
+    if (bridgeScript_) webkit_user_script_unref(bridgeScript_);
     g_object_unref(web_);
     g_object_unref(content_);
     engine_->pump().nudge();
@@ -273,18 +287,19 @@ void EngineWebView::evaluateScript(const std::string& script, ScriptDone done) {
 void EngineWebView::setScriptBridge(const ScriptBridge& bridge) {
     clearBridge();
     bridge_ = bridge;
-    WebKitUserScript* script =
+    bridgeScript_ =
         webkit_user_script_new(bridgeScript(bridge).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_, script);
-    webkit_user_script_unref(script);
-    bridgeInstalled_ = true;
+    webkit_user_content_manager_add_script(content_, bridgeScript_);
     engine_->pump().nudge();
 }
 
 void EngineWebView::clearBridge() {
-    if (bridgeInstalled_) webkit_user_content_manager_remove_all_scripts(content_);
-    bridgeInstalled_ = false;
+    if (bridgeScript_) {
+        webkit_user_content_manager_remove_script(content_, bridgeScript_);
+        webkit_user_script_unref(bridgeScript_);
+        bridgeScript_ = nullptr;
+    }
     // A page that was not given the bridge cannot reach the delegate by
     // posting to the handler itself.
     bridge_.reset();
@@ -299,9 +314,15 @@ bool EngineWebView::decidePolicy(void* decisionPtr, int typeValue) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const std::string url =
-        text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        asWritten(text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))));
     const WebNavigationType navigation =
         navigationType(webkit_navigation_action_get_navigation_type(action));
+    const bool redirect = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                          webkit_navigation_action_is_redirect(action);
+    // A redirect's document is not the one the bridge was given to. Taken
+    // away before the engine hears the decision, so the new document never
+    // starts with it.
+    if (redirect) clearBridge();
     auto keep = std::static_pointer_cast<EngineWebView>(shared_from_this());
     bool allow = true;
     if (auto d = delegate()) allow = d->shouldStartLoadWithRequest(*this, url, navigation);
@@ -309,6 +330,8 @@ bool EngineWebView::decidePolicy(void* decisionPtr, int typeValue) {
         webkit_policy_decision_ignore(decision);
         return true;
     }
+    if (redirect)
+        if (auto d = delegate()) d->webViewDidRedirect(*this, url);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // No second window: the page opens here.
         webkit_policy_decision_ignore(decision);
@@ -396,6 +419,38 @@ void EngineWebView::scriptMessage(void* resultPtr) {
     std::optional<std::string> answer;
     if (auto d = delegate()) answer = d->webViewDidReceiveScriptCall(*this, call);
     if (answer && call.expectsAnswer && call.id != 0) answerScriptCall(call, *answer);
+}
+
+void EngineWebView::linkSchemeMessage(void* resultPtr) {
+    auto* result = static_cast<WebKitJavascriptResult*>(resultPtr);
+    JSCValue* message = webkit_javascript_result_get_js_value(result);
+    if (!message || !jsc_value_is_object(message)) return;
+    JSCValue* scheme = jsc_value_object_get_property(message, "scheme");
+    JSCValue* resolved = jsc_value_object_get_property(message, "resolved");
+    LinkScheme link{jsText(scheme), jsText(resolved)};
+    g_object_unref(scheme);
+    g_object_unref(resolved);
+    // Only a scheme's case is taken from the page: the rest of the address
+    // is the engine's.
+    constexpr size_t kMaxScheme = 64;
+    if (link.scheme.empty() || link.scheme.size() > kMaxScheme) return;
+    if (link.resolved.size() <= link.scheme.size() || link.resolved[link.scheme.size()] != ':')
+        return;
+    for (size_t i = 0; i < link.scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(link.scheme[i])) != link.resolved[i]) return;
+    constexpr size_t kKept = 8;
+    if (linkSchemes_.size() >= kKept) linkSchemes_.erase(linkSchemes_.begin());
+    linkSchemes_.push_back(std::move(link));
+}
+
+std::string EngineWebView::asWritten(const std::string& url) {
+    for (auto it = linkSchemes_.begin(); it != linkSchemes_.end(); ++it) {
+        if (it->resolved != url) continue;
+        std::string out = it->scheme + url.substr(it->scheme.size());
+        linkSchemes_.erase(it);
+        return out;
+    }
+    return url;
 }
 
 void EngineWebView::answerScriptCall(const ScriptCall& call, const std::string& answer) {

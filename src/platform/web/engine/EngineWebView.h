@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/app/WebView.h"
 #include "platform/ui/View.h"
@@ -26,6 +27,7 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitUserScript WebKitUserScript;
 
 namespace platform::web {
 
@@ -96,6 +98,10 @@ class EngineWebView final : public ui::View, public platform::WebView {
     void loadChanged(int event);
     bool loadFailed(const std::string& uri, void* error);
     void scriptMessage(void* result);
+    // A link the page's person clicked, with its scheme as the page wrote
+    // it; the engine's address of it has the scheme in lower case.
+    void linkSchemeMessage(void* result);
+    std::string asWritten(const std::string& url);
 
     std::shared_ptr<WebEngine> engine_;
     WebKitWebView* web_ = nullptr;
@@ -113,7 +119,12 @@ class EngineWebView final : public ui::View, public platform::WebView {
     bool loadFailed_ = false;
     bool loadStopped_ = false;
     std::optional<ScriptBridge> bridge_;
-    bool bridgeInstalled_ = false;
+    WebKitUserScript* bridgeScript_ = nullptr;
+    struct LinkScheme {
+        std::string scheme;
+        std::string resolved;
+    };
+    std::vector<LinkScheme> linkSchemes_;
 };
 
 }  // namespace platform::web

@@ -73,8 +73,8 @@ TEST(WebAddressRoom, IdAndNameAfterTheScheme) {
     ASSERT_TRUE(link->roomId);
     EXPECT_EQ(*link->roomId, 12345);
     EXPECT_EQ(link->roomName, "Lobby");
-    // As the engine hands it over: the scheme in lower case, the name escaped.
-    link = RoomLinkOf("enterchatroom://10001,%E6%BC%94%E7%A4%BA%E6%88%BF%E9%97%B4");
+    // As the engine hands a clicked link over: the name escaped.
+    link = RoomLinkOf("enterChatRoom://10001,%E6%BC%94%E7%A4%BA%E6%88%BF%E9%97%B4");
     ASSERT_TRUE(link && link->roomId);
     EXPECT_EQ(*link->roomId, 10001);
     EXPECT_EQ(link->roomName, "演示房间");
@@ -91,11 +91,16 @@ TEST(WebAddressRoom, FewerThanTwoFieldsOrAnotherSchemeIsNoRoom) {
     EXPECT_FALSE(link->roomId);
     EXPECT_FALSE(RoomLinkOf("http://site.test/?go=enterChatRoom://1,a"));
     EXPECT_FALSE(RoomLinkOf("enter://RechargeCenter"));
+    // The scheme as written, case included.
+    EXPECT_FALSE(RoomLinkOf("ENTERCHATROOM://10002,upper"));
+    EXPECT_FALSE(RoomLinkOf("enterchatroom://10002,lower"));
 }
 
 TEST(WebAddressRecharge, OnlyTheRechargeAddress) {
     EXPECT_TRUE(IsRechargeLink("enter://RechargeCenter"));
-    EXPECT_TRUE(IsRechargeLink("enter://rechargecenter/"));
+    EXPECT_TRUE(IsRechargeLink("enter://RechargeCenter/"));
+    EXPECT_FALSE(IsRechargeLink("enter://rechargecenter"));
+    EXPECT_FALSE(IsRechargeLink("ENTER://RECHARGECENTER"));
     EXPECT_FALSE(IsRechargeLink("enter://RechargeCenterX"));
     EXPECT_FALSE(IsRechargeLink("http://site.test/enter://RechargeCenter"));
 }

@@ -142,6 +142,61 @@ TEST_F(WebPage, PayResultPagesReloadAndTell) {
     EXPECT_EQ(pages->events.size(), 1u);
 }
 
+// A redirect is a new address: the bridge is decided again for it.
+struct RedirectCase {
+    const char* name;
+    const char* first;  // where the load starts ("" the service site)
+    const char* to;     // where its server sends it
+    bool bridged;       // the redirected document has the bridge
+};
+
+class WebPageRedirect : public WebPage, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(WebPageRedirect, TheBridgeFollowsTheAddressNotTheLoad) {
+    const auto& c = GetParam();
+    logIn(1234, "pw-8byte");
+    auto page = open(*c.first ? std::string(c.first) : std::string(kSite) + "/event/1.html");
+    ASSERT_TRUE(web().isLoading());
+    ASSERT_TRUE(web().redirect(*c.to ? std::string(c.to) : std::string(kSite) + "/event/2.html"));
+    EXPECT_EQ(bool(web().bridge()), c.bridged);
+    if (c.bridged)
+        EXPECT_EQ(bridgeValue("GetUserInfo").substr(0, 5), "1234,");
+    else
+        EXPECT_EQ(bridgeValue("GetUserInfo"), "<none>");
+    // Sent back to the service site, the load has it again.
+    ASSERT_TRUE(web().redirect(std::string(kSite) + "/event/3.html"));
+    EXPECT_TRUE(web().bridge());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, WebPageRedirect,
+    ::testing::Values(RedirectCase{"ToAnotherHost", "", "http://elsewhere.test/steal", false},
+                      RedirectCase{"ToAnotherPortOfTheHost", "", "http://site.test:9999/", false},
+                      RedirectCase{"WithinTheSite", "", "", true},
+                      RedirectCase{"FromAnotherHostToTheSite", "http://elsewhere.test/", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebPage, ARedirectOfALaterLoadGivesNoBridge) {
+    logIn(1234, "pw");
+    open(std::string(kSite) + "/event/1.html");
+    ASSERT_TRUE(web().bridge());
+    web().finish();
+    web().navigate(std::string(kSite) + "/event/2.html");
+    ASSERT_TRUE(web().redirect(std::string(kSite) + "/event/3.html"));
+    EXPECT_FALSE(web().bridge());
+}
+
+TEST_F(WebPage, AppSchemesAreMatchedAsWritten) {
+    auto page = open(std::string(kSite) + "/event/1.html");
+    web().finish();
+    routerEnv->calls.clear();
+    for (const char* url :
+         {"ENTERCHATROOM://10002,upper", "enterchatroom://10002,lower",
+          "EnterChatRoom://10002,mixed", "ENTER://RECHARGECENTER", "enter://rechargecenter"})
+        EXPECT_TRUE(web().navigate(url)) << url;
+    EXPECT_TRUE(routerEnv->calls.empty());
+}
+
 TEST_F(WebPage, RoomSchemeEntersTheRoomThroughTheRouter) {
     auto page = open(std::string(kSite) + "/event/1.html");
     web().finish();

@@ -3,6 +3,7 @@
 // result codes, the whisper switch and the chat target popover.
 #include <gtest/gtest.h>
 
+#include "app/room/screen/LRSendGiftViewController.h"
 #include "app/widgets/MYShowBoxScrollView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -247,6 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SendCase{"Unknown", 77, "", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A line as the bar hands it over on page 0 (everybody, shown in public).
+services::room::LRSentChatLine sentLine(const std::string& text) {
+    return {0, 0, text, true};
+}
+
 struct LateCase {
     const char* name;
     int result;
@@ -264,8 +270,8 @@ TEST_P(LateResults, ALateRefusalTellsWhyAndGivesTheLineBack) {
     screen->chatTextField()->setText("second");
     screen->sendAction();
     ASSERT_EQ(screen->chatTextField()->text(), "");
-    screen->OnSendChatResult(-1);  // "first" went out
-    screen->OnSendChatResult(c.result);
+    screen->OnSendChatLineResult(-1, sentLine("first"));  // "first" went out
+    screen->OnSendChatLineResult(c.result, sentLine("second"));
     EXPECT_EQ(tip(), c.tip);
     EXPECT_EQ(screen->chatTextField()->text(), c.back ? "second" : "");
 }
@@ -286,8 +292,59 @@ TEST_F(ChatFixture, ALateRefusalLeavesANewLineBeingTypedAlone) {
     screen->chatTextField()->setText("refused later");
     screen->sendAction();
     screen->chatTextField()->setText("typing on");
-    screen->OnSendChatResult(4);
+    screen->OnSendChatLineResult(4, sentLine("refused later"));
     EXPECT_EQ(screen->chatTextField()->text(), "typing on");
+}
+
+// A result names its line: results out of order, a result that never came,
+// or a line this screen did not send put nothing wrong back in the field.
+struct MatchCase {
+    const char* name;
+    std::vector<std::pair<int, const char*>> results;  // in the order they arrive
+    const char* back;
+};
+
+class LateResultMatching : public ChatFixture, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(LateResultMatching, TheRefusedLineIsTheOneThatComesBack) {
+    const auto& c = GetParam();
+    openPage(Screen::kPublicChatPage);
+    for (const char* line : {"one", "two", "three"}) {
+        screen->chatTextField()->setText(line);
+        screen->sendAction();
+    }
+    for (const auto& [result, line] : c.results) {
+        screen->chatTextField()->setText("");
+        screen->OnSendChatLineResult(result, sentLine(line));
+    }
+    EXPECT_EQ(screen->chatTextField()->text(), c.back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LateResultMatching,
+    ::testing::Values(MatchCase{"OutOfOrder", {{-1, "three"}, {4, "one"}}, "one"},
+                      MatchCase{"OneNeverCame", {{4, "two"}}, "two"},
+                      MatchCase{"TheLastAfterTwoMissed", {{-1, "one"}, {5, "three"}}, "three"},
+                      MatchCase{"ALineSentElsewhere", {{4, "not from here"}}, ""},
+                      MatchCase{"AResultTwice", {{-1, "two"}, {4, "two"}}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatFixture, ALateResultWhileTheGiftPickerIsOpenReachesTheRoomScreen) {
+    openPage(Screen::kPublicChatPage);
+    screen->chatTextField()->setText("refused later");
+    screen->sendAction();
+    auto anchor = std::make_shared<ui::Button>(ui::Rect{724.5, 732, 25, 25});
+    screen->view()->addSubview(anchor);
+    screen->sendGiftAction(*anchor);
+    app.advance(1.0);
+    auto picker = screen->sendGiftViewController();
+    ASSERT_NE(picker, nullptr);
+    // The picker on screen holds the room manager's delegate role.
+    auto delegate = chatEnv->roomDelegate.lock();
+    ASSERT_EQ(delegate.get(), static_cast<services::room::LRRoomWebClientDelegate*>(picker.get()));
+    delegate->OnSendChatLineResult(4, sentLine("refused later"));
+    EXPECT_EQ(tip(), "存在非法字符，请重新输入！");
+    EXPECT_EQ(screen->chatTextField()->text(), "refused later");
 }
 
 // ---- whisper ------------------------------------------------------------------------------------

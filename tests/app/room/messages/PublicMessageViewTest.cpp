@@ -363,4 +363,76 @@ TEST(PublicMessageView, TappingANameSendsThatUsersId) {
     EXPECT_EQ(recorder->ids, (std::vector<int64_t>{kAlice, kBob}));
 }
 
+// ---- Peers' names
+
+constexpr int64_t kNewline = 50, kOverride = 60;
+
+// The name boxes of a label, in chain order.
+std::vector<const TQBoxTextStyle*> boxes(const TQTextStyleLabel& label) {
+    std::vector<const TQBoxTextStyle*> out;
+    for (const TQBaseStyle* s = label.rootStyle().get(); s; s = s->nextStyle().get())
+        if (s->styleType() == kTQStyleBox) out.push_back(static_cast<const TQBoxTextStyle*>(s));
+    return out;
+}
+
+TEST(PublicMessageView, ALineBreakInANameIsDropped) {
+    RowRoom room;
+    room.room.addUser(kNewline, "Al\nice");
+    auto view = makeView();
+    view->updateWithMessageItem(chatLine(0, kNewline, 0, "hi"));
+    EXPECT_EQ(shown(*view->bodyLabel()), "^^^Alice 说：hi");
+    const auto names = boxes(*view->bodyLabel());
+    ASSERT_EQ(names.size(), 1u);
+    // One line: the whole name in the box's first segment.
+    ASSERT_TRUE(names[0]->firstText);
+    EXPECT_EQ(names[0]->firstText->text, "Alice");
+    EXPECT_FALSE(names[0]->middleText);
+    EXPECT_FALSE(names[0]->endText);
+}
+
+// Where the label drew something light (the names' and the line's text).
+std::vector<int> inkColumns(const gfx::ImagePtr& shot, const ui::Rect& r) {
+    std::vector<int> out;
+    for (int x = int(r.minX()); x < int(r.maxX()); ++x) {
+        bool ink = false;
+        for (int y = int(r.minY()); y < int(r.maxY()) && !ink; ++y) {
+            const auto p = shot->pixel(x, y);
+            ink = p.r > 0.6 && p.g > 0.6;
+        }
+        if (ink) out.push_back(x);
+    }
+    return out;
+}
+
+// A name that starts with a right-to-left override is drawn in its own box,
+// where a tap on it lands, and turns nothing after it.
+TEST(PublicMessageView, ANameWithADirectionOverrideStaysInItsBox) {
+    RowRoom room;
+    room.room.addUser(kOverride,
+                      "\xE2\x80\xAE"
+                      "Mallory");
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(gfx::Color::blackColor());
+    auto view = makeView();
+    auto recorder = std::make_shared<TapRecorder>();
+    view->delegate = recorder;
+    app.show(view);
+    view->updateWithMessageItem(chatLine(0, kOverride, kBob, "hi"));
+    app.runUntilIdle();
+    const auto names = boxes(*view->bodyLabel());
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_TRUE(names[0]->firstText);
+    const ui::Rect box = view->bodyLabel()->convertRectToView(names[0]->firstText->rect, nullptr);
+    const gfx::ImagePtr shot = app.render();
+    const ui::Rect row = view->bodyLabel()->convertRectToView(view->bodyLabel()->bounds(), nullptr);
+    const auto ink = inkColumns(shot, row);
+    ASSERT_FALSE(ink.empty());
+    // The line is short: nothing is drawn out at the far end of the row.
+    EXPECT_LT(ink.back(), row.minX() + 300) << "ink up to " << ink.back();
+    // The name's letters lie in its box.
+    EXPECT_GT(inkColumns(shot, box).size(), 10u);
+    app.tap({box.x() + box.width() / 2, box.y() + box.height() / 2});
+    EXPECT_EQ(recorder->ids, (std::vector<int64_t>{kOverride}));
+}
+
 }  // namespace public_view_test

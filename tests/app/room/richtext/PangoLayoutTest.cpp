@@ -138,4 +138,29 @@ TEST(PangoLayout, ALabelLineOfTheRoomLaysOutAndDraws) {
     EXPECT_EQ(picture->pixelWidth(), 300);
 }
 
+// A peer's text may hold line breaks: each of its lines is laid out, the
+// last one too, one line apart.
+TEST(PangoLayout, EveryLineOfATextWithLineBreaksIsLaidOut) {
+    PangoEnvironment env;
+    for (const char* text : {"one\ntwo\nthree\nfour", "一\n二\n三\n四", "one\n\nthree\nfour"}) {
+        auto piece = layOut(env, text, 715, 0);
+        std::string back;
+        double bottom = 0;
+        for (const auto* s : {&piece->firstText, &piece->middleText, &piece->endText}) {
+            if (!*s) continue;
+            back += (*s)->text;
+            bottom = std::max(bottom, (*s)->rect.maxY());
+        }
+        EXPECT_EQ(back, text);
+        // The first line steps down by the font's ttLineHeight, the others by
+        // a line each: the fourth line starts after three, and ends the piece.
+        const double line = env.pango.measure("one", k15, 715).height;
+        const double first = env.pango.ttLineHeight(k15);
+        ASSERT_TRUE(piece->endText) << piece->describe();
+        EXPECT_NE(piece->endText->text.front(), '\n') << piece->describe();
+        EXPECT_NEAR(piece->endText->rect.y(), first + 2 * line, 0.5) << piece->describe();
+        EXPECT_NEAR(bottom, first + 3 * line, 0.5) << text << ": " << piece->describe();
+    }
+}
+
 }  // namespace pango_test

@@ -134,6 +134,37 @@ TEST_F(EngineWebViewTest, TheBridgeIsGivenToOneDocumentOnly) {
     EXPECT_EQ(recorder->calls.size(), calls);
 }
 
+// A server redirect leads to another document: it starts without the bridge
+// the load was given, unless the delegate gives it again for the new address.
+TEST_F(EngineWebViewTest, ARedirectedDocumentStartsWithoutTheBridge) {
+    for (const bool again : {false, true}) {
+        ls::web::Answer hop;
+        hop.status = 302;
+        hop.body = "moved";
+        hop.headers.emplace_back("Location", url("/event/7.html"));
+        standin.script("/hop", hop);
+        recorder->bridge = platform::ScriptBridge{"external", {{"GetUserInfo", "1234,6f0a"}}};
+        recorder->bridgeOnRedirect = again;
+        recorder->events.clear();
+        ASSERT_TRUE(loadAndWait(url("/hop")));
+        EXPECT_EQ(recorder->count("redirect:" + url("/event/7.html")), 1u);
+        EXPECT_EQ(eval("typeof (window.external || {}).GetUserInfo"),
+                  again ? "function" : "undefined");
+    }
+}
+
+TEST_F(EngineWebViewTest, AClickedLinkKeepsItsSchemesCase) {
+    ASSERT_TRUE(loadAndWait(url("/event/1.html")));
+    recorder->refusePrefixes = {"ENTERCHATROOM://", "enterChatRoom://", "enterchatroom://"};
+    recorder->events.clear();
+    eval(
+        "var a = document.createElement('a'); a.id = 'upper';"
+        "a.href = 'ENTERCHATROOM://10002,upper'; a.textContent = 'x';"
+        "document.body.appendChild(a); a.click(); 'clicked'");
+    ASSERT_TRUE(waitFor([&] { return !recorder->events.empty(); }));
+    EXPECT_EQ(recorder->events[0], "should:link:ENTERCHATROOM://10002,upper");
+}
+
 TEST_F(EngineWebViewTest, RefusedLinkIsNeverFetched) {
     ASSERT_TRUE(loadAndWait(url("/event/1.html")));
     recorder->refuse = {WebNavigationType::LinkClicked};
@@ -155,7 +186,7 @@ TEST_F(EngineWebViewTest, AppSchemeLinkIsAskedAndRefused) {
     recorder->events.clear();
     eval("document.getElementById('enter-room').click()");
     ASSERT_TRUE(waitFor([&] { return !recorder->events.empty(); }));
-    EXPECT_EQ(recorder->events[0].rfind("should:link:enterchatroom://10001,", 0), 0u)
+    EXPECT_EQ(recorder->events[0].rfind("should:link:enterChatRoom://10001,", 0), 0u)
         << recorder->events[0];
     ASSERT_TRUE(loadAndWait(url("/event/2.html")));
     EXPECT_EQ(recorder->failures.size(), 0u);
