@@ -207,7 +207,9 @@ void installOtherServices(WebStandin& s, const OtherServicesConfig& config) {
     }
 
     // The prize game with its default script.
-    installPrizeGame(s);
+    PrizeGameConfig game;
+    game.ledger = config.ledger;
+    installPrizeGame(s, game);
 
     s.respond("/chat/paychecks_v_3_xml.php", [](const LoggedRequest& req) {
         Answer a;
