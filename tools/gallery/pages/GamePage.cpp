@@ -132,12 +132,18 @@ gfx::ImagePtr renderGame(const GameVariant& v) {
     app.runUntilIdle();
     // As the room opens it from its page of other apps: the page in a
     // navigation stack in a popover, told the popover.
-    auto page = std::make_shared<LRBreakEggViewController>(env);
-    page->init();
-    auto nav = LRNavigationController::initWithRootViewController(page);
+    auto nav = LRNavigationController::initWithRootViewController(nullptr);
+    nav->setBackImageString(std::nullopt);
     auto popover = std::make_shared<ui::PopoverController>(nav);
     popover->setPopoverContentSize(LRBreakEggViewController::kPopoverSize);
+    auto page = std::make_shared<LRBreakEggViewController>(env);
+    page->init();
     page->setPopoverController(popover);
+    DisableExtendedLayoutEdges(*page);
+    nav->pushViewController(page, false);
+    // The stack sizes the page, and the page follows it.
+    page->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth |
+                                      ui::AutoresizingFlexibleHeight);
     popover->presentPopoverFromRect({205, 480, 50, 50}, *base->view(),
                                     ui::PopoverArrowDirectionLeft, false);
     app.runUntilIdle();
