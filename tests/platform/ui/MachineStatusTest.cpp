@@ -48,7 +48,9 @@ TEST_P(Battery, IsReadOnlyWhereOneIsPresent) {
     lay(dir.path(), GetParam().tree);
     const auto b = ui::readBattery(dir.path());
     ASSERT_EQ(b.has_value(), GetParam().percent.has_value());
-    if (b) EXPECT_EQ(b->percent, *GetParam().percent);
+    if (b) {
+        EXPECT_EQ(b->percent, *GetParam().percent);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -126,6 +126,7 @@ gfx::ImagePtr renderGame(const GameVariant& v) {
     auto env = std::make_shared<StandinGameEnvironment>(config, ledger);
     for (int i = 0; i < v.strikesBefore; ++i)
         env->game().strike(StandinGameEnvironment::request(std::to_string(kGameUser), "10001"));
+    env->GetUserValue();  // the balance as the account tells it after those strikes
     auto base = std::make_shared<GameBackdrop>();
     base->setShouldShowBaseImageView(false);
     app.showController(base);
@@ -149,6 +150,9 @@ gfx::ImagePtr renderGame(const GameVariant& v) {
     app.runUntilIdle();
     app.advance(0.5);
     if (v.play) v.play(*page, app);
+    app.runUntilIdle();
+    // A picker's bar joins at its first draw; the picture is the frame after.
+    app.render();
     app.runUntilIdle();
     auto picture = app.render();
     popover->dismissPopoverAnimated(false);
