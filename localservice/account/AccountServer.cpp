@@ -214,7 +214,8 @@ Bytes AccountServer::replyFor(const AccountPacket& request, bool* redirect) {
             // 604: user id | sum | u16 count | {service, level, grow}
             in.u8();
             const int64_t asked = in.i64();
-            w.u16(604).i64(asked).u32(valueSum_).u16(values_.size());
+            const uint32_t sum = ledger_ ? uint32_t(ledger_->balance(asked)) : valueSum_;
+            w.u16(604).i64(asked).u32(sum).u16(values_.size());
             for (auto& v : values_) w.u8(v.serviceType).u8(v.level).u32(v.grow);
             break;
         }
@@ -312,6 +313,11 @@ void AccountServer::setUserValue(uint32_t sum, std::vector<Value> values) {
     std::lock_guard<std::mutex> lock(mutex_);
     valueSum_ = sum;
     values_ = std::move(values);
+}
+
+void AccountServer::setLedger(std::shared_ptr<Ledger> ledger) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ledger_ = std::move(ledger);
 }
 
 size_t AccountServer::count(uint16_t messageId) const {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "localservice/common/Bytes.h"
+#include "localservice/common/Ledger.h"
 #include "localservice/common/PollThread.h"
 #include "localservice/common/ReferenceBlowfish.h"
 
@@ -106,6 +107,9 @@ class AccountServer {
     void setUserInfo(UserInfo info);
     void setRooms(uint8_t result, std::vector<Room> rooms);
     void setUserValue(uint32_t sum, std::vector<Value> values);
+    // The service's accounts: the value answer then tells the asked user's
+    // balance there instead of the set sum.
+    void setLedger(std::shared_ptr<Ledger> ledger);
 
     // --- Pushes to the last client ------------------------------------------
     // 401 with status value 0: the login is ended by the server.
@@ -160,6 +164,7 @@ class AccountServer {
     uint8_t roomsResult_ = 1;
     std::vector<Room> rooms_{{"room one", 1001}, {"room two", 1002}};
     uint32_t valueSum_ = 1234;
+    std::shared_ptr<Ledger> ledger_;
     std::vector<Value> values_{{1, 3, 500}, {2, 4, 600}};
     std::vector<AccountPacket> packets_;
     std::optional<SeenLogin> lastLogin_;

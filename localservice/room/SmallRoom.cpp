@@ -38,7 +38,9 @@ ChatLine readChatBody(Reader& r, uint16_t bodyLength) {
 }  // namespace
 
 SmallRoom::SmallRoom(RoomServer& server, SmallRoomConfig config)
-    : server_(server), config_(std::move(config)) {
+    : server_(server),
+      config_(std::move(config)),
+      ledger_(config_.ledger ? config_.ledger : std::make_shared<Ledger>(config_.startBalance)) {
     server_.after(kLoginRequest,
                   [this](RoomSession& s, Reader&, const Bytes& m) { onLogin(s, m); });
     server_.onClosed([this](RoomSession& s) { onClosed(s); });
@@ -84,9 +86,7 @@ SmallRoom::Speaker SmallRoom::speakerOn(int micIndex) const {
 }
 
 int64_t SmallRoom::balance(int64_t userId) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = balances_.find(userId);
-    return it == balances_.end() ? config_.startBalance : it->second;
+    return ledger_->balance(userId);
 }
 
 void SmallRoom::say(int64_t from, int64_t to, uint8_t chatType, const std::string& gbContent,
@@ -255,7 +255,6 @@ void SmallRoom::onLogin(RoomSession& s, const Bytes& message) {
         std::lock_guard<std::mutex> lock(mutex_);
         User u{q.user, q.name, q.photo, s.id()};
         users_[q.user] = u;
-        balances_.emplace(q.user, config_.startBalance);
         enter = enterNotice(u, q.room);
         // The users first: a client puts only users it knows on the mics.
         toNewcomer[0] = userList();
@@ -264,8 +263,13 @@ void SmallRoom::onLogin(RoomSession& s, const Bytes& message) {
         toNewcomer[3] = micList();
         toNewcomer[4] = speakerList();
         toNewcomer[5] = mediaServerList();
-        toNewcomer[6] =
-            Writer().u16(5529).i64(q.user).u32(uint32_t(balances_[q.user])).u8(0).u32(0).take();
+        toNewcomer[6] = Writer()
+                            .u16(5529)
+                            .i64(q.user)
+                            .u32(uint32_t(ledger_->balance(q.user)))
+                            .u8(0)
+                            .u32(0)
+                            .take();
     }
     for (const auto& m : toNewcomer) s.sendInner(m);
     for (auto& other : server_.sessions())
@@ -356,10 +360,8 @@ void SmallRoom::onGift(RoomSession& s, Reader& r, bool extended) {
     uint32_t mark;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto& b = balances_.try_emplace(sender, config_.startBalance).first->second;
-        ok = sender == s.userId() && count > 0 && b >= cost;
-        if (ok) b -= cost;
-        left = b;
+        ok = sender == s.userId() && count > 0 && ledger_->take(sender, cost, &left);
+        if (!ok) left = ledger_->balance(sender);
         senderName = nameOf(sender);
         receiverName = nameOf(receiver);
         mark = ++packMark_;
@@ -454,10 +456,7 @@ void SmallRoom::onLoudspeaker(RoomSession& s, Reader& r) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         name = nameOf(sender);
-        auto& b = balances_.try_emplace(sender, config_.startBalance).first->second;
-        if (b < config_.loudspeakerPrice) return;
-        b -= config_.loudspeakerPrice;
-        left = b;
+        if (!ledger_->take(sender, config_.loudspeakerPrice, &left)) return;
     }
     Writer w;
     w.u16(5530).i64(sender).text16(name).i64(0).text16("").u8(type).zeros(5).u16(c.bodyLength);

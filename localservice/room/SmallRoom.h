@@ -13,17 +13,22 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "localservice/common/Ledger.h"
 #include "localservice/room/RoomServer.h"
 
 namespace ls::room {
 
 struct SmallRoomConfig {
     int64_t startBalance = 1000;
+    // The service's accounts, when the room shares them with the other
+    // stand-ins; without, the room keeps its own from startBalance.
+    std::shared_ptr<Ledger> ledger;
     uint32_t giftPrice = 10;       // per gift unit
     uint32_t awardCount = 10;      // a gift of this many or more wins an award
     uint32_t fireworksCount = 99;  // ... and this many or more sets off fireworks
@@ -120,7 +125,7 @@ class SmallRoom {
     const SmallRoomConfig config_;
     mutable std::mutex mutex_;
     std::map<int64_t, User> users_;
-    std::map<int64_t, int64_t> balances_;
+    const std::shared_ptr<Ledger> ledger_;
     Speaker mics_[3];
     uint32_t packMark_ = 0;
 };

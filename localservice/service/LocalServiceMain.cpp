@@ -104,10 +104,15 @@ int main(int argc, char** argv) {
     // Port 0 anywhere takes a free port (two runs on one machine, tests);
     // every account host then shares the port the first one was given,
     // since the client has one account port for all of them.
+    // One account per user behind every stand-in: the balance the account
+    // server tells is the one the room's gifts, the pay server and the
+    // prize game change.
+    auto ledger = std::make_shared<ls::Ledger>(1000);
     std::vector<std::unique_ptr<ls::AccountServer>> accounts;
     uint16_t sharedAccountPort = accountPort;
     for (const auto& host : settings.getStrings("/account/hosts")) {
         auto server = std::make_unique<ls::AccountServer>(key, host);
+        server->setLedger(ledger);
         if (server->start(sharedAccountPort)) {
             sharedAccountPort = server->port();
             std::printf("account server listening on udp %s:%u\n", host.c_str(), server->port());
@@ -150,6 +155,7 @@ int main(int argc, char** argv) {
     roomConfig.userStateBits = 0x3800;
     roomConfig.giftSentResult = 1;
     roomConfig.giftRefusedResult = 15;
+    roomConfig.ledger = ledger;
     ls::room::SmallRoom smallRoom(room, roomConfig);
     // Three residents on the three mics, each sending AAC and H.264 at 320x240.
     const struct {
@@ -222,6 +228,7 @@ int main(int argc, char** argv) {
     ls::web::OpenPlatform openPlatform(openConfig);
     ls::web::PayServiceConfig payConfig;
     payConfig.productName = settings.getString("/purchase/productName", "LumoraIpad");
+    payConfig.ledger = ledger;
     ls::web::PayService pay(payConfig);  // outlives the stand-in that calls it
     ls::web::PassportService passport;   // so does the passport service
     ls::web::WebStandin web;
@@ -252,6 +259,7 @@ int main(int argc, char** argv) {
         ls::web::OtherServicesConfig otherConfig;
         otherConfig.pictureBase = web.base();
         otherConfig.userPassword.clear();  // any password the test key decrypts
+        otherConfig.ledger = ledger;
         ls::web::installOtherServices(web, otherConfig);
         ls::web::installPhotoWall(web);
         openPlatform.install(web);

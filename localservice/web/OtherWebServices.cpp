@@ -207,7 +207,9 @@ void installOtherServices(WebStandin& s, const OtherServicesConfig& config) {
     }
 
     // The prize game with its default script.
-    installPrizeGame(s);
+    PrizeGameConfig game;
+    game.ledger = config.ledger;
+    installPrizeGame(s, game);
 
     s.respond("/chat/paychecks_v_3_xml.php", [](const LoggedRequest& req) {
         Answer a;
@@ -216,7 +218,7 @@ void installOtherServices(WebStandin& s, const OtherServicesConfig& config) {
             a.body =
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><wage total_room_fund=\"1200\" "
                 "can_receive_fund=\"300\" today_new_fund=\"50\" today_may_receive=\"20\" "
-                "yesterday_online=\"3600\" today_online=\"1800\" is_wage=\"1\" "
+                "yesterday_online=\"6\" today_online=\"3\" is_wage=\"1\" "
                 "is_receive=\"0\"/></root>";
         else if (req.value("hid") && req.value("recive") == std::optional<std::string>("1"))
             a.body =

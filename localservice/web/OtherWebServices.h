@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "localservice/common/Ledger.h"
 #include "localservice/web/WebStandin.h"
 
 namespace ls::web {
@@ -20,6 +22,9 @@ struct OtherServicesConfig {
     // any password that decrypts is taken.
     std::string userPassword = "local-pass";
     std::string pictureBase = "http://127.0.0.1:8080";
+    // The service's accounts the prize game charges and credits; without,
+    // the game keeps its own.
+    std::shared_ptr<Ledger> ledger;
 };
 
 // Installs the responders (scripts set later still take precedence).

@@ -73,7 +73,9 @@ bool decodeBase64(const std::string& text, std::string* out) {
     return padding <= 2 && (text.size() % 4) == 0;
 }
 
-PayService::PayService(PayServiceConfig config) : config_(std::move(config)) {
+PayService::PayService(PayServiceConfig config)
+    : config_(std::move(config)),
+      ledger_(config_.ledger ? config_.ledger : std::make_shared<Ledger>(config_.startBalance)) {
     const struct {
         const char* suffix;
         int64_t points;
@@ -89,9 +91,7 @@ int64_t PayService::pointsOf(const std::string& productId) const {
 }
 
 int64_t PayService::balance(int64_t userId) const {
-    platform::MutexLock lock(mutex_);
-    auto it = balances_.find(userId);
-    return it == balances_.end() ? config_.startBalance : it->second;
+    return ledger_->balance(userId);
 }
 
 void PayService::install(WebStandin& standin) {
@@ -129,14 +129,13 @@ Answer PayService::iosPay(const LoggedRequest& r) {
         return plainJson(failAnswer(t, kReasonBadReceipt, "收据与订单不符"));
     const int64_t points = pointsOf(flatField(receipt, "product-id"));
     if (points == 0) return plainJson(failAnswer(t, kReasonUnknownProduct, "未知档次"));
-    int64_t now = 0;
+    bool fresh = false;
     {
         platform::MutexLock lock(mutex_);
-        auto [it, fresh] = credited_.emplace(t, user);
-        auto b = balances_.emplace(user, config_.startBalance).first;
-        if (fresh) b->second += points;  // each transaction credits once
-        now = b->second;
+        fresh = credited_.emplace(t, user).second;
     }
+    // Each transaction credits once.
+    const int64_t now = fresh ? ledger_->credit(user, points) : ledger_->balance(user);
     return plainJson("{\"transaction_id\":" + quoted(t) +
                      ",\"result\":\"succ\",\"reason\":0,\"reason_content\":\"\",\"balance\":" +
                      std::to_string(now) + "}");

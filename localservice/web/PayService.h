@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "localservice/common/Ledger.h"
 #include "localservice/web/WebStandin.h"
 
 namespace ls::web {
@@ -20,6 +21,9 @@ namespace ls::web {
 struct PayServiceConfig {
     std::string productName = "LumoraIpad";  // fills "com.%s.InAppPurchase.oneExt"
     int64_t startBalance = 1000;             // every user's balance before any purchase
+    // The service's accounts, shared with the other stand-ins; without, the
+    // pay server keeps its own from startBalance.
+    std::shared_ptr<Ledger> ledger;
 };
 
 class PayService {
@@ -46,7 +50,7 @@ class PayService {
     PayServiceConfig config_;
     std::map<std::string, int64_t> points_;
     mutable platform::Mutex mutex_;
-    std::map<int64_t, int64_t> balances_ GUARDED_BY(mutex_);
+    const std::shared_ptr<Ledger> ledger_;
     std::map<std::string, int64_t> credited_ GUARDED_BY(mutex_);  // transaction -> user
 };
 

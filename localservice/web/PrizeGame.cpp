@@ -35,7 +35,9 @@ std::optional<int64_t> signedUser(const LoggedRequest& r) {
 
 }  // namespace
 
-PrizeGame::PrizeGame(PrizeGameConfig config) : config_(std::move(config)) {
+PrizeGame::PrizeGame(PrizeGameConfig config)
+    : config_(std::move(config)),
+      ledger_(config_.ledger ? config_.ledger : std::make_shared<Ledger>(config_.startBalance)) {
     platform::MutexLock lock(mutex_);
     outcomes_ = config_.outcomes;
 }
@@ -46,9 +48,7 @@ int64_t PrizeGame::valueOf(int grade) const {
 }
 
 PrizeGame::Egg& PrizeGame::eggOf(int64_t userId) {
-    auto [it, added] = eggs_.try_emplace(userId);
-    if (added) it->second.balance = config_.startBalance;
-    return it->second;
+    return eggs_.try_emplace(userId).first->second;
 }
 
 int PrizeGame::grade(int64_t userId) const {
@@ -58,9 +58,7 @@ int PrizeGame::grade(int64_t userId) const {
 }
 
 int64_t PrizeGame::balance(int64_t userId) const {
-    platform::MutexLock lock(mutex_);
-    auto it = eggs_.find(userId);
-    return it == eggs_.end() ? config_.startBalance : it->second.balance;
+    return ledger_->balance(userId);
 }
 
 void PrizeGame::setOutcomes(const std::string& outcomes) {
@@ -98,10 +96,9 @@ Answer PrizeGame::strike(const LoggedRequest& r) {
     if (egg.grade >= config_.maxEgg) return refused("the egg is at the highest grade");
     const char outcome = outcomes_.empty() ? '+' : outcomes_[egg.next % outcomes_.size()];
     int stat = 0;
-    if (outcome == '$' || egg.balance < config_.price) {
+    if (outcome == '$' || !ledger_->take(*user, config_.price, nullptr)) {
         stat = -2;
     } else {
-        egg.balance -= config_.price;
         if (outcome == '+') {
             ++egg.grade;
             stat = 1;
@@ -128,7 +125,7 @@ Answer PrizeGame::cashIn(const LoggedRequest& r) {
     if (egg.grade < 1) return refused("nothing to cash in");
     const int grade = egg.grade;
     const int64_t reward = valueOf(grade);
-    egg.balance += reward;
+    ledger_->credit(*user, reward);
     egg.grade = 0;
     egg.rose = false;
     return json({{"result", "success"},

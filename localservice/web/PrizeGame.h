@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "localservice/common/Ledger.h"
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Mutex.h"
 
@@ -23,6 +24,9 @@ struct PrizeGameConfig {
     int maxEgg = 10;
     int64_t price = 10;  // J点 a strike
     int64_t startBalance = 100000;
+    // The service's accounts, shared with the other stand-ins; without, the
+    // game keeps its own from startBalance.
+    std::shared_ptr<Ledger> ledger;
     // Strike outcomes in turn, repeated: '+' the egg rises a grade, '-' it
     // falls back a grade, '0' it falls to grade 0 (broken), '$' the balance
     // is too low (nothing is charged).
@@ -49,11 +53,11 @@ class PrizeGame {
         int grade = 0;
         bool rose = false;  // the last strike rose
         size_t next = 0;    // the next outcome of the script
-        int64_t balance = 0;
     };
     Egg& eggOf(int64_t userId) REQUIRES(mutex_);
 
     const PrizeGameConfig config_;
+    const std::shared_ptr<Ledger> ledger_;
     mutable platform::Mutex mutex_;
     std::string outcomes_ GUARDED_BY(mutex_);
     std::map<int64_t, Egg> eggs_ GUARDED_BY(mutex_);

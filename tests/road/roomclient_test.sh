@@ -74,12 +74,17 @@ if grep -q '^step failed' "$work/app.log"; then echo "a step failed"; fail=1; fi
 # moving, a chat line typed and sent, a flower, a gift with the room's answer
 # and the balance after it, the user list and a profile, the recharge centre,
 # the hall again by the room's back button, the my page and its log-out, the
-# login again, and the rest.
+# login again, and the rest; the hall's side pages and popovers, the room's
+# game, backpack and share pages, the hall's login time-out alert, the my
+# page's pickers and wallet.
 screens=(login-home login-typed hall hall-preview hall-preview-a-second-later hall-detail-bar
   hall-hot-rooms hall-search room room-a-second-later room-chat-typed room-chat-sent room-flowers
   room-flower-sent room-gift-picker room-gift-sent room-gift-balance room-users room-user-profile
   room-recharge room-balance-alert room-recharge-popover room-register-alert register web-page
-  hall-again my-page my-accounts login login-again-typed guest-timeout-alert)
+  hall-again my-page my-accounts login login-again-typed guest-timeout-alert
+  hall-activities hall-recharge hall-recommended-apps hall-info-sheet feedback about room-game
+  room-backpack room-share-sheet share hall-login-timeout-alert my-birthday-picker
+  my-area-picker my-wallet)
 for screen in "${screens[@]}"; do
   grep -Eq "^screen $out/[0-9]+-$screen\.png\$" "$work/app.log" || { echo "no picture of $screen"; fail=1; }
 done

@@ -614,6 +614,25 @@ void drawPanel(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
         r = std::max(r, 0.0);
     }
     const std::string& m = e.motif;
+    if (m == "fade") {
+        // A soft veil of the page's colour where a list runs out under it:
+        // clear at the top, deepest a little below the middle, clear again
+        // at the bottom and at the sides, so that no edge of it shows.
+        cairo_pattern_t* v = cairo_pattern_create_linear(0, 0, 0, h);
+        cairo_pattern_add_color_stop_rgba(v, 0, c.r, c.g, c.b, 0);
+        cairo_pattern_add_color_stop_rgba(v, 0.62, c.r, c.g, c.b, 0.9);
+        cairo_pattern_add_color_stop_rgba(v, 1, c.r, c.g, c.b, 0);
+        cairo_pattern_t* sides = cairo_pattern_create_linear(0, 0, w, 0);
+        cairo_pattern_add_color_stop_rgba(sides, 0, 0, 0, 0, 0);
+        cairo_pattern_add_color_stop_rgba(sides, 0.2, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(sides, 0.8, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(sides, 1, 0, 0, 0, 0);
+        cairo_set_source(cr, v);
+        cairo_mask(cr, sides);
+        cairo_pattern_destroy(sides);
+        cairo_pattern_destroy(v);
+        return;
+    }
     if (m == "dark") {  // a translucent dark plate with a warm edge
         roundRect(cr, 0.5, 0.5, w - 1, h - 1, r);
         verticalGradient(cr, 0, h, Color{c.r, c.g, c.b, 0.82},
@@ -1056,6 +1075,169 @@ void drawFlowers(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     }
 }
 
+// The golden rooster of the game's highest grade, standing on the egg's
+// shadow, facing left: fanned tail, body and wing, neck and head with comb,
+// wattle and beak, two legs. Gold shaded from a warm highlight.
+void drawRooster(cairo_t* cr, double w, double h) {
+    const Color gold = Color::fromHex("#f5c518"), deep = Color::fromHex("#c98a0c");
+    const Color outline = Color::fromHex("#8a5a06");
+    auto goldFill = [&](double x0, double y0, double x1, double y1) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+        Color hi = lighter(gold, 0.55);
+        cairo_pattern_add_color_stop_rgb(p, 0, hi.r, hi.g, hi.b);
+        cairo_pattern_add_color_stop_rgb(p, 0.55, gold.r, gold.g, gold.b);
+        cairo_pattern_add_color_stop_rgb(p, 1, deep.r, deep.g, deep.b);
+        cairo_set_source(cr, p);
+        cairo_pattern_destroy(p);
+    };
+    auto stroke = [&](double width) {
+        source(cr, outline);
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    };
+    const double s = std::min(w / 190, h / 220);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, s, s);
+    // Shadow under the feet.
+    cairo_save(cr);
+    cairo_translate(cr, 0, 96);
+    cairo_scale(cr, 62, 7);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    source(cr, Color::white(0, 0.25));
+    cairo_fill(cr);
+    radialGlow(cr, 0, 0, 100, Color{1, 0.9, 0.45, 1}, 0.45);
+    // Tail: sickle feathers fanned up and back, dark gold to orange.
+    const Color tails[] = {Color::fromHex("#e07b10"), Color::fromHex("#f0a020"),
+                           Color::fromHex("#d4a017"), Color::fromHex("#f5c518")};
+    for (int k = 0; k < 4; ++k) {
+        const double a = -0.35 - k * 0.32;  // from back to up
+        cairo_save(cr);
+        cairo_translate(cr, 38, 18);
+        cairo_rotate(cr, a);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, -6);
+        cairo_curve_to(cr, 30, -26, 62, -18, 74, 6);
+        cairo_curve_to(cr, 56, -4, 30, -2, 0, 8);
+        cairo_close_path(cr);
+        source(cr, tails[k]);
+        cairo_fill_preserve(cr);
+        stroke(1.5);
+        cairo_restore(cr);
+    }
+    // Legs and feet.
+    source(cr, Color::fromHex("#e08a00"));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 5);
+    for (double x : {-12.0, 12.0}) {
+        cairo_move_to(cr, x, 48);
+        cairo_line_to(cr, x - 2, 92);
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, 3.5);
+        for (double dx : {-11.0, 0.0, 10.0}) {
+            cairo_move_to(cr, x - 2, 92);
+            cairo_line_to(cr, x - 2 + dx, 97);
+        }
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, 5);
+    }
+    // Body: a plump oval, breast forward.
+    cairo_save(cr);
+    cairo_translate(cr, 2, 22);
+    cairo_scale(cr, 52, 38);
+    cairo_new_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    goldFill(-50, -20, 50, 62);
+    cairo_fill_preserve(cr);
+    stroke(2);
+    // Neck up to the head.
+    cairo_new_path(cr);
+    cairo_move_to(cr, -44, 14);
+    cairo_curve_to(cr, -52, -10, -46, -40, -34, -56);
+    cairo_line_to(cr, -10, -50);
+    cairo_curve_to(cr, -14, -24, -8, -4, 4, 8);
+    cairo_close_path(cr);
+    goldFill(-50, -60, 0, 20);
+    cairo_fill_preserve(cr);
+    stroke(2);
+    // Neck hackles: a few pointed feathers.
+    source(cr, Color::fromHex("#e0a010"));
+    for (int k = 0; k < 4; ++k) {
+        const double y = -36 + k * 11;
+        cairo_move_to(cr, -40 + k * 2, y);
+        cairo_line_to(cr, -18 + k * 4, y + 6);
+        cairo_line_to(cr, -38 + k * 2, y + 10);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    // Wing, folded on the body.
+    cairo_new_path(cr);
+    cairo_move_to(cr, -16, 14);
+    cairo_curve_to(cr, 4, 2, 34, 6, 44, 26);
+    cairo_curve_to(cr, 26, 44, -2, 46, -16, 14);
+    cairo_close_path(cr);
+    source(cr, deep);
+    cairo_fill_preserve(cr);
+    stroke(1.5);
+    source(cr, lighter(gold, 0.3));
+    cairo_set_line_width(cr, 1.5);
+    for (int k = 0; k < 3; ++k) {
+        cairo_move_to(cr, -6 + k * 12, 20 + k * 2);
+        cairo_curve_to(cr, 4 + k * 12, 30, 14 + k * 10, 34, 20 + k * 8, 36);
+    }
+    cairo_stroke(cr);
+    // Head.
+    cairo_new_path(cr);
+    cairo_arc(cr, -26, -62, 17, 0, 2 * kPi);
+    goldFill(-40, -78, -10, -46);
+    cairo_fill_preserve(cr);
+    stroke(2);
+    // Comb: three red lobes on the crown.
+    source(cr, Color::fromHex("#e53935"));
+    for (int k = 0; k < 3; ++k) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, -36 + k * 10, -80 + std::abs(k - 1) * 3, 6.5, 0, 2 * kPi);
+    }
+    cairo_fill_preserve(cr);
+    source(cr, Color::fromHex("#9e1b1b"));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    // Beak, pointing left.
+    cairo_move_to(cr, -41, -66);
+    cairo_line_to(cr, -58, -60);
+    cairo_line_to(cr, -41, -55);
+    cairo_close_path(cr);
+    source(cr, Color::fromHex("#ff9800"));
+    cairo_fill_preserve(cr);
+    stroke(1.2);
+    // Wattle under the beak.
+    cairo_save(cr);
+    cairo_translate(cr, -38, -47);
+    cairo_scale(cr, 5, 8);
+    cairo_new_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    source(cr, Color::fromHex("#e53935"));
+    cairo_fill(cr);
+    // Eye.
+    cairo_new_path(cr);
+    cairo_arc(cr, -30, -65, 3.2, 0, 2 * kPi);
+    source(cr, Color::white(0.1));
+    cairo_fill(cr);
+    cairo_arc(cr, -31, -66, 1.1, 0, 2 * kPi);
+    source(cr, Color::whiteColor());
+    cairo_fill(cr);
+    // Sparkles around it.
+    source(cr, Color{1, 1, 0.8, 1});
+    star(cr, 58, -70, 9, 3, 4);
+    star(cr, -70, 6, 7, 2.5, 4);
+    star(cr, 66, 58, 6, 2, 4);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 // The prize game's eggs: the grade's egg, its rise (glow and sparkles), its
 // fall (dimming), its breaking (cracks, then halves), and the golden chicken.
 void drawEgg(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
@@ -1082,6 +1264,7 @@ void drawEgg(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     };
     int grade = number("grade"), up = number("up"), down = number("down"), over = number("over");
     int chicken = number("chicken");
+    if (grade == 10) return drawRooster(cr, w, h);
     if (chicken >= 0) grade = 10;
     // Grades 0 to 10: white, patterned, wood, china, copper, silver, gold,
     // luck, wealth, long life, the golden chicken.
@@ -1407,13 +1590,22 @@ void drawScene(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
         cairo_restore(cr);
         verticalGradient(cr, h * 0.72, h * 0.82, Color{1, 0.85, 0.4, 1}, Color{0.7, 0.45, 0.1, 1});
         cairo_fill(cr);
+        // A cream band along the foot for the page's red hint line.
+        const double band = h * 0.905;
+        verticalGradient(cr, band, h, Color::fromHex("#fff4dc"), Color::fromHex("#f1dcae"));
+        cairo_rectangle(cr, 0, band, w, h - band);
+        cairo_fill(cr);
+        source(cr, Color{0.85, 0.65, 0.3, 1});
+        cairo_rectangle(cr, 0, band, w, 1.5);
+        cairo_fill(cr);
         return;
     }
-    if (m == "video") {  // an empty video tile: dark with a camera mark
+    if (m == "video") {  // an empty video tile: dark, a small camera mark in its corner
+        // (the middle is where the tile's spinner and state icons go)
         verticalGradient(cr, 0, h, lighter(c, 0.1), darker(c, 0.3));
         cairo_paint(cr);
-        double s = std::min(w, h) * 0.22;
-        symbol(ctx, "video", (w - s) / 2, (h - s) / 2, s, Color::white(1, 0.25));
+        double s = std::min(w, h) * 0.09;
+        symbol(ctx, "video", w - s - s * 0.6, h - s - s * 0.6, s, Color::white(1, 0.22));
         return;
     }
     if (m == "tip") {  // a first-run tip page: a phone with a pointing hand

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <any>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,8 @@
 #include "app/shell/LRJourneyControl.h"
 #include "app/shell/LRStopSignals.h"
 #include "app/shell/ShellSettingKeys.h"
+#include "model/device/NetworkStatus.h"
+#include "model/utility/LRUitily.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/gfx/FontWarmUp.h"
@@ -32,10 +35,20 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Lifecycle.h"
+#include "platform/ui/MachineStatus.h"
 #include "platform/ui/UiSettingKeys.h"
 #include "platform/ui/Window.h"
 
 namespace {
+
+// The reachability's network type as the status bar shows it: a link that
+// needs no connection step is wireless where a wireless interface is up.
+ui::StatusBarNetwork statusBarNetworkOf(int type) {
+    if (type == 2) return ui::StatusBarNetwork::Cellular;
+    if (type != 1) return ui::StatusBarNetwork::None;
+    return ui::wirelessLinkUp(ui::kNetDir) ? ui::StatusBarNetwork::Wireless
+                                           : ui::StatusBarNetwork::Wired;
+}
 
 int usage(FILE* to) {
     std::fprintf(to,
@@ -126,6 +139,15 @@ int roomclientMain(int argc, char** argv) {
 
     ui::Application& app = ui::Application::shared();
     app.attach(composition.center());
+    // The strip shows what the machine knows: the battery where the system
+    // reports one, and the network as the reachability watch sees it.
+    app.setBatterySource([] { return ui::readBattery(ui::kPowerSupplyDir); });
+    app.setStatusBarNetwork(statusBarNetworkOf(composition.utility().examineNetWorkStatus()));
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &app, model::kReachabilityChangedNotification, [&app](const platform::Notification& n) {
+            if (const int* type = std::any_cast<int>(&n.object))
+                app.setStatusBarNetwork(statusBarNetworkOf(*type));
+        });
     ui::AudioSession::shared().attach(composition.center());
     // The only push service here answers with a token of its own.
     app.setRegistrar(std::make_shared<ui::ScriptedRemoteNotificationRegistrar>());

@@ -3,10 +3,13 @@
 // folder. With the tour, it walks the journey (LRJourney) against the
 // service: the login home over the hall, the login as a guest, the hall's
 // live preview of the local tree, its detail bar, hot rooms and search
-// popover, the local room entered by tapping its anchor's strip tile and the
-// preview's enter button, the room with its three mics' video, the room's
-// alerts with the recharge popover and the registration screen, an in-app
-// web page, back to the hall, the log-out to the login screen, and the end
+// popover, its action column's popovers, the info sheet with the feedback
+// and about pages, the local room entered by tapping its anchor's strip tile
+// and the preview's enter button, the room with its three mics' video, its
+// game, backpack and share pages, the room's alerts with the recharge
+// popover and the registration screen, an in-app web page, back to the hall,
+// its login time-out alert, the my page's pickers and wallet, the log-out to
+// the login screen, and the end
 // through the guest time-out alert's "退出" (the application's exit path).
 // Each step's taps are touches at the middle of the view it names, taken
 // from the same view-tree dump the window journey reads. One line per

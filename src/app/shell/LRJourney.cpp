@@ -31,6 +31,14 @@ const std::string kListSwitch = tagged(hall::layout::kListSwitchTag);
 const std::string kEnterButton = tagged(hall::layout::kEnterButtonTag);
 const std::string kThemesPage = tagged(hall::layout::kThemesPageTag);
 const std::string kMyRoomsButton = tagged(hall::layout::kActionButtonTag);
+const std::string kActivitiesButton = tagged(hall::layout::kActionButtonTag + 1);
+const std::string kHallRechargeButton = tagged(hall::layout::kActionButtonTag + 2);
+// The column scrolls: the last button's lower part lies under its edge.
+const std::string kRecommendedAppsButton = tagged(hall::layout::kActionButtonTag + 3) + "@0.5,0.3";
+const std::string kInfoButton = "image:Icon_hall_info";
+const std::string kSideClose = "image:Nav_right_about";
+// A spot of the hall no popover covers: the strip's title.
+const std::string kHallOutside = "人气主播";
 const std::string kLocalRoomName = "本地房间 local room";
 const std::string kLocalRoomId = "10001";
 // The hot anchor on the local room's first mic (the strip shows anchors).
@@ -79,10 +87,21 @@ const std::string kBobRow = "bob  (776)";
 const std::string kAliceRow = "alice  (777)";
 const std::string kBobMood = "心情:mood";
 const std::string kRechargeApp = "image:otherImage3";
+const std::string kGameApp = "image:otherImage0";
+// The current mic's tile, in front in the middle of the carousel, and its
+// bubble's share button.
+const std::string kCurrentTile = "class:DRNCircleView@0.5,0.4";
+const std::string kShareButton = "image:Btn_room_userList_send_share";
+const std::string kBackpackApp = "image:otherImage2";
 const std::string kRechargeBalance = tagged(LRRechargeViewController::kBalanceTag);
 // The hall's my page.
 const std::string kMyButton = "image:Icon_hall_my";
 const std::string kMyAccountsTab = "image:Icon_hall_setting2";
+const std::string kMyWalletTab = "image:Icon_hall_setting1";
+// The profile's birthday and area values (the tab buttons share their tags).
+const std::string kBirthdayValue = "class:Label&tag:1002";
+const std::string kAreaValue = "class:Label&tag:1003";
+const std::string kPickerCancel = "取消";
 const std::string kLogOut = "退出帐号";
 const std::string kMyPageClose = "image:Nav_right_about";
 
@@ -93,6 +112,22 @@ LRJourneyStep step(std::string name, Act act, std::string arg, std::string scree
     s.arg = std::move(arg);
     s.screen = std::move(screen);
     return s;
+}
+
+// A popover opened by a tap, with what it must show; a tap outside (on the
+// spot named) then closes it, without a picture.
+void addPopover(std::vector<LRJourneyStep>& steps, const std::string& name, const std::string& tap,
+                const std::string& screen, std::vector<std::string> texts,
+                std::vector<std::string> targets, const std::string& outside) {
+    LRJourneyStep s = step(name, LRJourneyAct::Tap, tap, screen);
+    s.targets = {"class:PopoverPanel"};
+    for (auto& t : targets) s.targets.push_back(std::move(t));
+    s.texts = std::move(texts);
+    steps.push_back(s);
+    LRJourneyStep c = step(name + "-closed", LRJourneyAct::Tap, outside, screen);
+    c.gone = {"class:PopoverPanel"};
+    c.picture = false;
+    steps.push_back(c);
 }
 
 // A step that only brings the screen before back; no picture of its own.
@@ -227,6 +262,46 @@ std::vector<LRJourneyStep> makeSteps() {
     {
         LRJourneyStep s = step("hall-my-rooms-closed", Act::Tap, "人气主播", "Hall");
         s.gone = {"class:PopoverPanel"};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The action column's other popovers: the activities, the recharge page
+    // with the balance, the recommended apps.
+    addPopover(steps, "hall-activities", kActivitiesButton, "Hall", {}, {}, kHallOutside);
+    addPopover(steps, "hall-recharge", kHallRechargeButton, "Hall", {"充值中心"},
+               {kRechargeBalance}, kHallOutside);
+    addPopover(steps, "hall-recommended-apps", kRecommendedAppsButton, "Hall", {}, {},
+               kHallOutside);
+    // The info button's sheet, its feedback and about pages (form sheets
+    // closed by their bar's button).
+    {
+        LRJourneyStep s = step("hall-info-sheet", Act::Tap, kInfoButton, "Hall");
+        s.texts = {"意见反馈", "关于我们", "访问官方网站"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("feedback", Act::Tap, "意见反馈", "Feedback");
+        s.texts = {"提交", "50"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("feedback-closed", Act::Tap, kSideClose, "Hall");
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-info-sheet-again", Act::Tap, kInfoButton, "Hall");
+        s.texts = {"关于我们"};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("about", Act::Tap, "关于我们", "About");
+        s.texts = {"新版本检测"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("about-closed", Act::Tap, kSideClose, "Hall");
         s.picture = false;
         steps.push_back(s);
     }
@@ -379,6 +454,35 @@ std::vector<LRJourneyStep> makeSteps() {
         s.picture = false;
         steps.push_back(s);
     }
+    // The page's game in its popover (the egg of the user's grade), and the
+    // backpack page.
+    addPopover(steps, "room-game", kGameApp, "Room", {"凿蛋成功奖励翻4倍"}, {}, kRoomBackground);
+    addPopover(steps, "room-backpack", kBackpackApp, "Room", {"背包"}, {}, kRoomBackground);
+    // Sharing: a tap on the current mic's tile brings its bubble, whose
+    // share button offers the platforms; Facebook's page is a form sheet
+    // whose "取消" closes it.
+    {
+        LRJourneyStep s = step("room-bubble", Act::Tap, kCurrentTile, "Room");
+        s.targets = {kShareButton};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("room-share-sheet", Act::Tap, kShareButton, "Room");
+        s.reveal = kCurrentTile;  // the bubble goes by itself after a while
+        s.texts = {"facebook", "twitter", "微博"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("share", Act::Tap, "facebook", "Share");
+        s.texts = {"发布", "取消"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("share-closed", Act::Tap, "取消", "Room");
+        s.picture = false;
+        steps.push_back(s);
+    }
     // The recharge popover from the low balance alert.
     {
         LRJourneyStep s = step("room-balance-alert", Act::Road, "balance-alert", "Room");
@@ -443,11 +547,58 @@ std::vector<LRJourneyStep> makeSteps() {
         s.moving = "LRShowVideoView";
         steps.push_back(s);
     }
+    // The hall's own alert when a named login goes unanswered (no tap makes
+    // the account server stay silent); "重试" logs in again.
+    {
+        LRJourneyStep s =
+            step("hall-login-timeout-alert", Act::Road, "login-timeout-alert", "Hall");
+        s.texts = {"登录超时，请您重新尝试！", "退出", "重试"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("hall-login-retried", Act::Tap, "重试", "Hall");
+        s.gone = {"登录超时，请您重新尝试！"};
+        s.loggedIn = true;
+        s.picture = false;
+        steps.push_back(s);
+    }
     // The my page over the hall, its accounts tab, and the log-out there:
     // the login page.
     {
         LRJourneyStep s = step("my-page", Act::Tap, kMyButton, "Hall");
         s.texts = {"昵称", "资料", "钱包", "帐号"};
+        steps.push_back(s);
+    }
+    // The profile's birthday and area pickers, each under its cancel and
+    // done bar; cancel takes it away.
+    {
+        LRJourneyStep s = step("my-birthday-picker", Act::Tap, kBirthdayValue, "Hall");
+        s.targets = {"class:DatePicker"};
+        s.texts = {kPickerCancel, "完成"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("my-birthday-picker-closed", Act::Tap, kPickerCancel, "Hall");
+        s.gone = {"class:DatePicker"};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("my-area-picker", Act::Tap, kAreaValue, "Hall");
+        s.targets = {"class:PickerView"};
+        s.texts = {kPickerCancel, "完成"};
+        steps.push_back(s);
+    }
+    {
+        LRJourneyStep s = step("my-area-picker-closed", Act::Tap, kPickerCancel, "Hall");
+        s.gone = {"class:PickerView"};
+        s.picture = false;
+        steps.push_back(s);
+    }
+    // The wallet: the balance, the recharge button and the records.
+    {
+        LRJourneyStep s = step("my-wallet", Act::Tap, kMyWalletTab, "Hall");
+        s.texts = {"当前余额:", "has:充值记录"};
         steps.push_back(s);
     }
     {

@@ -16,6 +16,9 @@ namespace {
 
 using Road = std::function<bool(LRApplicationShell&, const LRJourneyRoadOptions&)>;
 
+// The account manager's result when a login went unanswered.
+constexpr int32_t kLoginTimedOut = 1000;
+
 // The screen that presents the modal screen in front, if any.
 std::shared_ptr<ui::ViewController> presenterOfFront(LRViewUitily& r) {
     std::shared_ptr<ui::ViewController> vc = r.mainRoomViewController();
@@ -94,6 +97,15 @@ const std::map<std::string, Road>& roads() {
              s.router().popToHallViewController(false);
              s.router().enterLoginView(s.router().mainHallViewController(),
                                        LRViewUitily::kShowModal, false);
+             return true;
+         }},
+        {"login-timeout-alert",
+         // The account server left a named login unanswered past the
+         // manager's guard time: the hall's own alert.
+         [](LRApplicationShell& s, const LRJourneyRoadOptions&) {
+             auto hall = s.router().mainHallViewController();
+             if (!hall) return false;
+             hall->OnLoginWithType(kLoginTimedOut, 0, "");
              return true;
          }},
         {"guest-timeout-alert",

@@ -68,7 +68,11 @@ void UIBadgeView::drawRect(gfx::Context& ctx, const Rect&) {
 
     const double x0 = (w - t) * 0.5 + 0.5;
     ctx.setFillColor(Color::whiteColor());
-    ctx.drawText(badgeString_, font_, {x0, 1, w, 21}, gfx::TextAlignment::Left,
+    // The text box starts at 1 as the system's does; the fonts here set
+    // figures higher in their line, so it drops a little to centre them in
+    // the pill.
+    constexpr double kFigureDrop = 1.25;
+    ctx.drawText(badgeString_, font_, {x0, 1 + kFigureDrop, w, 21}, gfx::TextAlignment::Left,
                  gfx::LineBreakMode::Clip, 1);
 
     // Gloss over the upper half.

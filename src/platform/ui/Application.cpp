@@ -79,6 +79,21 @@ void Application::setStatusBarStyle(StatusBarStyle style, bool) {
     if (keyWindow_) keyWindow_->statusBarChanged();
 }
 
+void Application::setStatusBarNetwork(StatusBarNetwork network) {
+    if (statusBarNetwork_ == network) return;
+    statusBarNetwork_ = network;
+    if (keyWindow_) keyWindow_->statusBarChanged();
+}
+
+void Application::setBatterySource(std::function<std::optional<BatteryReading>()> source) {
+    batterySource_ = std::move(source);
+    if (keyWindow_) keyWindow_->statusBarChanged();
+}
+
+std::optional<BatteryReading> Application::readBatteryNow() const {
+    return batterySource_ ? batterySource_() : std::nullopt;
+}
+
 bool Application::openURL(const std::string& url) {
     openedURLs_.push_back(url);
     if (!opener_) {
@@ -145,6 +160,8 @@ void Application::reset() {
     badge_ = 0;
     statusBarHidden_ = idleTimerDisabled_ = false;
     statusBarStyle_ = StatusBarStyle::Default;
+    statusBarNetwork_ = StatusBarNetwork::None;
+    batterySource_ = {};
     opener_.reset();
     openedURLs_.clear();
     registrar_.reset();

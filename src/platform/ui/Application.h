@@ -16,6 +16,7 @@
 #include "platform/app/URLOpener.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Lifecycle.h"
+#include "platform/ui/MachineStatus.h"
 
 namespace ui {
 
@@ -25,6 +26,9 @@ class Application;
 // UIKit's ordinals.
 enum class StatusBarStyle { Default = 0, LightContent = 1, BlackOpaque = 2 };
 enum class StatusBarAnimation { None = 0, Fade = 1, Slide = 2 };
+// The network as the strip shows it: none, a link (wired or wireless), or
+// cellular, as the reachability watch last saw it.
+enum class StatusBarNetwork { None, Wired, Wireless, Cellular };
 
 enum RemoteNotificationType : unsigned {
     RemoteNotificationTypeBadge = 1 << 0,
@@ -104,6 +108,13 @@ class Application {
     void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(StatusBarStyle style, bool animated = false);
+    // The network the strip shows (None until the application tells it).
+    StatusBarNetwork statusBarNetwork() const { return statusBarNetwork_; }
+    void setStatusBarNetwork(StatusBarNetwork network);
+    // Where the strip reads the battery when its minute turns; without a
+    // source (tests) it shows none. The application gives the machine's.
+    void setBatterySource(std::function<std::optional<BatteryReading>()> source);
+    std::optional<BatteryReading> readBatteryNow() const;
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool on) { idleTimerDisabled_ = on; }
 
@@ -144,6 +155,8 @@ class Application {
     int badge_ = 0;
     bool statusBarHidden_ = false;
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+    StatusBarNetwork statusBarNetwork_ = StatusBarNetwork::None;
+    std::function<std::optional<BatteryReading>()> batterySource_;
     bool idleTimerDisabled_ = false;
     std::shared_ptr<platform::URLOpener> opener_;
     std::vector<std::string> openedURLs_;

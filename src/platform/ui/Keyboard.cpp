@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/ui/MainLoop.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -29,16 +31,28 @@ class KeysView : public View {
             ctx.beginPath();
             ctx.addRoundedRect(c.frame.offset(0, 1), 5);
             ctx.fillPath();
-            ctx.setFillColor(special ? Color::rgba(0.68, 0.70, 0.74) : Color::whiteColor());
+            // A return key that names an action (search, send, ...) is the
+            // system's blue one.
+            const bool action = c.kind == Kind::Return && returnKey_ != ReturnKeyType::Default;
+            ctx.setFillColor(action    ? Color::rgba(0.13, 0.45, 0.93)
+                             : special ? Color::rgba(0.68, 0.70, 0.74)
+                                       : Color::whiteColor());
             ctx.beginPath();
             ctx.addRoundedRect(c.frame, 5);
             ctx.fillPath();
             const Font font = c.kind == Kind::Letter ? Font::systemFont(26) : Font::systemFont(18);
-            ctx.setFillColor(Color::blackColor());
+            ctx.setFillColor(action ? Color::whiteColor() : Color::blackColor());
             const double y = c.frame.midY() - font.lineHeight() / 2;
             ctx.drawText(label(c), font, {c.frame.x(), y, c.frame.width(), font.lineHeight() + 2},
                          TextAlignment::Center, LineBreakMode::Clip, 1);
         }
+    }
+
+    // The return key as the field taking the keys asks for it.
+    void setReturnKeyType(ReturnKeyType type) {
+        if (type == returnKey_) return;
+        returnKey_ = type;
+        setNeedsDisplay();
     }
 
     void touchesBegan(const TouchSet&, const Event*) override {}
@@ -72,7 +86,7 @@ class KeysView : public View {
             case Kind::Delete:
                 return "\u232B";
             case Kind::Return:
-                return "return";
+                return returnLabel();
             case Kind::Shift:
                 return "\u21E7";
             case Kind::Numbers:
@@ -83,6 +97,34 @@ class KeysView : public View {
                 return "\u2328";
         }
         return "";
+    }
+
+    // The return key's word, as the system's keyboard says it in the app's
+    // language.
+    std::string returnLabel() const {
+        switch (returnKey_) {
+            case ReturnKeyType::Default:
+                return "return";
+            case ReturnKeyType::Go:
+                return "前往";
+            case ReturnKeyType::Google:
+                return "Google";
+            case ReturnKeyType::Join:
+                return "加入";
+            case ReturnKeyType::Next:
+                return "下一项";
+            case ReturnKeyType::Route:
+                return "路线";
+            case ReturnKeyType::Search:
+                return "搜索";
+            case ReturnKeyType::Send:
+                return "发送";
+            case ReturnKeyType::Yahoo:
+                return "Yahoo";
+            case ReturnKeyType::Done:
+                return "完成";
+        }
+        return "return";
     }
 
     // The keys for the current width: rows of unit keys, specials wider.
@@ -153,7 +195,14 @@ class KeysView : public View {
 
     Window& window_;
     bool shift_ = false;
+    ReturnKeyType returnKey_ = ReturnKeyType::Default;
 };
+
+ReturnKeyType returnKeyOf(const ViewPtr& responder) {
+    if (auto* f = dynamic_cast<TextField*>(responder.get())) return f->returnKeyType();
+    if (auto* t = dynamic_cast<TextView*>(responder.get())) return t->returnKeyType();
+    return ReturnKeyType::Default;
+}
 
 platform::Value frameValue(const Rect& r) {
     return platform::Value(platform::Value::Array{platform::Value(r.x()), platform::Value(r.y()),
@@ -222,6 +271,7 @@ void Keyboard::responderChanged() {
     const double h = keys + (accessory ? accessory->frame().height() : 0);
     const Rect b = window_.bounds();
     const Rect end{0, b.height() - h, b.width(), h};
+    if (!input && keys_) static_cast<KeysView&>(*keys_).setReturnKeyType(returnKeyOf(r));
     const bool sameViews = shownInput_.lock() == input && shownAccessory_.lock() == accessory;
     if (visible_ && sameViews && end == frame_) return;
     fill(r);
@@ -244,6 +294,7 @@ void Keyboard::fill(const ViewPtr& r) {
     }
     if (!input && systemKeysShown_) {
         if (!keys_) keys_ = std::make_shared<KeysView>(window_);
+        static_cast<KeysView&>(*keys_).setReturnKeyType(returnKeyOf(r));
         input = keys_;
         input->setFrame({0, accH, w, systemHeight_});
     } else if (input) {

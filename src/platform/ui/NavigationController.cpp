@@ -113,7 +113,8 @@ void NavigationBar::showItem(NavigationItem* item, NavigationItem* back,
     };
     ViewPtr left = viewForItem(item->leftBarButtonItem, {});
     if (!left && back && !item->hidesBackButton) {
-        std::string title = "Back";
+        // The system's own word in the app's language when the screen below has no title.
+        std::string title = "返回";
         if (back->backBarButtonItem && back->backBarButtonItem->title())
             title = *back->backBarButtonItem->title();
         else if (back->title)

@@ -52,7 +52,7 @@ class PopoverPanel : public View {
         if (skin_) {
             ctx.drawImage(*skin_, body);
         } else {
-            const double r = 10;
+            const double r = PopoverController::kCornerRadius;
             const double x0 = body.origin.x, y0 = body.origin.y;
             const double x1 = x0 + body.size.width, y1 = y0 + body.size.height;
             ctx.beginPath();
@@ -116,21 +116,26 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& view,
     if (overlay_) dismissPopoverAnimated(false);
     const Rect r = view.convertRectToView(rect, w);
     const Rect wb = w->bounds();
-    const double a = kArrowHeight, f = kFrame;
-    const double pw = contentSize_.width + 2 * f, ph = contentSize_.height + 2 * f;
+    const double a = kArrowHeight, f = kFrame, hw = kArrowWidth / 2;
+    // The system keeps a popover short of the screen's edges and below the
+    // status bar.
+    const double top = w->statusBarFrame().maxY() + kScreenMargin;
+    const Rect area{kScreenMargin, top, wb.size.width - 2 * kScreenMargin,
+                    wb.size.height - top - kScreenMargin};
+    double pw = contentSize_.width + 2 * f, ph = contentSize_.height + 2 * f;
     // Room on each side of the rectangle, tried in UIKit's order.
     struct Option {
         PopoverArrowDirection dir;
         double room, need;
     };
     const Option options[] = {
-        {PopoverArrowDirectionUp, wb.size.height - (r.origin.y + r.size.height), ph + a},
-        {PopoverArrowDirectionDown, r.origin.y, ph + a},
-        {PopoverArrowDirectionLeft, wb.size.width - (r.origin.x + r.size.width), pw + a},
-        {PopoverArrowDirectionRight, r.origin.x, pw + a},
+        {PopoverArrowDirectionUp, area.maxY() - r.maxY(), ph + a},
+        {PopoverArrowDirectionDown, r.minY() - area.minY(), ph + a},
+        {PopoverArrowDirectionLeft, area.maxX() - r.maxX(), pw + a},
+        {PopoverArrowDirectionRight, r.minX() - area.minX(), pw + a},
     };
     arrow_ = PopoverArrowDirectionUnknown;
-    double best = -1;
+    double best = -1, bestRoom = 0;
     PopoverArrowDirection bestDir = PopoverArrowDirectionUp;
     for (const Option& o : options) {
         if (!(arrowDirections & o.dir)) continue;
@@ -138,28 +143,45 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& view,
             arrow_ = o.dir;
             break;
         }
-        if (o.room > best) best = o.room, bestDir = o.dir;
+        if (o.room > best) best = o.room, bestDir = o.dir, bestRoom = o.room;
     }
-    if (arrow_ == PopoverArrowDirectionUnknown) arrow_ = bestDir;
+    // Where the permitted side is short of room, the popover is made
+    // smaller along it, as the system does, rather than leave the screen.
+    if (arrow_ == PopoverArrowDirectionUnknown) {
+        arrow_ = bestDir;
+        const double least = 2 * (f + kCornerRadius + hw);
+        if (arrow_ == PopoverArrowDirectionUp || arrow_ == PopoverArrowDirectionDown)
+            ph = std::max(least, bestRoom - a);
+        else
+            pw = std::max(least, bestRoom - a);
+    }
+    pw = std::min(pw, area.width());
+    ph = std::min(ph, area.height());
     const double midX = r.origin.x + r.size.width / 2, midY = r.origin.y + r.size.height / 2;
     Rect frame;
     Point tip;
-    auto clampX = [&](double x) { return std::clamp(x, 0.0, std::max(0.0, wb.size.width - pw)); };
-    auto clampY = [&](double y) { return std::clamp(y, 0.0, std::max(0.0, wb.size.height - ph)); };
-    Rect content{f, f, contentSize_.width, contentSize_.height};
+    auto clampX = [&](double x) { return std::clamp(x, area.minX(), area.maxX() - pw); };
+    auto clampY = [&](double y) { return std::clamp(y, area.minY(), area.maxY() - ph); };
+    // The arrow leaves from the straight part of its edge, clear of the
+    // rounded corners.
+    auto alongEdge = [&](double t, double length) {
+        return std::clamp(t, kCornerRadius + hw,
+                          std::max(kCornerRadius + hw, length - kCornerRadius - hw));
+    };
+    Rect content{f, f, pw - 2 * f, ph - 2 * f};
     if (arrow_ == PopoverArrowDirectionUp || arrow_ == PopoverArrowDirectionDown) {
         const bool up = arrow_ == PopoverArrowDirectionUp;
         const double x = clampX(midX - pw / 2);
         const double y = up ? r.origin.y + r.size.height : r.origin.y - ph - a;
         frame = {x, y, pw, ph + a};
-        tip = {midX - x, up ? 0 : ph + a};
+        tip = {alongEdge(midX - x, pw), up ? 0 : ph + a};
         if (up) content.origin.y += a;
     } else {
         const bool left = arrow_ == PopoverArrowDirectionLeft;
         const double y = clampY(midY - ph / 2);
         const double x = left ? r.origin.x + r.size.width : r.origin.x - pw - a;
         frame = {x, y, pw + a, ph};
-        tip = {left ? 0 : pw + a, midY - y};
+        tip = {left ? 0 : pw + a, alongEdge(midY - y, ph)};
         if (left) content.origin.x += a;
     }
     overlay_ = std::make_shared<PopoverOverlay>(wb, weak_from_this());

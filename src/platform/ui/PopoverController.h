@@ -35,6 +35,9 @@ class PopoverController : public std::enable_shared_from_this<PopoverController>
     static constexpr double kFrame = 8;  // panel border around the content
     static constexpr double kArrowHeight = 13;
     static constexpr double kArrowWidth = 26;
+    static constexpr double kCornerRadius = 10;
+    // How far a popover keeps from the screen's edges (and the status bar).
+    static constexpr double kScreenMargin = 10;
 
     explicit PopoverController(ViewControllerPtr content);
     ~PopoverController();

@@ -271,6 +271,8 @@ const std::string& Window::statusBarTimeText() const {
     std::snprintf(buf, sizeof buf, "%d:%02d", local.tm_hour, local.tm_min);
     statusTimeText_ = buf;
     statusTimeMinute_ = minute;
+    // The battery's figure moves slowly: read with the minute.
+    statusBattery_ = Application::shared().readBatteryNow();
     return statusTimeText_;
 }
 
@@ -287,6 +289,8 @@ Rect Window::rootViewFrame() const {
 
 void Window::statusBarChanged() {
     markDirtyRect({0, 0, bounds().width(), kStatusBarHeight});
+    // What the strip shows is read again (the battery with the time).
+    statusTimeMinute_ = std::numeric_limits<int64_t>::min();
     if (root_ && root_->isViewLoaded()) root_->view()->setFrame(rootViewFrame());
     // Bars at the top move below (or back up over) the strip.
     for (const ViewPtr& v : subviews()) v->setNeedsLayout();
@@ -336,33 +340,64 @@ void Window::drawStatusBar(gfx::Context& ctx, const gfx::Image& drawn) {
     const Font font = Font::boldSystemFont(12);
     const double textY = strip.y() + (strip.height() - font.lineHeight()) / 2;
     ctx.setFillColor(ink);
-    ctx.drawText("iPad", font, {6, textY, 60, strip.height()}, TextAlignment::Left,
-                 LineBreakMode::Clip, 1);
-    // The Wi-Fi fan: three arcs over a dot.
     ctx.setStrokeColor(ink);
-    ctx.setLineWidth(1.5);
-    const Point fan{48, strip.y() + 15};
-    for (int i = 1; i <= 3; ++i) {
-        const double r = 3.0 * i;
-        ctx.beginPath();
-        ctx.moveTo(fan.x - r * 0.7071, fan.y - r * 0.7071);
-        ctx.addArcToPoint(fan.x, fan.y - r * 1.4142, fan.x + r * 0.7071, fan.y - r * 0.7071, r);
-        ctx.strokePath();
+    // The network at the left, as the reachability watch last saw it.
+    const double mid = strip.y() + strip.height() / 2;
+    switch (Application::shared().statusBarNetwork()) {
+        case StatusBarNetwork::Wireless: {
+            // The wireless fan: three arcs over a dot.
+            ctx.setLineWidth(1.5);
+            const Point fan{14, strip.y() + 15};
+            for (int i = 1; i <= 3; ++i) {
+                const double r = 3.0 * i;
+                ctx.beginPath();
+                ctx.moveTo(fan.x - r * 0.7071, fan.y - r * 0.7071);
+                ctx.addArcToPoint(fan.x, fan.y - r * 1.4142, fan.x + r * 0.7071, fan.y - r * 0.7071,
+                                  r);
+                ctx.strokePath();
+            }
+            ctx.fillRect({fan.x - 1, fan.y - 2, 2, 2});
+            break;
+        }
+        case StatusBarNetwork::Wired: {
+            // A cable's plug: its body, the latch and the cable.
+            ctx.setLineWidth(1);
+            ctx.beginPath();
+            ctx.addRect({6.5, mid - 4.5, 12, 8});
+            ctx.strokePath();
+            ctx.fillRect({9, mid + 3.5, 7, 2});
+            for (int i = 0; i < 4; ++i) ctx.fillRect({8.5 + i * 2.5, mid - 3, 1.2, 3});
+            ctx.fillRect({11.5, mid - 8, 2, 3.5});
+            break;
+        }
+        case StatusBarNetwork::Cellular:
+            // Signal bars, rising.
+            for (int i = 0; i < 4; ++i) {
+                const double h = 3.0 + i * 2.5;
+                ctx.fillRect({6.0 + i * 4, mid + 5 - h, 3, h});
+            }
+            break;
+        case StatusBarNetwork::None:
+            break;
     }
-    ctx.fillRect({fan.x - 1, fan.y - 2, 2, 2});
     ctx.drawText(shownStatusTime_, font, {strip.midX() - 40, textY, 80, strip.height()},
                  TextAlignment::Center, LineBreakMode::Clip, 1);
-    // The battery: "100%" and a full cell.
-    const double right = strip.maxX() - 6;
-    const Rect cell{right - 25, strip.y() + 6, 22, 9};
-    ctx.setLineWidth(1);
-    ctx.beginPath();
-    ctx.addRect(cell.inset(0.5, 0.5));
-    ctx.strokePath();
-    ctx.fillRect(cell.inset(2, 2));
-    ctx.fillRect({cell.maxX(), cell.y() + 3, 2, 3});
-    ctx.drawText("100%", font, {right - 70, textY, 42, strip.height()}, TextAlignment::Right,
-                 LineBreakMode::Clip, 1);
+    // The battery only where the system reports one: its figure and a cell
+    // filled as far.
+    if (statusBattery_) {
+        const int percent = std::clamp(statusBattery_->percent, 0, 100);
+        const double right = strip.maxX() - 6;
+        const Rect cell{right - 25, strip.y() + 6, 22, 9};
+        ctx.setLineWidth(1);
+        ctx.beginPath();
+        ctx.addRect(cell.inset(0.5, 0.5));
+        ctx.strokePath();
+        const Rect inner = cell.inset(2, 2);
+        ctx.fillRect({inner.x(), inner.y(), inner.width() * percent / 100.0, inner.height()});
+        ctx.fillRect({cell.maxX(), cell.y() + 3, 2, 3});
+        ctx.drawText(std::to_string(percent) + "%", font, {right - 90, textY, 62, strip.height()},
+                     TextAlignment::Right, LineBreakMode::Clip, 1);
+    }
     ctx.restore();
 }
 

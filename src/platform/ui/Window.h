@@ -26,9 +26,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/MachineStatus.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -151,6 +153,8 @@ class Window : public View {
     std::string shownStatusTime_;
     mutable int64_t statusTimeMinute_ = std::numeric_limits<int64_t>::min();
     mutable std::string statusTimeText_;
+    // The battery as read when the minute last turned.
+    mutable std::optional<BatteryReading> statusBattery_;
     int switching_ = 0;
 };
 

@@ -80,7 +80,9 @@ TEST(UIBadgeView, DrawsThePillTextAndGlossInOrder) {
     EXPECT_NE(log.find("drawPath fillStroke"), std::string::npos);
     auto text = ctx.callsNamed("drawText");
     ASSERT_EQ(text.size(), 1u);
-    EXPECT_EQ(text[0].args, (std::vector<double>{7, 1, 33, 21, 14, 0}));
+    // The text box at 1, dropped 1.25 so that this font's figures sit in the
+    // middle of the pill.
+    EXPECT_EQ(text[0].args, (std::vector<double>{7, 2.25, 33, 21, 14, 0}));
     // Gloss: radius 8 above, 4 below, gradient from (7, 1) to (7, 42), nine stops.
     auto arcs = ctx.callsNamed("addArcToPoint");
     ASSERT_EQ(arcs.size(), 8u);

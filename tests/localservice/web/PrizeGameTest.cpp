@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "localservice/web/PayService.h"
 #include "localservice/web/PrizeGame.h"
 
 namespace {
@@ -142,6 +143,24 @@ TEST(PrizeGame, StrikesFromManyThreadsAreEachCountedOnce) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(game.balance(5), config.startBalance - kThreads * kStrikesEach * config.price);
     EXPECT_EQ(game.grade(5), 0) << "an even number of strikes of the script \"+-\"";
+}
+
+// One account behind the stand-ins: a strike comes off the balance the pay
+// server tells, and a cash-in goes back onto it.
+TEST(PrizeGame, ChargesTheServicesSharedAccount) {
+    auto ledger = std::make_shared<ls::Ledger>(1000);
+    PrizeGameConfig config;
+    config.outcomes = "+";
+    config.ledger = ledger;
+    PrizeGame game(config);
+    PayServiceConfig payConfig;
+    payConfig.ledger = ledger;
+    PayService pay(payConfig);
+    game.strike(signedRequest("42"));
+    EXPECT_EQ(pay.balance(42), 1000 - config.price);
+    game.cashIn(signedRequest("42"));
+    EXPECT_EQ(pay.balance(42), 1000 - config.price + game.valueOf(1));
+    EXPECT_EQ(ledger->balance(43), 1000);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // popovers, text fields and the application object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -348,6 +349,69 @@ TEST(Popover, APageKnowsThePopoverThatShowsItOrItsStackWhileItIsUp) {
     EXPECT_EQ(root->popoverController(), nullptr);
     EXPECT_EQ(std::make_shared<ui::ViewController>()->popoverController(), nullptr);
 }
+
+// Where a popover goes: inside the screen short of its edges and below the
+// status bar, its arrow side at the anchor and its arrow on the straight
+// part of that side; made narrower, as the system does, where the one
+// permitted side is short of room.
+struct PlacementCase {
+    const char* name;
+    ui::Rect anchor;
+    unsigned arrows;
+    ui::Size content;
+    ui::Size shown;  // the content's size on screen
+};
+
+class PopoverPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PopoverPlacement, StaysOnScreenBelowTheStripWithItsArrowAtTheAnchor) {
+    const PlacementCase& c = GetParam();
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(gfx::Color::whiteColor());
+    ControllerLog log;
+    auto content = std::make_shared<LoggingController>("p", log);
+    auto pop = std::make_shared<ui::PopoverController>(content);
+    pop->setPopoverContentSize(c.content);
+    pop->presentPopoverFromRect(c.anchor, *app.window(), c.arrows, false);
+    const ui::Rect pf = pop->panel()->frame();
+    const double m = ui::PopoverController::kScreenMargin;
+    const double top = app.window()->statusBarFrame().maxY() + m;
+    EXPECT_GE(pf.x(), m);
+    EXPECT_GE(pf.y(), top);
+    EXPECT_LE(pf.maxX(), 1024 - m);
+    EXPECT_LE(pf.maxY(), 768 - m);
+    EXPECT_EQ(content->view()->frame().size, c.shown);
+    ASSERT_EQ(pop->popoverArrowDirection(), ui::PopoverArrowDirectionRight);
+    EXPECT_DOUBLE_EQ(pf.maxX(), c.anchor.minX());
+    // The arrow: dark just short of its tip, clear of the rounded corners.
+    const double edge =
+        ui::PopoverController::kCornerRadius + ui::PopoverController::kArrowWidth / 2;
+    const double tipY = std::clamp(c.anchor.midY(), pf.y() + edge, pf.maxY() - edge);
+    EXPECT_LT(app.pixel(int(pf.maxX() - 3), int(tipY)).r, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PopoverPlacement,
+                         ::testing::Values(
+                             // A bar button at the top right: the panel below the strip, its arrow
+                             // moved down its side to the button's lower part.
+                             PlacementCase{"fromATopBarButton",
+                                           {919, 28.25, 27.5, 27.5},
+                                           ui::PopoverArrowDirectionRight,
+                                           {320, 400},
+                                           {320, 400}},
+                             // A tall list from a column button: below the strip, not over it.
+                             PlacementCase{"tallFromAColumn",
+                                           {923, 137, 67.5, 67.5},
+                                           ui::PopoverArrowDirectionRight,
+                                           {290, 460},
+                                           {290, 460}},
+                             // Too little room left of the anchor: narrower, not off the edge.
+                             PlacementCase{"shortOfRoom",
+                                           {345, 480, 50, 50},
+                                           ui::PopoverArrowDirectionRight,
+                                           {320, 460},
+                                           {306, 460}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Application.
 struct AppLog : ui::ApplicationDelegate {

@@ -82,6 +82,23 @@ TEST_F(KeyboardFixture, HandingOverBetweenFieldsKeepsTheKeyboardUp) {
     EXPECT_TRUE(app.window()->keyboard().isVisible());
 }
 
+// The return key says what the field taking the keys asks for: a search
+// field's is the system's blue one, a plain field's grey; handing over
+// between the two redraws it.
+TEST_F(KeyboardFixture, TheReturnKeyIsTheFieldsKind) {
+    a->setReturnKeyType(ui::ReturnKeyType::Search);
+    const ui::Point returnKey{1024 - 20, kShown.y() + 10 + 75 + 12 + 10};
+    a->becomeFirstResponder();
+    app.advance(ui::Keyboard::kAnimationDuration);
+    const gfx::Color search = app.pixel(int(returnKey.x), int(returnKey.y));
+    EXPECT_GT(search.b, 0.8);
+    EXPECT_LT(search.r, 0.3);
+    b->becomeFirstResponder();
+    app.advance(ui::Keyboard::kAnimationDuration);
+    const gfx::Color plain = app.pixel(int(returnKey.x), int(returnKey.y));
+    EXPECT_NEAR(plain.r, plain.b, 0.1);
+}
+
 TEST_F(KeyboardFixture, InputViewAndAccessoryGiveTheHeight) {
     // The face picker (352 high in the screens) and a 44-point bar above it.
     auto faces = std::make_shared<ui::View>(Rect{0, 200, 1024, 300});

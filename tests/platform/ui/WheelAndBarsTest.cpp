@@ -96,6 +96,7 @@ TEST(Wheel, AnInnerViewAtItsEdgeLetsTheOuterOneScroll) {
 
 TEST(StatusBar, TheKeyWindowDrawsTheStripWhileShown) {
     testkit::HeadlessApp app;
+    ui::Application::shared().setBatterySource([] { return ui::BatteryReading{100}; });
     ui::Application::shared().setStatusBarHidden(false);
     app.window()->setBackgroundColor(Color::whiteColor());
     EXPECT_EQ(app.window()->statusBarFrame(), (Rect{0, 0, 1024, 20}));
@@ -136,6 +137,47 @@ TEST(StatusBar, ANavigationBarAtTheTopSitsBelowItAndMovesBackUp) {
     app.window()->runPasses();
     EXPECT_EQ(nav->navigationBar()->frame().y(), 0);
     EXPECT_EQ(nav->topViewController()->view()->frame(), (Rect{0, 44, 1024, 724}));
+}
+
+// The dark pixels of a part of the strip over a white page.
+int inkIn(testkit::HeadlessApp& app, const Rect& r) {
+    int n = 0;
+    for (int y = int(r.y()); y < int(r.maxY()); ++y)
+        for (int x = int(r.x()); x < int(r.maxX()); ++x) n += app.pixel(x, y).r < 0.5;
+    return n;
+}
+
+TEST(StatusBar, ShowsABatteryOnlyWhereTheSystemReportsOne) {
+    testkit::HeadlessApp app;
+    ui::Application::shared().setStatusBarHidden(false);
+    app.window()->setBackgroundColor(Color::whiteColor());
+    const Rect batteryArea{1024 - 100, 0, 100, 20};
+    EXPECT_EQ(inkIn(app, batteryArea), 0) << "no battery, no cell and no figure";
+    // Half full: the cell's left half filled, its right half empty.
+    ui::Application::shared().setBatterySource([] { return ui::BatteryReading{50}; });
+    const double right = 1024 - 6;
+    EXPECT_GT(inkIn(app, batteryArea), 0);
+    EXPECT_LT(app.pixel(int(right - 20), 10).r, 0.3);
+    EXPECT_GT(app.pixel(int(right - 8), 10).r, 0.9);
+}
+
+TEST(StatusBar, ShowsTheNetworkAsTheWatchSawIt) {
+    testkit::HeadlessApp app;
+    ui::Application::shared().setStatusBarHidden(false);
+    app.window()->setBackgroundColor(Color::whiteColor());
+    const Rect networkArea{0, 0, 40, 20};
+    EXPECT_EQ(inkIn(app, networkArea), 0) << "nothing known, nothing shown (no carrier name)";
+    int last = -1;
+    for (auto n : {ui::StatusBarNetwork::Wired, ui::StatusBarNetwork::Wireless,
+                   ui::StatusBarNetwork::Cellular}) {
+        ui::Application::shared().setStatusBarNetwork(n);
+        const int ink = inkIn(app, networkArea);
+        EXPECT_GT(ink, 0);
+        EXPECT_NE(ink, last) << "each kind has a sign of its own";
+        last = ink;
+    }
+    ui::Application::shared().setStatusBarNetwork(ui::StatusBarNetwork::None);
+    EXPECT_EQ(inkIn(app, networkArea), 0);
 }
 
 // The process's time zone for one test (POSIX rules: no zone files needed).

@@ -80,7 +80,8 @@ void LRMyViewController::setupPurchaseView() {
     balanceLabel_->setBackgroundColor(gfx::Color::clear());
     p->addSubview(balanceLabel_);
 
-    auto title = std::make_shared<ui::Label>(ui::Rect{30, 80, 200, 20});
+    // The title's line fits its 20-point font; the records start below it.
+    auto title = std::make_shared<ui::Label>(ui::Rect{30, 72, 200, 28});
     title->setTag(kRecordsTitleTag);
     title->setFont(gfx::Font::systemFont(20));
     title->setTextColor(kCaptionColor);
@@ -102,7 +103,7 @@ void LRMyViewController::setupPurchaseView() {
         ui::ControlEventTouchUpInside);
     p->addSubview(recharge);
 
-    tableView_ = std::make_shared<ui::TableView>(ui::Rect{30, 100, w - 55, h - 120},
+    tableView_ = std::make_shared<ui::TableView>(ui::Rect{30, 104, w - 55, h - 124},
                                                  ui::TableViewStyle::Plain);
     tableView_->setSeparatorColor(gfx::Color::clear());
     tableView_->setBackgroundColor(gfx::Color::clear());

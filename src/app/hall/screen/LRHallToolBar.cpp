@@ -90,6 +90,8 @@ void LRHallViewController::setUpToolBarView() {
     searchTextField_ = std::make_shared<ui::TextField>(L::kSearchField);
     searchTextField_->setFont(gfx::Font::systemFont(L::kSearchFontSize));
     searchTextField_->setBackgroundColor(gfx::Color::clear());
+    searchTextField_->setTextColor(gfx::Color::whiteColor());
+    searchTextField_->setReturnKeyType(ui::ReturnKeyType::Search);
     searchTextField_->setPlaceholder(text("LRSquareViewController1", "搜索房间名或ID"));
     searchTextField_->setDelegate(sharedHall());
     bar->addSubview(searchTextField_);

@@ -123,7 +123,8 @@ TEST_F(SidePagesEndToEnd, TheSalaryIsReadAndClaimed) {
     ASSERT_TRUE(page);
     ASSERT_TRUE(runUntil([&] { return page->payButton() != nullptr; }));
     EXPECT_EQ(page->valueLabel(0)->text(), "1200J点");
-    EXPECT_EQ(page->valueLabel(4)->text(), "3600小时");
+    // Online hours, as the page shows them.
+    EXPECT_EQ(page->valueLabel(4)->text(), "6小时");
     ASSERT_TRUE(page->payButton()->isEnabled());
     app.advance(0.5);
     writePicture("salary.png");
