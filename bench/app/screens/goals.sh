@@ -350,7 +350,9 @@ room_with_page() {
   # window's surface (before the push to the screen).
   local put
   put=$(grep -o '[0-9]* when put into the window' "$work/app.err" | tail -1 | grep -o '^[0-9]*' || true)
-  [ -n "$put" ] && [ -n "${n:-}" ] && add ${k}_video_late_put_pct "$(echo "scale=2; 100 * $put / $n" | bc)"
+  if [ -n "$put" ] && [ -n "${n:-}" ]; then
+    add ${k}_video_late_put_pct "$(echo "scale=2; 100 * $put / $n" | bc)"
+  fi
 }
 
 case_memory() {

@@ -213,7 +213,7 @@ class SdlHost : public ui::VideoSink {
     int64_t videoFramesShown_ = 0;
     int64_t maxVideoDelayMs_ = 0;
     int64_t lateVideoFrames_ = 0;
-    int64_t lateBy_[3] = {};  // the late frames by how late (see noteVideoDelay)
+    int64_t lateBy_[3] = {};          // the late frames by how late (see noteVideoDelay)
     int64_t latePutVideoFrames_ = 0;  // late already when put into the window's surface
     std::vector<VideoLayer> layers_;
     std::vector<uint32_t> columns_;    // drawStretched's column offsets, kept between frames

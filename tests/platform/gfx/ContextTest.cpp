@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -162,8 +164,6 @@ struct ScaledDraw {
 
 class ScaledPicture : public ::testing::TestWithParam<ScaledDraw> {};
 
-}  // namespace
-
 TEST_P(ScaledPicture, DrawnFromItsScaledCopyGivesWhatAScaledDrawGives) {
     const ScaledDraw& c = GetParam();
     ImagePtr decoded = detailedPicture();
@@ -187,7 +187,17 @@ TEST_P(ScaledPicture, DrawnFromItsScaledCopyGivesWhatAScaledDrawGives) {
         ctx.drawImage(picture, c.dest);
         return pixelsOf(*out);
     };
-    EXPECT_EQ(draw(*decoded), draw(*plain));
+    // Alike to within the fixed point's rounding of where each pixel samples:
+    // the sampler weighs neighbours in 128ths, so between neighbours as far
+    // apart as this picture's a sample may land a few levels off.
+    const std::vector<uint32_t> cached = draw(*decoded), direct = draw(*plain);
+    ASSERT_EQ(cached.size(), direct.size());
+    int worst = 0;
+    for (size_t i = 0; i < cached.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst = std::max(worst, std::abs(int((cached[i] >> shift) & 0xFF) -
+                                             int((direct[i] >> shift) & 0xFF)));
+    EXPECT_LE(worst, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaledDraw{"OfAFractionalSize", {2, 3, 72.4, 55.6}, 1, {0, 0}},
                       ScaledDraw{"AtItsOwnSize", {9, 9, 37, 23}, 1, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
 
 TEST(Image, KeepsOneScaledCopyAndOnlyOfADecodedPicture) {
     ImagePtr decoded = detailedPicture();
