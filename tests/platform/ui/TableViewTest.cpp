@@ -361,7 +361,9 @@ TEST_P(TableRowChange, AsksOnlyTheNewRowsAndPlacesEveryRowAsAReloadWould) {
         if (p->section != 0) continue;
         EXPECT_EQ(cell->tag(), m->ids[size_t(p->row)]);
         auto was = before.find(cell->tag());
-        if (was != before.end()) EXPECT_EQ(was->second, cell.get());
+        if (was != before.end()) {
+            EXPECT_EQ(was->second, cell.get());
+        }
     }
 }
 
