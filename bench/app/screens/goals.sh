@@ -21,19 +21,27 @@
 #   idle_live  the hall's first page, its live preview playing;
 #   idle_quiet the first page against a service whose mics send nothing (the
 #            preview shows its loading spinner);
-#   room     the room entered (its three mics streaming), chat arriving at
-#            5 lines a second (the stand-in's resident speaking to us), 10 s
-#            measured: CPU and wake-ups, beside the media floor (the session
-#            bench's BarePaced at the stand-in's stream size, same runs); and
-#            over the whole stay, the host's count of video frames shown,
-#            the longest delay from a frame's hand-over to its present and
-#            the share later than one display frame;
+#   room     the room entered (its three mics streaming), its private chat
+#            page in front (tapped), chat arriving there at 5 lines a second
+#            (the stand-in's resident speaking to us), 10 s measured: CPU and
+#            wake-ups, beside the media floor measured in the same seconds
+#            (the session bench's BarePaced at the stand-in's stream size, on
+#            other cores: RC_GOALS_FLOOR_CPUS, default the last core), and
+#            the app's CPU over the floor's in each run; and over the whole
+#            stay, the host's count of video frames shown, the longest delay
+#            from a frame's hand-over to its present and the share later
+#            than one display frame;
+#   room_apps the same with the room's apps page in front (the lines only
+#            counted by a badge);
 #   memory   20 room entries and exits (RC_GOALS_ENTRIES; in the first run
 #            only): resident memory after the first and after the last exit,
 #            its peak in the room, and the growth per entry (least squares
 #            over the exits), over all of them and over their second half
 #            (whether it levels off).
-# RC_GOALS="startup idle" picks cases; RC_GOALS_PERF=DIR records each
+# RC_GOALS="startup idle" picks cases; RC_GOALS_BASE=BUILD2 runs every case
+# of every run with that build's application as well, just before this
+# one's (figures "before_..." and "after_..."), so a change is measured
+# against what it changes in the same minutes; RC_GOALS_PERF=DIR records each
 # measured window of the idle and room cases with perf (CASE.data there, the
 # first run's, sampled by the CPU clock with call stacks; that run's figures
 # carry perf's own cost; RC_GOALS_PERF_ARGS replaces its -g, e.g. with
@@ -47,7 +55,13 @@ source "$here/../../../tests/support/localservice.sh"
 app=$build/src/app/shell/roomclient
 service=$build/localservice/service/localservice
 floor_bench=$build/bench/media/session/media_session_bench
-goals=${RC_GOALS:-startup idle idle_paused idle_live idle_quiet room memory}
+goals=${RC_GOALS:-startup idle idle_paused idle_live idle_quiet room room_apps memory}
+# The builds whose applications are measured, each with its figures' prefix.
+apps=("$app") tags=("")
+if [ -n "${RC_GOALS_BASE:-}" ]; then
+  apps=("$(cd "$RC_GOALS_BASE" && pwd)/src/app/shell/roomclient" "$app") tags=(before_ after_)
+fi
+tag=
 stream_size=320x240  # what the local service's three mics send
 
 work=$(mktemp -d /tmp/app-goals.XXXXXX)
@@ -171,8 +185,8 @@ echo "# $(uptime | sed 's/.*load/load/') on $(nproc) cores; runs: $runs; app cor
 
 declare -A fig
 add() {
-  fig[$1]+="$2 "
-  echo "figure $1 $2" >&2
+  fig[$tag$1]+="$2 "
+  echo "figure $tag$1 $2" >&2
 }
 
 case_startup() {
@@ -259,19 +273,43 @@ idle_in_hall() {
   mv0=$(awk -v t="$apid" '$1==t{print $3}' <<<"$ta"); mv1=$(awk -v t="$apid" '$1==t{print $3}' <<<"$tb")
   add ${k}_main_wakeups_per_s "$(echo "scale=2; ($mv1 - $mv0) / 10" | bc)"
   # The busiest threads of the last run.
-  printf -v "${k}_threads" '%s' "$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($6-$3)/10, ($7-$4)/1e8}' | sort -k2 -g -r | head -6 | paste -sd';')"
+  printf -v "${tag}${k}_threads" '%s' "$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($6-$3)/10, ($7-$4)/1e8}' | sort -k2 -g -r | head -6 | paste -sd';')"
   stop_app
 }
 
-case_room() {
+case_room() { room_with_page room 1001; }
+case_room_apps() { room_with_page room_apps 1003; }
+# The media floor over the same ten seconds as the application's window, on
+# its own cores: the bench measures after its one second of warm-up.
+floor_cpus=${RC_GOALS_FLOOR_CPUS:-}
+start_floor() {
+  fpid=
+  [ -x "$floor_bench" ] || return 0
+  local cpus=()
+  [ -n "$floor_cpus" ] && cpus=(env RC_BENCH_CPUS="$floor_cpus")
+  "${cpus[@]}" env RC_BENCH_SECONDS=10 "$floor_bench" --case=bare --layout=mic --size=$stream_size \
+    >"$work/floor.out" 2>/dev/null &
+  fpid=$!
+  sleep 1.1
+}
+floor_figure() {
+  [ -n "$fpid" ] || { echo n/a; return; }
+  wait "$fpid" 2>/dev/null || true
+  awk '$1=="figure" && $2=="cpu_pct"{print $3}' "$work/floor.out" | head -1
+}
+room_with_page() {
+  local k=$1 page_tag=$2
   # At info level the host's exit line counts the video frames it showed
   # and those later than one display frame after their hand-over.
   LOG_LEVEL=info start_app
   to_hall
   sleep 2
-  [ "$(ask 'road enter-room')" = ok ] || { add room_cpu_pct n/a; stop_app; return; }
+  [ "$(ask 'road enter-room')" = ok ] || { add ${k}_cpu_pct n/a; stop_app; return; }
   wait_for '"front":"Room"' 20 || true
-  sleep 4
+  sleep 2
+  # The page's button in the switch column (other views carry such tags too).
+  tap_view "\"class\":\"Button\"[^}]*\"tag\":$page_tag\\b" || echo "$k: no page button $page_tag" >&2
+  sleep 2
   local user chatter=
   user=$(guest_id)
   if [ -n "$user" ]; then
@@ -280,23 +318,40 @@ case_room() {
         sleep 0.2; done ) & chatter=$!
   fi
   sleep 1
+  [ "$run" = 1 ] && ask "picture /tmp/app-goals-$tag$k.png" >/dev/null
+  start_floor
   read -r va na _ < <(sample "$apid"); ta=$(threads "$apid")
-  measure_window room
+  measure_window "$k"
   read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
+  local floor app_pct
+  floor=$(floor_figure)
   [ -n "$chatter" ] && { kill "$chatter" 2>/dev/null; wait "$chatter" 2>/dev/null || true; }
-  add room_cpu_pct "$(echo "scale=3; ($nb - $na) / 100000000" | bc)"
-  add room_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
-  add room_rss_mb "$((rss / 1024))"
-  add room_chat_user "${user:-none}"
-  room_threads=$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($6-$3)/10, ($7-$4)/1e8}' | sort -k3 -g -r | head -8 | paste -sd';')
+  app_pct=$(echo "scale=3; ($nb - $na) / 100000000" | bc)
+  add ${k}_cpu_pct "$app_pct"
+  add ${k}_floor_cpu_pct "${floor:-n/a}"
+  if [[ "${floor:-}" =~ ^[0-9.]+$ ]]; then
+    add ${k}_over_floor "$(echo "scale=3; $app_pct / $floor" | bc)"
+    add ${k}_over_goal "$(echo "scale=3; $app_pct / (1.5 * $floor + 1)" | bc)"
+  fi
+  add ${k}_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
+  add ${k}_rss_mb "$((rss / 1024))"
+  add ${k}_chat_user "${user:-none}"
+  printf -v "${tag}${k}_threads" '%s' "$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($6-$3)/10, ($7-$4)/1e8}' | sort -k3 -g -r | head -8 | paste -sd';')"
   stop_app
   local shown
   shown=$(grep -o 'SdlHost: [0-9]* video frames shown, at most [0-9]* ms after their hand-over, [0-9]* later' "$work/app.err" | tail -1 || true)
   if [ -n "$shown" ]; then
     read -r n max late < <(grep -o '[0-9]*' <<<"$shown" | paste -sd' ')
-    add room_video_frames_shown "$n"
-    add room_video_max_delay_ms "$max"
-    add room_video_late_pct "$(echo "scale=2; 100 * $late / $n" | bc)"
+    add ${k}_video_frames_shown "$n"
+    add ${k}_video_max_delay_ms "$max"
+    add ${k}_video_late_pct "$(echo "scale=2; 100 * $late / $n" | bc)"
+  fi
+  # Where the host also says how many were late already when put into the
+  # window's surface (before the push to the screen).
+  local put
+  put=$(grep -o '[0-9]* when put into the window' "$work/app.err" | tail -1 | grep -o '^[0-9]*' || true)
+  if [ -n "$put" ] && [ -n "${n:-}" ]; then
+    add ${k}_video_late_put_pct "$(echo "scale=2; 100 * $put / $n" | bc)"
   fi
 }
 
@@ -326,14 +381,24 @@ case_memory() {
   add memory_growth_kb_per_entry "$(printf "$xs" | awk "$slope")"
   add memory_growth_kb_per_entry_second_half "$(printf "$late" | awk "$slope")"
   add memory_entries "$entries"
-  memory_series=$(printf "$xs" | awk '{printf "%s:%d ", $1, $2 / 1024}')
+  printf -v "${tag}memory_series" "%s" "$(printf "$xs" | awk '{printf "%s:%d ", $1, $2 / 1024}')"
   stop_app
 }
 
+# each_build CASE: the case with each build's application in turn.
+each_build() {
+  local i
+  for i in "${!apps[@]}"; do
+    app=${apps[$i]} tag=${tags[$i]}
+    echo "run $run: $tag$1" >&2
+    "case_$1"
+  done
+  tag=
+}
 if [[ " $goals " == *" idle_quiet "* ]]; then
   mkdir -p "$work/ls"
   ls_start "$work/quiet-service" "$work/ls" >/dev/null
-  for run in $(seq "$runs"); do case_idle_quiet; done
+  for run in $(seq "$runs"); do each_build idle_quiet; done
   ls_stop >/dev/null || true
 fi
 mkdir -p "$work/ls"
@@ -341,36 +406,41 @@ ls_start "$service" "$work/ls" >/dev/null
 for run in $(seq "$runs"); do
   for g in $goals; do
     # The memory case is a series of its own: once.
-    [ "$g" = idle_quiet ] || { [ "$g" = memory ] && [ "$run" -gt 1 ]; } || {
-      echo "run $run: $g" >&2
-      "case_$g"
-    }
+    [ "$g" = idle_quiet ] || { [ "$g" = memory ] && [ "$run" -gt 1 ]; } || each_build "$g"
   done
 done
 
-# The media floor: the session bench's paced bare decoding (one thread a
-# mic, its streams at their rate) at the stand-in's stream size, one case
-# process a run.
-if [[ " $goals " == *" room "* ]] && [ -x "$floor_bench" ]; then
-  for run in $(seq "$runs"); do
-    add floor_bare_paced_cpu_pct "$("${pin[@]}" "$floor_bench" --case=bare --layout=mic --size=$stream_size 2>/dev/null |
-      awk '$1=="figure" && $2=="cpu_pct"{print $3}')"
-  done
-fi
-
-echo "figure, median of $runs, each run"
+# interval VALUES: "median [min, max] mean±half" (the half-width of the
+# mean's 95% interval, Student's t).
+interval() {
+  tr ' ' '\n' <<<"$1" | grep -E '^[0-9.]+$' | sort -g | awk '
+    {v[NR]=$1; s+=$1; ss+=$1*$1}
+    END {
+      if (NR == 0) { print "n/a"; exit }
+      split("12.71 4.30 3.18 2.78 2.57 2.45 2.36 2.31 2.26", t, " ")
+      m = s / NR; med = NR % 2 ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2
+      h = 0
+      if (NR > 1) { var = (ss - NR*m*m) / (NR - 1); if (var < 0) var = 0
+        h = (NR - 1 <= 9 ? t[NR-1] : 2.0) * sqrt(var / NR) }
+      printf "%g [%g, %g] %.3g±%.2g", med, v[1], v[NR], m, h
+    }'
+}
+echo "figure, median [min, max] mean±95% of $runs, each run"
 for k in $(printf '%s\n' "${!fig[@]}" | sort); do
-  m=$(tr ' ' '\n' <<<"${fig[$k]}" | grep -E '^[0-9.]+$' | median || true)
-  printf '%-30s %10s   (%s)\n' "$k" "$m" "${fig[$k]% }"
+  printf '%-40s %-34s (%s)\n' "$k" "$(interval "${fig[$k]}")" "${fig[$k]% }"
 done
-[ -n "${idle_threads:-}" ] && echo "idle threads (last run, wake-ups/s, cpu): $idle_threads"
-[ -n "${idle_paused_threads:-}" ] && echo "idle_paused threads (last run): $idle_paused_threads"
-[ -n "${idle_live_threads:-}" ] && echo "idle_live threads (last run): $idle_live_threads"
-[ -n "${idle_quiet_threads:-}" ] && echo "idle_quiet threads (last run): $idle_quiet_threads"
-[ -n "${room_threads:-}" ] && echo "room threads (last run): $room_threads"
-[ -n "${memory_series:-}" ] && echo "memory after each exit (entry:MB): $memory_series"
-if [ -n "${fig[floor_bare_paced_cpu_pct]:-}" ] && [ -n "${fig[room_cpu_pct]:-}" ]; then
-  floor=$(tr ' ' '\n' <<<"${fig[floor_bare_paced_cpu_pct]}" | grep -E '^[0-9.]+$' | median)
-  rc=$(tr ' ' '\n' <<<"${fig[room_cpu_pct]}" | grep -E '^[0-9.]+$' | median)
-  echo "room: app ${rc}% against the goal 1.5 x floor + 1% = $(echo "scale=2; 1.5 * $floor + 1" | bc)% (floor ${floor}%, $stream_size); app/floor = $(echo "scale=2; $rc / $floor" | bc)"
-fi
+for t in "${tags[@]}"; do
+  for k in idle idle_paused idle_live idle_quiet room room_apps; do
+    v=${t}${k}_threads
+    [ -n "${!v:-}" ] && echo "$t$k threads (last run, wake-ups/s, cpu): ${!v}"
+  done
+  for k in room room_apps; do
+    [ -n "${fig[${t}${k}_over_floor]:-}" ] || continue
+    echo "$t$k: app/floor per run (${fig[${t}${k}_over_floor]% }) $(interval "${fig[${t}${k}_over_floor]}"); app/(1.5 floor + 1%) $(interval "${fig[${t}${k}_over_goal]}") (met below 1)"
+  done
+done
+for t in "${tags[@]}"; do
+  v=${t}memory_series
+  [ -n "${!v:-}" ] && echo "${t}memory after each exit (entry:MB): ${!v}"
+done
+exit 0

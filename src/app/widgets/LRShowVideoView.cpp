@@ -91,22 +91,57 @@ void LRShowVideoView::setImageBuffer(const uint8_t* buffer, size_t length, int h
         queueRedraw();
         return;
     }
-    hasVideoData_.store(true);
     {
         platform::MutexLock lock(bufferLock_);
-        if (!isIconState(showVideoType_)) showVideoType_ = kVideo;
-        // A buffer released earlier is made again, so frames show once more.
-        if (!hasBuffer_ || height != height_ || width != width_) {
-            std::vector<uint8_t>(bytes).swap(imageBuffer_);
-            hasBuffer_ = true;
-        }
-        height_ = height;
-        width_ = width;
-        size_ = int(bytes);
+        takeFrameLocked(height, width, bytes);
         std::memcpy(imageBuffer_.data(), buffer, bytes);
-        handedOverMs_ = loop().clock().nowMs();
     }
     queueRedraw(true);
+}
+
+void LRShowVideoView::writeImageBuffer(int height, int width,
+                                       const std::function<void(uint8_t*)>& write) {
+    armEndPlay();
+    const bool sane = write && height > 0 && width > 0 && height <= gfx::Image::kMaxSide &&
+                      width <= gfx::Image::kMaxSide;
+    if (!sane) {
+        if (droppedBuffers_.fetch_add(1) == 0)
+            RC_LOGW("LRShowVideoView::writeImageBuffer dropped a frame for %dx%d", width, height);
+        queueRedraw();
+        return;
+    }
+    {
+        platform::MutexLock lock(bufferLock_);
+        takeFrameLocked(height, width, size_t(height) * size_t(width) * kBytesPerPixel);
+        write(imageBuffer_.data());
+    }
+    queueRedraw(true);
+}
+
+bool LRShowVideoView::takeFrameLocked(int height, int width, size_t bytes) {
+    hasVideoData_.store(true);
+    if (!isIconState(showVideoType_)) showVideoType_ = kVideo;
+    // A buffer released earlier is made again, so frames show once more; one
+    // of another size (a new stream size, or the surface's storage given
+    // back) is made at this frame's size.
+    if (!hasBuffer_ || imageBuffer_.size() != bytes) {
+        std::vector<uint8_t>(bytes).swap(imageBuffer_);
+        hasBuffer_ = true;
+    }
+    height_ = height;
+    width_ = width;
+    size_ = int(bytes);
+    bufferGiven_ = false;
+    handedOverMs_ = loop().clock().nowMs();
+    return true;
+}
+
+const std::vector<uint8_t>& LRShowVideoView::latestFrameLocked() const {
+    const size_t bytes = size_t(width_) * size_t(height_) * kBytesPerPixel;
+    if (bufferGiven_ && frameBytes().size() >= bytes && frameWidth() == width_ &&
+        frameHeight() == height_)
+        return frameBytes();
+    return imageBuffer_;
 }
 
 void LRShowVideoView::setShowVideoType(int type) {
@@ -144,7 +179,9 @@ int LRShowVideoView::size() const {
 
 size_t LRShowVideoView::bufferCapacity() const {
     platform::MutexLock lock(bufferLock_);
-    return hasBuffer_ ? imageBuffer_.size() : 0;
+    // The buffer's storage goes back and forth with the surface's: what
+    // counts is the frame size it is kept at.
+    return hasBuffer_ ? size_t(width_) * size_t(height_) * kBytesPerPixel : 0;
 }
 
 void LRShowVideoView::queueRedraw(bool forFrame) {
@@ -270,11 +307,14 @@ void LRShowVideoView::drawView() {
         }
     }
     platform::MutexLock lock(bufferLock_);
-    if (hasBuffer_ && shouldPlay()) {
-        // A frame shown again (a new layout) counts from now.
-        showFrame(imageBuffer_.data(), imageBuffer_.size(), width_, height_, handedOverMs_);
-        handedOverMs_.reset();
-    }
+    // A frame the surface has already (a new layout, a state shown again)
+    // stays as it is.
+    if (!hasBuffer_ || !shouldPlay() || bufferGiven_) return;
+    // The new frame's bytes go to the surface; its last frame's storage comes
+    // back to be filled again.
+    showFrame(imageBuffer_, width_, height_, handedOverMs_);
+    bufferGiven_ = true;
+    handedOverMs_.reset();
 }
 
 void LRShowVideoView::layoutSubviews() {
@@ -312,7 +352,9 @@ gfx::ImagePtr LRShowVideoView::glToUIImage() {
         if (!hasBuffer_) return nullptr;
         w = width_;
         h = height_;
-        topDown = reversedRows(imageBuffer_.data(), w, h);
+        const std::vector<uint8_t>& latest = latestFrameLocked();
+        if (latest.size() < size_t(w) * size_t(h) * kBytesPerPixel) return nullptr;
+        topDown = reversedRows(latest.data(), w, h);
     }
     gfx::ImagePtr picture = gfx::Image::fromRGB24(topDown.data(), topDown.size(), w, h, false);
     if (!picture) return nullptr;
@@ -354,6 +396,7 @@ void LRShowVideoView::clearImageBuffer() {
     platform::MutexLock lock(bufferLock_);
     std::vector<uint8_t>().swap(imageBuffer_);
     hasBuffer_ = false;
+    bufferGiven_ = false;
 }
 
 void LRShowVideoView::removeAllSubviews() {

@@ -13,8 +13,11 @@
 //
 // Frames: packed RGB24, rows bottom-up, as the media bridge hands them over.
 // setImageBuffer copies the frame under bufferLock into the tile's buffer
-// (176 x 144 x 3 = 76032 bytes at creation, made again at a new size), and
-// queues a redraw on the main thread, which shows it in state 0. Every call
+// (176 x 144 x 3 = 76032 bytes at creation, made again at a new size;
+// writeImageBuffer has it converted straight into it), and queues a redraw
+// on the main thread, which shows it in state 0: the buffer's bytes are
+// handed to the video surface, whose storage of the frame before comes back
+// as the buffer, so a frame is never copied on the main thread. Every call
 // re-arms the end-of-play check: 2.0 s after the last call the tile goes back
 // to loading (unless it is in an icon state).
 //
@@ -30,6 +33,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,6 +83,12 @@ class LRShowVideoView : public ui::VideoSurfaceView {
     // bytes are missing or shorter than width x height x 3, or a side is not
     // positive or larger than a picture may be.
     void setImageBuffer(const uint8_t* buffer, size_t length, int height, int width)
+        EXCLUDES(bufferLock_);
+    // The same frame written straight into the tile's buffer: `write` is
+    // given width x height x 3 bytes to fill (packed RGB24, rows bottom-up)
+    // and runs under bufferLock, so a converted frame is not copied again.
+    // A side not positive or larger than a picture may be drops the frame.
+    void writeImageBuffer(int height, int width, const std::function<void(uint8_t*)>& write)
         EXCLUDES(bufferLock_);
     void setShowVideoType(int type) EXCLUDES(bufferLock_);
     int showVideoType() const EXCLUDES(bufferLock_);
@@ -138,6 +148,11 @@ class LRShowVideoView : public ui::VideoSurfaceView {
 
   private:
     explicit LRShowVideoView(const ui::Rect& frame);
+    // The frame fields for a new frame of that size, its buffer sized to it
+    // (bytes); false (counted) for a size no picture may have.
+    bool takeFrameLocked(int height, int width, size_t bytes) REQUIRES(bufferLock_);
+    // The latest frame's bytes: the buffer's, or the surface's once given to it.
+    const std::vector<uint8_t>& latestFrameLocked() const REQUIRES(bufferLock_);
     // A redraw on the main loop, at once, or for a new frame by the display
     // frame it is due in.
     void queueRedraw(bool forFrame = false);
@@ -149,6 +164,9 @@ class LRShowVideoView : public ui::VideoSurfaceView {
     mutable platform::Mutex bufferLock_;
     std::vector<uint8_t> imageBuffer_ GUARDED_BY(bufferLock_);
     bool hasBuffer_ GUARDED_BY(bufferLock_) = false;
+    // The buffer's frame went to the surface, which holds it now (the buffer
+    // then holds the storage of the frame shown before, to be filled again).
+    bool bufferGiven_ GUARDED_BY(bufferLock_) = false;
     int size_ GUARDED_BY(bufferLock_) = 0;
     int width_ GUARDED_BY(bufferLock_) = kInitialWidth;
     int height_ GUARDED_BY(bufferLock_) = kInitialHeight;

@@ -322,8 +322,42 @@ void CairoContext::drawLinearGradient(const std::vector<GradientStop>& stops, Po
     cairo_pattern_destroy(p);
 }
 
+bool CairoContext::drawScaledCopy(const Image& image, const Rect& dest) {
+    // Only a plain scale and move, onto whole device pixels, of another size.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    const double x0 = m.xx * dest.minX() + m.x0, x1 = m.xx * dest.maxX() + m.x0;
+    const double y0 = m.yy * dest.minY() + m.y0, y1 = m.yy * dest.maxY() + m.y0;
+    constexpr double kWhole = 1e-6;
+    for (double v : {x0, x1, y0, y1})
+        if (std::abs(v - std::round(v)) > kWhole) return false;
+    const int px = int(std::lround(x0)), py = int(std::lround(y0));
+    const int w = int(std::lround(x1)) - px, h = int(std::lround(y1)) - py;
+    if (w == image.pixelWidth() && h == image.pixelHeight()) return false;
+    cairo_surface_t* scaled = image.scaledSurface(w, h);
+    if (!scaled) return false;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr_, px, py, w, h);
+    cairo_clip(cr_);
+    cairo_set_source_surface(cr_, scaled, px, py);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_paint_with_alpha(cr_, state_.alpha);
+    cairo_restore(cr_);
+    cairo_surface_destroy(scaled);
+    return true;
+}
+
 void CairoContext::drawImageSlice(const Image& image, const Rect& source, const Rect& dest) {
     if (source.isEmpty() || dest.isEmpty()) return;
+    const bool whole = source.x() == 0 && source.y() == 0 && source.width() == image.pixelWidth() &&
+                       source.height() == image.pixelHeight();
+    // A decoded picture drawn whole at another size: its scaled copy, made
+    // once, instead of scaling it on every draw.
+    if (whole && image.isDecoded() && drawScaledCopy(image, dest)) return;
     cairo_save(cr_);
     cairo_new_path(cr_);
     // A sharp clip: neighbouring slices at fractional positions then share
@@ -337,8 +371,6 @@ void CairoContext::drawImageSlice(const Image& image, const Rect& source, const 
     // not bleed in and a stretched band repeats its own colour. A slice that
     // is the whole picture is the picture itself: Cairo pads a part of a
     // picture by copying that part first, on every draw.
-    const bool whole = source.x() == 0 && source.y() == 0 && source.width() == image.pixelWidth() &&
-                       source.height() == image.pixelHeight();
     cairo_surface_t* sub =
         whole ? cairo_surface_reference(image.surface())
               : cairo_surface_create_for_rectangle(image.surface(), source.x(), source.y(),

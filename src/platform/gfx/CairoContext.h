@@ -83,6 +83,9 @@ class CairoContext : public Context {
     template <typename PaintShape>
     void drawShadow(const Rect& deviceExtents, PaintShape paintShape);
     void drawImageSlice(const Image& image, const Rect& source, const Rect& dest);
+    // The whole picture into dest from its scaled copy (Image::scaledSurface)
+    // where dest lies on whole device pixels; false where it does not.
+    bool drawScaledCopy(const Image& image, const Rect& dest);
 
     std::shared_ptr<Image> target_;
     cairo_t* cr_;

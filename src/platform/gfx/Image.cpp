@@ -16,6 +16,40 @@ Image::Image(cairo_surface_t* surface, int width, int height)
 
 Image::~Image() {
     cairo_surface_destroy(surface_);
+    platform::MutexLock lock(scaledMutex_);
+    if (scaled_) cairo_surface_destroy(scaled_);
+}
+
+cairo_surface_t* Image::scaledSurface(int width, int height) const {
+    // A copy as large as the window or so at most.
+    constexpr int64_t kMaxPixels = int64_t(2048) * 2048;
+    if (!decoded_ || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        int64_t(width) * height > kMaxPixels)
+        return nullptr;
+    platform::MutexLock lock(scaledMutex_);
+    if (scaled_ && cairo_image_surface_get_width(scaled_) == width &&
+        cairo_image_surface_get_height(scaled_) == height)
+        return cairo_surface_reference(scaled_);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    // Sampled as a scaled draw samples it: each pixel's centre mapped back
+    // into the picture, bilinear, edges padded; onto clear, so that drawing
+    // the copy at whole pixels gives what the scaled draw gives.
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, double(width) / width_, double(height) / height_);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    if (scaled_) cairo_surface_destroy(scaled_);
+    scaled_ = s;
+    return cairo_surface_reference(s);
 }
 
 std::shared_ptr<Image> Image::create(int width, int height) {
@@ -93,7 +127,9 @@ ImagePtr Image::fromPng(const std::vector<uint8_t>& bytes) {
         cairo_surface_destroy(s);
         s = argb;
     }
-    return std::shared_ptr<Image>(new Image(s, w, h));
+    auto image = std::shared_ptr<Image>(new Image(s, w, h));
+    image->decoded_ = true;
+    return image;
 }
 
 void rgb24ToXrgb32(const uint8_t* __restrict src, uint32_t* __restrict dst, int count,
@@ -157,6 +193,7 @@ ImagePtr Image::stretchable(int leftCapWidth, int topCapHeight) const {
     copy->leftCap_ = std::clamp(leftCapWidth, 0, width_ - 1);
     copy->topCap_ = std::clamp(topCapHeight, 0, height_ - 1);
     copy->name_ = name_;
+    copy->decoded_ = decoded_;
     return copy;
 }
 
@@ -166,6 +203,7 @@ ImagePtr Image::named(const std::string& name) const {
     copy->leftCap_ = leftCap_;
     copy->topCap_ = topCap_;
     copy->name_ = name;
+    copy->decoded_ = decoded_;
     return copy;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 
@@ -69,6 +70,17 @@ class Image {
     int topCapHeight() const { return topCap_; }
     bool isStretchable() const { return leftCap_ > 0 || topCap_ > 0; }
 
+    // Decoded pictures (and their named and stretchable copies) never change
+    // their pixels: drawn whole at another size in device pixels, such a
+    // picture is scaled once (scaledSurface) rather than on every draw.
+    bool isDecoded() const { return decoded_; }
+    // The whole picture at width x height pixels as Cairo draws it scaled to
+    // that many whole pixels (bilinear, edge pixels padded), with a
+    // reference for the caller; the picture keeps the copy of the last size
+    // asked. Null for a picture that is not decoded or a size out of range.
+    // Any thread.
+    cairo_surface_t* scaledSurface(int width, int height) const EXCLUDES(scaledMutex_);
+
     // Unpremultiplied colour of one pixel; clear outside the picture.
     Color pixel(int x, int y) const;
     bool writePng(const std::string& path) const;
@@ -82,6 +94,9 @@ class Image {
     int leftCap_ = 0;
     int topCap_ = 0;
     std::string name_;
+    bool decoded_ = false;
+    mutable platform::Mutex scaledMutex_;
+    mutable cairo_surface_t* scaled_ GUARDED_BY(scaledMutex_) = nullptr;
 };
 
 // Packed RGB24 pixels (R, G, B bytes) to 32-bit words 0xAARRGGBB with the

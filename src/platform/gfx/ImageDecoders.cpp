@@ -76,6 +76,7 @@ ImagePtr Image::fromJpeg(const std::vector<uint8_t>& bytes) {
     cairo_surface_mark_dirty(s);
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    image->decoded_ = true;
     return image;
 }
 
@@ -133,6 +134,7 @@ ImagePtr Image::fromGif(const std::vector<uint8_t>& bytes) {
             }
         }
         cairo_surface_mark_dirty(s);
+        image->decoded_ = true;
         if (ok)
             result = image;
         else

@@ -166,10 +166,12 @@ SdlHost::~SdlHost() {
     if (videoFramesShown_ > 0)
         RC_LOGI(
             "SdlHost: %lld video frames shown, at most %lld ms after their hand-over, %lld "
-            "later than one display frame (by 1-2 ms %lld, by 3-16 ms %lld, by more %lld)",
+            "later than one display frame (by 1-2 ms %lld, by 3-16 ms %lld, by more %lld) once "
+            "pushed to the screen, %lld when put into the window's surface",
             static_cast<long long>(videoFramesShown_), static_cast<long long>(maxVideoDelayMs_),
             static_cast<long long>(lateVideoFrames_), static_cast<long long>(lateBy_[0]),
-            static_cast<long long>(lateBy_[1]), static_cast<long long>(lateBy_[2]));
+            static_cast<long long>(lateBy_[1]), static_cast<long long>(lateBy_[2]),
+            static_cast<long long>(latePutVideoFrames_));
     loop_.setWakeHook(nullptr);
     if (ui::VideoSurfaceView::videoSink(root_.get()) == this)
         ui::VideoSurfaceView::setVideoSink(root_.get(), nullptr);
@@ -443,6 +445,7 @@ void SdlHost::present() {
     }
     // The surfaces the host draws itself: a new frame, or window pixels just
     // copied over their rectangle, puts the frame on the window again.
+    std::vector<std::shared_ptr<ui::VideoSurfaceView>> fresh;  // counted once they are up
     for (VideoLayer& layer : layers_) {
         std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock();
         if (!surface || !surface->hasFrame()) continue;
@@ -479,7 +482,12 @@ void SdlHost::present() {
             }
         }
         blendEdge(edge, dst, *target);
-        if (layer.shown != layer.uploaded) noteVideoDelay(*surface);
+        if (layer.shown != layer.uploaded) {
+            fresh.push_back(surface);
+            if (loop_.clock().nowMs() - surface->frameHandedOverMs() >
+                ui::VideoSurfaceView::kDisplayFrameMs)
+                ++latePutVideoFrames_;
+        }
         layer.shown = layer.uploaded;
         copied.push_back(box);
         pixels += int64_t(box.w) * box.h;
@@ -489,6 +497,7 @@ void SdlHost::present() {
     if (copied.empty()) return;
     if (SDL_UpdateWindowSurfaceRects(window_, copied.data(), int(copied.size())) != 0)
         RC_LOGW("SdlHost::present: %s", SDL_GetError());
+    for (const auto& surface : fresh) noteVideoDelay(*surface);
     pixelsCopied_ += pixels;
     lastFramePixels_ = pixels;
     if (++frames_ == 1)
@@ -509,11 +518,13 @@ bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& sur
         surface->setShownByHost(true);
         const ui::Rect place = surface->convertRectToView(surface->bounds(), nullptr);
         auto whole = [](double v) { return v == std::round(v); };
-        if (!surface->windowCornerRects().empty() || !whole(place.minX()) || !whole(place.minY()) ||
+        if (surface->hasRoundedEdge() || !whole(place.minX()) || !whole(place.minY()) ||
             !whole(place.maxX()) || !whole(place.maxY()))
             root_->markDirtyRect(place);
     }
-    const int64_t due = ui::VideoSurfaceView::nextDisplayFrameMs(loop_.clock().nowMs());
+    // Due by when it was handed over, not by when its task ran: a task run
+    // just after its display frame does not wait for the next one.
+    const int64_t due = ui::VideoSurfaceView::frameDueMs(surface->frameHandedOverMs());
     videoDueMs_ = videoDirty_ ? std::min(videoDueMs_, due) : due;
     videoDirty_ = true;
     return true;

@@ -124,8 +124,8 @@ class SdlHost : public ui::VideoSink {
     // Surfaces whose frames the host draws itself now.
     size_t videoLayers() const { return layers_.size(); }
     // Frames of those surfaces put on the window, the longest time from a
-    // frame's hand-over to its present (the loop clock's ms), and how many
-    // went up later than one display frame after their hand-over.
+    // frame's hand-over to the end of its present (the loop clock's ms), and
+    // how many went up later than one display frame after their hand-over.
     int64_t videoFramesShown() const { return videoFramesShown_; }
     int64_t maxVideoDelayMs() const { return maxVideoDelayMs_; }
     int64_t lateVideoFrames() const { return lateVideoFrames_; }
@@ -215,7 +215,8 @@ class SdlHost : public ui::VideoSink {
     int64_t videoFramesShown_ = 0;
     int64_t maxVideoDelayMs_ = 0;
     int64_t lateVideoFrames_ = 0;
-    int64_t lateBy_[3] = {};  // the late frames by how late (see noteVideoDelay)
+    int64_t lateBy_[3] = {};          // the late frames by how late (see noteVideoDelay)
+    int64_t latePutVideoFrames_ = 0;  // late already when put into the window's surface
     std::vector<VideoLayer> layers_;
     std::vector<uint32_t> columns_;    // drawStretched's column offsets, kept between frames
     std::vector<uint32_t> edgeFrame_;  // blendEdge's frame colours, kept between frames

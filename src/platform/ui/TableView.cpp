@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
@@ -514,6 +515,142 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
         visible_.erase(it);
         enqueue(p, cell);
     }
+    tile();
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    updateRows({}, paths);
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    updateRows(paths, {});
+}
+
+void TableView::updateRows(std::vector<IndexPath> deleted, std::vector<IndexPath> inserted) {
+    if (tiling_ || needsData_) {
+        // Nothing measured yet, or measured while being asked: all again.
+        reloadData();
+        return;
+    }
+    auto ds = dataSource_.lock();
+    auto d = tableDelegate_.lock();
+    std::sort(deleted.begin(), deleted.end());
+    deleted.erase(std::unique(deleted.begin(), deleted.end()), deleted.end());
+    std::sort(inserted.begin(), inserted.end());
+    inserted.erase(std::unique(inserted.begin(), inserted.end()), inserted.end());
+    const int count = int(sections_.size());
+    if (!ds || ds->numberOfSectionsInTableView(*this) != count) {
+        reloadData();
+        return;
+    }
+    for (const IndexPath& p : deleted)
+        if (!validPath(p)) {
+            reloadData();
+            return;
+        }
+    // Each changed section's new row heights, and where its old rows went.
+    struct Change {
+        std::vector<double> heights;
+        std::vector<int> moved;  // old row -> new row, -1 deleted
+    };
+    std::map<int, Change> changes;
+    for (int s = 0; s < count; ++s) {
+        auto del = std::equal_range(
+            deleted.begin(), deleted.end(), IndexPath{s, 0},
+            [](const IndexPath& a, const IndexPath& b) { return a.section < b.section; });
+        auto ins = std::equal_range(
+            inserted.begin(), inserted.end(), IndexPath{s, 0},
+            [](const IndexPath& a, const IndexPath& b) { return a.section < b.section; });
+        if (del.first == del.second && ins.first == ins.second) continue;
+        const Section& sec = sections_[size_t(s)];
+        const int old = sec.rows();
+        const int now = old - int(del.second - del.first) + int(ins.second - ins.first);
+        if (ds->numberOfRowsInSection(*this, s) != now ||
+            (ins.first != ins.second && std::prev(ins.second)->row >= now) ||
+            (ins.first != ins.second && ins.first->row < 0)) {
+            reloadData();
+            return;
+        }
+        Change& c = changes[s];
+        c.moved.assign(size_t(old), -1);
+        std::vector<int> kept;  // the old rows that stay, in order
+        auto gone = del.first;
+        for (int r = 0; r < old; ++r) {
+            if (gone != del.second && gone->row == r) {
+                ++gone;
+                continue;
+            }
+            kept.push_back(r);
+        }
+        auto added = ins.first;
+        size_t next = 0;
+        for (int r = 0; r < now; ++r) {
+            if (added != ins.second && added->row == r) {
+                ++added;
+                c.heights.push_back(-1);  // asked below, once the rows are placed
+                continue;
+            }
+            const int from = kept[next++];
+            c.moved[size_t(from)] = r;
+            c.heights.push_back(sec.rowTops[size_t(from) + 1] - sec.rowTops[size_t(from)]);
+        }
+    }
+    // The new rows' heights, then every position from the first change down.
+    double shift = 0;
+    for (int s = 0; s < count; ++s) {
+        Section& sec = sections_[size_t(s)];
+        auto it = changes.find(s);
+        if (it == changes.end()) {
+            if (shift != 0) {
+                sec.top += shift;
+                for (double& t : sec.rowTops) t += shift;
+            }
+            continue;
+        }
+        Change& c = it->second;
+        const double oldEnd = sec.end() + shift;
+        sec.top += shift;
+        double r = sec.top + sec.header;
+        sec.rowTops.assign(c.heights.size() + 1, 0);
+        for (size_t i = 0; i < c.heights.size(); ++i) {
+            sec.rowTops[i] = r;
+            double h = c.heights[i];
+            if (h < 0) h = d ? d->heightForRowAtIndexPath(*this, {s, int(i)}) : rowHeight_;
+            r += std::max(0.0, h);
+        }
+        sec.rowTops[c.heights.size()] = r;
+        shift += sec.end() - oldEnd;
+    }
+    if (shift != 0) {
+        if (tableFooterView_) {
+            Rect f = tableFooterView_->frame();
+            tableFooterView_->setFrame({0, f.minY() + shift, bounds().width(), f.height()});
+        }
+        contentHeight_ += shift;
+        setContentSize({bounds().width(), contentHeight_});
+    }
+    // The cells shown keep their rows; those of deleted rows go to the pool.
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible;
+    for (auto& [path, cell] : visible_) {
+        auto it = changes.find(path.section);
+        const int row = it == changes.end() ? path.row : it->second.moved[size_t(path.row)];
+        if (row < 0)
+            enqueue(path, cell);
+        else
+            visible.emplace(IndexPath{path.section, row}, cell);
+    }
+    visible_ = std::move(visible);
+    if (selected_) {
+        auto it = changes.find(selected_->section);
+        if (it != changes.end()) {
+            const int row = it->second.moved[size_t(selected_->row)];
+            if (row < 0)
+                selected_.reset();
+            else
+                selected_->row = row;
+        }
+    }
+    pressed_.reset();
     tile();
 }
 

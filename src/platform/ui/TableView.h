@@ -8,7 +8,9 @@
 // as running sums, so finding the visible rows is a binary search and the
 // cost of a scrolled frame follows the number of visible rows, not the
 // number of rows. reloadData asks for every height again and drops the
-// selection; reloadRowsAtIndexPaths builds just those rows' cells again.
+// selection; reloadRowsAtIndexPaths builds just those rows' cells again;
+// insertRowsAtIndexPaths and deleteRowsAtIndexPaths ask only for the new
+// rows' heights.
 //
 // Plain tables keep the header of the section at the top pinned while its
 // rows pass under it; grouped tables inset the rows and round each group.
@@ -148,6 +150,18 @@ class TableView : public ScrollView {
     void reloadData();
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths,
                                 TableViewRowAnimation animation);
+    // Rows that the data source has added or removed since the table last
+    // asked: only the new rows' heights are asked, the rows already there
+    // keep theirs and their cells (moved to their new places), and only
+    // rows that come into the bounds get cells. Deleted paths are the old
+    // rows', inserted ones the new rows'. Counts that do not add up to the
+    // data source's reload the whole table.
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths,
+                                TableViewRowAnimation animation);
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths,
+                                TableViewRowAnimation animation);
+    // Both at once (deletions first), as one change.
+    void updateRows(std::vector<IndexPath> deleted, std::vector<IndexPath> inserted);
     int numberOfSections();
     int numberOfRowsInSection(int section);
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& id);

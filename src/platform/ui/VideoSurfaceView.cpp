@@ -74,6 +74,11 @@ int64_t VideoSurfaceView::nextDisplayFrameMs(int64_t nowMs) {
     return (r > 0 ? q + 1 : q) * kDisplayFrameMs;
 }
 
+int64_t VideoSurfaceView::frameDueMs(int64_t handedOverMs) {
+    return std::min(nextDisplayFrameMs(handedOverMs),
+                    handedOverMs + kDisplayFrameMs - kPresentAllowanceMs);
+}
+
 namespace {
 // The due time of the frame task this thread is posting (INT64_MIN: none).
 thread_local int64_t postingFrameDue = INT64_MIN;
@@ -81,7 +86,7 @@ thread_local int64_t postingFrameDue = INT64_MIN;
 
 void VideoSurfaceView::postFrameTask(platform::RunLoop::Task task) {
     platform::RunLoop& main = loop();
-    postingFrameDue = nextDisplayFrameMs(main.clock().nowMs());
+    postingFrameDue = frameDueMs(main.clock().nowMs());
     main.post(std::move(task));
     postingFrameDue = INT64_MIN;
 }
@@ -174,6 +179,22 @@ void VideoSurfaceView::showFrame(const uint8_t* rgb24BottomUp, size_t length, in
     frameChanged();
 }
 
+void VideoSurfaceView::showFrame(std::vector<uint8_t>& bytes, int width, int height,
+                                 std::optional<int64_t> handedOverMs) {
+    RC_CHECK_THREAD(thread_);
+    if (!acceptable(bytes.data(), bytes.size(), width, height)) {
+        if (dropped_.fetch_add(1) == 0)
+            RC_LOGW("VideoSurfaceView::showFrame dropped a frame of %zu bytes for %dx%d",
+                    bytes.size(), width, height);
+        return;
+    }
+    std::swap(frame_, bytes);
+    frameWidth_ = width;
+    frameHeight_ = height;
+    handedOverMs_ = handedOverMs ? *handedOverMs : loop().clock().nowMs();
+    frameChanged();
+}
+
 void VideoSurfaceView::clearFrame() {
     RC_CHECK_THREAD(thread_);
     if (!hasFrame()) return;
@@ -194,6 +215,22 @@ void VideoSurfaceView::frameChanged() {
         }
     }
     markDirty();
+}
+
+std::vector<const View*> VideoSurfaceView::roundedClipsAround() const {
+    std::vector<const View*> out;
+    const Window* w = window();
+    const Rect rect = convertRectToView(bounds(), nullptr);
+    for (View* v = superview().get(); v && v != w; v = v->superview().get())
+        if (v->clipsToBounds() && v->cornerRadius() > 0 &&
+            !insideRounded(v->bounds(), v->cornerRadius(), convertRectToView(bounds(), v)) &&
+            v->convertRectToView(v->bounds(), nullptr).intersects(rect))
+            out.insert(out.begin(), v);
+    return out;
+}
+
+bool VideoSurfaceView::hasRoundedEdge() const {
+    return !windowCornerRects().empty() || !roundedClipsAround().empty();
 }
 
 std::vector<Rect> VideoSurfaceView::windowCornerRects() const {
@@ -221,11 +258,19 @@ VideoSurfaceView::EdgeCoverage VideoSurfaceView::windowEdgeCoverage() const {
     edge.x1 = int(std::ceil(rect.maxX()));
     edge.y1 = int(std::ceil(rect.maxY()));
     if (edge.x1 <= edge.x0 || edge.y1 <= edge.y0) return edge;
-    // Deep enough for the rounded corners and a pixel of smoothing either side.
+    // Deep enough for the rounded corners (its own and those of the clipping
+    // views around it that cut into it) and a pixel of smoothing either side.
     const std::vector<Rect> corners = windowCornerRects();
+    double cornerDepth = corners.empty() ? 0 : corners[0].height();
+    const std::vector<const View*> rounded = roundedClipsAround();
+    for (const View* v : rounded) {
+        const Rect b = v->bounds();
+        const double r = std::min({v->cornerRadius(), b.width() / 2, b.height() / 2});
+        cornerDepth = std::max(cornerDepth, r * v->convertRectToView(b, nullptr).height() /
+                                                std::max(b.height(), 1e-9));
+    }
     const int band = 2;
-    const int ky = std::min(edge.y1 - edge.y0,
-                            band + (corners.empty() ? 0 : int(std::ceil(corners[0].height()))));
+    const int ky = std::min(edge.y1 - edge.y0, band + int(std::ceil(cornerDepth)));
     const int kx = std::min(edge.x1 - edge.x0, band);
     struct Box {
         int x0, y0, x1, y1;
@@ -244,6 +289,17 @@ VideoSurfaceView::EdgeCoverage VideoSurfaceView::windowEdgeCoverage() const {
             // As the surface is drawn: the clip (smoothed) and, inside it, the
             // picture's sharp rectangle.
             gfx::CairoContext ctx(picture);
+            cairo_t* cr = ctx.cairo();
+            // The clips of the views around it first, as the window draws them.
+            for (const View* v : rounded) {
+                cairo_identity_matrix(cr);
+                ctx.translate(-box.x0, -box.y0);
+                ctx.concat(v->transformToWindow());
+                ctx.beginPath();
+                ctx.addRoundedRect(v->bounds(), v->cornerRadius());
+                ctx.clip();
+            }
+            cairo_identity_matrix(cr);
             ctx.translate(-box.x0, -box.y0);
             ctx.concat(transformToWindow());
             if (clipsToBounds()) {
@@ -252,7 +308,6 @@ VideoSurfaceView::EdgeCoverage VideoSurfaceView::windowEdgeCoverage() const {
                 ctx.clip();
             }
             // The picture's own clip, as drawing a picture sets it.
-            cairo_t* cr = ctx.cairo();
             const Rect b = bounds();
             cairo_new_path(cr);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -316,14 +371,11 @@ std::optional<Rect> VideoSurfaceView::uncoveredWindowRect() const {
     for (const View* v = this; v && v != w;) {
         if (v->isHidden() || v->alpha() < 1 || !scalesAndMovesOnly(v->transform()))
             return std::nullopt;
-        if (v != this && v->clipsToBounds()) {
-            if (!contains(v->convertRectToView(v->bounds(), nullptr), rect)) return std::nullopt;
-            // A rounded clip cuts the corners off a frame that reaches into
-            // them; the host would draw them square.
-            if (v->cornerRadius() > 0 &&
-                !insideRounded(v->bounds(), v->cornerRadius(), convertRectToView(bounds(), v)))
-                return std::nullopt;
-        }
+        // A rounded clip that cuts the corners off the frame is the edge's
+        // to blend, as the surface's own (windowEdgeCoverage).
+        if (v != this && v->clipsToBounds() &&
+            !contains(v->convertRectToView(v->bounds(), nullptr), rect))
+            return std::nullopt;
         ViewPtr parent = v->superview();
         if (!parent) return std::nullopt;
         child = v;

@@ -14,11 +14,13 @@
 // A frame shorter than width x height x 3 bytes, or with a side outside 1 to
 // gfx::Image::kMaxSide, is dropped with a log line.
 //
-// A frame handed over waits at most one display frame: frames are shown on
-// a grid of display frames of the main loop's clock (nextDisplayFrameMs),
+// A frame handed over waits less than one display frame: frames are shown
+// on a grid of display frames of the main loop's clock (nextDisplayFrameMs),
 // and the hand-over posts its task to be run by the next one
 // (postFrameTask), so that the frames of several surfaces arriving within
-// one display frame wake the main thread once and go to the screen together.
+// one display frame wake the main thread once and go to the screen
+// together; a frame handed over just after a display frame is due early
+// enough for its present to end within one display frame (frameDueMs).
 //
 // Where it goes: rendered into a picture (headless runs, PNGs, dirty
 // regions), the frame is converted once per frame to the picture's pixels
@@ -72,6 +74,12 @@ class VideoSurfaceView : public View {
     static constexpr int64_t kDisplayFrameMs = 16;
     // The first display frame at or after nowMs.
     static int64_t nextDisplayFrameMs(int64_t nowMs);
+    // What a present costs at most, as the frames' due times allow for it.
+    static constexpr int64_t kPresentAllowanceMs = 4;
+    // When a frame handed over at handedOverMs goes up: on the first display
+    // frame at or after it, unless that leaves too little of a display frame
+    // for its present to end inside one (then that much earlier).
+    static int64_t frameDueMs(int64_t handedOverMs);
     // Any thread. Posts to the main loop the task that shows a new frame: it
     // may wait until the display frame the frame is due in, so a host bound
     // to wake by then anyway need not wake for it.
@@ -92,6 +100,11 @@ class VideoSurfaceView : public View {
     // Main thread. Shown from now on. handedOverMs: when the frame was handed
     // over (the loop clock's ms; now when not given).
     void showFrame(const uint8_t* rgb24BottomUp, size_t length, int width, int height,
+                   std::optional<int64_t> handedOverMs = std::nullopt);
+    // Main thread. The same, taking the bytes over instead of copying them:
+    // `bytes` (at least width x height x 3) becomes the frame, and gets back
+    // the storage of the frame shown before, to be filled again.
+    void showFrame(std::vector<uint8_t>& bytes, int width, int height,
                    std::optional<int64_t> handedOverMs = std::nullopt);
     // Main thread. Forgets the frame (nothing of it is drawn any more).
     void clearFrame();
@@ -115,13 +128,17 @@ class VideoSurfaceView : public View {
     // Where the host may put the frame itself: the surface's rectangle in
     // window pixels when it is in a window, shown, opaque, placed by scale
     // and translation only, without subviews, a border or running
-    // animations, inside every clipping ancestor (clear of their rounded
-    // corners), clear of the status bar, and nothing drawn after it overlaps
-    // it. Empty otherwise.
+    // animations, inside every clipping ancestor (whose rounded corners the
+    // edge's coverage covers), clear of the status bar, and nothing drawn
+    // after it overlaps it. Empty otherwise.
     std::optional<Rect> uncoveredWindowRect() const;
     // The window rectangles of the surface's own rounded corners (none when
     // it is square).
     std::vector<Rect> windowCornerRects() const;
+    // Whether rounded corners cut into the frame: its own, or those of a
+    // clipping view around it (roundedClipsAround, outermost first).
+    bool hasRoundedEdge() const;
+    std::vector<const View*> roundedClipsAround() const;
     // The window pixels along the surface's edge that its frame covers only
     // in part (0 to 254 of 255): its rounded corners, and the edges that lie
     // between pixels, as the window draws them (the clip's smoothing, the

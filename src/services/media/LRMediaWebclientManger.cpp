@@ -551,11 +551,17 @@ void LRMediaWebclientManger::playMicVideo(const uint8_t* i420, int size, int ind
     }
     const size_t need = i420Size(width, height);
     if (!i420 || need == 0 || size < 0 || static_cast<size_t>(size) < need) return;
-    uint8_t* rgb = rgbFrameBuffer(width, height);
-    convertI420ToRgb24BottomUp(i420, width, height, rgb);
-    platform::MutexLock lock(delegateLock_);
-    auto d = delegate_.lock();
-    if (d && d->wantsMicVideo()) d->playMicVideo(rgb, width, height, index);
+    struct Packed final : MicVideoFrame {
+        const uint8_t* i420;
+        int width, height;
+        void writeRgb24BottomUp(uint8_t* out) const override {
+            convertI420ToRgb24BottomUp(i420, width, height, out);
+        }
+    } frame;
+    frame.i420 = i420;
+    frame.width = width;
+    frame.height = height;
+    deliverMicVideo(frame, width, height, index);
 }
 
 void LRMediaWebclientManger::playMicPlanes(const STRU_VIDEO_PLANES& planes, int index) {
@@ -570,8 +576,30 @@ void LRMediaWebclientManger::playMicPlanes(const STRU_VIDEO_PLANES& planes, int 
         const int w = p ? (width + 1) / 2 : width;
         if (!planes.mpPlane[p] || planes.miStride[p] < w) return;
     }
+    struct Planes final : MicVideoFrame {
+        const STRU_VIDEO_PLANES* planes;
+        void writeRgb24BottomUp(uint8_t* out) const override {
+            convertI420PlanesToRgb24BottomUp(planes->mpPlane, planes->miStride,
+                                             static_cast<int>(planes->miWidth),
+                                             static_cast<int>(planes->miHeight), out);
+        }
+    } frame;
+    frame.planes = &planes;
+    deliverMicVideo(frame, width, height, index);
+}
+
+void LRMediaWebclientManger::deliverMicVideo(const MicVideoFrame& frame, int width, int height,
+                                             int index) {
+    {
+        // A delegate with buffers of its own has the frame converted
+        // straight into one.
+        platform::MutexLock lock(delegateLock_);
+        auto d = delegate_.lock();
+        if (!d || !d->wantsMicVideo()) return;
+        if (d->playMicVideoInto(width, height, index, frame)) return;
+    }
     uint8_t* rgb = rgbFrameBuffer(width, height);
-    convertI420PlanesToRgb24BottomUp(planes.mpPlane, planes.miStride, width, height, rgb);
+    frame.writeRgb24BottomUp(rgb);
     platform::MutexLock lock(delegateLock_);
     auto d = delegate_.lock();
     if (d && d->wantsMicVideo()) d->playMicVideo(rgb, width, height, index);

@@ -161,6 +161,10 @@ class LRMediaWebclientManger : public std::enable_shared_from_this<LRMediaWebcli
     void playMicVideo(const uint8_t* i420, int size, int index, int width, int height);
     // The engine's lent planes, converted where they lie.
     void playMicPlanes(const STRU_VIDEO_PLANES& planes, int index);
+    // A checked frame to the delegate: converted straight into its own
+    // buffer where it takes frames that way, else into this thread's buffer
+    // for playMicVideo.
+    void deliverMicVideo(const MicVideoFrame& frame, int width, int height, int index);
     void playMicRgbVideo(const uint8_t* rgb, int size, int index);
     void playMicAudio(const uint8_t* pcm, int size, int index);
     // Diagnostics: the bytes as the whole of Documents/audioData.pem.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,35 @@ TEST_F(TileTest, AClearedBufferIsMadeAgainByTheNextFrame) {
     app.runUntilIdle();
     EXPECT_EQ(tile->bufferCapacity(), 304128u);
     EXPECT_EQ(centre(), (Rgb{90, 80, 70}));
+}
+
+TEST_F(TileTest, AFrameWrittenIntoTheBufferIsShownWithoutACopy) {
+    // The converter writes straight into the tile's buffer, whose bytes the
+    // surface then takes over; the storage it gives back takes the next.
+    const uint8_t* into[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const auto bytes = videoFrame(352, 288, {40 * i, 100, 50});
+        tile->writeImageBuffer(288, 352, [&](uint8_t* out) {
+            into[i] = out;
+            std::copy(bytes.begin(), bytes.end(), out);
+        });
+        app.runUntilIdle();
+        EXPECT_EQ(tile->frameBytes().data(), into[i]);
+        EXPECT_EQ(centre(), (Rgb{40 * i, 100, 50}));
+    }
+    EXPECT_EQ(into[2], into[0]);  // two buffers in turn
+    EXPECT_EQ(tile->bufferCapacity(), 304128u);
+    EXPECT_EQ(tile->showVideoType(), Tile::kVideo);
+    // The share action's picture is the latest frame.
+    gfx::ImagePtr picture = tile->createCurrentImage();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 352);
+    EXPECT_EQ(rgbOf(picture->pixel(176, 144)), (Rgb{80, 100, 50}));
+    // A size no picture may have is not written.
+    bool called = false;
+    tile->writeImageBuffer(0, 352, [&](uint8_t*) { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_EQ(tile->droppedImageBuffers(), 1u);
 }
 
 TEST_F(TileTest, AStreamOfFramesQueuesOneRedraw) {

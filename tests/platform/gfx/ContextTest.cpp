@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "platform/gfx/CairoContext.h"
 #include "platform/gfx/RecordingContext.h"
 
@@ -116,6 +122,110 @@ TEST(CairoContext, StretchedPictureAtAFractionalPlaceHasNoSeams) {
     const std::string inside = image->pixel(80, 20).hex();
     for (int x = 5; x < 148; ++x)
         for (int y : {5, 11, 20, 30}) ASSERT_EQ(image->pixel(x, y).hex(), inside) << x << "," << y;
+}
+
+namespace {
+
+// A picture with detail in every pixel and some transparency, decoded from
+// its PNG (as pictures from files and the network are).
+ImagePtr detailedPicture() {
+    auto drawn = Image::create(37, 23);
+    {
+        cairo_t* cr = cairo_create(drawn->surface());
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                cairo_set_source_rgba(cr, (x * 7 % 37) / 37.0, (y * 5 % 23) / 23.0,
+                                      ((x + y) % 5) / 5.0, x % 9 == 0 ? 0.5 : 1.0);
+                cairo_rectangle(cr, x, y, 1, 1);
+                cairo_fill(cr);
+            }
+        cairo_destroy(cr);
+    }
+    return Image::fromData(drawn->pngBytes());
+}
+
+std::vector<uint32_t> pixelsOf(const Image& image) {
+    cairo_surface_flush(image.surface());
+    const auto* data = cairo_image_surface_get_data(image.surface());
+    const int stride = cairo_image_surface_get_stride(image.surface());
+    std::vector<uint32_t> out;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            out.push_back(reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x]);
+    return out;
+}
+
+struct ScaledDraw {
+    const char* name;
+    Rect dest;
+    double alpha;
+    Point move;  // the context's translation
+};
+
+class ScaledPicture : public ::testing::TestWithParam<ScaledDraw> {};
+
+TEST_P(ScaledPicture, DrawnFromItsScaledCopyGivesWhatAScaledDrawGives) {
+    const ScaledDraw& c = GetParam();
+    ImagePtr decoded = detailedPicture();
+    ASSERT_TRUE(decoded->isDecoded());
+    // The same pixels in a picture that is drawn into (never cached).
+    auto plain = Image::create(decoded->pixelWidth(), decoded->pixelHeight());
+    {
+        CairoContext ctx(plain);
+        ctx.drawImage(*decoded, {0, 0, double(plain->pixelWidth()), double(plain->pixelHeight())});
+    }
+    ASSERT_FALSE(plain->isDecoded());
+    auto draw = [&](const Image& picture) {
+        auto out = Image::create(160, 120);
+        CairoContext ctx(out);
+        ctx.setFillColor(Color::rgba(0.2, 0.6, 0.3));
+        ctx.fillRect({0, 0, 160, 120});
+        ctx.translate(c.move.x, c.move.y);
+        ctx.setAlpha(c.alpha);
+        // Twice: the second draw finds the copy made by the first.
+        ctx.drawImage(picture, c.dest);
+        ctx.drawImage(picture, c.dest);
+        return pixelsOf(*out);
+    };
+    // Alike to within the fixed point's rounding of where each pixel samples:
+    // the sampler weighs neighbours in 128ths, so between neighbours as far
+    // apart as this picture's a sample may land a few levels off.
+    const std::vector<uint32_t> cached = draw(*decoded), direct = draw(*plain);
+    ASSERT_EQ(cached.size(), direct.size());
+    int worst = 0;
+    for (size_t i = 0; i < cached.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst = std::max(worst, std::abs(int((cached[i] >> shift) & 0xFF) -
+                                             int((direct[i] >> shift) & 0xFF)));
+    EXPECT_LE(worst, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScaledPicture,
+    ::testing::Values(ScaledDraw{"Larger", {3, 4, 73, 55}, 1, {0, 0}},
+                      ScaledDraw{"Smaller", {10, 10, 20, 11}, 1, {0, 0}},
+                      ScaledDraw{"MovedByTheContext", {0, 0, 73, 55}, 1, {17, 29}},
+                      ScaledDraw{"Translucent", {5, 5, 100, 60}, 0.6, {0, 0}},
+                      ScaledDraw{"AtAFractionalPlace", {2.5, 3.25, 73, 55}, 1, {0, 0}},
+                      ScaledDraw{"OfAFractionalSize", {2, 3, 72.4, 55.6}, 1, {0, 0}},
+                      ScaledDraw{"AtItsOwnSize", {9, 9, 37, 23}, 1, {0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+TEST(Image, KeepsOneScaledCopyAndOnlyOfADecodedPicture) {
+    ImagePtr decoded = detailedPicture();
+    cairo_surface_t* a = decoded->scaledSurface(73, 55);
+    cairo_surface_t* b = decoded->scaledSurface(73, 55);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);  // made once
+    cairo_surface_t* c = decoded->scaledSurface(50, 40);
+    ASSERT_TRUE(c);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(cairo_image_surface_get_width(c), 50);
+    for (cairo_surface_t* s : {a, b, c}) cairo_surface_destroy(s);
+    EXPECT_EQ(decoded->scaledSurface(0, 10), nullptr);
+    EXPECT_EQ(Image::create(37, 23)->scaledSurface(73, 55), nullptr);  // drawn into: never
 }
 
 TEST(CairoContext, TextIsDrawnInTheFillColour) {

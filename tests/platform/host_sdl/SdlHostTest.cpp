@@ -452,8 +452,9 @@ TEST_F(DummyDriver, FramesOfSeveralSurfacesGoUpTogetherByTheirDisplayFrame) {
 }
 
 // A new frame handed over while the host sleeps wakes it only when its
-// wait would end after the display frame the frame is due in; the frame is
-// shown on the next turn either way. Other work always wakes it.
+// wait would end after the frame is due (its display frame, or earlier by
+// a present's allowance); the frame is shown on the next turn either way.
+// Other work always wakes it.
 struct FrameWakeCase {
     const char* name;
     bool waiting;
@@ -505,9 +506,13 @@ TEST_P(DummyDriverFrameWake, WakesTheHostOnlyWhenItsWaitEndsAfterTheFrameIsDue) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DummyDriverFrameWake,
+    // Due on its display frame, or earlier by what a present may take
+    // (handed over at 3, due at 15: its present ends within 16 ms).
     ::testing::Values(FrameWakeCase{"WaitEndsBeforeTheFrameIsDue", true, 5, 3, false},
-                      FrameWakeCase{"WaitEndsOnItsDisplayFrame", true, 13, 3, false},
-                      FrameWakeCase{"WaitEndsAfterItsDisplayFrame", true, 14, 3, true},
+                      FrameWakeCase{"WaitEndsWhenItIsDue", true, 12, 3, false},
+                      FrameWakeCase{"WaitEndsAfterItIsDue", true, 13, 3, true},
+                      FrameWakeCase{"LateInItsFrameWaitEndsOnIt", true, 6, 10, false},
+                      FrameWakeCase{"LateInItsFrameWaitEndsAfterIt", true, 7, 10, true},
                       FrameWakeCase{"HandedOverOnADisplayFrame", true, 1, 0, true},
                       FrameWakeCase{"WaitsForAnEventAlone", true, std::nullopt, 3, true},
                       FrameWakeCase{"Awake", false, std::nullopt, 3, true}),

@@ -25,6 +25,9 @@ struct Model : TableViewDataSource, TableViewDelegate {
     std::string reuseId = "Row";
     TableViewCellStyle style = TableViewCellStyle::Default;
     int made = 0;
+    int heightAsks = 0;
+    // Section 0's rows by what they show (when given): the cells' tags.
+    std::vector<int> ids;
     std::vector<std::string> calls;
     std::optional<IndexPath> redirect;  // what willSelect answers instead
     bool refuse = false;
@@ -40,7 +43,8 @@ struct Model : TableViewDataSource, TableViewDelegate {
         }
         cell->textLabel()->setText("row " + std::to_string(p.section) + "." +
                                    std::to_string(p.row));
-        cell->setTag(1000 * p.section + p.row);
+        cell->setTag(p.section == 0 && !ids.empty() ? ids[size_t(p.row)]
+                                                    : 1000 * p.section + p.row);
         return cell;
     }
     std::optional<std::string> titleForHeaderInSection(TableView&, int s) override {
@@ -52,6 +56,8 @@ struct Model : TableViewDataSource, TableViewDelegate {
         return it == footers.end() ? std::nullopt : std::optional(it->second);
     }
     double heightForRowAtIndexPath(TableView& t, const IndexPath& p) override {
+        ++heightAsks;
+        if (p.section == 0 && !ids.empty()) return 20 + ids[size_t(p.row)] % 3 * 10;
         auto it = heights.find(p);
         return it == heights.end() ? t.rowHeight() : it->second;
     }
@@ -300,6 +306,89 @@ TEST(TableView, ReloadingARowTakesItsNewHeightAndRebuildsOnlyIt) {
     EXPECT_EQ(t->rectForRowAtIndexPath({0, 2}).y(), 244);
     EXPECT_EQ(visibleRows(*t), (std::vector<int>{0, 1}));
     EXPECT_DOUBLE_EQ(t->contentSize().height, 9 * 44 + 200);
+}
+
+// --- rows added and removed ---
+
+struct RowChange {
+    const char* name;
+    int rows;           // ids 0 .. rows - 1 before
+    int dropped;        // the first ones removed
+    int added;          // new ids at the end
+    double offset;      // where the reader is
+    bool followBottom;  // then scrolled to the end
+};
+
+class TableRowChange : public ::testing::TestWithParam<RowChange> {};
+
+TEST_P(TableRowChange, AsksOnlyTheNewRowsAndPlacesEveryRowAsAReloadWould) {
+    const RowChange& c = GetParam();
+    auto m = std::make_shared<Model>();
+    for (int i = 0; i < c.rows; ++i) m->ids.push_back(i);
+    m->rows = {c.rows, 3};
+    auto t = makeTable(m);
+    t->setContentOffset({0, c.offset});
+    std::map<int, const TableViewCell*> before;  // id -> its cell
+    for (const auto& cell : t->visibleCells()) before[cell->tag()] = cell.get();
+
+    m->ids.erase(m->ids.begin(), m->ids.begin() + c.dropped);
+    for (int i = 0; i < c.added; ++i) m->ids.push_back(c.rows + i);
+    m->rows[0] = int(m->ids.size());
+    std::vector<IndexPath> gone, added;
+    for (int i = 0; i < c.dropped; ++i) gone.push_back({0, i});
+    for (int i = 0; i < c.added; ++i) added.push_back({0, int(m->ids.size()) - c.added + i});
+    m->heightAsks = 0;
+    t->updateRows(gone, added);
+    EXPECT_EQ(m->heightAsks, c.added);
+    if (c.followBottom)
+        t->setContentOffset({0, std::max(0.0, t->contentSize().height - t->bounds().height())});
+
+    // Everything where a table loaded afresh has it.
+    auto fresh = makeTable(m);
+    fresh->setContentOffset(t->contentOffset());
+    EXPECT_EQ(t->contentSize(), fresh->contentSize());
+    for (int s = 0; s < 2; ++s) {
+        ASSERT_EQ(t->numberOfRowsInSection(s), fresh->numberOfRowsInSection(s));
+        for (int r = 0; r < t->numberOfRowsInSection(s); ++r)
+            EXPECT_EQ(t->rectForRowAtIndexPath({s, r}), fresh->rectForRowAtIndexPath({s, r}));
+    }
+    EXPECT_EQ(t->indexPathsForVisibleRows(), fresh->indexPathsForVisibleRows());
+    // Each cell shows its own row; rows still there keep the cell they had.
+    for (const auto& cell : t->visibleCells()) {
+        auto p = t->indexPathForCell(cell.get());
+        ASSERT_TRUE(p);
+        EXPECT_EQ(cell->frame(), t->rectForRowAtIndexPath(*p));
+        if (p->section != 0) continue;
+        EXPECT_EQ(cell->tag(), m->ids[size_t(p->row)]);
+        auto was = before.find(cell->tag());
+        if (was != before.end()) {
+            EXPECT_EQ(was->second, cell.get());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableRowChange,
+    ::testing::Values(RowChange{"OneLineAtTheEnd", 30, 0, 1, 0, false},
+                      RowChange{"OneLineReadAtTheBottom", 30, 0, 1, 10000, true},
+                      RowChange{"TheOldestDroppedAsOneComes", 30, 1, 1, 10000, true},
+                      RowChange{"SeveralInAndOut", 30, 4, 6, 300, false},
+                      RowChange{"IntoAnEmptyTable", 0, 0, 5, 0, false},
+                      RowChange{"AllGone", 12, 12, 0, 100, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TableView, RowCountsThatDoNotAddUpReloadTheTable) {
+    auto m = std::make_shared<Model>();
+    m->ids = {0, 1, 2, 3};
+    m->rows = {4};
+    auto t = makeTable(m);
+    m->ids = {0, 1, 2, 3, 4, 5};
+    m->rows = {6};
+    m->heightAsks = 0;
+    t->insertRowsAtIndexPaths({{0, 4}}, TableViewRowAnimation::None);  // one of two
+    EXPECT_EQ(m->heightAsks, 6);
+    EXPECT_EQ(t->numberOfRowsInSection(0), 6);
+    EXPECT_EQ(t->rectForRowAtIndexPath({0, 5}).maxY(), t->contentSize().height);
 }
 
 TEST(TableView, AskedBeforeItsFirstLayoutItLoadsOnDemand) {

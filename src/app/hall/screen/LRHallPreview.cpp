@@ -3,6 +3,8 @@
 // start 0.7 s after the last change of entry (one media session however
 // quickly the entries change); the media manager's callbacks and the frame
 // path; the hot-anchor answer.
+#include <utility>
+
 #include "app/hall/screen/LRHallLayout.h"
 #include "app/hall/screen/LRHallVideoSink.h"
 #include "app/hall/screen/LRHallViewController.h"
@@ -294,4 +296,20 @@ void LRHallViewController::OnPopularityAnchorList(const nlohmann::json& anchors)
         videoListView_->jumpToIndex(int32_t(*found));
     }
     refreshPreviewTile();
+}
+
+void LRHallViewController::setPreviewVideoHidden(bool hidden) {
+    // Only the preview's own session: a room entered has a session of its
+    // own, and a paused preview has its video closed already.
+    const bool previewSession = !isEnterRoomViewing_ && !userInRoom() && currentRoomID_ > 0 &&
+                                hallEnv_->mediaCurrentRoomID() == currentRoomID_;
+    if (hidden) {
+        if (previewVideoHiddenRoom_ != 0 || isSuspend_ || !previewSession) return;
+        previewVideoHiddenRoom_ = currentRoomID_;
+        hallEnv_->closeVideoMicOfIndex(currentMicIndex_);
+        return;
+    }
+    const int64_t room = std::exchange(previewVideoHiddenRoom_, 0);
+    if (room == 0 || room != currentRoomID_ || isSuspend_ || !previewSession) return;
+    hallEnv_->openVideoMicOfIndex(currentMicIndex_);
 }

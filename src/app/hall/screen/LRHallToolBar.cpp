@@ -163,11 +163,14 @@ void LRHallViewController::deliverAppearance(LRBaseViewController& page, bool ap
 void LRHallViewController::selectedSegmentIndex(int32_t index) {
     endSearchEditing();
     if (index == kThemesSegment) {
-        // The preview stops drawing; its session stays open.
+        // The preview stops drawing; its session stays open, without the
+        // video nobody sees.
         setShouldShowVideo(false);
+        setPreviewVideoHidden(true);
         showRoomThemeView();
     } else if (index == kHomePageSegment) {
         setShouldShowVideo(true);
+        setPreviewVideoHidden(false);
         removeRoomThemeView();
     }
 }

@@ -80,3 +80,16 @@ void LRHallVideoSink::playMicVideo(const uint8_t* rgb, int width, int height, in
     tile_->setImageBuffer(rgb, length, height, width);
     ++shown_;
 }
+
+bool LRHallVideoSink::playMicVideoInto(int width, int height, int index,
+                                       const services::media::MicVideoFrame& frame) {
+    platform::MutexLock lock(mutex_);
+    if (!shouldShowVideo_ || index != currentMicIndex_ || !tile_ || width <= 0 || height <= 0) {
+        ++dropped_;
+        return true;
+    }
+    tile_->writeImageBuffer(height, width,
+                            [&frame](uint8_t* out) { frame.writeRgb24BottomUp(out); });
+    ++shown_;
+    return true;
+}

@@ -47,6 +47,10 @@ class LRHallVideoSink : public services::media::LRMediaWebclientMangerDelegate {
     bool wantsMicVideo() const override { return true; }
     void playMicVideo(const uint8_t* rgb, int width, int height, int index) override
         EXCLUDES(mutex_);
+    // The same, the frame converted straight into the tile's buffer (a frame
+    // dropped is not converted at all).
+    bool playMicVideoInto(int width, int height, int index,
+                          const services::media::MicVideoFrame& frame) override EXCLUDES(mutex_);
 
   private:
     std::function<void(int)> onConnectionResult_;

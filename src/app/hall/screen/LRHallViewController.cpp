@@ -275,6 +275,8 @@ void LRHallViewController::viewWillAppear(bool animated) {
 void LRHallViewController::viewDidAppear(bool animated) {
     LRHallBaseViewController::viewDidAppear(animated);
     currentViewDidLoad_ = true;
+    // Not while the themes page covers the preview.
+    if (!roomClassViewController_) setPreviewVideoHidden(false);
     auto pending = std::move(pendingPresentations_);
     pendingPresentations_.clear();
     for (auto& present : pending) present();
@@ -297,6 +299,8 @@ void LRHallViewController::viewWillDisappear(bool animated) {
 void LRHallViewController::viewDidDisappear(bool animated) {
     LRHallBaseViewController::viewDidDisappear(animated);
     currentViewDidLoad_ = false;
+    // A screen over the hall: the preview's pictures are not seen.
+    setPreviewVideoHidden(true);
 }
 
 // ---- background and foreground -------------------------------------------------------------

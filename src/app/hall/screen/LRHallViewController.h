@@ -202,6 +202,11 @@ class LRHallViewController : public LRHallBaseViewController,
     // The LRShowVideoView inside the preview grid's grid view at
     // currentIndex, or null.
     std::shared_ptr<LRShowVideoView> visiblePreviewTile() const;
+    // While nothing of the preview can be seen (a page or screen over the
+    // hall) its mic's video is closed, so its session decodes no pictures
+    // for it, and opened again once the preview shows (unless paused, or
+    // once the session is no longer the preview's). Its sound goes on.
+    void setPreviewVideoHidden(bool hidden);
 
     // ---- the detail bar, pause and entering (LRHallDetailBar.cpp)
     void setupVideoDetailToolView();
@@ -309,6 +314,8 @@ class LRHallViewController : public LRHallBaseViewController,
     bool isSuspend_ = false;
     bool currentViewDidLoad_ = false;
     bool isEnterRoomViewing_ = false;
+    // The preview's video was closed by setPreviewVideoHidden (for the room).
+    int64_t previewVideoHiddenRoom_ = 0;
     RoomList recommentRoomList_;
     std::shared_ptr<ui::Button> leftButton_;
     std::shared_ptr<ui::Button> rightButton_;

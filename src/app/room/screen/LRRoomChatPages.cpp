@@ -7,6 +7,7 @@
 // item, a private row is measured on each request.
 #include <algorithm>
 #include <any>
+#include <optional>
 
 #include "app/room/messages/LRPrivateChatCell.h"
 #include "app/room/messages/LRPublicMessageCell.h"
@@ -231,17 +232,33 @@ void LRRoomViewController::tabViewDidRemoveTabAtIndex(uint32_t index) {
 // ---- the table's rows -------------------------------------------------------------------------
 
 int LRRoomViewController::chatNumberOfRows() {
+    // What the table counts now is what a later refresh compares with.
+    chatTableLines_ = chatLines();
+    chatTableKey_ = chatLinesKey();
+    return int(chatTableLines_.size());
+}
+
+std::vector<std::shared_ptr<LRBaseMessageItem>> LRRoomViewController::chatLines() const {
     if (currentSwitchActionIndex_ == kPublicChatPage) {
         auto room = currentRoom();
-        return room ? int(room->publicMessageList().size()) : 0;
+        return room ? room->publicMessageList() : LRCurrentRoomItem::MessageList{};
     }
     if (currentSwitchActionIndex_ == kPrivateChatPage && recentUserListTableView_) {
         const uint32_t tab = recentUserListTableView_->selectTabIndex();
-        if (tab >= recentUserList_.size() || !recentUserList_[tab]) return 0;
-        auto c = recentUserList_[tab]->privateMessageList();
-        return c ? int(c->size()) : 0;
+        if (tab >= recentUserList_.size() || !recentUserList_[tab]) return {};
+        return conversationOf(*recentUserList_[tab]);
     }
-    return 0;
+    return {};
+}
+
+std::pair<int, int64_t> LRRoomViewController::chatLinesKey() const {
+    int64_t partner = 0;
+    if (currentSwitchActionIndex_ == kPrivateChatPage && recentUserListTableView_) {
+        const uint32_t tab = recentUserListTableView_->selectTabIndex();
+        if (tab < recentUserList_.size() && recentUserList_[tab])
+            partner = recentUserList_[tab]->ID.get();
+    }
+    return {currentSwitchActionIndex_, partner};
 }
 
 std::shared_ptr<ui::TableViewCell> LRRoomViewController::chatCellForRow(ui::TableView& table,
@@ -313,7 +330,24 @@ void LRRoomViewController::refresh() {
     auto& table = *publicChatListTableView_;
     const double toEnd =
         table.contentSize().height - table.contentOffset().y - table.bounds().height();
-    table.reloadData();
+    // The same lines with new ones at the end, some of the oldest gone: only
+    // those rows change (the others keep their heights and cells).
+    const std::vector<std::shared_ptr<LRBaseMessageItem>> before = chatTableLines_;
+    const std::vector<std::shared_ptr<LRBaseMessageItem>> now = chatLines();
+    std::optional<size_t> dropped;
+    if (chatTableKey_ == chatLinesKey() && !before.empty())
+        for (size_t k = 0; k < before.size() && !dropped; ++k)
+            if (before.size() - k <= now.size() &&
+                std::equal(before.begin() + long(k), before.end(), now.begin()))
+                dropped = k;
+    if (dropped) {
+        std::vector<ui::IndexPath> gone, added;
+        for (size_t i = 0; i < *dropped; ++i) gone.push_back({0, int(i)});
+        for (size_t i = before.size() - *dropped; i < now.size(); ++i) added.push_back({0, int(i)});
+        if (!gone.empty() || !added.empty()) table.updateRows(std::move(gone), std::move(added));
+    } else {
+        table.reloadData();
+    }
     if (toEnd < kFollowBottomDistance) tableScrollPositionBottom(true);
 }
 

@@ -17,6 +17,19 @@ void LRRoomViewController::playMicVideo(const uint8_t* rgb, int width, int heigh
         tile->setImageBuffer(rgb, length, height, width);
 }
 
+bool LRRoomViewController::playMicVideoInto(int width, int height, int index,
+                                            const services::media::MicVideoFrame& frame) {
+    // As playMicVideo; a frame the gate or the table drops is not converted.
+    if (!shouldPlayVideo_.load(std::memory_order_relaxed)) return true;
+    if (width <= 0 || height <= 0 || index < 1) return true;
+    platform::MutexLock lock(micTilesLock_);
+    if (size_t(index) > micTiles_.size()) return true;
+    if (const auto& tile = micTiles_[size_t(index) - 1])
+        tile->writeImageBuffer(height, width,
+                               [&frame](uint8_t* out) { frame.writeRgb24BottomUp(out); });
+    return true;
+}
+
 void LRRoomViewController::openShouldPlayVideo() {
     shouldPlayVideo_.store(true, std::memory_order_relaxed);
 }

@@ -282,6 +282,9 @@ class LRRoomViewController : public LRRoomBaseViewController,
     // Engine thread: hands the frame (packed RGB24, bottom row first) to mic
     // index's tile while the gate is open; nothing else is touched.
     void playMicVideo(const uint8_t* rgb, int width, int height, int index) override;
+    // The same, the frame converted straight into the tile's buffer.
+    bool playMicVideoInto(int width, int height, int index,
+                          const services::media::MicVideoFrame& frame) override;
     bool wantsMicVideo() const override { return true; }
     // The gate opens (1.0 s after the screen appeared, on return to the
     // foreground) and closes (leaving, inactive, background).
@@ -305,8 +308,15 @@ class LRRoomViewController : public LRRoomBaseViewController,
     static constexpr double kFollowBottomDistance = 5;
     void setupPublicChatView();
     void setupRecentView();
-    // Reloads the shared table; a reader at the bottom stays at the bottom.
+    // Brings the shared table to the lines of the page and partner shown: new
+    // lines at the end (and the oldest ones dropped) go in and out as rows of
+    // their own, anything else reloads it; a reader at the bottom stays at
+    // the bottom.
     void refresh();
+    // The lines the table shows on pages 0 and 1 now (empty elsewhere), and
+    // what they belong to (the page, and on page 1 the partner's id).
+    std::vector<std::shared_ptr<LRBaseMessageItem>> chatLines() const;
+    std::pair<int, int64_t> chatLinesKey() const;
     void tableScrollPositionBottom(bool scroll);
     // The chat target: a real user other than oneself; id 0 (or null) is
     // everybody and turns whisper mode off. Anything else changes nothing.
@@ -542,6 +552,10 @@ class LRRoomViewController : public LRRoomBaseViewController,
     std::shared_ptr<MYShowBoxScrollView> chatFaceView_;
     std::shared_ptr<ui::TableView> publicChatListTableView_;
     std::shared_ptr<LRPublicMessageCell> publicMessageViewCell_;
+    // The lines as the shared table last counted them (chatNumberOfRows), and
+    // whose they were.
+    std::vector<std::shared_ptr<LRBaseMessageItem>> chatTableLines_;
+    std::pair<int, int64_t> chatTableKey_{-1, 0};
     std::shared_ptr<LRUserItem> currentUserItem_;
     std::shared_ptr<ui::Button> currentChatButton_;
     std::shared_ptr<ui::TextField> chatTextField_;
