@@ -302,6 +302,9 @@ void LRAppComposition::makeAccount() {
     blog.http = &hub->httpClient();
     blog.urlOpener = options_.urlOpener;
     blog.openPlatformBase = hub->hosts().base(WebRole::OpenPlatform);
+    blog.makeWebView = [make = sheetWebView_]() -> std::shared_ptr<platform::WebView> {
+        return *make ? (*make)() : nullptr;
+    };
     // The authorize sheet, on the key window of the moment it shows. The
     // hooks share what is on screen, so a sheet taken off after the end still
     // finds its views.
