@@ -14,6 +14,8 @@
 #include "app/room/richtext/TQPictureQueueEnvironment.h"
 #include "app/room/screen/LRRoomViewController.h"
 #include "app/shell/LRApplicationShell.h"
+#include "app/shell/LRShellItemEnvironment.h"
+#include "model/items/ItemEnvironment.h"
 #include "platform/foundation/TextCodec.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
@@ -60,6 +62,19 @@ std::string redPicture() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The items' hosts from the test's settings (the process's name ports of
+// the stand-in's own).
+class TestHosts : public LRShellItemEnvironment {
+  public:
+    TestHosts(services::web::LRWebClientManager& hub, platform::RunLoop& loop,
+              const platform::Settings& settings)
+        : LRShellItemEnvironment(hub, loop), hosts_(model::ItemHosts::fromSettings(settings)) {}
+    const model::ItemHosts& hosts() override { return hosts_; }
+
+  private:
+    model::ItemHosts hosts_;
+};
+
 class ScreensWiring : public HallOverTheShell {
   protected:
     void tweakSettings() override {
@@ -87,6 +102,7 @@ class ScreensWiring : public HallOverTheShell {
     }
     void TearDown() override {
         app.advance(1.0);
+        if (items && model::itemEnvironment() == items) model::setItemEnvironment(nullptr);
         HallOverTheShell::TearDown();
     }
     // Whether the screen holds the hub's and the account manager's roles.
@@ -121,6 +137,7 @@ class ScreensWiring : public HallOverTheShell {
         app.runUntilIdle();
     }
     std::shared_ptr<ScriptedPages> pages = std::make_shared<ScriptedPages>(app.loop());
+    std::shared_ptr<TestHosts> items;
 };
 
 TEST_F(ScreensWiring, AfterTheRechargePopoverTheHallTakesItsRolesBack) {
@@ -189,6 +206,8 @@ TEST_F(ScreensWiring, AFaceAPeerSendsIsDownloadedAndDrawnInTheChat) {
     ASSERT_TRUE(
         std::dynamic_pointer_cast<TQPictureQueueEnvironment>(TQTextStyleEnvironment::shared()))
         << "the shell installs the label's download service";
+    items = std::make_shared<TestHosts>(hub(), app.loop(), settings);
+    model::setItemEnvironment(items);
     auto room = enterRoom();
     ASSERT_TRUE(room);
     room->switchWithIndex(LRRoomViewController::kPublicChatPage);
@@ -197,22 +216,26 @@ TEST_F(ScreensWiring, AFaceAPeerSendsIsDownloadedAndDrawnInTheChat) {
                    platform::utf8ToGb("ff:,B,0,0|2:wave.gif"));
     // The row asks for its picture when it is drawn.
     auto downloaded = [&] { return utility->PathAtDocument("wave.gif").has_value(); };
+    auto window = shell->delegate()->window();
+    ASSERT_TRUE(window);
     for (int pass = 0; pass < 120 && !downloaded(); ++pass) {
-        app.render();
+        window->renderImage();
         runUntil(downloaded, 500);
     }
+    std::filesystem::create_directories(kSnapshots);
+    if (!downloaded()) window->renderPng(kSnapshots + "/room-chat-face-missing.png");
     ASSERT_TRUE(downloaded()) << [&] {
         std::string seen;
         for (const auto& r : web.requests()) seen += r.path + " ";
         auto table = room->publicChatListTableView();
-        return "requests: " + seen + "rows: " +
-               std::to_string(table ? table->numberOfRowsInSection(0) : -1);
+        return "requests: " + seen +
+               "rows: " + std::to_string(table ? table->numberOfRowsInSection(0) : -1);
     }();
     EXPECT_GE(requestsOf("/rx/EmotionsImage/wave.gif"), 1u);
     app.advance(1.0);
     app.runUntilIdle();
     std::filesystem::create_directories(kSnapshots);
-    EXPECT_TRUE(app.renderPng(kSnapshots + "/room-chat-downloaded-face.png"));
+    EXPECT_TRUE(window->renderPng(kSnapshots + "/room-chat-downloaded-face.png"));
 }
 
 // The gift catalogue names absolute picture addresses, and each is a
