@@ -187,6 +187,7 @@ void LRAppComposition::makeMedia() {
     LRUitily* u = utility_;
     services::media::MediaBridgeHooks h;
     h.currentUser = [hub] { return hub->currentUserItem(); };
+    h.flowNumItem = [hub] { return hub->flowNumItem(); };
     h.networkTypeString = [hub] { return hub->networkTypeString(); };
     // The first join of a launch asks for the ISP first; the answer (or its
     // failure) lets the bridge choose a media server of that ISP.
