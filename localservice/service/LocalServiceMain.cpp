@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
         webConfig.roomPort = room.port();
         webConfig.mediaPort = media->port();
         webConfig.pictureBase = web.base();
+        webConfig.artworkDir = RC_DEFAULT_ARTWORK_DIR;
         ls::web::installSmallService(web, webConfig);
         ls::web::installHallService(web, webConfig);
         ls::web::OtherServicesConfig otherConfig;

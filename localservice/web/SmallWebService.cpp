@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace ls::web {
@@ -234,17 +236,39 @@ void installSmallService(WebStandin& s, const SmallServiceConfig& c) {
     });
     // The gift catalogue: a list of categories, each with its gifts under
     // "gift_item" (gift 12 is the one the local room's gift answers name).
-    s.respond("/interface/getgiftlist.php", [](const LoggedRequest&) {
+    // Each gift's picture is "<gift_image><id>_a_t.png", served below.
+    const std::string giftImage = c.pictureBase + kGiftPicturePath;
+    s.respond("/interface/getgiftlist.php", [giftImage](const LoggedRequest&) {
+        auto gift = [&](int id, const char* name, int price, const char* unit) {
+            return "{\"gift_id\":" + std::to_string(id) + ",\"gift_name\":\"" + name +
+                   "\",\"gift_price\":" + std::to_string(price) + ",\"gift_unit\":\"" + unit +
+                   "\",\"gift_image\":\"" + giftImage + "\"}";
+        };
         return textAnswer(
             toGb18030("[{\"category_id\":1,\"category_name\":\"礼物\",\"category_type\":0,"
-                      "\"gift_item\":[{\"gift_id\":12,\"gift_name\":\"玫瑰\",\"gift_price\":10,"
-                      "\"gift_unit\":\"朵\"},{\"gift_id\":13,\"gift_name\":\"香槟\","
-                      "\"gift_price\":100,\"gift_unit\":\"瓶\"}]},{\"category_id\":2,"
-                      "\"category_name\":\"豪华\",\"category_type\":0,\"gift_item\":[{"
-                      "\"gift_id\":14,\"gift_name\":\"跑车\",\"gift_price\":1000,"
-                      "\"gift_unit\":\"辆\"}]}]"),
+                      "\"gift_item\":[" +
+                      gift(12, "玫瑰", 10, "朵") + "," + gift(13, "香槟", 100, "瓶") +
+                      "]},{\"category_id\":2,\"category_name\":\"豪华\",\"category_type\":0,"
+                      "\"gift_item\":[" +
+                      gift(14, "跑车", 1000, "辆") + "]}]"),
             "application/json");
     });
+    // The gifts' pictures, drawn by the artwork generator at build time
+    // (Standin_gift_<id> of assets/manifest.tsv); none without the folder.
+    for (int id : {12, 13, 14})
+        s.respond(std::string(kGiftPicturePath) + std::to_string(id) + "_a_t.png",
+                  [dir = c.artworkDir, id](const LoggedRequest&) {
+                      Answer a;
+                      std::ifstream in(dir + "/Standin_gift_" + std::to_string(id) + ".png",
+                                       std::ios::binary);
+                      if (dir.empty() || !in) {
+                          a.status = 404;
+                          return a;
+                      }
+                      a.body.assign(std::istreambuf_iterator<char>(in), {});
+                      a.contentType = "image/png";
+                      return a;
+                  });
     const char* rankings[] = {"/ios/list/get_recharge_list.php",
                               "/ios/list/get_giftconsume_list.php"};
     for (const char* path : rankings)

@@ -22,7 +22,13 @@ struct SmallServiceConfig {
     std::string offeredVersion = "3.1.0";
     // Where pictures and pages of the answers point.
     std::string pictureBase = "http://127.0.0.1:8080";
+    // The folder of the generated artwork, where the gifts' pictures are
+    // (empty: the gift pictures are not found).
+    std::string artworkDir;
 };
+
+// Where the gift catalogue's pictures are served, under the picture base.
+inline constexpr const char* kGiftPicturePath = "/rx/gift/";
 
 // Installs the responders (scripts set later still take precedence).
 void installSmallService(WebStandin& standin, const SmallServiceConfig& config);

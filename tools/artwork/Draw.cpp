@@ -1045,6 +1045,81 @@ void drawFace(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
 }
 
 // A strip of flowers (the flower line of the chat), a different bouquet each.
+// A gift as its name says: a rose, a bottle of champagne, a sports car; any
+// other motif is a wrapped box.
+void drawGift(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
+    cairo_t* cr = ctx.cairo();
+    const std::string& m = e.motif;
+    const double s = std::min(w, h);
+    if (m == "rose") {
+        roseFlower(cr, w / 2, h * 0.3, s * 0.24, e.colour);
+    } else if (m == "champagne") {
+        // A green bottle leaning right, its gold foil, and the cork's spray.
+        cairo_save(cr);
+        cairo_translate(cr, w * 0.42, h * 0.58);
+        cairo_rotate(cr, 0.35);
+        const double bw = s * 0.26, bh = s * 0.5;
+        source(cr, e.colour);
+        cairo_rectangle(cr, -bw / 2, -bh * 0.15, bw, bh * 0.75);
+        cairo_fill(cr);
+        cairo_move_to(cr, -bw / 2, -bh * 0.15);
+        cairo_curve_to(cr, -bw / 2, -bh * 0.45, -bw * 0.18, -bh * 0.45, -bw * 0.18, -bh * 0.6);
+        cairo_line_to(cr, bw * 0.18, -bh * 0.6);
+        cairo_curve_to(cr, bw * 0.18, -bh * 0.45, bw / 2, -bh * 0.45, bw / 2, -bh * 0.15);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        source(cr, Color{0.95, 0.78, 0.25, 1});
+        cairo_rectangle(cr, -bw * 0.2, -bh * 0.78, bw * 0.4, bh * 0.24);
+        cairo_fill(cr);
+        source(cr, Color{0.98, 0.96, 0.88, 1});
+        cairo_rectangle(cr, -bw / 2, bh * 0.05, bw, bh * 0.22);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        // Bubbles above the neck.
+        source(cr, Color{1.0, 0.88, 0.4, 1});
+        const double bubbles[][3] = {{0.62, 0.2, 0.05},
+                                     {0.72, 0.1, 0.035},
+                                     {0.8, 0.24, 0.04},
+                                     {0.55, 0.08, 0.03},
+                                     {0.86, 0.12, 0.025}};
+        for (const auto& b : bubbles) {
+            cairo_arc(cr, w * b[0], h * b[1], s * b[2], 0, 2 * kPi);
+            cairo_fill(cr);
+        }
+    } else if (m == "car") {
+        // A low red sports car: body, cabin, windows and two wheels.
+        const double y = h * 0.58, x0 = w * 0.06, x1 = w * 0.94;
+        source(cr, e.colour);
+        cairo_move_to(cr, x0, y + s * 0.12);
+        cairo_line_to(cr, x0, y - s * 0.02);
+        cairo_curve_to(cr, x0 + s * 0.1, y - s * 0.08, w * 0.3, y - s * 0.08, w * 0.34,
+                       y - s * 0.1);
+        cairo_curve_to(cr, w * 0.42, y - s * 0.28, w * 0.62, y - s * 0.28, w * 0.7, y - s * 0.1);
+        cairo_curve_to(cr, w * 0.8, y - s * 0.08, x1, y - s * 0.06, x1, y + s * 0.04);
+        cairo_line_to(cr, x1, y + s * 0.12);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        source(cr, Color{0.75, 0.88, 0.97, 1});
+        cairo_move_to(cr, w * 0.4, y - s * 0.1);
+        cairo_curve_to(cr, w * 0.45, y - s * 0.22, w * 0.6, y - s * 0.22, w * 0.65, y - s * 0.1);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        for (double cx : {w * 0.27, w * 0.75}) {
+            source(cr, Color{0.12, 0.12, 0.14, 1});
+            cairo_arc(cr, cx, y + s * 0.12, s * 0.1, 0, 2 * kPi);
+            cairo_fill(cr);
+            source(cr, Color{0.75, 0.75, 0.78, 1});
+            cairo_arc(cr, cx, y + s * 0.12, s * 0.045, 0, 2 * kPi);
+            cairo_fill(cr);
+        }
+        source(cr, Color{1.0, 0.9, 0.4, 1});
+        cairo_arc(cr, x1 - s * 0.04, y - s * 0.01, s * 0.025, 0, 2 * kPi);
+        cairo_fill(cr);
+    } else {
+        giftBox(cr, 1, 2, w - 2, h - 3, e.colour);
+    }
+}
+
 void drawFlowers(gfx::CairoContext& ctx, const Entry& e, double w, double h) {
     cairo_t* cr = ctx.cairo();
     int index = std::atoi(e.motif.c_str());
@@ -1702,7 +1777,7 @@ std::shared_ptr<gfx::Image> drawEntry(const Entry& e) {
             drawFace(ctx, e, w, h);
             break;
         case Kind::Gift:
-            giftBox(cr, 1, 2, w - 2, h - 3, e.colour);
+            drawGift(ctx, e, w, h);
             break;
         case Kind::Flower:
             drawFlowers(ctx, e, w, h);

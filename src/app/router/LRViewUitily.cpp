@@ -236,6 +236,18 @@ void LRViewUitily::enterLoginView(const std::shared_ptr<LRBaseViewController>& v
     openScreen(viewController, registry_.make(LRScreenId::Login, request), showType);
 }
 
+namespace {
+
+// The screen a view belongs to: the nearest screen whose root view holds it.
+std::shared_ptr<LRBaseViewController> screenOf(const std::shared_ptr<ui::View>& view) {
+    for (ui::ViewPtr v = view; v; v = v->superview())
+        if (auto screen = std::dynamic_pointer_cast<LRBaseViewController>(v->viewController()))
+            return screen;
+    return nullptr;
+}
+
+}  // namespace
+
 void LRViewUitily::enterRechargeView(const std::shared_ptr<ui::View>& view) {
     auto recharge = registry_.make(LRScreenId::Recharge);
     if (!recharge) return;
@@ -250,13 +262,23 @@ void LRViewUitily::enterRechargeView(const std::shared_ptr<ui::View>& view) {
     popover->setPopoverContentSize(kRechargeSize);
     rechargePopover_ = popover;
     if (view) {
+        rechargeUnder_ = screenOf(view);
         popover->presentPopoverFromRect(view->bounds(), *view, ui::PopoverArrowDirectionRight,
                                         true);
         return;
     }
-    if (auto room = mainRoomViewController())
+    auto room = mainRoomViewController();
+    rechargeUnder_ = room;
+    if (room)
         popover->presentPopoverFromRect(kRechargeAnchor, *room->view(),
                                         ui::PopoverArrowDirectionAny, true);
+}
+
+void LRViewUitily::popoverControllerDidDismissPopover(ui::PopoverController& popover) {
+    if (&popover != rechargePopover_.get()) return;
+    // The recharge page took the managers' roles while it was shown.
+    if (auto under = rechargeUnder_.lock()) under->viewWillAppear(false);
+    rechargeUnder_.reset();
 }
 
 bool LRViewUitily::loginWithSaveUser() {

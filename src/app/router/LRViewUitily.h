@@ -99,6 +99,8 @@ class LRViewUitily : public ui::AlertViewDelegate,
     bool isShowVideoTapFunctionTip() const { return isShowVideoTapFunctionTip_; }
     void setIsShowVideoTapFunctionTip(bool on) { isShowVideoTapFunctionTip_ = on; }
     const ui::PopoverControllerPtr& recharegPopoverController() const { return rechargePopover_; }
+    // The popover delegate: the recharge popover tapped away.
+    void popoverControllerDidDismissPopover(ui::PopoverController& popover) override;
 
     // ---- where the screens are
     std::shared_ptr<LRBaseViewController> mainHallViewController() const;
@@ -212,4 +214,7 @@ class LRViewUitily : public ui::AlertViewDelegate,
     ui::AlertViewPtr mainAlert_;
     bool isShowVideoTapFunctionTip_ = false;
     ui::PopoverControllerPtr rechargePopover_;
+    // The screen the recharge popover was opened over: it takes the
+    // managers' delegate roles back when the popover goes.
+    std::weak_ptr<LRBaseViewController> rechargeUnder_;
 };

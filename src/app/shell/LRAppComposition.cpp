@@ -187,6 +187,7 @@ void LRAppComposition::makeMedia() {
     LRUitily* u = utility_;
     services::media::MediaBridgeHooks h;
     h.currentUser = [hub] { return hub->currentUserItem(); };
+    h.flowNumItem = [hub] { return hub->flowNumItem(); };
     h.networkTypeString = [hub] { return hub->networkTypeString(); };
     // The first join of a launch asks for the ISP first; the answer (or its
     // failure) lets the bridge choose a media server of that ISP.
@@ -302,6 +303,9 @@ void LRAppComposition::makeAccount() {
     blog.http = &hub->httpClient();
     blog.urlOpener = options_.urlOpener;
     blog.openPlatformBase = hub->hosts().base(WebRole::OpenPlatform);
+    blog.makeWebView = [make = sheetWebView_]() -> std::shared_ptr<platform::WebView> {
+        return *make ? (*make)() : nullptr;
+    };
     // The authorize sheet, on the key window of the moment it shows. The
     // hooks share what is on screen, so a sheet taken off after the end still
     // finds its views.

@@ -55,6 +55,7 @@ namespace platform {
 class NotificationCenter;
 class Settings;
 class URLOpener;
+class WebView;
 namespace store {
 class Store;
 }
@@ -156,6 +157,10 @@ class LRAppComposition {
     services::webservices::LROtherWebClientManager& otherWeb() const { return *otherWeb_; }
     // The micro-blog client (karvotolvi of the account bridge).
     const std::shared_ptr<services::microblog::KarvoTolvi>& microblog() const { return microblog_; }
+    // Where the micro-blog sign-in sheet gets its web view (the shell's
+    // browser engine); null, or a maker that gives none: a headless one.
+    using WebViewMaker = std::function<std::shared_ptr<platform::WebView>()>;
+    void setSheetWebViewMaker(WebViewMaker make) { *sheetWebView_ = std::move(make); }
     services::pictures::LRDownImageQueue& pictures() const { return *pictures_; }
     const std::shared_ptr<LRFlowNumItem>& flowNumItem() const { return flowNum_; }
     // True when the network service says the network is usable.
@@ -203,6 +208,7 @@ class LRAppComposition {
         std::weak_ptr<services::microblog::KarvoTolviAuthorizeView> flow;
     };
     std::shared_ptr<ShownSheet> sheet_ = std::make_shared<ShownSheet>();
+    std::shared_ptr<WebViewMaker> sheetWebView_ = std::make_shared<WebViewMaker>();
     std::shared_ptr<LROMGWebClientManager> account_;
     std::shared_ptr<services::purchase::LRInAppPurchaseManager> purchase_;
     std::shared_ptr<services::webservices::LROtherWebClientManager> otherWeb_;

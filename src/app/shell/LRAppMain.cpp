@@ -104,6 +104,12 @@ bool parse(int argc, char** argv, Arguments* a) {
 
 }  // namespace
 
+void installDesktopServices(ui::Application& app, platform::DesktopURLOpener::Launcher launcher) {
+    app.setURLOpener(std::make_shared<platform::DesktopURLOpener>(std::move(launcher)));
+    // No push service on this platform: a registration fails at once.
+    app.setRegistrar(nullptr);
+}
+
 int roomclientMain(int argc, char** argv) {
     // The fonts are read while the settings, the managers and the screens
     // are made.
@@ -149,8 +155,7 @@ int roomclientMain(int argc, char** argv) {
                 app.setStatusBarNetwork(statusBarNetworkOf(*type));
         });
     ui::AudioSession::shared().attach(composition.center());
-    // The only push service here answers with a token of its own.
-    app.setRegistrar(std::make_shared<ui::ScriptedRemoteNotificationRegistrar>());
+    installDesktopServices(app);
     std::unique_ptr<LRStopSignals> stops;
     if (!ignoreSignals)
         stops = std::make_unique<LRStopSignals>(composition.loop(),

@@ -4,4 +4,17 @@
 // kit and writes a picture of each screen it shows into DIR.
 #pragma once
 
+#include "platform/app/URLOpener.h"
+
+namespace ui {
+class Application;
+}
+
 int roomclientMain(int argc, char** argv);
+
+// What this desktop gives the application object: links open in the
+// person's browser (http and https only, through the launcher given; none:
+// xdg-open), and no push service, so registering for remote notifications
+// fails and no device token is stored or sent.
+void installDesktopServices(ui::Application& app,
+                            platform::DesktopURLOpener::Launcher launcher = {});

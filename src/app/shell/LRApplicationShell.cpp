@@ -7,6 +7,7 @@
 #include "app/hall/screen/LRHallRegistration.h"
 #include "app/hall/side/LRSidePagesRegistration.h"
 #include "app/hall/web/LRWebPagesRegistration.h"
+#include "app/room/richtext/TQPictureQueueEnvironment.h"
 #include "app/room/screen/LRRoomScreenFactory.h"
 #include "app/router/LRScreenRegistry.h"
 #include "app/router/LRStubScreens.h"
@@ -44,8 +45,16 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     hallEnvironment_ = std::make_shared<LRShellHallEnvironment>(composition_, router_);
     registerHallScreen(*registry_, hallEnvironment_);
     registerHallRoomScreens(*registry_, hallEnvironment_);
-    webPagesEnvironment_ = std::make_shared<LRShellWebPagesEnvironment>(composition_, router_);
+    webPagesEnvironment_ =
+        std::make_shared<LRShellWebPagesEnvironment>(composition_, router_, options_.webEngine);
     registerWebPageScreens(*registry_, webPagesEnvironment_);
+    // The micro-blog sign-in sheet shows the service's page on the same
+    // engine as the in-app web pages.
+    std::weak_ptr<LRShellWebPagesEnvironment> pages = webPagesEnvironment_;
+    composition_.setSheetWebViewMaker([pages]() -> std::shared_ptr<platform::WebView> {
+        auto env = pages.lock();
+        return env ? env->makeWebView({}) : nullptr;
+    });
     baseEnvironment_ = std::make_shared<LRShellBaseEnvironment>(composition_, router_);
     LRBaseEnvironment::setShared(baseEnvironment_);
     registerGameScreens(*registry_, std::make_shared<LRShellGameEnvironment>(webPagesEnvironment_));
@@ -54,6 +63,11 @@ LRApplicationShell::LRApplicationShell(LRAppComposition& composition,
     pictureSource_ = std::make_shared<LRQueuePictureSource>(
         composition_.utility(), composition_.pictures(), composition_.hub().notificationCenter());
     LRPictureSource::setShared(pictureSource_);
+    // The rich-text label's pictures to download (faces a peer sends, gift
+    // pictures in chat lines) go to the same queue.
+    textEnvironment_ = std::make_shared<TQPictureQueueEnvironment>(
+        composition_.pictures(), composition_.hub().notificationCenter(), composition_.utility());
+    TQTextStyleEnvironment::setShared(textEnvironment_);
     roomEnvironment_ = std::make_shared<LRShellRoomEnvironment>(composition_, router_);
     LRRoomScreenEnvironment::setShared(roomEnvironment_);
     // The screens that are built replace their stubs.
@@ -77,6 +91,9 @@ LRApplicationShell::~LRApplicationShell() {
     loginEnvironment_->detach();
     if (LRBaseEnvironment::shared() == baseEnvironment_) LRBaseEnvironment::setShared(nullptr);
     if (LRPictureSource::shared() == pictureSource_) LRPictureSource::setShared(nullptr);
+    if (TQTextStyleEnvironment::shared() == textEnvironment_)
+        TQTextStyleEnvironment::setShared(nullptr);
+    composition_.setSheetWebViewMaker({});
     roomEnvironment_->detach();
     if (LRRoomScreenEnvironment::shared() == roomEnvironment_)
         LRRoomScreenEnvironment::setShared(nullptr);

@@ -1,7 +1,9 @@
 // The application put together over a composition root: the application
 // delegate with its services, the screen router with its environment, the
 // base screens' and the room screen's environments, the source of the image
-// views' remote pictures (the composition's picture queue and stores), the
+// views' remote pictures and the rich-text label's download service (both
+// over the composition's picture queue and stores), the micro-blog sheet's
+// web views on the web pages' browser engine, the
 // screen registry filled with the stub screens and the screens that are
 // built (the room screen), and the exit path.
 //
@@ -25,6 +27,7 @@ class LRAppComposition;
 class LRCompositionAppServices;
 class LRPictureSource;
 class LRScreenRegistry;
+class TQTextStyleEnvironment;
 class LRShellBaseEnvironment;
 class LRShellRoomEnvironment;
 class LRShellVideoTileEnvironment;
@@ -34,6 +37,10 @@ class LRShellMyEnvironment;
 class LRShellSideEnvironment;
 class LRShellLoginEnvironment;
 class LRViewUitily;
+
+namespace platform::web {
+class WebViewMaker;
+}
 
 namespace ui {
 class Application;
@@ -47,6 +54,9 @@ struct LRApplicationShellOptions {
     // router of the shell's own on the composition's centre (tests).
     LRScreenRegistry* registry = nullptr;
     bool registerStubs = true;
+    // The browser engine of the web pages and the micro-blog sheet; null:
+    // the engine module, started on the first page.
+    std::shared_ptr<platform::web::WebViewMaker> webEngine;
 };
 
 class LRApplicationShell {
@@ -87,6 +97,7 @@ class LRApplicationShell {
     std::shared_ptr<LRShellWebPagesEnvironment> webPagesEnvironment_;
     std::shared_ptr<LRShellLoginEnvironment> loginEnvironment_;
     std::shared_ptr<LRPictureSource> pictureSource_;
+    std::shared_ptr<TQTextStyleEnvironment> textEnvironment_;
     std::shared_ptr<LRShellRoomEnvironment> roomEnvironment_;
     std::shared_ptr<LRShellVideoTileEnvironment> tileEnvironment_;
     std::shared_ptr<LRShellMyEnvironment> myEnvironment_;

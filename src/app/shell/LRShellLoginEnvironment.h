@@ -62,6 +62,7 @@ class LRShellLoginEnvironment : public LRLoginEnvironment {
                                  const std::string& nickName, const std::string& vcode,
                                  const std::optional<platform::HttpCookie>& cookie) override;
 
+    bool hasTwitterClient() const override { return false; }
     void showTwitterAuthorization(const std::shared_ptr<LRBaseViewController>& over,
                                   std::function<void(bool authorised)> done) override;
 

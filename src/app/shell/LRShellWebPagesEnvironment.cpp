@@ -18,9 +18,10 @@
 
 using services::web::WebRole;
 
-LRShellWebPagesEnvironment::LRShellWebPagesEnvironment(LRAppComposition& composition,
-                                                       std::weak_ptr<LRViewUitily> router)
-    : c_(&composition), router_(std::move(router)) {}
+LRShellWebPagesEnvironment::LRShellWebPagesEnvironment(
+    LRAppComposition& composition, std::weak_ptr<LRViewUitily> router,
+    std::shared_ptr<platform::web::WebViewMaker> engine)
+    : c_(&composition), router_(std::move(router)), engine_(std::move(engine)) {}
 
 LRShellWebPagesEnvironment::~LRShellWebPagesEnvironment() = default;
 

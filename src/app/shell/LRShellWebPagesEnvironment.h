@@ -22,8 +22,10 @@ class WebViewMaker;
 class LRShellWebPagesEnvironment : public LRWebPagesEnvironment {
   public:
     // The composition outlives this object unless detach()ed first; the
-    // router is held weakly.
-    LRShellWebPagesEnvironment(LRAppComposition& composition, std::weak_ptr<LRViewUitily> router);
+    // router is held weakly. engine: the browser engine to use; null: the
+    // engine module, started on the first page.
+    LRShellWebPagesEnvironment(LRAppComposition& composition, std::weak_ptr<LRViewUitily> router,
+                               std::shared_ptr<platform::web::WebViewMaker> engine = nullptr);
     ~LRShellWebPagesEnvironment() override;
     void detach();
     // The composition, null once detached (the game pages' environment

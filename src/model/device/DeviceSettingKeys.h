@@ -12,6 +12,10 @@ inline constexpr const char* kHardwareInterface = "/device/hardwareInterface";
 inline constexpr const char* kHardwareInterfaceDefault = "";
 // Name prefixes of the interfaces that count as cellular.
 inline constexpr const char* kCellularInterfaces = "/device/cellularInterfaces";
+// The server host the reachability watch stands for; on a loopback address
+// the loopback alone makes the network usable.
+inline constexpr const char* kReachabilityHost = "/device/reachabilityHost";
+inline constexpr const char* kReachabilityHostDefault = "127.0.0.1";
 // The PEM public key the passwords are encrypted with.
 inline constexpr const char* kPasswordKeyFile = "/device/passwordKeyFile";
 inline constexpr const char* kPasswordKeyFileDefault = "pubkeynew.cer";

@@ -1,5 +1,6 @@
 #include "model/device/NetlinkReachability.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -15,8 +16,39 @@
 
 namespace model {
 
-NetlinkReachability::NetlinkReachability(std::vector<std::string> cellularPrefixes)
-    : cellularPrefixes_(std::move(cellularPrefixes)) {}
+bool isLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+    in_addr a{};
+    return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+uint32_t reachabilityFlagsOf(const std::vector<InterfaceState>& interfaces,
+                             const std::vector<std::string>& cellularPrefixes,
+                             bool loopbackTarget) {
+    bool other = false;
+    bool cellular = false;
+    bool loopback = false;
+    for (const InterfaceState& i : interfaces) {
+        if (!(i.flags & IFF_UP) || !(i.flags & IFF_RUNNING)) continue;
+        if (i.flags & IFF_LOOPBACK) {
+            loopback = true;
+            continue;
+        }
+        bool isCellular = false;
+        for (const auto& p : cellularPrefixes)
+            if (!p.empty() && i.name.compare(0, p.size(), p) == 0) isCellular = true;
+        (isCellular ? cellular : other) = true;
+    }
+    // Servers on this machine are reached over the loopback whatever else
+    // is up, and never over cellular.
+    if (other || (loopbackTarget && loopback)) return kReachabilityReachable;
+    if (cellular) return kReachabilityReachable | kReachabilityIsWWAN;
+    return 0u;
+}
+
+NetlinkReachability::NetlinkReachability(std::vector<std::string> cellularPrefixes,
+                                         bool loopbackTarget)
+    : cellularPrefixes_(std::move(cellularPrefixes)), loopbackTarget_(loopbackTarget) {}
 
 NetlinkReachability::~NetlinkReachability() {
     stop();
@@ -25,22 +57,13 @@ NetlinkReachability::~NetlinkReachability() {
 std::optional<uint32_t> NetlinkReachability::flags() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return std::nullopt;
-    bool other = false;
-    bool cellular = false;
+    std::vector<InterfaceState> interfaces;
     for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
         if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
-        unsigned f = a->ifa_flags;
-        if ((f & IFF_LOOPBACK) || !(f & IFF_UP) || !(f & IFF_RUNNING)) continue;
-        bool isCellular = false;
-        for (const auto& p : cellularPrefixes_)
-            if (!p.empty() && std::strncmp(a->ifa_name, p.c_str(), p.size()) == 0)
-                isCellular = true;
-        (isCellular ? cellular : other) = true;
+        interfaces.push_back({a->ifa_name ? a->ifa_name : "", a->ifa_flags});
     }
     freeifaddrs(list);
-    if (other) return kReachabilityReachable;
-    if (cellular) return kReachabilityReachable | kReachabilityIsWWAN;
-    return 0u;
+    return reachabilityFlagsOf(interfaces, cellularPrefixes_, loopbackTarget_);
 }
 
 bool NetlinkReachability::start(ChangeHandler onChange) {

@@ -228,6 +228,8 @@ class LRUitily {
         std::function<void(int networkType)> OnNetWorkStatus;
     };
     void setNetworkHooks(NetworkHooks hooks);
+    // The hooks set last (null before any); the watch reads them at each change.
+    std::shared_ptr<const NetworkHooks> networkHooks() const;
     // Tests and tools: a network watch on this back end and loop in place of
     // the default one (the netlink watch on the main run loop).
     void useReachability(std::unique_ptr<model::ReachabilityBackend> backend,

@@ -36,31 +36,30 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr int kMostAlbumPictures = 9999;
 
 // The change handler's hooks: the notification centre, this utility's
-// sound-tip setting and the hooks set at start-up.
+// sound-tip setting and the hooks set at start-up. The hooks are read at each
+// change, so a watch made before they were set still reaches them.
 class UtilityNetworkListener final : public model::NetworkStatusListener {
   public:
-    UtilityNetworkListener(LRUitily& utility, std::shared_ptr<LRUitily::NetworkHooks> hooks)
-        : utility_(utility), hooks_(std::move(hooks)) {}
+    explicit UtilityNetworkListener(LRUitily& utility) : utility_(utility) {}
     void postNotification(const char* name, int number) override {
         platform::NotificationCenter::defaultCenter().post(name, number);
     }
     void isWWANEnd() override {
-        if (hooks_ && hooks_->isWWANEnd) hooks_->isWWANEnd();
+        if (auto h = utility_.networkHooks(); h && h->isWWANEnd) h->isWWANEnd();
     }
     void isWWANStart() override {
-        if (hooks_ && hooks_->isWWANStart) hooks_->isWWANStart();
+        if (auto h = utility_.networkHooks(); h && h->isWWANStart) h->isWWANStart();
     }
     bool getSoundTipWhenWWAN() override { return utility_.getSoundTipWhenWWAN(); }
     void playSystemSound(int soundId) override {
-        if (hooks_ && hooks_->playSystemSound) hooks_->playSystemSound(soundId);
+        if (auto h = utility_.networkHooks(); h && h->playSystemSound) h->playSystemSound(soundId);
     }
     void OnNetWorkStatus(int type) override {
-        if (hooks_ && hooks_->OnNetWorkStatus) hooks_->OnNetWorkStatus(type);
+        if (auto h = utility_.networkHooks(); h && h->OnNetWorkStatus) h->OnNetWorkStatus(type);
     }
 
   private:
     LRUitily& utility_;
-    std::shared_ptr<LRUitily::NetworkHooks> hooks_;
 };
 
 model::DeviceInfo deviceOf(const platform::Settings& settings) {
@@ -74,12 +73,16 @@ void LRUitily::setNetworkHooks(NetworkHooks hooks) {
     networkHooks_ = std::make_shared<NetworkHooks>(std::move(hooks));
 }
 
+std::shared_ptr<const LRUitily::NetworkHooks> LRUitily::networkHooks() const {
+    platform::MutexLock l(servicesMutex_);
+    return networkHooks_;
+}
+
 void LRUitily::useReachability(std::unique_ptr<model::ReachabilityBackend> backend,
                                platform::RunLoop& mainLoop) {
     platform::MutexLock l(servicesMutex_);
     network_ = std::make_shared<model::NetworkStatus>(
-        std::move(backend), mainLoop,
-        std::make_shared<UtilityNetworkListener>(*this, networkHooks_));
+        std::move(backend), mainLoop, std::make_shared<UtilityNetworkListener>(*this));
 }
 
 void LRUitily::setCurrentPasswordSource(std::function<std::optional<std::string>()> source) {
@@ -90,11 +93,13 @@ void LRUitily::setCurrentPasswordSource(std::function<std::optional<std::string>
 std::shared_ptr<model::NetworkStatus> LRUitily::network() {
     platform::MutexLock l(servicesMutex_);
     if (!network_) {
-        auto prefixes = env_.settings->getStrings(model::device_settings::kCellularInterfaces);
+        namespace keys = model::device_settings;
+        auto prefixes = env_.settings->getStrings(keys::kCellularInterfaces);
+        const bool loopback = model::isLoopbackHost(
+            env_.settings->getString(keys::kReachabilityHost, keys::kReachabilityHostDefault));
         network_ = std::make_shared<model::NetworkStatus>(
-            std::make_unique<model::NetlinkReachability>(std::move(prefixes)),
-            platform::RunLoop::main(),
-            std::make_shared<UtilityNetworkListener>(*this, networkHooks_));
+            std::make_unique<model::NetlinkReachability>(std::move(prefixes), loopback),
+            platform::RunLoop::main(), std::make_shared<UtilityNetworkListener>(*this));
     }
     return network_;
 }

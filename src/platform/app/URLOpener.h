@@ -3,6 +3,7 @@
 // some application took the URL. Main thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,28 @@ class ScriptedURLOpener final : public URLOpener {
     std::vector<std::string> prefixes_;
     std::vector<std::string> asked_;
     std::vector<std::string> opened_;
+};
+
+// The desktop's way: http and https addresses open in the person's browser
+// (xdg-open, started on its own and not waited for), and so do the
+// application store's links (itms-apps:, itms:) as the store's https pages;
+// every other scheme is refused with a log line, as no other application of
+// this system claims one. The launcher is injected so tests never start a
+// browser.
+class DesktopURLOpener final : public URLOpener {
+  public:
+    // Starts the program of argv[0] with its arguments; true when it started.
+    using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+    // Without a launcher: spawnDetached.
+    explicit DesktopURLOpener(Launcher launcher = {});
+    bool openURL(const std::string& url) override;
+
+    // Starts the program (looked up on PATH) in a process of its own that
+    // is not this one's child, so nothing waits for it or leaves a zombie.
+    static bool spawnDetached(const std::vector<std::string>& argv);
+
+  private:
+    Launcher launcher_;
 };
 
 // Takes nothing: a system with no other application.

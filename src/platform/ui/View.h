@@ -23,6 +23,7 @@
 namespace ui {
 
 class View;
+class ViewController;
 class Window;
 class GestureRecognizer;
 class LayerAnimation;
@@ -104,6 +105,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // Also for a view added while its superview was still being made (in
     // that one's constructor, before it could be named weakly).
     ViewPtr superview() const;
+    // The controller whose root view this is, as UIKit's responder chain
+    // finds it; null for other views.
+    std::shared_ptr<ViewController> viewController() const { return controller_.lock(); }
     const std::vector<ViewPtr>& subviews() const { return subviews_; }
     Window* window() const;
     // Adding a view moves it from its old superview; adding a subview again
@@ -254,6 +258,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 
     std::weak_ptr<View> superview_;
     View* superviewRaw_ = nullptr;  // valid while attached; for walks during destruction
+    std::weak_ptr<ViewController> controller_;  // set by the controller that owns it
     std::vector<ViewPtr> subviews_;
 
     bool needsLayout_ = true;
@@ -264,6 +269,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
 
     friend struct ViewAnimationState;
+    friend class ViewController;
     friend class Animator;
     // Running animations of this view (presentation values); null when none.
     std::unique_ptr<ViewAnimationState> animation_;

@@ -15,9 +15,17 @@ const ViewPtr& ViewController::view() {
     if (!view_) {
         loadView();
         if (!view_) view_ = std::make_shared<View>(Screen::bounds());
+        claimView();
         viewDidLoad();
     }
+    // A controller made and loaded before anything held it could not name
+    // itself yet.
+    if (view_->controller_.expired()) claimView();
     return view_;
+}
+
+void ViewController::claimView() {
+    if (view_) view_->controller_ = weak_from_this();
 }
 
 void ViewController::loadView() {

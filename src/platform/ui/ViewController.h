@@ -60,7 +60,10 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     // The view, loaded on first use.
     const ViewPtr& view();
     bool isViewLoaded() const { return view_ != nullptr; }
-    void setView(ViewPtr v) { view_ = std::move(v); }
+    void setView(ViewPtr v) {
+        view_ = std::move(v);
+        claimView();
+    }
     virtual void loadView();
 
     virtual void viewDidLoad() {}
@@ -115,6 +118,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     Responder* nextResponder() const override;
 
   protected:
+    // Names this controller as its view's owner.
+    void claimView();
     // Containers forward appearance to their visible child.
     virtual ViewController* appearanceChild() const { return nullptr; }
 

@@ -137,6 +137,8 @@ class LROMGWebClientManager : public std::enable_shared_from_this<LROMGWebClient
         kTimeOut = services::kResultTimeOut,
         kNoNetwork = services::kResultNoNetwork,
         kBannedWord = services::kResultBannedWord,
+        // An outside provider's login (Facebook, Twitter, micro-blog) failed.
+        kOutsideLoginFailed = 105,
     };
     static constexpr const char* kClientVersion = "3.0.911.0";
     static constexpr int kProductId = 19;

@@ -256,7 +256,13 @@ void LROMGWebClientManager::receiveErro(const services::web::LRWebNotification& 
 
 void LROMGWebClientManager::qqLogin() {
     RC_CHECK_MAIN_THREAD();
-    if (env_.qqClient) env_.qqClient->authorize({"get_simple_userinfo"}, false);
+    if (!env_.qqClient) {
+        // No QQ client on this system: the login fails at once.
+        RC_LOGI("LROMGWebClientManager: no QQ login client here");
+        qqDidNotLogin(false);
+        return;
+    }
+    env_.qqClient->authorize({"get_simple_userinfo"}, false);
 }
 
 void LROMGWebClientManager::qqDidLogin() {
@@ -274,7 +280,13 @@ void LROMGWebClientManager::qqDidNotLogin(bool cancelled) {
 void LROMGWebClientManager::fbLogin() {
     RC_CHECK_MAIN_THREAD();
     auto client = env_.facebookClient;
-    if (!client) return;
+    if (!client) {
+        // No Facebook client on this system: the login fails at once, as
+        // when its passport request fails.
+        RC_LOGI("LROMGWebClientManager: no Facebook client here");
+        tellLogin(kOutsideLoginFailed, 0, "");
+        return;
+    }
     std::weak_ptr<LROMGWebClientManager> self = weak_from_this();
     client->openActiveSession(
         {"status_update", "email"}, true,

@@ -32,6 +32,7 @@ constexpr const char* kAudioDataFile = "audioData.pem";
 MediaBridgeHooks defaultHooks() {
     MediaBridgeHooks h;
     h.currentUser = [] { return web::LRWebClientManager::defaultWebClient().currentUserItem(); };
+    h.flowNumItem = [] { return web::LRWebClientManager::defaultWebClient().flowNumItem(); };
     h.networkTypeString = [] {
         return web::LRWebClientManager::defaultWebClient().networkTypeString();
     };
@@ -772,7 +773,7 @@ void LRMediaWebclientManger::isWWANStart() {
 }
 
 void LRMediaWebclientManger::isWWANEnd() {
-    auto flow = web::LRWebClientManager::defaultWebClient().flowNumItem();
+    auto flow = hooks_.flowNumItem ? hooks_.flowNumItem() : nullptr;
     if (!flow) return;
     flow->addFlowNumVideo(getFlowVideo() - videoFlowNumWWANStart_);
     flow->addFlowNumAudio(getFlowAudio() - audioFlowNumWWANStart_);

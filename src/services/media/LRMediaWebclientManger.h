@@ -33,6 +33,8 @@
 #include "services/media/OpenALPlayer.h"
 #include "services/web/HttpTypes.h"
 
+class LRFlowNumItem;
+
 namespace services::media {
 
 // The preview's two kinds of request, each answered on a thread of its own.
@@ -41,6 +43,8 @@ enum class PreviewQuery { Address, HallInfo };
 // What the bridge asks of the hub, the utility singleton and the room bridge.
 struct MediaBridgeHooks {
     std::function<std::shared_ptr<LRCurrentUserItem>()> currentUser;
+    // The hub's traffic counters (cellular traffic is added at its end).
+    std::function<std::shared_ptr<LRFlowNumItem>()> flowNumItem;
     std::function<std::string()> networkTypeString;  // the user's ISP word
     std::function<bool()> isGetNetWorkType;
     std::function<void()> getNetWorkType;  // answer or failure calls OnCheckNetWorkType

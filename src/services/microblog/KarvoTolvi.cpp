@@ -167,9 +167,8 @@ void KarvoTolvi::logIn() {
     KarvoTolviAuthorizeViewEnvironment sheetEnvironment;
     sheetEnvironment.loop = environment_.loop;
     sheetEnvironment.openPlatformBase = environment_.openPlatformBase;
-    if (environment_.makeWebView)
-        sheetEnvironment.webView = environment_.makeWebView();
-    else if (environment_.http)
+    if (environment_.makeWebView) sheetEnvironment.webView = environment_.makeWebView();
+    if (!sheetEnvironment.webView && environment_.http)
         sheetEnvironment.webView = std::make_shared<HeadlessWebView>(*environment_.http);
     sheetEnvironment.present = environment_.presentSheet;
     sheetEnvironment.removed = environment_.sheetRemoved;

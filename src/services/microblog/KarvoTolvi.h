@@ -59,7 +59,8 @@ struct KarvoTolviEnvironment {
     platform::URLOpener* urlOpener = nullptr;  // none: no other application
     platform::DeviceTraits device;
     std::string openPlatformBase;  // "/web/hosts/openPlatform"
-    // The authorize sheet's web view (a headless one on http when empty).
+    // The authorize sheet's web view (a headless one on http when empty or
+    // when it makes none).
     std::function<std::shared_ptr<platform::WebView>()> makeWebView;
     // The modal layer that shows the sheet, and takes it off.
     std::function<void(const std::shared_ptr<KarvoTolviAuthorizeView>&)> presentSheet;

@@ -1,7 +1,9 @@
 #include "services/pictures/LRDownImageQueue.h"
 
 #include "model/items/LRBaseItem.h"
+#include "platform/foundation/Log.h"
 #include "services/web/LRWebClientManager.h"
+#include "services/web/UrlText.h"
 
 namespace services::pictures {
 
@@ -42,6 +44,13 @@ void LRDownImageQueue::addDownImageWithImageUrl(const std::string& url, int32_t 
 void LRDownImageQueue::addDownImageWithImageUrl(const std::string& url, int32_t saveType,
                                                 std::shared_ptr<LRBaseItem> objectItem) {
     if (url.empty()) return;
+    if (!services::web::isAbsoluteHttpUrl(url)) {
+        RC_LOGW(
+            "LRDownImageQueue: picture address %s refused: not an absolute http or https "
+            "address",
+            services::web::redactUrl(url).c_str());
+        return;
+    }
     auto operation = LRDownImageOperation::initWithImageUrl(env_, url, saveType);
     operation->objectItem = std::move(objectItem);
     addOperationAtdownImageQueue(operation);

@@ -334,7 +334,30 @@ HttpClient::Executor HttpClient::onLoop(platform::RunLoop& loop) {
     return [&loop](Task task) { loop.post(std::move(task)); };
 }
 
+namespace {
+
+// A URL that is not an absolute http or https address is never handed to
+// libcurl (which would look a bare name up as a host): its answer is BadUrl.
+bool refusedUrl(const HttpRequest& request, HttpResponse* response) {
+    if (isAbsoluteHttpUrl(request.url)) return false;
+    RC_LOGW("HttpClient: %s %s refused: not an absolute http or https address",
+            request.method.c_str(), redactUrl(request.url).c_str());
+    response->error = HttpErrorCode::BadUrl;
+    response->errorText = "not an absolute http or https address";
+    return true;
+}
+
+}  // namespace
+
 HttpClient::RequestId HttpClient::start(HttpRequest request, Completion done, Executor executor) {
+    if (HttpResponse refused; refusedUrl(request, &refused)) {
+        const RequestId id = core_->nextId.fetch_add(1);
+        Executor run = executor ? std::move(executor) : onLoop(loop_);
+        run([done = std::move(done), refused = std::move(refused)]() mutable {
+            if (done) done(std::move(refused));
+        });
+        return id;
+    }
     auto t = std::make_shared<Core::Transfer>();
     t->id = core_->nextId.fetch_add(1);
     t->request = std::move(request);
@@ -385,8 +408,9 @@ size_t HttpClient::running() const {
 }
 
 HttpResponse HttpClient::sendSync(const HttpRequest& request) {
-    globalInit();
     HttpResponse response;
+    if (refusedUrl(request, &response)) return response;
+    globalInit();
     AnswerSink sink;
     sink.response = &response;
     sink.limit = maxAnswerBytes_;

@@ -118,6 +118,29 @@ bool isSecretKey(std::string_view key) {
                        [&](std::string_view k) { return equalsIgnoreCase(k, key); });
 }
 
+bool isAbsoluteHttpUrl(std::string_view url) {
+    auto startsWith = [url](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    size_t rest = 0;
+    if (startsWith("http://"))
+        rest = 7;
+    else if (startsWith("https://"))
+        rest = 8;
+    else
+        return false;
+    // A host: something before the path, query or fragment, and no blanks or
+    // control characters anywhere.
+    if (rest >= url.size() || std::string_view("/?#@:").find(url[rest]) != std::string_view::npos)
+        return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 std::string redactUrl(std::string_view url) {
     const size_t q = url.find('?');
     std::string out(url.substr(0, q == std::string_view::npos ? url.size() : q));

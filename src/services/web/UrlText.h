@@ -33,6 +33,11 @@ std::string formBody(const FormValues& values);
 // token, access_token, ...) masked, and every registered secret masked too.
 // Use it for every URL that goes to a log line.
 std::string redactUrl(std::string_view url);
+// Whether the URL is an absolute http or https address with a host
+// ("http://host..." or "https://host...", the scheme in any case). Nothing
+// else is ever handed to the transfer library, which would take a bare name
+// for a host to look up.
+bool isAbsoluteHttpUrl(std::string_view url);
 // Whether a query or form key names a secret.
 bool isSecretKey(std::string_view key);
 

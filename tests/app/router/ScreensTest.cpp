@@ -161,6 +161,44 @@ TEST_F(RouterFixture, RechargePopoverWithoutAViewNeedsTheRoomScreen) {
     EXPECT_TRUE(router->recharegPopoverController()->isPopoverVisible());
 }
 
+class AppearCounter : public LRStubRoadScreen {
+  public:
+    using LRStubRoadScreen::LRStubRoadScreen;
+    void viewWillAppear(bool animated) override {
+        LRStubRoadScreen::viewWillAppear(animated);
+        ++appears;
+    }
+    int appears = 0;
+};
+
+// The recharge page takes the managers' roles while it is up; once it is
+// tapped away the screen it was opened over takes them back: the screen
+// holding the anchor view (a view deep inside it, or its own), or without a
+// view the room screen.
+TEST_F(RouterFixture, TheScreenUnderTheRechargePopoverAppearsAgainWhenItGoes) {
+    std::shared_ptr<AppearCounter> room;
+    registry.registerFactory(LRScreenId::Room, [&](const LRScreenRequest& q) {
+        room = std::make_shared<AppearCounter>(LRScreenId::Room, q, router);
+        return room;
+    });
+    ASSERT_EQ(enterRoomScreen(), room);
+    auto panel = std::make_shared<ui::View>(ui::Rect{600, 100, 300, 300});
+    auto button = std::make_shared<ui::View>(ui::Rect{10, 10, 80, 40});
+    panel->addSubview(button);
+    room->view()->addSubview(panel);
+    for (const ui::ViewPtr& anchor : {button, room->view(), ui::ViewPtr()}) {
+        const int before = room->appears;
+        router->enterRechargeView(anchor);
+        app.advance(0.5);
+        auto popover = router->recharegPopoverController();
+        ASSERT_TRUE(popover && popover->isPopoverVisible());
+        EXPECT_EQ(room->appears, before) << "the popover is over the screen, not in its place";
+        popover->tappedOutside();
+        app.advance(0.5);
+        EXPECT_EQ(room->appears, before + 1);
+    }
+}
+
 TEST_F(RouterFixture, AScreenWithoutAFactoryOpensNothing) {
     registry.removeFactory(LRScreenId::Register);
     router->enterRegisterView(hall, 1);

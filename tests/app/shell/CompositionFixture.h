@@ -83,6 +83,7 @@ class CompositionFixture : public ::testing::Test {
         service.roomPort = room->port();
         service.mediaPort = 9;  // the media engine is a fake: nothing is sent there
         service.pictureBase = web.base();
+        service.artworkDir = RC_BINARY_DIR "/resources";
         service.localRoomId = kLocalRoom;
         ls::web::installSmallService(web, service);
         ls::web::installHallService(web, service);

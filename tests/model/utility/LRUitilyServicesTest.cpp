@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <any>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "model/device/FakeReachability.h"
 #include "model/device/NetworkStatus.h"
@@ -169,6 +172,55 @@ TEST(LRUitilyServices, PhotoAlbumThatCannotBeWrittenSaysNo) {
     t.u->savePhotosAlbum(std::string("\x89PNG\r\n\x1a\n", 8));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(told, (std::vector<bool>{false}));
+}
+
+// The watch made before the hooks were set still reaches them.
+TEST(LRUitilyServices, HooksSetAfterTheWatchStillHearItsChanges) {
+    ServicesUtility t;
+    auto* fake = new model::FakeReachability();
+    t.u->useReachability(std::unique_ptr<model::ReachabilityBackend>(fake), t.loop);
+    std::vector<std::string> calls;
+    LRUitily::NetworkHooks hooks;
+    hooks.isWWANStart = [&] { calls.push_back("start"); };
+    hooks.OnNetWorkStatus = [&](int n) { calls.push_back("delegate " + std::to_string(n)); };
+    t.u->setNetworkHooks(hooks);
+    ASSERT_TRUE(t.u->startNotifier());
+    ASSERT_TRUE(fake->notify(model::kReachabilityReachable | model::kReachabilityIsWWAN));
+    t.loop.runUntilIdle();
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "delegate 2"}));
+    t.u->stopNotifier();
+}
+
+// With only the loopback up (a private namespace of one thread) and the
+// servers on the loopback, the network counts as usable: the login's
+// network check passes. Servers elsewhere: no network.
+TEST(LRUitilyServices, OnlyTheLoopbackUpIsANetworkForLoopbackServers) {
+    std::string skipReason;
+    int loopbackServers = -1, otherServers = -1;
+    std::thread inNamespace([&] {
+        if (geteuid() != 0 || unshare(CLONE_NEWNET) != 0) {
+            skipReason = "no private network namespace";
+            return;
+        }
+        if (std::system("ip link set lo up >/dev/null 2>&1") != 0) {
+            skipReason = "ip cannot bring the loopback up";
+            return;
+        }
+        {
+            ServicesUtility t;  // the shipped default: servers on 127.0.0.1
+            loopbackServers = t.u->examineNetWorkStatus();
+        }
+        ServicesUtility t;
+        t.settings.set("/device/reachabilityHost", "chat.example.com");
+        otherServers = t.u->examineNetWorkStatus();
+    });
+    inNamespace.join();
+    if (!skipReason.empty()) {
+        if (std::getenv("CI") != nullptr) FAIL() << skipReason;
+        GTEST_SKIP() << skipReason;
+    }
+    EXPECT_EQ(loopbackServers, 1);
+    EXPECT_EQ(otherServers, 0);
 }
 
 }  // namespace

@@ -634,6 +634,21 @@ TEST_F(AccountOutside, QQSteps) {
               std::optional<std::string>("oid1"));
 }
 
+// No QQ or Facebook client on this system: the login fails at once, with
+// the failure the pages tip on, and nothing is sent.
+TEST_F(AccountOutside, WithoutClientsTheLoginsFailAtOnce) {
+    tweakEnvironment = [](LROMGEnvironment& env) {
+        env.qqClient.reset();
+        env.facebookClient.reset();
+    };
+    Make(&fake);
+    bridge->qqLogin();
+    bridge->fbLogin();
+    EXPECT_EQ(webHeard->lines,
+              (std::vector<std::string>{"OnLoginWithType 107 0 ", "OnLoginWithType 105 0 "}));
+    EXPECT_EQ(standin.requestCount(), 0u);
+}
+
 TEST_F(AccountOutside, FacebookSteps) {
     facebook->session.errorCode = 2;
     bridge->fbLogin();

@@ -130,6 +130,37 @@ TEST_F(HttpClientTest, ABadUrlIsAnError) {
     EXPECT_EQ(get(r).error, HttpErrorCode::BadUrl);
 }
 
+// Anything but an absolute http or https address is refused before libcurl
+// sees it (which would take a bare name for a host and ask the resolver),
+// by both the started and the blocking form.
+class NotAnAddress : public HttpClientTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NotAnAddress, IsRefusedAndNeverResolved) {
+    HttpRequest r;
+    r.url = GetParam();
+    r.timeoutMs = 5000;
+    EXPECT_EQ(get(r).error, HttpErrorCode::BadUrl) << r.url;
+    EXPECT_EQ(client->sendSync(r).error, HttpErrorCode::BadUrl) << r.url;
+    EXPECT_EQ(client->running(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NotAnAddress,
+                         ::testing::Values("notaurl", "12_a_t.png", "127.0.0.1:8080/x.png",
+                                           "//127.0.0.1/x.png", "file:///etc/passwd",
+                                           "gopher://127.0.0.1/", "http://", "http:///x.png",
+                                           "https://?q", "http://127.0.0.1/a b.png", ""));
+
+TEST_F(HttpClientTest, AnAbsoluteAddressInAnyCaseIsFetched) {
+    standin.respond("/case", [](const ls::web::LoggedRequest&) {
+        ls::web::Answer a;
+        a.body = "ok";
+        return a;
+    });
+    HttpRequest r;
+    r.url = "HTTP" + standin.base().substr(4) + "/case";
+    EXPECT_EQ(get(r).body, "ok");
+}
+
 // ---- the answer limit -------------------------------------------------------
 
 using webtest::HostileHttpPeer;

@@ -94,6 +94,8 @@ class LRLoginEnvironment {
     }
 
     // ---- the Twitter client
+    // Whether there is one: without it the Twitter login fails at once.
+    virtual bool hasTwitterClient() const { return true; }
     // Shows its authorisation page over the screen; done(authorised) later.
     virtual void showTwitterAuthorization(const std::shared_ptr<LRBaseViewController>& over,
                                           std::function<void(bool authorised)> done) {

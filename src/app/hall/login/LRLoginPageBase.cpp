@@ -9,6 +9,9 @@
 namespace {
 
 constexpr const char* kPbFacebookGiveUpKey = "removeLoadViews";
+// The result of a Twitter login that could not be made (as a failed passport
+// request): the pages tip "用户登录失败".
+constexpr int32_t kTwitterLoginFailed = 105;
 
 std::shared_ptr<LRLoginEnvironment> orNothing(std::shared_ptr<LRLoginEnvironment> env) {
     return env ? std::move(env) : std::make_shared<LRLoginEnvironment>();
@@ -70,6 +73,11 @@ void LRLoginPageBase::OnLoginWithType(int32_t, int64_t, const std::string&) {
 
 void LRLoginPageBase::startTwitterLogin() {
     loginEnv_->removeAccessToken();
+    if (!loginEnv_->hasTwitterClient()) {
+        // Nothing to authorise with: the login failed, and says so.
+        OnLoginWithType(kTwitterLoginFailed, 0, "");
+        return;
+    }
     std::weak_ptr<LRLoginPageBase> self = weakPage();
     loginEnv_->showTwitterAuthorization(sharedPage(), [self](bool authorised) {
         if (auto page = self.lock()) page->twitterStep(authorised);

@@ -275,11 +275,17 @@ bool MYWebViewController::shouldStartLoadWithRequest(platform::WebView&, const s
     }
     if (auto link = RoomLinkOf(url)) {
         // Fewer than two fields: swallowed without a word.
-        if (link->roomId)
-            pages_->router().loginRoomWithRoomItem(
-                *link->roomId, link->roomName,
-                std::static_pointer_cast<LRBaseViewController>(shared_from_this()),
-                kRoomEntryMicIndex);
+        if (link->roomId) {
+            // Over the room screen (the backpack, the salary page) the room
+            // screen moves to the other room itself: it closes its popover
+            // and stays the one room screen.
+            LRViewUitily& router = pages_->router();
+            std::shared_ptr<LRBaseViewController> entrant = router.mainRoomViewController();
+            if (!entrant)
+                entrant = std::static_pointer_cast<LRBaseViewController>(shared_from_this());
+            router.loginRoomWithRoomItem(*link->roomId, link->roomName, entrant,
+                                         kRoomEntryMicIndex);
+        }
         return false;
     }
     if (IsRechargeLink(url)) {

@@ -6,8 +6,8 @@
 // The default reads the bundle folder of LRImageCategory, the Documents
 // folder of LRUitily, the process's settings and notification centre; it has
 // no download service (a request is logged and dropped) until the
-// application installs one (TQPictureQueueEnvironment). Tests install their
-// own.
+// application shell installs one (TQPictureQueueEnvironment over the
+// composition's picture queue). Tests install their own.
 //
 // Decoded pictures are kept, so a row's badges are not read again on every
 // draw: bundle pictures (and their absence) for good, as the bundle does not

@@ -76,6 +76,7 @@ class FakeLogin : public halltest::RecordingPreview<LRLoginEnvironment> {
                         (cookie ? cookie->name + "=" + cookie->value : "no-cookie"));
         return registerAnswer;
     }
+    bool hasTwitterClient() const override { return twitterClient; }
     void showTwitterAuthorization(const std::shared_ptr<LRBaseViewController>&,
                                   std::function<void(bool)> done) override {
         calls.push_back("showTwitterAuthorization");
@@ -103,6 +104,7 @@ class FakeLogin : public halltest::RecordingPreview<LRLoginEnvironment> {
     LRCurrentUserServices services;
     int32_t loginAnswer = kStarted;
     int32_t twitterAnswer = kStarted;
+    bool twitterClient = true;
     int32_t registerAnswer = 1;
     std::optional<std::string> accessToken;
     std::function<void(bool)> twitterDone;

@@ -155,6 +155,16 @@ TEST_F(LoginPage, AFailedTwitterAuthorisationShowsAnEmptyTipBox) {
     EXPECT_EQ(tip(page), "");
 }
 
+TEST_F(LoginPage, WithoutATwitterClientTheLoginFailsAtOnce) {
+    login->twitterClient = false;
+    auto page = present(true);
+    page->ttLoginAction();
+    // No authorisation page; the page's failure path (out of any room).
+    EXPECT_EQ(login->calls, Log({"removeAccessToken", "LogOutRoom"}));
+    EXPECT_EQ(tip(page), "用户登录失败，请您重新尝试！");
+    EXPECT_FALSE(hasLoadView(page));
+}
+
 TEST_F(LoginPage, AFacebookLoginGivesUpAfterThirtySecondsButNotAfterItsResult) {
     auto page = present(true);
     page->fbLoginAction();

@@ -44,7 +44,9 @@ class QueueEnvironment : public TQPictureQueueEnvironment {
   public:
     QueueEnvironment(services::pictures::LRDownImageQueue& queue,
                      platform::NotificationCenter& center, LRUitily& utility, std::string host)
-        : TQPictureQueueEnvironment(queue, center), utility_(utility), host_(std::move(host)) {}
+        : TQPictureQueueEnvironment(queue, center, utility),
+          utility_(utility),
+          host_(std::move(host)) {}
     TQTextMeasurer& measurer() override { return fixed_; }
     std::optional<std::string> pathAtDocument(const std::string& name) override {
         return utility_.PathAtDocument(name);
