@@ -621,15 +621,9 @@ void TableView::updateRows(std::vector<IndexPath> deleted, std::vector<IndexPath
         sec.rowTops[c.heights.size()] = r;
         shift += sec.end() - oldEnd;
     }
-    if (shift != 0) {
-        if (tableFooterView_) {
-            Rect f = tableFooterView_->frame();
-            tableFooterView_->setFrame({0, f.minY() + shift, bounds().width(), f.height()});
-        }
-        contentHeight_ += shift;
-        setContentSize({bounds().width(), contentHeight_});
-    }
     // The cells shown keep their rows; those of deleted rows go to the pool.
+    // Before the content size changes: a shrinking content moves the offset,
+    // which tiles the rows again in their new numbering.
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible;
     for (auto& [path, cell] : visible_) {
         auto it = changes.find(path.section);
@@ -649,6 +643,14 @@ void TableView::updateRows(std::vector<IndexPath> deleted, std::vector<IndexPath
             else
                 selected_->row = row;
         }
+    }
+    if (shift != 0) {
+        if (tableFooterView_) {
+            Rect f = tableFooterView_->frame();
+            tableFooterView_->setFrame({0, f.minY() + shift, bounds().width(), f.height()});
+        }
+        contentHeight_ += shift;
+        setContentSize({bounds().width(), contentHeight_});
     }
     pressed_.reset();
     tile();
