@@ -1,6 +1,7 @@
 // The rich text's environment in the application: downloads go to the HTTP
 // hub's picture queue, which saves them in the Documents folder and posts
-// the URL's notice on the centre given.
+// the URL's notice on the centre given; the Documents pictures are the
+// queue's shared decoded copies, under its pixel limit.
 //
 // Thread: as TQTextStyleEnvironment; the queue takes requests from any thread.
 #pragma once
@@ -17,6 +18,7 @@ class TQPictureQueueEnvironment : public TQTextStyleEnvironment {
     TQPictureQueueEnvironment(services::pictures::LRDownImageQueue& queue,
                               platform::NotificationCenter& center);
 
+    gfx::ImagePtr imageAtPath(const std::string& path) override;
     void addDownImageWithImageUrl(const std::string& url, int32_t saveType) override;
     platform::NotificationCenter& notifications() override { return center_; }
 
