@@ -1,0 +1,48 @@
+#include "services/room/RoomUserEvents.h"
+
+#include <vector>
+
+namespace services::room {
+
+RoomUserEvents::RoomUserEvents(std::function<void(std::function<void()>)> post,
+                               std::function<uint64_t()> epoch,
+                               std::function<void(Kind, int64_t)> deliver)
+    : post_(std::move(post)), epoch_(std::move(epoch)), deliver_(std::move(deliver)) {}
+
+void RoomUserEvents::add(Kind kind, int64_t userId) {
+    const uint64_t epoch = epoch_();
+    platform::MutexLock lock(mutex_);
+    queue_.push_back({kind, userId, epoch});
+    if (waitingTask_ == 0 || waitingEpoch_ != epoch) postSlice(epoch);
+}
+
+void RoomUserEvents::postSlice(uint64_t epoch) {
+    const uint64_t task = ++tasks_;
+    waitingTask_ = task;
+    waitingEpoch_ = epoch;
+    post_([this, epoch, task] { deliverSlice(epoch, task); });
+}
+
+void RoomUserEvents::deliverSlice(uint64_t epoch, uint64_t task) {
+    std::vector<Event> slice;
+    {
+        platform::MutexLock lock(mutex_);
+        if (waitingTask_ == task) waitingTask_ = 0;
+        while (!queue_.empty() && slice.size() < kSlice && queue_.front().epoch <= epoch) {
+            slice.push_back(queue_.front());
+            queue_.pop_front();
+        }
+        // Cut at the slice's size: the rest goes behind what was posted
+        // meanwhile.
+        if (slice.size() == kSlice && !queue_.empty() && queue_.front().epoch <= epoch)
+            postSlice(epoch_());
+    }
+    for (const Event& e : slice) deliver_(e.kind, e.userId);
+}
+
+size_t RoomUserEvents::waiting() const {
+    platform::MutexLock lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace services::room
