@@ -4,11 +4,11 @@
 
 namespace model {
 
-bool RoomUserList::PlaceLess::operator()(const Place& a, const Place& b) const {
+bool RoomUserPlaceLess::operator()(const RoomUserPlace& a, const RoomUserPlace& b) const {
     if (a.appended != b.appended) return !a.appended;
     if (!a.appended) {
-        const Keys& x = a.keys;
-        const Keys& y = b.keys;
+        const RoomUserKeys& x = a.keys;
+        const RoomUserKeys& y = b.keys;
         if (x.me != y.me) return x.me;
         if (x.visitor != y.visitor) return !x.visitor;
         if (x.peer != y.peer) return x.peer > y.peer;

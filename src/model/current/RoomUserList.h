@@ -25,6 +25,30 @@
 
 namespace model {
 
+// A user's sort keys as the list last read them.
+struct RoomUserKeys {
+    bool me = false;
+    bool visitor = false;
+    int peer = 0;
+    bool seller = false;
+    int power = 0;
+    int vip = 0;
+    int64_t id = 0;
+    bool operator==(const RoomUserKeys&) const = default;
+};
+
+// Where an entry stands: sorted entries (placed) before the appended ones,
+// which keep the order they came in.
+struct RoomUserPlace {
+    bool appended = false;
+    RoomUserKeys keys;
+    uint64_t sequence = 0;
+};
+
+struct RoomUserPlaceLess {
+    bool operator()(const RoomUserPlace& a, const RoomUserPlace& b) const;
+};
+
 class RoomUserList {
   public:
     using UserPtr = std::shared_ptr<LRUserItem>;
@@ -64,26 +88,9 @@ class RoomUserList {
     size_t firstVisitor() const;
 
   private:
-    struct Keys {
-        bool me = false;
-        bool visitor = false;
-        int peer = 0;
-        bool seller = false;
-        int power = 0;
-        int vip = 0;
-        int64_t id = 0;
-        bool operator==(const Keys&) const = default;
-    };
-    // Sorted entries (placed) come before the appended ones, which keep the
-    // order they came in.
-    struct Place {
-        bool appended = false;
-        Keys keys;
-        uint64_t sequence = 0;
-    };
-    struct PlaceLess {
-        bool operator()(const Place& a, const Place& b) const;
-    };
+    using Keys = RoomUserKeys;
+    using Place = RoomUserPlace;
+    using PlaceLess = RoomUserPlaceLess;
     using Tree = __gnu_pbds::tree<Place, UserPtr, PlaceLess, __gnu_pbds::rb_tree_tag,
                                   __gnu_pbds::tree_order_statistics_node_update>;
 
