@@ -52,7 +52,7 @@ struct RoomUserPlaceLess {
 class RoomUserList {
   public:
     using UserPtr = std::shared_ptr<LRUserItem>;
-    static constexpr size_t kCheckedOnEverySort = 2048;
+    static constexpr size_t kCheckedOnEverySort = 256;
     static constexpr size_t kNotFound = size_t(-1);
 
     RoomUserList();

@@ -1,5 +1,6 @@
 #include "services/room/RoomUserEvents.h"
 
+#include <chrono>
 #include <vector>
 
 namespace services::room {
@@ -32,12 +33,21 @@ void RoomUserEvents::deliverSlice(uint64_t epoch, uint64_t task) {
             slice.push_back(queue_.front());
             queue_.pop_front();
         }
-        // Cut at the slice's size: the rest goes behind what was posted
-        // meanwhile.
-        if (slice.size() == kSlice && !queue_.empty() && queue_.front().epoch <= epoch)
-            postSlice(epoch_());
     }
-    for (const Event& e : slice) deliver_(e.kind, e.userId);
+    // Delivered until the slice's work budget is spent (looked at every
+    // kBudgetStep events); what is left goes back to the queue's front.
+    const auto start = std::chrono::steady_clock::now();
+    size_t done = 0;
+    while (done < slice.size()) {
+        const Event& e = slice[done++];
+        deliver_(e.kind, e.userId);
+        if (done % kBudgetStep == 0 && std::chrono::steady_clock::now() - start > kBudget) break;
+    }
+    platform::MutexLock lock(mutex_);
+    queue_.insert(queue_.begin(), slice.begin() + std::ptrdiff_t(done), slice.end());
+    // Cut short: the rest goes behind what was posted meanwhile.
+    if (!queue_.empty() && queue_.front().epoch <= epoch && (done == kSlice || done < slice.size()))
+        postSlice(epoch_());
 }
 
 size_t RoomUserEvents::waiting() const {

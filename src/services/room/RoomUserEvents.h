@@ -1,8 +1,8 @@
 // The room's user events (an entry, a leave, a user's refresh, the list's
 // refresh, "userNumChange") on their way from the room network thread to the
-// main loop, delivered in slices of at most kSlice events, each slice one
-// task of the main loop: a chat line posted while a crowd comes in or goes
-// waits for one slice, not for the whole crowd.
+// main loop, delivered in slices of at most kSlice events and about kBudget
+// of work, each slice one task of the main loop: a chat line posted while a
+// crowd comes in or goes waits for one slice, not for the whole crowd.
 //
 // Order: user events are delivered in the order they came. Against the
 // bridge's other main-loop tasks they keep their order too, except that the
@@ -14,6 +14,7 @@
 // the post function given).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,6 +27,10 @@ class RoomUserEvents {
   public:
     enum class Kind { Enter, Leave, InfoRefresh, ListRefresh, NumChange };
     static constexpr size_t kSlice = 1000;
+    // A slice also ends once it has worked this long (looked at every
+    // kBudgetStep events), so a slow screen still yields within a frame.
+    static constexpr std::chrono::milliseconds kBudget{4};
+    static constexpr size_t kBudgetStep = 64;
 
     // post queues a task on the main loop; epoch answers the count of the
     // bridge's other posts; deliver hands one event on.
