@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
+#include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
+#include <set>
 #include <vector>
 
 #include "model/items/LRUserItem.h"
@@ -100,10 +100,11 @@ class RoomUserList {
     void replace(const Place& place, bool force);
 
     Tree tree_;
-    // Each object's places, and the objects listed under each id.
-    std::unordered_map<const LRUserItem*, std::vector<Place>> places_;
-    std::unordered_map<int64_t, std::vector<const LRUserItem*>> byId_;
-    std::unordered_set<const LRUserItem*> changed_;
+    // Each object's places, and the objects listed under each id. Ordered
+    // maps: a hash table's rehash would cost one entry the room's size.
+    std::map<const LRUserItem*, std::vector<Place>> places_;
+    std::map<int64_t, std::vector<const LRUserItem*>> byId_;
+    std::set<const LRUserItem*> changed_;
     size_t appended_ = 0;
     size_t placedVisitors_ = 0;
     uint64_t nextSequence_ = 0;
