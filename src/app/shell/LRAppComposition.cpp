@@ -163,9 +163,12 @@ void LRAppComposition::makeStatsAndPictures() {
     hub_->setFlowNumItem(flowNum_);
     std::weak_ptr<LRFlowNumItem> flow = flowNum_;
     pictures_ = std::make_unique<services::pictures::LRDownImageQueue>(
-        services::pictures::LRDownImageQueue::environmentOf(*hub_, *utility_, [flow](int64_t n) {
-            if (auto f = flow.lock()) f->addFlowNumPic(n);
-        }));
+        services::pictures::LRDownImageQueue::environmentOf(
+            *hub_, *utility_,
+            [flow](int64_t n) {
+                if (auto f = flow.lock()) f->addFlowNumPic(n);
+            },
+            10000, services::pictures::PictureSettings::fromSettings(*settings_)));
 
     services::stats::PromotionEnvironment env;
     env.hub = hub_.get();

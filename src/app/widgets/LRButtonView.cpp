@@ -29,13 +29,18 @@ void LRButtonView::setImageViewWithPath(const std::string& url, int32_t saveType
     if (url.empty()) return;
     stopObserving();
     std::shared_ptr<LRPictureSource> source = pictureSource();
+    // The copy other views show already.
+    if (gfx::ImagePtr picture = source->cachedPicture(url)) {
+        setBackgroundImage(picture, ui::ControlStateNormal);
+        return;
+    }
     if (saveType == services::pictures::kSaveDocuments ||
         saveType == services::pictures::kSaveTemporary ||
         saveType == services::pictures::kSaveUserPhoto) {
         // A name that is no plain file name has no stored copy.
         if (auto name = services::pictures::pictureFileName(url)) {
             if (auto path = source->localPath(*name, saveType)) {
-                if (gfx::ImagePtr picture = gfx::Image::fromFile(*path)) {
+                if (gfx::ImagePtr picture = source->storedPicture(*path)) {
                     setBackgroundImage(picture, ui::ControlStateNormal);
                     return;
                 }

@@ -31,6 +31,11 @@ void LRImageView::setImageViewWithPath(const std::string& url, int32_t saveType)
     stopObserving();
     if (url.empty()) return;
     std::shared_ptr<LRPictureSource> source = pictureSource();
+    // The copy other views show already.
+    if (gfx::ImagePtr picture = source->cachedPicture(url)) {
+        setImage(picture);
+        return;
+    }
     if (saveType == services::pictures::kSaveDocuments ||
         saveType == services::pictures::kSaveTemporary ||
         saveType == services::pictures::kSaveUserPhoto) {
@@ -38,7 +43,7 @@ void LRImageView::setImageViewWithPath(const std::string& url, int32_t saveType)
         // plain file name has no stored copy.
         if (auto name = services::pictures::pictureFileName(url)) {
             if (auto path = source->localPath(*name, saveType)) {
-                if (gfx::ImagePtr picture = gfx::Image::fromFile(*path)) {
+                if (gfx::ImagePtr picture = source->storedPicture(*path)) {
                     setImage(picture);
                     return;
                 }

@@ -2,6 +2,7 @@
 
 #include "model/utility/LRUitily.h"
 #include "services/pictures/LRDownImageQueue.h"
+#include "services/pictures/PictureSettingKeys.h"
 
 namespace {
 
@@ -18,6 +19,18 @@ std::shared_ptr<LRPictureSource> LRPictureSource::shared() {
 
 void LRPictureSource::setShared(std::shared_ptr<LRPictureSource> source) {
     installed() = source ? std::move(source) : std::make_shared<LRPictureSource>();
+}
+
+gfx::ImagePtr LRPictureSource::storedPicture(const std::string& path) {
+    return gfx::Image::fromFile(path, services::pictures::keys::kMaxPixelsDefault);
+}
+
+gfx::ImagePtr LRQueuePictureSource::cachedPicture(const std::string& url) {
+    return queue_.cache().find(url);
+}
+
+gfx::ImagePtr LRQueuePictureSource::storedPicture(const std::string& path) {
+    return queue_.cache().pictureAtPath(path, queue_.maxPixels());
 }
 
 std::optional<std::string> LRQueuePictureSource::localPath(const std::string& fileName,

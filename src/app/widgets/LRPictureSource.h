@@ -1,5 +1,6 @@
-// Where the image views' remote pictures come from: the stored copy of a
-// picture by its save type, the hub's picture queue for the rest, and the
+// Where the image views' remote pictures come from: the decoded copy all
+// views share, the stored copy of a picture by its save type, the hub's
+// picture queue for the rest, and the
 // notification centre that announces each finished download under its URL
 // (the picture as the object). The application installs the one over the
 // utility object and the picture queue; tests install their own.
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/gfx/Image.h"
 
 namespace services::pictures {
 class LRDownImageQueue;
@@ -31,6 +33,11 @@ class LRPictureSource {
                                                  int32_t saveType) const {
         return std::nullopt;
     }
+    // The decoded picture of a URL that every view showing it shares; null
+    // when none is kept.
+    virtual gfx::ImagePtr cachedPicture(const std::string& url) { return nullptr; }
+    // The picture of a stored copy (a remote picture: the pixel limit holds).
+    virtual gfx::ImagePtr storedPicture(const std::string& path);
     // Queues the download (addDownImageWithImageUrl:saveLocalType:).
     virtual void addDownImageWithImageUrl(const std::string& url, int32_t saveType) {}
     virtual platform::NotificationCenter& notifications() {
@@ -52,6 +59,8 @@ class LRQueuePictureSource : public LRPictureSource {
 
     std::optional<std::string> localPath(const std::string& fileName,
                                          int32_t saveType) const override;
+    gfx::ImagePtr cachedPicture(const std::string& url) override;
+    gfx::ImagePtr storedPicture(const std::string& path) override;
     void addDownImageWithImageUrl(const std::string& url, int32_t saveType) override;
     platform::NotificationCenter& notifications() override { return center_; }
 

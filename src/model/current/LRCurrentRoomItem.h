@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "model/current/LRCurrentRoomDelegate.h"
+#include "model/current/RoomUserList.h"
 #include "model/items/LRAVSInfoItem.h"
 #include "model/items/LRGiftItem.h"
 #include "model/items/LRMicInfoItem.h"
@@ -128,6 +129,22 @@ class LRCurrentRoomItem : public LRRoomItem {
     UserList userList() const;
     UserList managerUserList() const;
     UserList recentUserList() const;
+    // The lists without a copy: counts, a row and the row of a user in the
+    // order the lists have now (kUserNotListed when absent), the first
+    // visitor's row of the users (their count when none); each costs the log
+    // of the room's size at most.
+    static constexpr size_t kUserNotListed = model::RoomUserList::kNotFound;
+    size_t userCount() const;
+    size_t managerCount() const;
+    std::shared_ptr<LRUserItem> userAtIndex(size_t index) const;
+    std::shared_ptr<LRUserItem> managerAtIndex(size_t index) const;
+    size_t indexOfUser(const std::shared_ptr<LRUserItem>& user) const;
+    size_t indexOfManager(const std::shared_ptr<LRUserItem>& user) const;
+    size_t firstVisitorIndex() const;
+    // A listed user's sort keys (levels, seller, power, visitor state, id)
+    // changed: the next sort puts him in his place. The room manager calls
+    // it after every such change it makes.
+    void userOrderChanged(const std::shared_ptr<LRUserItem>& user);
     // The screens add and close partner tabs here. fn runs under the list's
     // lock and must not call back into the room.
     void editRecentUserList(const std::function<void(UserList&)>& fn);
@@ -245,8 +262,8 @@ class LRCurrentRoomItem : public LRRoomItem {
     mutable platform::Mutex sourceGiftListLock;
     mutable platform::Mutex meadiaRecommnetListLock;
 
-    UserList userList_ GUARDED_BY(userListLock);
-    UserList managerUserList_ GUARDED_BY(managerUserListLock);
+    model::RoomUserList userList_ GUARDED_BY(userListLock);
+    model::RoomUserList managerUserList_ GUARDED_BY(managerUserListLock);
     UserList recentUserList_ GUARDED_BY(recentUserListLock);
     MicList micList_ GUARDED_BY(micListLock);
     UserList micOrderList_ GUARDED_BY(micOrderListLock);

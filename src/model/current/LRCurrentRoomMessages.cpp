@@ -109,8 +109,7 @@ void LRCurrentRoomItem::addPrivateMessageItem(std::shared_ptr<LRBaseMessageItem>
     std::shared_ptr<LRUserItem> partner;
     {
         RoomListLock l(userListLock, "userListLock");
-        for (const auto& u : userList_)
-            if (u->ID.get() == partnerID) partner = u;  // the last one with the id
+        partner = userList_.last(partnerID);  // the last one with the id
     }
     if (partner) {
         partner->addPrivateMessageItem(message);

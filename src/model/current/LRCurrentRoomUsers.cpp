@@ -57,11 +57,11 @@ void LRCurrentRoomItem::addUserItem(std::shared_ptr<LRUserItem> user) {
     const int64_t id = listed->ID.get();
     {
         RoomListLock l(userListLock, "userListLock");
-        userList_.push_back(listed);
+        userList_.append(listed);
     }
     if (manager) {
         RoomListLock l(managerUserListLock, "managerUserListLock");
-        managerUserList_.push_back(listed);
+        managerUserList_.append(listed);
     }
     if (chatted) {
         // Once per partner: a partner who left and came back is listed again
@@ -79,10 +79,10 @@ void LRCurrentRoomItem::removeUserItemAtUserList(const std::shared_ptr<LRUserIte
     if (!user) return;
     {
         RoomListLock l(userListLock, "userListLock");
-        std::erase(userList_, user);
+        userList_.erase(user);
     }
     RoomListLock l(managerUserListLock, "managerUserListLock");
-    std::erase(managerUserList_, user);
+    managerUserList_.erase(user);
 }
 
 bool LRCurrentRoomItem::isExistUser(int64_t id) const {
@@ -91,7 +91,7 @@ bool LRCurrentRoomItem::isExistUser(int64_t id) const {
 
 bool LRCurrentRoomItem::isExistUserAtUserList(int64_t id) const {
     RoomListLock l(userListLock, "userListLock");
-    return hasId(userList_, id);
+    return userList_.first(id) != nullptr;
 }
 
 std::shared_ptr<LRUserItem> LRCurrentRoomItem::userItemWithId(int64_t id) const {
@@ -101,9 +101,7 @@ std::shared_ptr<LRUserItem> LRCurrentRoomItem::userItemWithId(int64_t id) const 
         if (auto item = env->currentUserItem()) return item;
     }
     RoomListLock l(userListLock, "userListLock");
-    for (const auto& u : userList_)
-        if (u->ID.get() == id) return u;
-    return nullptr;
+    return userList_.first(id);
 }
 
 model::OptionalText LRCurrentRoomItem::nameWithID(int64_t id) const {
@@ -111,10 +109,12 @@ model::OptionalText LRCurrentRoomItem::nameWithID(int64_t id) const {
     if (id == 0) return env->localizedString("FLOWER_MESSAGE16", "所有人");
     const auto me = env->currentUserID();
     if (me && *me == id) return env->localizedString("FLOWER_MESSAGE15", "我");
-    RoomListLock l(userListLock, "userListLock");
-    for (const auto& u : userList_)
-        if (u->ID.get() == id) return u->name();
-    return std::nullopt;
+    std::shared_ptr<LRUserItem> user;
+    {
+        RoomListLock l(userListLock, "userListLock");
+        user = userList_.first(id);
+    }
+    return user ? user->name() : std::nullopt;
 }
 
 int LRCurrentRoomItem::photoNumWithID(int64_t id) const {
@@ -128,13 +128,15 @@ int LRCurrentRoomItem::photoNumWithID(int64_t id) const {
 }
 
 void LRCurrentRoomItem::sortUserList() {
+    const auto currentID = model::itemEnvironment()->currentUserID();
     RoomListLock l(userListLock, "userListLock");
-    LRUserItem::sortUsers(userList_);
+    userList_.sort(currentID);
 }
 
 void LRCurrentRoomItem::sortManagerUserList() {
+    const auto currentID = model::itemEnvironment()->currentUserID();
     RoomListLock l(managerUserListLock, "managerUserListLock");
-    LRUserItem::sortUsers(managerUserList_);
+    managerUserList_.sort(currentID);
 }
 
 void LRCurrentRoomItem::sortRecentUserList() {
@@ -154,14 +156,10 @@ bool LRCurrentRoomItem::SortWithUser1(const LRUserItem& a, const LRUserItem& b) 
 std::optional<LRCurrentRoomItem::UserList> LRCurrentRoomItem::searchResult(const std::string& key,
                                                                            int searchType) const {
     switch (searchType) {
-        case 0: {
-            RoomListLock l(userListLock, "userListLock");
-            return searchResultPart2(key, userList_);
-        }
-        case 1: {
-            RoomListLock l(managerUserListLock, "managerUserListLock");
-            return searchResultPart2(key, managerUserList_);
-        }
+        case 0:
+            return searchResultPart2(key, userList());
+        case 1:
+            return searchResultPart2(key, managerUserList());
         case 2: {
             RoomListLock l(recentUserListLock, "recentUserListLock");
             return searchResultPart2(key, recentUserList_);
@@ -202,12 +200,56 @@ bool LRCurrentRoomItem::isExistAtRecentUserList(int64_t id) const {
 
 LRCurrentRoomItem::UserList LRCurrentRoomItem::userList() const {
     RoomListLock l(userListLock, "userListLock");
-    return userList_;
+    return userList_.items();
 }
 
 LRCurrentRoomItem::UserList LRCurrentRoomItem::managerUserList() const {
     RoomListLock l(managerUserListLock, "managerUserListLock");
-    return managerUserList_;
+    return managerUserList_.items();
+}
+
+size_t LRCurrentRoomItem::userCount() const {
+    RoomListLock l(userListLock, "userListLock");
+    return userList_.size();
+}
+
+size_t LRCurrentRoomItem::managerCount() const {
+    RoomListLock l(managerUserListLock, "managerUserListLock");
+    return managerUserList_.size();
+}
+
+std::shared_ptr<LRUserItem> LRCurrentRoomItem::userAtIndex(size_t index) const {
+    RoomListLock l(userListLock, "userListLock");
+    return userList_.at(index);
+}
+
+std::shared_ptr<LRUserItem> LRCurrentRoomItem::managerAtIndex(size_t index) const {
+    RoomListLock l(managerUserListLock, "managerUserListLock");
+    return managerUserList_.at(index);
+}
+
+size_t LRCurrentRoomItem::indexOfUser(const std::shared_ptr<LRUserItem>& user) const {
+    RoomListLock l(userListLock, "userListLock");
+    return userList_.indexOf(user);
+}
+
+size_t LRCurrentRoomItem::indexOfManager(const std::shared_ptr<LRUserItem>& user) const {
+    RoomListLock l(managerUserListLock, "managerUserListLock");
+    return managerUserList_.indexOf(user);
+}
+
+size_t LRCurrentRoomItem::firstVisitorIndex() const {
+    RoomListLock l(userListLock, "userListLock");
+    return userList_.firstVisitor();
+}
+
+void LRCurrentRoomItem::userOrderChanged(const std::shared_ptr<LRUserItem>& user) {
+    {
+        RoomListLock l(userListLock, "userListLock");
+        userList_.markChanged(user);
+    }
+    RoomListLock l(managerUserListLock, "managerUserListLock");
+    managerUserList_.markChanged(user);
 }
 
 LRCurrentRoomItem::UserList LRCurrentRoomItem::recentUserList() const {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/foundation/Log.h"
+#include "platform/gfx/AnimatedImage.h"
 
 namespace gfx {
 
@@ -59,25 +60,83 @@ std::shared_ptr<Image> Image::create(int width, int height) {
     return std::shared_ptr<Image>(new Image(s, width, height));
 }
 
-ImagePtr Image::fromFile(const std::string& path) {
+ImagePtr Image::fromFile(const std::string& path, int64_t maxPixels) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    ImagePtr image = fromData(bytes);
+    ImagePtr image = fromData(bytes, maxPixels);
     if (!image) RC_LOGW("Image::fromFile cannot decode %s", path.c_str());
     return image;
 }
 
-ImagePtr Image::fromData(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
-        return fromPng(bytes);
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        return fromJpeg(bytes);
-    if (bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
-                              std::memcmp(bytes.data(), "GIF89a", 6) == 0))
-        return fromGif(bytes);
-    RC_LOGW("Image::fromData unknown picture format (%zu bytes)", bytes.size());
+bool Image::admits(const PictureHeader& h, int64_t maxPixels, const char* who) {
+    if (h.width <= 0 || h.height <= 0 || h.width > kMaxSide || h.height > kMaxSide ||
+        h.largestFrameSide > kMaxSide) {
+        RC_LOGW("%s picture size %lldx%lld refused", who, static_cast<long long>(h.width),
+                static_cast<long long>(h.height));
+        return false;
+    }
+    if (h.width * h.height > maxPixels) {
+        RC_LOGW("%s picture of %lldx%lld is over the limit of %lld pixels", who,
+                static_cast<long long>(h.width), static_cast<long long>(h.height),
+                static_cast<long long>(maxPixels));
+        return false;
+    }
+    if (h.format == PictureFormat::Gif && h.framePixels > kMaxGifFramePixels) {
+        RC_LOGW("%s GIF of %lld frames holds %lld pixels, refused", who,
+                static_cast<long long>(h.frames), static_cast<long long>(h.framePixels));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The header when the data is a picture the limit admits.
+std::optional<PictureHeader> admitted(const std::vector<uint8_t>& bytes, int64_t maxPixels,
+                                      const char* who) {
+    std::optional<PictureHeader> h = readPictureHeader(bytes.data(), bytes.size());
+    if (!h) {
+        RC_LOGW("%s no picture header (%zu bytes)", who, bytes.size());
+        return std::nullopt;
+    }
+    if (!Image::admits(*h, maxPixels, who)) return std::nullopt;
+    return h;
+}
+
+}  // namespace
+
+ImagePtr Image::fromData(const std::vector<uint8_t>& bytes, int64_t maxPixels) {
+    std::optional<PictureHeader> h = admitted(bytes, maxPixels, "Image::fromData");
+    if (!h) return nullptr;
+    switch (h->format) {
+        case PictureFormat::Png:
+            return decodePng(bytes);
+        case PictureFormat::Jpeg:
+            return decodeJpeg(bytes);
+        case PictureFormat::Gif:
+            return decodeGif(bytes);
+    }
     return nullptr;
+}
+
+ImagePtr Image::fromPng(const std::vector<uint8_t>& bytes) {
+    auto h = admitted(bytes, kMaxPixels, "Image::fromPng");
+    return h && h->format == PictureFormat::Png ? decodePng(bytes) : nullptr;
+}
+
+ImagePtr Image::fromJpeg(const std::vector<uint8_t>& bytes) {
+    auto h = admitted(bytes, kMaxPixels, "Image::fromJpeg");
+    return h && h->format == PictureFormat::Jpeg ? decodeJpeg(bytes) : nullptr;
+}
+
+ImagePtr Image::fromGif(const std::vector<uint8_t>& bytes) {
+    auto h = admitted(bytes, kMaxPixels, "Image::fromGif");
+    return h && h->format == PictureFormat::Gif ? decodeGif(bytes) : nullptr;
+}
+
+int64_t Image::byteCount() const {
+    return int64_t(cairo_image_surface_get_stride(surface_)) * height_;
 }
 
 namespace {
@@ -103,7 +162,7 @@ cairo_status_t writeVector(void* closure, const unsigned char* data, unsigned in
 
 }  // namespace
 
-ImagePtr Image::fromPng(const std::vector<uint8_t>& bytes) {
+ImagePtr Image::decodePng(const std::vector<uint8_t>& bytes) {
     PngReader reader{&bytes};
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readPng, &reader);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

@@ -17,6 +17,7 @@
 #include "platform/foundation/Mutex.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gfx/PictureHeader.h"
 
 namespace gfx {
 
@@ -27,12 +28,21 @@ class Image {
   public:
     // Largest side accepted from a decoder (a guard against hostile headers).
     static constexpr int kMaxSide = 8192;
+    // Pixels accepted when the caller sets no lower limit.
+    static constexpr int64_t kMaxPixels = int64_t(kMaxSide) * kMaxSide;
 
     // A transparent picture of that size (at least 1x1).
     static std::shared_ptr<Image> create(int width, int height);
-    static ImagePtr fromFile(const std::string& path);
-    // Sniffs PNG, JPEG or GIF from the first bytes.
-    static ImagePtr fromData(const std::vector<uint8_t>& bytes);
+    static ImagePtr fromFile(const std::string& path, int64_t maxPixels = kMaxPixels);
+    // Sniffs PNG, JPEG or GIF from the first bytes. The size the header
+    // declares is checked before anything is decoded: a side over kMaxSide,
+    // more than maxPixels, or a GIF whose frames hold more than
+    // kMaxGifFramePixels, is refused with a log line.
+    static ImagePtr fromData(const std::vector<uint8_t>& bytes, int64_t maxPixels = kMaxPixels);
+    // Whether a picture with that header is decoded under that limit; a log
+    // line (naming `who`) says why not.
+    static bool admits(const PictureHeader& header, int64_t maxPixels, const char* who);
+    // The decoders alone (the header is checked against kMaxPixels).
     static ImagePtr fromPng(const std::vector<uint8_t>& bytes);
     static ImagePtr fromJpeg(const std::vector<uint8_t>& bytes);
     static ImagePtr fromGif(const std::vector<uint8_t>& bytes);
@@ -86,8 +96,14 @@ class Image {
     bool writePng(const std::string& path) const;
     std::vector<uint8_t> pngBytes() const;
 
+    // Bytes of pixels held (shared by the pictures made from this one).
+    int64_t byteCount() const;
+
   private:
     Image(cairo_surface_t* surface, int width, int height);
+    static ImagePtr decodePng(const std::vector<uint8_t>& bytes);
+    static ImagePtr decodeJpeg(const std::vector<uint8_t>& bytes);
+    static ImagePtr decodeGif(const std::vector<uint8_t>& bytes);
     cairo_surface_t* surface_;
     int width_;
     int height_;

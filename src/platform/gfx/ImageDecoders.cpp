@@ -32,7 +32,7 @@ void jpegQuiet(j_common_ptr, int) {}
 
 }  // namespace
 
-ImagePtr Image::fromJpeg(const std::vector<uint8_t>& bytes) {
+ImagePtr Image::decodeJpeg(const std::vector<uint8_t>& bytes) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
@@ -97,7 +97,7 @@ int readGif(GifFileType* gif, GifByteType* out, int length) {
 
 }  // namespace
 
-ImagePtr Image::fromGif(const std::vector<uint8_t>& bytes) {
+ImagePtr Image::decodeGif(const std::vector<uint8_t>& bytes) {
     GifReader reader{&bytes};
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, readGif, &error);
@@ -200,6 +200,10 @@ std::vector<ImageFrame> decodeGifFrames(const std::vector<uint8_t>& bytes) {
         RC_LOGW("decodeGifFrames not GIF data (%zu bytes)", bytes.size());
         return frames;
     }
+    // The frames' indices are all read into memory: their declared sizes
+    // are checked first.
+    std::optional<PictureHeader> header = readPictureHeader(bytes.data(), bytes.size());
+    if (!header || !Image::admits(*header, Image::kMaxPixels, "decodeGifFrames")) return frames;
     GifReader reader{&bytes};
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, readGif, &error);

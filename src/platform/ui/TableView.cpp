@@ -157,7 +157,11 @@ void TableView::setBackgroundView(ViewPtr v) {
 // --- data and geometry ---
 
 void TableView::ensureData() {
-    if (needsData_ && !tiling_) computeGeometry();
+    if (tiling_) return;
+    if (needsReload_)
+        reloadData();
+    else if (needsData_)
+        computeGeometry();
 }
 
 void TableView::computeGeometry() {
@@ -484,11 +488,17 @@ void TableView::placeSupplementaries() {
     for (auto& [s, v] : footers_) bringSubviewToFront(v.get());
 }
 
+void TableView::setNeedsReloadData() {
+    needsReload_ = true;
+    setNeedsLayout();
+}
+
 void TableView::reloadData() {
     if (tiling_) {
         needsData_ = true;
         return;
     }
+    needsReload_ = false;
     for (auto& [path, cell] : visible_) enqueue(path, cell);
     visible_.clear();
     for (auto* list : {&headers_, &footers_})
@@ -506,6 +516,7 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
         needsData_ = true;
         return;
     }
+    if (needsReload_) return reloadData();
     // Heights may change with the rows: all positions are taken again.
     computeGeometry();
     for (const IndexPath& p : paths) {
@@ -662,6 +673,7 @@ void TableView::setBounds(const Rect& b) {
 }
 
 void TableView::layoutSubviews() {
+    if (needsReload_ && !tiling_) return reloadData();
     if (needsData_) computeGeometry();
     tile();
 }

@@ -148,6 +148,10 @@ class TableView : public ScrollView {
 
     // Data.
     void reloadData();
+    // reloadData once, at the next layout pass or when the data is next
+    // asked for, however often this is called before: a list whose data
+    // changes many times a frame is reloaded once a frame.
+    void setNeedsReloadData();
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths,
                                 TableViewRowAnimation animation);
     // Rows that the data source has added or removed since the table last
@@ -251,6 +255,7 @@ class TableView : public ScrollView {
     ViewPtr tableHeaderView_, tableFooterView_, backgroundView_;
 
     bool needsData_ = true;
+    bool needsReload_ = false;
     bool tiling_ = false;
     std::vector<Section> sections_;
     double contentHeight_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/gfx/Image.h"
 #include "services/web/UrlText.h"
 
@@ -35,6 +36,15 @@ void appendToGiftList(LRUitily& utility, const std::shared_ptr<LRGiftItem>& gift
 }
 
 }  // namespace
+
+PictureSettings PictureSettings::fromSettings(const platform::Settings& settings) {
+    PictureSettings s;
+    s.maxPixels = settings.getInt(keys::kMaxPixels, keys::kMaxPixelsDefault);
+    s.cacheBytes = settings.getInt(keys::kCacheBytes, keys::kCacheBytesDefault);
+    s.retryFirstMs = settings.getInt(keys::kRetryFirstMs, keys::kRetryFirstMsDefault);
+    s.retryLongestMs = settings.getInt(keys::kRetryLongestMs, keys::kRetryLongestMsDefault);
+    return s;
+}
 
 std::optional<std::string> pictureFileName(const std::string& url) {
     std::string path = url;
@@ -68,14 +78,20 @@ std::shared_ptr<LRDownImageOperation> LRDownImageOperation::initWithImageUrl(
 void LRDownImageOperation::main() {
     if (!env_ || !env_->fetch) return;
     const std::optional<std::string> bytes = env_->fetch(imageUrl);
-    if (!bytes || bytes->empty()) return;
-    gfx::ImagePtr picture =
-        gfx::Image::fromData(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    gfx::ImagePtr picture;
+    if (bytes && !bytes->empty())
+        picture = gfx::Image::fromData(std::vector<uint8_t>(bytes->begin(), bytes->end()),
+                                       env_->maxPixels);
     if (!picture) {
-        RC_LOGD("LRDownImageOperation: no picture at %s",
-                services::web::redactUrl(imageUrl).c_str());
+        const int64_t wait = env_->retry && env_->mainLoop
+                                 ? env_->retry->failed(imageUrl, env_->mainLoop->clock().nowMs())
+                                 : 0;
+        RC_LOGD("LRDownImageOperation: no picture at %s; not asked again for %lld ms",
+                services::web::redactUrl(imageUrl).c_str(), static_cast<long long>(wait));
         return;
     }
+    if (env_->retry) env_->retry->succeeded(imageUrl);
+    if (env_->cache) env_->cache->insert(imageUrl, picture);
     if (env_->addFlowNumPic) env_->addFlowNumPic(int64_t(bytes->size()));
     store(*bytes);
     if (env_->center) {

@@ -2,7 +2,10 @@
 // the bytes as a picture, counts them as picture traffic, stores them where
 // the save kind says and announces the picture on the main loop under a
 // notification named by the URL. A failed download, an empty answer or bytes
-// that are no picture end it silently.
+// that are no picture end it silently. The picture's size is read from its
+// header and refused over the pixel limit before anything is decoded; a
+// decoded picture goes into the shared cache under its URL; a failure puts
+// the URL on the back-off.
 //
 // The stored file is named by the URL's last path component; a name that is
 // not one plain component ("", ".", "..", or holding "/", "\\" or NUL once
@@ -20,6 +23,9 @@
 #include <string>
 
 #include "platform/foundation/OperationQueue.h"
+#include "services/pictures/PictureCache.h"
+#include "services/pictures/PictureRetry.h"
+#include "services/pictures/PictureSettingKeys.h"
 
 class LRBaseItem;
 class LRUitily;
@@ -27,6 +33,7 @@ class LRUitily;
 namespace platform {
 class NotificationCenter;
 class RunLoop;
+class Settings;
 }  // namespace platform
 
 namespace services::pictures {
@@ -38,6 +45,15 @@ enum SaveType : int32_t {
     kSaveUserPhoto = 3,  // the folder "userPhoto" of the Documents folder
 };
 
+// The limits of remote pictures (settings of PictureSettingKeys.h).
+struct PictureSettings {
+    int64_t maxPixels = keys::kMaxPixelsDefault;
+    int64_t cacheBytes = keys::kCacheBytesDefault;
+    int64_t retryFirstMs = keys::kRetryFirstMsDefault;
+    int64_t retryLongestMs = keys::kRetryLongestMsDefault;
+    static PictureSettings fromSettings(const platform::Settings& settings);
+};
+
 // What a download stands on; one set shared by every operation of a queue.
 struct DownImageEnvironment {
     // The whole content of the URL, or nullopt when the exchange failed.
@@ -47,6 +63,11 @@ struct DownImageEnvironment {
     LRUitily* utility = nullptr;
     platform::NotificationCenter* center = nullptr;
     platform::RunLoop* mainLoop = nullptr;
+    // The pixel limit, the decoded pictures and the failed addresses; the
+    // queue makes the last two from its settings when they are not given.
+    int64_t maxPixels = keys::kMaxPixelsDefault;
+    std::shared_ptr<PictureCache> cache;
+    std::shared_ptr<PictureRetry> retry;
 };
 
 // The file name a picture URL is stored under: its last path component

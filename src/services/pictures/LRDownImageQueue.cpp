@@ -2,6 +2,7 @@
 
 #include "model/items/LRBaseItem.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "services/web/LRWebClientManager.h"
 #include "services/web/UrlText.h"
 
@@ -9,18 +10,30 @@ namespace services::pictures {
 
 LRDownImageQueue::LRDownImageQueue(DownImageEnvironment env,
                                    platform::OperationQueue::Execution execution)
-    : env_(std::make_shared<const DownImageEnvironment>(std::move(env))),
-      queue_("downImageQueue", kMaxConcurrent, execution) {}
+    : env_(completed(std::move(env))), queue_("downImageQueue", kMaxConcurrent, execution) {}
 
 LRDownImageQueue::~LRDownImageQueue() {
+    if (env_->mainLoop) env_->mainLoop->cancelAllPerforms(this);
     queue_.cancelAllOperations();
+}
+
+std::shared_ptr<const DownImageEnvironment> LRDownImageQueue::completed(DownImageEnvironment env) {
+    const PictureSettings defaults;
+    if (!env.cache) env.cache = std::make_shared<PictureCache>(defaults.cacheBytes);
+    if (!env.retry)
+        env.retry = std::make_shared<PictureRetry>(defaults.retryFirstMs, defaults.retryLongestMs);
+    return std::make_shared<const DownImageEnvironment>(std::move(env));
 }
 
 DownImageEnvironment LRDownImageQueue::environmentOf(services::web::LRWebClientManager& hub,
                                                      LRUitily& utility,
                                                      std::function<void(int64_t)> addFlowNumPic,
-                                                     int64_t timeoutMs) {
+                                                     int64_t timeoutMs,
+                                                     const PictureSettings& settings) {
     DownImageEnvironment env;
+    env.maxPixels = settings.maxPixels;
+    env.cache = std::make_shared<PictureCache>(settings.cacheBytes);
+    env.retry = std::make_shared<PictureRetry>(settings.retryFirstMs, settings.retryLongestMs);
     services::web::HttpClient* client = &hub.httpClient();
     env.fetch = [client, timeoutMs](const std::string& url) -> std::optional<std::string> {
         services::web::HttpRequest request;
@@ -64,11 +77,39 @@ bool LRDownImageQueue::addOperationAtdownImageQueue(
         auto download = std::dynamic_pointer_cast<LRDownImageOperation>(other);
         if (download && download->imageUrl == operation->imageUrl) return false;
     }
+    if (env_->mainLoop) {
+        const int64_t wait =
+            env_->retry->waitMs(operation->imageUrl, env_->mainLoop->clock().nowMs());
+        if (wait > 0) {
+            retryLater(operation, wait);
+            return false;
+        }
+    }
     queue_.addOperation(operation);
     return true;
 }
 
+void LRDownImageQueue::retryLater(const std::shared_ptr<LRDownImageOperation>& operation,
+                                  int64_t waitMs) {
+    if (!retrying_.insert(operation->imageUrl).second) return;
+    const std::string url = operation->imageUrl;
+    const int32_t saveType = operation->saveType;
+    std::shared_ptr<LRBaseItem> item = operation->objectItem;
+    env_->mainLoop->performAfter(this, "retry " + url, waitMs, [this, url, saveType, item] {
+        {
+            platform::MutexLock lock(addLock_);
+            retrying_.erase(url);
+        }
+        addDownImageWithImageUrl(url, saveType, item);
+    });
+}
+
 void LRDownImageQueue::cancelAll() {
+    if (env_->mainLoop) env_->mainLoop->cancelAllPerforms(this);
+    {
+        platform::MutexLock lock(addLock_);
+        retrying_.clear();
+    }
     queue_.cancelAllOperations();
 }
 

@@ -1,6 +1,9 @@
 // The hub's picture queue (downImageQueue): picture downloads, at most two at
 // a time. A URL already waiting or running is not queued again, so every view
-// that asks for it while it is on its way hears the one notification.
+// that asks for it while it is on its way hears the one notification. A URL
+// whose last download failed is not fetched again while its back-off lasts:
+// a request in that time is answered by one retry when the wait is over
+// (a timer of the main loop), however often the picture is shown meanwhile.
 //
 // Threads: addDownImage* and cancelAll may be called from any thread (the
 // duplicate test and the add happen under one lock); downloads run on the
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/OperationQueue.h"
@@ -38,7 +42,8 @@ class LRDownImageQueue {
     static DownImageEnvironment environmentOf(services::web::LRWebClientManager& hub,
                                               LRUitily& utility,
                                               std::function<void(int64_t)> addFlowNumPic,
-                                              int64_t timeoutMs = 10000);
+                                              int64_t timeoutMs = 10000,
+                                              const PictureSettings& settings = {});
 
     // An empty URL is ignored.
     void addDownImageWithImageUrl(const std::string& url, int32_t saveType);
@@ -47,16 +52,26 @@ class LRDownImageQueue {
     // Queues it unless an operation of the queue has the same URL; false when
     // it was dropped.
     bool addOperationAtdownImageQueue(const std::shared_ptr<LRDownImageOperation>& operation);
-    // Cancels every queued download (the hub's clearData); one that runs
-    // finishes.
+    // Cancels every queued download and waiting retry (the hub's
+    // clearData); one that runs finishes.
     void cancelAll();
 
     platform::OperationQueue& queue() { return queue_; }
+    // The decoded pictures every view shares, and the pixel limit.
+    PictureCache& cache() const { return *env_->cache; }
+    int64_t maxPixels() const { return env_->maxPixels; }
+    const PictureRetry& retry() const { return *env_->retry; }
 
   private:
+    static std::shared_ptr<const DownImageEnvironment> completed(DownImageEnvironment env);
+    void retryLater(const std::shared_ptr<LRDownImageOperation>& operation, int64_t waitMs)
+        REQUIRES(addLock_);
+
     std::shared_ptr<const DownImageEnvironment> env_;
     platform::Mutex addLock_;
     platform::OperationQueue queue_;
+    // URLs with a retry waiting on the main loop.
+    std::unordered_set<std::string> retrying_ GUARDED_BY(addLock_);
 };
 
 }  // namespace services::pictures

@@ -15,8 +15,6 @@ namespace services::room {
 
 namespace {
 
-constexpr const char* kUserNumChange = "userNumChange";
-
 constexpr const char* kSentOut = "您已经被管理员:%@请出,原因:%@";
 
 }  // namespace
@@ -36,6 +34,7 @@ void LRRoomWebClientManager::OnVisitorUserInfo(int64_t visitorId, const std::str
     me->ID.set(visitorId);
     me->setName(nickName);
     me->setPhoneNum(photoNum);
+    if (auto room = currentRoom()) room->userOrderChanged(me);
 }
 
 void LRRoomWebClientManager::OnUserEnter(int64_t userId, const std::string& nickName, int photoNum,
@@ -60,13 +59,14 @@ void LRRoomWebClientManager::OnUserEnter(int64_t userId, const std::string& nick
     if (flag == 0 || flag == 1) {
         if (item) {
             if (!mine) item->setUserID(userId, nickName, photoNum, power, userState, 0, 0);
+            room->userOrderChanged(item);
         } else {
             auto user = std::make_shared<LRUserItem>();
             user->setUserID(userId, model::LocaleTexts::shared().currentAppLocatiString(nickName),
                             photoNum, power, userState, 0, 0);
             room->addUserItem(user);
         }
-        notifyDelegate([userId](LRRoomWebClientDelegate& d) { d.OnUserEnter(userId); });
+        userEvent(RoomUserEvents::Kind::Enter, userId);
     } else if (item) {
         switch (flag) {
             case 3:
@@ -77,18 +77,19 @@ void LRRoomWebClientManager::OnUserEnter(int64_t userId, const std::string& nick
                 break;
             case 5:
                 item->setState(userState);
+                room->userOrderChanged(item);
                 break;
             case 7:
                 item->power.set(power);
+                room->userOrderChanged(item);
                 break;
             default:
                 break;
         }
     }
-    if (flag > 1 || mine)
-        notifyDelegate([userId](LRRoomWebClientDelegate& d) { d.OnUserInfoRefresh(userId); });
-    postOnMain(kUserNumChange);
-    if (isLast) notifyDelegate([](LRRoomWebClientDelegate& d) { d.OnUserListRefresh(); });
+    if (flag > 1 || mine) userEvent(RoomUserEvents::Kind::InfoRefresh, userId);
+    userEvent(RoomUserEvents::Kind::NumChange);
+    if (isLast) userEvent(RoomUserEvents::Kind::ListRefresh);
 }
 
 void LRRoomWebClientManager::OnUserDataEx(int64_t userId, int peerLevel, int vipLevel, int seller,
@@ -143,8 +144,9 @@ void LRRoomWebClientManager::OnUserDataEx(int64_t userId, int peerLevel, int vip
         default:
             break;
     }
-    if (isLast) notifyDelegate([](LRRoomWebClientDelegate& d) { d.OnUserListRefresh(); });
-    notifyDelegate([userId](LRRoomWebClientDelegate& d) { d.OnUserInfoRefresh(userId); });
+    room->userOrderChanged(user);
+    if (isLast) userEvent(RoomUserEvents::Kind::ListRefresh);
+    userEvent(RoomUserEvents::Kind::InfoRefresh, userId);
 }
 
 void LRRoomWebClientManager::addPeerLine(const std::shared_ptr<LRCurrentRoomItem>& room,
@@ -160,8 +162,11 @@ void LRRoomWebClientManager::addPeerLine(const std::shared_ptr<LRCurrentRoomItem
 void LRRoomWebClientManager::OnPeerNotify(int64_t userId, int peerLevel, bool isNewUser) {
     auto room = currentRoom();
     if (!room) return;
-    if (auto user = room->userItemWithId(userId)) user->setPeerLevel(peerLevel);
-    notifyDelegate([](LRRoomWebClientDelegate& d) { d.OnUserListRefresh(); });
+    if (auto user = room->userItemWithId(userId)) {
+        user->setPeerLevel(peerLevel);
+        room->userOrderChanged(user);
+    }
+    userEvent(RoomUserEvents::Kind::ListRefresh);
     addPeerLine(room, userId, isNewUser);
 }
 
@@ -170,9 +175,9 @@ void LRRoomWebClientManager::OnUserLeave(int64_t userId, int type, const std::st
     if (!room) return;
     if (type == 1) addNotice(room, 0, userId, 14, reason);
     if (auto user = room->userItemWithId(userId)) room->removeUserItem(user);
-    postOnMain(kUserNumChange);
-    notifyDelegate([](LRRoomWebClientDelegate& d) { d.OnUserListRefresh(); });
-    notifyDelegate([userId](LRRoomWebClientDelegate& d) { d.OnUserLeave(userId); });
+    userEvent(RoomUserEvents::Kind::NumChange);
+    userEvent(RoomUserEvents::Kind::ListRefresh);
+    userEvent(RoomUserEvents::Kind::Leave, userId);
 }
 
 void LRRoomWebClientManager::OnUserInfoChanged(int64_t userId, int type, const std::string& value) {
@@ -187,7 +192,7 @@ void LRRoomWebClientManager::OnUserInfoChanged(int64_t userId, int type, const s
         user->setName(value);
     else if (type == 0)
         user->setPhoneNum(model::textIntValue(value));
-    notifyDelegate([](LRRoomWebClientDelegate& d) { d.OnUserListRefresh(); });
+    userEvent(RoomUserEvents::Kind::ListRefresh);
     onMain([user](LRRoomWebClientManager& b) {
         b.services_.center->post("UserInfoChanged", user);
         b.tellDelegate([&](LRRoomWebClientDelegate& d) { d.OnUserInfoChanged(user); });
@@ -198,7 +203,7 @@ void LRRoomWebClientManager::OnUserHermitStateChanged(int64_t userId, bool hermi
     auto room = currentRoom();
     if (auto user = room ? room->userItemWithId(userId) : nullptr)
         user->isHermitState.set(hermitState);
-    notifyDelegate([](LRRoomWebClientDelegate& d) { d.OnUserListRefresh(); });
+    userEvent(RoomUserEvents::Kind::ListRefresh);
 }
 
 void LRRoomWebClientManager::OnUserGeneralInfo(int64_t userId, int type) {
@@ -272,8 +277,9 @@ void LRRoomWebClientManager::OnUserBeOperatedNotify(int64_t managerId, int64_t u
         notice = !onMe;
         return model::formatText(text(key, kSentOut), {managerName, apszDescribe});
     };
-    auto refresh = [this] {
-        notifyDelegate([](LRRoomWebClientDelegate& d) { d.OnUserListRefresh(); });
+    auto refresh = [this, &room, &target] {
+        room->userOrderChanged(target);
+        userEvent(RoomUserEvents::Kind::ListRefresh);
     };
     switch (opType) {
         case 10:

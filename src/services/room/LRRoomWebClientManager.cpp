@@ -82,6 +82,10 @@ LRRoomWebClientManager::LRRoomWebClientManager(LRRoomBridgeServices services)
         ownReceiver_ = std::make_unique<CRoomProcess>(this);
         services_.receiver = ownReceiver_.get();
     }
+    userEvents_ = std::make_unique<RoomUserEvents>(
+        [this](std::function<void()> task) { postToMain(std::move(task)); },
+        [this] { return mainPosts_.load(); },
+        [this](RoomUserEvents::Kind kind, int64_t id) { deliverUserEvent(kind, id); });
     initBase();
 }
 
@@ -216,14 +220,20 @@ std::shared_ptr<LRCurrentRoomItem> LRRoomWebClientManager::currentRoom() const {
 }
 
 void LRRoomWebClientManager::onMain(std::function<void(LRRoomWebClientManager&)> fn) {
+    // Counted before it is posted: a user event added after it goes behind it.
+    ++mainPosts_;
+    postToMain([this, fn = std::move(fn)] { fn(*this); });
+}
+
+void LRRoomWebClientManager::postToMain(std::function<void()> task) {
     std::weak_ptr<LRRoomWebClientManager> weak = weak_from_this();
-    LRRoomWebClientManager* self = this;
     // A bridge not held by a shared pointer (never in this program) is taken
     // as living as long as its loop.
     const bool shared = !weak.expired();
-    services_.mainLoop->post([weak, self, shared, fn = std::move(fn)] {
-        if (!shared) return fn(*self);
-        if (auto bridge = weak.lock()) fn(*bridge);
+    services_.mainLoop->post([weak, shared, task = std::move(task)] {
+        if (!shared) return task();
+        // Held for the task's run.
+        if (auto bridge = weak.lock()) task();
     });
 }
 
@@ -233,6 +243,27 @@ void LRRoomWebClientManager::tellDelegate(const std::function<void(LRRoomWebClie
 
 void LRRoomWebClientManager::notifyDelegate(std::function<void(LRRoomWebClientDelegate&)> fn) {
     onMain([fn = std::move(fn)](LRRoomWebClientManager& b) { b.tellDelegate(fn); });
+}
+
+void LRRoomWebClientManager::deliverUserEvent(RoomUserEvents::Kind kind, int64_t id) {
+    using Kind = RoomUserEvents::Kind;
+    switch (kind) {
+        case Kind::Enter:
+            tellDelegate([id](LRRoomWebClientDelegate& d) { d.OnUserEnter(id); });
+            break;
+        case Kind::Leave:
+            tellDelegate([id](LRRoomWebClientDelegate& d) { d.OnUserLeave(id); });
+            break;
+        case Kind::InfoRefresh:
+            tellDelegate([id](LRRoomWebClientDelegate& d) { d.OnUserInfoRefresh(id); });
+            break;
+        case Kind::ListRefresh:
+            tellDelegate([](LRRoomWebClientDelegate& d) { d.OnUserListRefresh(); });
+            break;
+        case Kind::NumChange:
+            services_.center->post("userNumChange");
+            break;
+    }
 }
 
 void LRRoomWebClientManager::postOnMain(const std::string& name, std::any object) {

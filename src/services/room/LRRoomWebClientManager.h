@@ -36,6 +36,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "services/room/LRRoomKernelHandler.h"
 #include "services/room/LRRoomWebClientDelegate.h"
+#include "services/room/RoomUserEvents.h"
 
 class LRBaseMessageItem;
 class LRCurrentUserItem;
@@ -314,13 +315,21 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     std::shared_ptr<LRCurrentRoomItem> currentRoom() const;
     // Runs fn on the main loop while the bridge exists.
     void onMain(std::function<void(LRRoomWebClientManager&)> fn);
+    // The same for a task of the bridge's own that onMain does not count.
+    void postToMain(std::function<void()> task);
     // The delegate, when there is one, on the calling (main) thread.
     void tellDelegate(const std::function<void(LRRoomWebClientDelegate&)>& fn);
     // The delegate of the moment of delivery, on the main loop, from any thread.
     void notifyDelegate(std::function<void(LRRoomWebClientDelegate&)> fn);
     void postOnMain(const std::string& name, std::any object = {});
+    // A user event for the main loop, in order with the other user events,
+    // delivered in slices (RoomUserEvents).
+    void userEvent(RoomUserEvents::Kind kind, int64_t userId = 0) {
+        userEvents_->add(kind, userId);
+    }
 
   private:
+    void deliverUserEvent(RoomUserEvents::Kind kind, int64_t userId);
     void initBase();
     void enterRoomPart2();
     void enterRoomPart3();
@@ -364,6 +373,9 @@ class LRRoomWebClientManager : public LRRoomKernelHandler,
     std::atomic<bool> canSendFlower_{true};
     std::shared_ptr<GiftListObserver> giftObserver_;
     std::shared_ptr<RoomRelay> roomRelay_;
+    std::unique_ptr<RoomUserEvents> userEvents_;
+    // The tasks onMain posted: user events keep their order against them.
+    std::atomic<uint64_t> mainPosts_{0};
     int loginNumLimit_ = 0;
     int getRoomIDLimit_ = 0;
     mutable platform::Mutex awardLock_;

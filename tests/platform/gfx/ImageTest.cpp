@@ -8,7 +8,9 @@
 #include <jpeglib.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/gfx/AnimatedImage.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/PictureHeader.h"
 
 using namespace gfx;
 
@@ -273,3 +275,144 @@ TEST(Image, CompareCountsDifferingPixels) {
     EXPECT_EQ(compareImages(*ia, *ib, 100).differingPixels, 0);
     EXPECT_EQ(compareImages(*ia, *Image::create(3, 1)).differingPixels, 3);
 }
+
+namespace {
+
+uint32_t crc32Of(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putBig32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
+}
+
+// A PNG of a few dozen bytes that declares width x height: the signature, an
+// IHDR chunk (8-bit RGBA) with its CRC, and IEND.
+std::vector<uint8_t> pngDeclaring(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> v = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    putBig32(v, 13);
+    const size_t type = v.size();
+    for (char c : std::string("IHDR")) v.push_back(uint8_t(c));
+    putBig32(v, width);
+    putBig32(v, height);
+    for (int b : {8, 6, 0, 0, 0}) v.push_back(uint8_t(b));
+    putBig32(v, crc32Of(v.data() + type, v.size() - type));
+    putBig32(v, 0);
+    for (int b : {int('I'), int('E'), int('N'), int('D'), 0xAE, 0x42, 0x60, 0x82})
+        v.push_back(uint8_t(b));
+    return v;
+}
+
+// A real 8x8 JPEG whose frame header is changed to declare width x height.
+std::vector<uint8_t> jpegDeclaring(int width, int height) {
+    std::vector<uint8_t> v = makeJpeg(8, 8);
+    for (size_t i = 0; i + 8 < v.size(); ++i)
+        if (v[i] == 0xFF && v[i + 1] == 0xC0) {
+            v[i + 5] = uint8_t(height >> 8), v[i + 6] = uint8_t(height);
+            v[i + 7] = uint8_t(width >> 8), v[i + 8] = uint8_t(width);
+            break;
+        }
+    return v;
+}
+
+// A 3x2 GIF written byte by byte whose one image descriptor declares
+// frameSide x frameSide (larger than its screen).
+std::vector<uint8_t> gifWithFrame(int frameSide) {
+    std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 2, 0, 0x80, 0, 0,
+                              // two colours
+                              0, 0, 0, 255, 255, 255,
+                              // image descriptor: left 0, top 0, width, height, no table
+                              0x2C, 0, 0, 0, 0, uint8_t(frameSide), uint8_t(frameSide >> 8),
+                              uint8_t(frameSide), uint8_t(frameSide >> 8), 0,
+                              // LZW code size, no data, trailer
+                              2, 0, 0x3B};
+    return v;
+}
+
+struct HeaderCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    PictureFormat format;
+    int64_t width, height, frames, largestFrameSide;
+};
+
+class PictureHeaders : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(PictureHeaders, SizeReadWithoutDecoding) {
+    const HeaderCase& c = GetParam();
+    auto h = readPictureHeader(c.bytes.data(), c.bytes.size());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->format, c.format);
+    EXPECT_EQ(h->width, c.width);
+    EXPECT_EQ(h->height, c.height);
+    EXPECT_EQ(h->frames, c.frames);
+    EXPECT_EQ(h->largestFrameSide, c.largestFrameSide);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureHeaders,
+    ::testing::Values(
+        HeaderCase{"png", Image::create(5, 3)->pngBytes(), PictureFormat::Png, 5, 3, 1, 5},
+        HeaderCase{"png16000", pngDeclaring(16000, 16000), PictureFormat::Png, 16000, 16000, 1,
+                   16000},
+        HeaderCase{"jpeg", makeJpeg(16, 8), PictureFormat::Jpeg, 16, 8, 1, 16},
+        HeaderCase{"jpeg8192", jpegDeclaring(8192, 8192), PictureFormat::Jpeg, 8192, 8192, 1, 8192},
+        HeaderCase{"gifTwoFrames", makeGif(), PictureFormat::Gif, 3, 2, 2, 3},
+        HeaderCase{"gifBigFrame", gifWithFrame(9000), PictureFormat::Gif, 3, 2, 1, 9000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureHeaders, NoneForCutOrForeignData) {
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{}, truncated(pngDeclaring(4, 4), 20), truncated(makeJpeg(8, 8), 4),
+          truncated(makeGif(), 12), std::vector<uint8_t>{'B', 'M', 0, 0, 0, 0, 0, 0}})
+        EXPECT_FALSE(readPictureHeader(bytes.data(), bytes.size())) << bytes.size();
+}
+
+struct LimitCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int64_t maxPixels;
+};
+
+class DeclaredSizes : public ::testing::TestWithParam<LimitCase> {};
+
+// Refused from the header: no decoder runs (none of their failure lines),
+// so no memory is given to the declared pixels.
+TEST_P(DeclaredSizes, RefusedBeforeAnyDecoding) {
+    platform::LogCapture log;
+    EXPECT_FALSE(Image::fromData(GetParam().bytes, GetParam().maxPixels));
+    EXPECT_TRUE(log.contains("refused") || log.contains("over the limit"));
+    EXPECT_FALSE(log.contains("bad PNG") || log.contains("bad JPEG") || log.contains("bad GIF"));
+}
+
+constexpr int64_t kOneMegapixel = 1024 * 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeclaredSizes,
+    ::testing::Values(LimitCase{"png8192UnderALimit", pngDeclaring(8192, 8192), kOneMegapixel},
+                      LimitCase{"jpeg8192UnderALimit", jpegDeclaring(8192, 8192), kOneMegapixel},
+                      LimitCase{"png16000", pngDeclaring(16000, 16000), Image::kMaxPixels},
+                      LimitCase{"png16000UnderALimit", pngDeclaring(16000, 16000), kOneMegapixel},
+                      LimitCase{"gifFrameOverItsScreen", gifWithFrame(9000), Image::kMaxPixels},
+                      LimitCase{"pngOnePixelOver", pngDeclaring(1025, 1024), kOneMegapixel}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeclaredSizes, APictureAtTheLimitDecodes) {
+    EXPECT_TRUE(Image::fromData(Image::create(16, 8)->pngBytes(), 16 * 8));
+    EXPECT_TRUE(Image::fromData(makeJpeg(16, 8), 16 * 8));
+    EXPECT_TRUE(Image::fromData(makeGif(), 3 * 2));
+    EXPECT_FALSE(Image::fromData(makeJpeg(16, 8), 16 * 8 - 1));
+}
+
+TEST(DeclaredSizes, AnimatedGifWithAFrameOverItsScreenGivesNoFrames) {
+    platform::LogCapture log;
+    EXPECT_TRUE(decodeGifFrames(gifWithFrame(9000)).empty());
+    EXPECT_TRUE(log.contains("refused"));
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/CredentialStore.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -270,6 +271,94 @@ TEST_F(PictureQueue, GiftPicturesJoinTheGiftListOtherItemsLeaveItAlone) {
     for (const auto& v : *list->array())
         if (auto gift = v.object<LRGiftItem>()) ids.insert(gift->ID.get());
     EXPECT_EQ(ids, (std::set<int64_t>{1, 2}));
+}
+
+// A PNG of a few dozen bytes declaring width x height (IHDR only, CRC left
+// zero: nothing may get as far as decoding it).
+std::string pngDeclaring(uint32_t width, uint32_t height) {
+    std::string v = "\x89PNG\r\n\x1a\n";
+    auto put32 = [&](uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8) v.push_back(char(x >> s));
+    };
+    put32(13);
+    v += "IHDR";
+    put32(width);
+    put32(height);
+    v += std::string("\x08\x06\x00\x00\x00", 5);
+    put32(0);
+    return v;
+}
+
+TEST_F(PictureQueue, APictureOverThePixelLimitIsRefusedFromItsHeader) {
+    platform::LogCapture log;
+    for (auto [path, side] :
+         {std::pair{"/pic/bomb.png", 8192u}, std::pair{"/pic/huge.png", 16000u}}) {
+        ls::web::Answer a;
+        a.body = pngDeclaring(side, side);
+        a.contentType = "image/png";
+        standin.script(path, a);
+        observe(url(path));
+        queue->addDownImageWithImageUrl(url(path), kSaveDocuments);
+    }
+    settle();
+    EXPECT_EQ(heard, 0);
+    EXPECT_FALSE(platform::fileExists(documents() + "/bomb.png"));
+    EXPECT_FALSE(platform::fileExists(documents() + "/huge.png"));
+    EXPECT_EQ(queue->cache().heldCount(), 0u);
+    EXPECT_TRUE(log.contains("over the limit"));
+    EXPECT_TRUE(log.contains("refused"));
+    EXPECT_FALSE(log.contains("bad PNG"));
+}
+
+TEST_F(PictureQueue, TheDecodedPictureIsTheSharedCopy) {
+    standin.script("/pic/s.png", png());
+    const std::string u = url("/pic/s.png");
+    gfx::ImagePtr announced;
+    center.addObserver(this, u, [&](const platform::Notification& n) {
+        if (auto* p = std::any_cast<gfx::ImagePtr>(&n.object)) announced = *p;
+    });
+    queue->addDownImageWithImageUrl(u, kSaveTemporary);
+    settle();
+    ASSERT_TRUE(announced);
+    EXPECT_EQ(queue->cache().find(u), announced);
+}
+
+// A failed address shown again and again is fetched once per back-off step,
+// the wait doubling (first 5 s, then 10 s), and comes when the server mends.
+TEST_F(PictureQueue, AFailedAddressIsRetriedWithABackOff) {
+    standin.script("/pic/gone.png", html());
+    const std::string u = url("/pic/gone.png");
+    observe(u);
+    queue->addDownImageWithImageUrl(u, kSaveTemporary);
+    settle();
+    ASSERT_EQ(standin.requestCount("/pic/gone.png"), 1u);
+    auto showMany = [&] {
+        for (int i = 0; i < 20; ++i) {
+            queue->addDownImageWithImageUrl(u, kSaveTemporary);
+            loop.advance(100);
+        }
+        settle();
+    };
+    showMany();  // 2 s of showing
+    EXPECT_EQ(standin.requestCount("/pic/gone.png"), 1u);
+    loop.advance(3000);  // the first wait is over: the one retry runs
+    settle();
+    EXPECT_EQ(standin.requestCount("/pic/gone.png"), 2u);
+    EXPECT_EQ(queue->retry().failures(u), 2);
+    showMany();
+    loop.advance(7000);
+    settle();
+    EXPECT_EQ(standin.requestCount("/pic/gone.png"), 2u);  // 9 s of the 10 s wait
+    standin.script("/pic/gone.png", png());
+    loop.advance(1000);
+    settle();
+    EXPECT_EQ(standin.requestCount("/pic/gone.png"), 3u);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(queue->retry().failures(u), 0);
+    // Nobody asks again: no more requests.
+    loop.advance(600000);
+    settle();
+    EXPECT_EQ(standin.requestCount("/pic/gone.png"), 3u);
 }
 
 TEST_F(PictureQueue, CancelAllDropsWhatWaits) {

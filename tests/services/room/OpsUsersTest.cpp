@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/services/room/OpsFixture.h"
 
 namespace rctest {
@@ -375,6 +377,67 @@ TEST_F(UsersTest, CallsGoToTheDelegateOfTheMomentAndSkipOneThatIsGone) {
     next.reset();
     home.loop.runUntilIdle();  // the screen went away: nothing is delivered, nothing fails
     EXPECT_EQ(user->userBalance.get(), 9);
+}
+
+// ---- crowds ------------------------------------------------------------------------------
+
+// 3,000 users come in and a public line follows them: the screen hears every
+// entry in order, and the line after one slice of the crowd's events, not
+// after all of them.
+TEST_F(UsersTest, AChatLineAfterACrowdWaitsForOneSliceOfItNotForAll) {
+    constexpr int kCrowd = 3000;
+    kernel.deliver([&](const FakeRoomKernel::Parts&) {
+        for (int i = 0; i < kCrowd; ++i)
+            bridge->OnUserEnter(10000 + i, "u" + std::to_string(i), 1, 0, 0, 0, 0, i + 1 == kCrowd);
+        bridge->OnChatMessage(0, kAmy, 0, "", "", "after the crowd");
+    });
+    ASSERT_TRUE(kernel.waitIdle());
+    bridge->dataProcessQueue()->runAll();
+    home.loop.runUntilIdle();
+    const auto lines = screen->lines;
+    auto line =
+        std::find(lines.begin(), lines.end(), "OnPublicChatNotify 0 901>0 [after the crowd]");
+    ASSERT_NE(line, lines.end());
+    const auto before = std::count_if(
+        lines.begin(), line, [](const std::string& l) { return l.rfind("OnUserEnter ", 0) == 0; });
+    EXPECT_GT(before, 0);
+    EXPECT_LE(before, long(services::room::RoomUserEvents::kSlice));
+    std::vector<std::string> entries;
+    for (const auto& l : lines)
+        if (l.rfind("OnUserEnter ", 0) == 0) entries.push_back(l);
+    ASSERT_EQ(entries.size(), size_t(kCrowd));
+    for (int i = 0; i < kCrowd; ++i)
+        EXPECT_EQ(entries[size_t(i)], "OnUserEnter " + std::to_string(10000 + i));
+    EXPECT_EQ(userNumChanges, kCrowd);
+    EXPECT_EQ(room->userCount(), size_t(kCrowd) + 3);
+}
+
+// In a crowded room (more users than a sort looks at one by one) the room
+// manager's changes of a user's levels move him when the list is sorted.
+TEST_F(UsersTest, ChangedLevelsMoveAUserInACrowdedRoom) {
+    constexpr int kCrowd = 3000;
+    net([&] {
+        for (int i = 0; i < kCrowd; ++i)
+            bridge->OnUserEnter(10000 + i, "u" + std::to_string(i), 1, 0, 0, 0, 0, false);
+    });
+    room->sortUserList();
+    const auto last = room->userItemWithId(10000 + kCrowd - 1);
+    ASSERT_EQ(room->indexOfUser(last), size_t(kCrowd) + 2);
+    net([&] {
+        bridge->OnUserDataEx(10000 + kCrowd - 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, false);
+        bridge->OnUserDataEx(10000 + kCrowd - 1, 0, 9, 0, 0, 0, 0, 0, 4, 0, 0, 0, false);
+        bridge->OnUserEnter(10000, "u0", 1, 5, 0, 0, 1, false);  // again, with power 5
+    });
+    room->sortUserList();
+    // Me first, then by power (the boss 6, then 5), then the VIP.
+    EXPECT_EQ(room->userAtIndex(0)->ID.get(), kMe);
+    EXPECT_EQ(room->userAtIndex(1)->ID.get(), kBoss);
+    EXPECT_EQ(room->userAtIndex(2)->ID.get(), 10000);
+    EXPECT_EQ(room->userAtIndex(3), last);
+    EXPECT_EQ(room->userItemWithId(10000 + 5)->ID.get(), 10000 + 5);
+    net([&] { bridge->OnUserLeave(10000 + 5, 0, ""); });
+    EXPECT_EQ(room->userItemWithId(10000 + 5), nullptr);
+    EXPECT_EQ(room->userCount(), size_t(kCrowd) + 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "services/pictures/PictureSettingKeys.h"
 
 namespace {
 
@@ -261,7 +262,9 @@ void LRRegisterViewController::takeCaptcha(const LRCaptchaAnswer& answer) {
     if (answer.cookie) httpCookie_ = answer.cookie;
     if (!answer.data) return;  // no answer: the picture stays
     const std::vector<uint8_t> bytes(answer.data->begin(), answer.data->end());
-    gfx::ImagePtr picture = gfx::Image::fromData(bytes);
+    // A remote picture: refused from its header over the remote pixel limit.
+    gfx::ImagePtr picture =
+        gfx::Image::fromData(bytes, services::pictures::keys::kMaxPixelsDefault);
     vcodeImageView_->setImage(picture);
 }
 

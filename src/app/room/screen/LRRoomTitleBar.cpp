@@ -48,7 +48,7 @@ std::string LRRoomViewController::roomTitleText() const {
     if (!room) return {};
     char count[64];
     std::snprintf(count, sizeof count, "(%" PRId64 ") 【%zu人】", room->ID.get(),
-                  room->userList().size());
+                  room->userCount());
     return room->name.get().value_or("") + count;
 }
 

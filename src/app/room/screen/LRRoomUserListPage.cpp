@@ -65,13 +65,6 @@ constexpr SegmentTitle kSegmentTitles[] = {{"LRNewMediaViewController", "麦序"
 constexpr const char* kNotUserKey = "TIP_SEND_CHAT_FAIL_NOT_USER";
 constexpr const char* kNotUserText = "不是有效的用户，请重新选择聊天对象!";
 
-// Where the first visitor stands in a sorted list of all users.
-size_t firstVisitor(const LRCurrentRoomItem::UserList& users) {
-    return size_t(std::find_if(users.begin(), users.end(),
-                               [](const auto& u) { return u && u->isVisitor.get(); }) -
-                  users.begin());
-}
-
 }  // namespace
 
 // The page's delegate roles, each handed on to the screen.
@@ -210,8 +203,8 @@ void LRRoomViewController::updateUserListViewSegmentView() {
         room->sortManagerUserList();
         room->sortUserList();
         counts[0] = int(room->micOrderList().size());
-        counts[1] = int(room->managerUserList().size());
-        counts[2] = int(room->userList().size());
+        counts[1] = int(room->managerCount());
+        counts[2] = int(room->userCount());
     }
     for (int i = 0; i < 3; ++i)
         segmentedView_->updateTitle(
@@ -229,18 +222,46 @@ void LRRoomViewController::selectedSegmentIndex(int) {
 
 namespace {
 
-// The list a segment shows; none for another value.
-std::optional<LRCurrentRoomItem::UserList> segmentList(const LRCurrentRoomItem& room, int segment) {
+// The user at a row of a segment's list as the room has it now; none for
+// another segment or beyond the list.
+std::shared_ptr<LRUserItem> segmentUser(const LRCurrentRoomItem& room, int segment, size_t row) {
     switch (segment) {
-        case LRRoomViewController::kMicOrderSegment:
-            return room.micOrderList();
+        case LRRoomViewController::kMicOrderSegment: {
+            const auto queue = room.micOrderList();
+            return row < queue.size() ? queue[row] : nullptr;
+        }
         case LRRoomViewController::kManagerSegment:
-            return room.managerUserList();
+            return room.managerAtIndex(row);
         case LRRoomViewController::kAllUsersSegment:
-            return room.userList();
+            return room.userAtIndex(row);
         default:
-            return std::nullopt;
+            return nullptr;
     }
+}
+
+// The row of a user in a segment's list; none for another segment or an
+// absent user.
+std::optional<size_t> segmentIndex(const LRCurrentRoomItem& room, int segment,
+                                   const std::shared_ptr<LRUserItem>& user) {
+    size_t at = LRCurrentRoomItem::kUserNotListed;
+    switch (segment) {
+        case LRRoomViewController::kMicOrderSegment: {
+            const auto queue = room.micOrderList();
+            auto it = std::find(queue.begin(), queue.end(), user);
+            if (it != queue.end()) at = size_t(it - queue.begin());
+            break;
+        }
+        case LRRoomViewController::kManagerSegment:
+            at = room.indexOfManager(user);
+            break;
+        case LRRoomViewController::kAllUsersSegment:
+            at = room.indexOfUser(user);
+            break;
+        default:
+            break;
+    }
+    if (at == LRCurrentRoomItem::kUserNotListed) return std::nullopt;
+    return at;
 }
 
 }  // namespace
@@ -248,49 +269,61 @@ std::optional<LRCurrentRoomItem::UserList> segmentList(const LRCurrentRoomItem& 
 int LRRoomViewController::indexWithUserItem(const std::shared_ptr<LRUserItem>& user) const {
     auto room = currentRoom();
     if (!room || !user || !segmentedView_) return kUserNotFound;
-    const auto list = segmentList(*room, segmentedView_->selectedIndex());
-    if (!list) return kUserNotFound;
-    auto at = std::find(list->begin(), list->end(), user);
-    return at == list->end() ? kUserNotFound : int(at - list->begin());
+    const auto at = segmentIndex(*room, segmentedView_->selectedIndex(), user);
+    return at ? int(*at) : kUserNotFound;
 }
 
 std::shared_ptr<LRUserItem> LRRoomViewController::userItemWithIndexPath(int row) const {
     auto room = currentRoom();
     if (!room || !segmentedView_ || row < 0) return nullptr;
-    const auto list = segmentList(*room, segmentedView_->selectedIndex());
-    if (!list || size_t(row) >= list->size()) return nullptr;
-    const auto& user = (*list)[size_t(row)];
+    auto user = segmentUser(*room, segmentedView_->selectedIndex(), size_t(row));
     return user && !user->isVisitor.get() ? user : nullptr;
 }
 
 int LRRoomViewController::userListNumberOfRows() {
-    userListRows_.clear();
+    userListRows_ = {};
     auto room = currentRoom();
     if (!room || !segmentedView_) return 0;
-    switch (segmentedView_->selectedIndex()) {
+    UserListRows& rows = userListRows_;
+    rows.segment = segmentedView_->selectedIndex();
+    switch (rows.segment) {
         case kMicOrderSegment:
-            userListRows_ = room->micOrderList();
-            return int(userListRows_.size());
+            rows.micOrder = room->micOrderList();
+            rows.count = rows.micOrder.size();
+            break;
         case kManagerSegment:
             room->sortManagerUserList();
-            userListRows_ = room->managerUserList();
-            return int(userListRows_.size());
+            rows.count = room->managerCount();
+            break;
         case kAllUsersSegment: {
             room->sortUserList();
-            userListRows_ = room->userList();
-            const size_t visitor = firstVisitor(userListRows_);
-            // The users before the first visitor, and one row for all visitors.
-            return int(visitor < userListRows_.size() ? visitor + 1 : userListRows_.size());
+            rows.count = room->userCount();
+            const size_t visitor = room->firstVisitorIndex();
+            if (visitor < rows.count) rows.visitorRow = int(visitor);
+            break;
         }
         default:
             return 0;
     }
+    // Only a real expanded user's row fills the table.
+    if (showInfoUserItem_ && !showInfoUserItem_->isVisitor.get())
+        if (auto at = segmentIndex(*room, rows.segment, showInfoUserItem_))
+            if (rows.visitorRow < 0 || int(*at) < rows.visitorRow) rows.expandedRow = int(*at);
+    // All users before the first visitor, and one row for all visitors.
+    return rows.visitorRow >= 0 ? rows.visitorRow + 1 : int(rows.count);
+}
+
+std::shared_ptr<LRUserItem> LRRoomViewController::userListRowUser(int row) const {
+    const UserListRows& rows = userListRows_;
+    if (row < 0 || size_t(row) >= rows.count || row == rows.visitorRow) return nullptr;
+    if (rows.segment == kMicOrderSegment) return rows.micOrder[size_t(row)];
+    auto room = currentRoom();
+    return room ? segmentUser(*room, rows.segment, size_t(row)) : nullptr;
 }
 
 std::shared_ptr<ui::TableViewCell> LRRoomViewController::userListCellForRow(ui::TableView& table,
                                                                             int row) {
-    const bool inList = row >= 0 && size_t(row) < userListRows_.size();
-    std::shared_ptr<LRUserItem> user = inList ? userListRows_[size_t(row)] : nullptr;
+    std::shared_ptr<LRUserItem> user = userListRowUser(row);
     if (user && user->isVisitor.get()) user.reset();
 
     auto cell = std::dynamic_pointer_cast<LRUserListCell>(
@@ -313,17 +346,15 @@ std::shared_ptr<ui::TableViewCell> LRRoomViewController::userListCellForRow(ui::
         cell->updateWithUserItem(user);
     } else {
         // The summary row of the visitors, who stand from this row on.
-        cell->showGuestUserItemNum(int(userListRows_.size()) - row);
+        cell->showGuestUserItemNum(int(userListRows_.count) - row);
     }
     return cell;
 }
 
 double LRRoomViewController::userListHeightForRow(ui::TableView& table, int row) {
-    const bool inList = row >= 0 && size_t(row) < userListRows_.size();
-    auto user = inList ? userListRows_[size_t(row)] : nullptr;
     // Only a real expanded user's row fills the table; the visitor row is
     // an ordinary one, also while nobody is expanded.
-    if (user && !user->isVisitor.get() && user == showInfoUserItem_) return table.frame().height();
+    if (row >= 0 && row == userListRows_.expandedRow) return table.frame().height();
     return LRUserListCell::kRowHeight;
 }
 
@@ -593,21 +624,23 @@ void LRRoomViewController::removeToolImgeView() {
 
 // ---- the managers' callbacks ------------------------------------------------------------
 
+// A crowd coming or going sends one of these per user: the table is
+// reloaded once, at its next layout or when it is next asked for its rows.
 void LRRoomViewController::OnUserEnter(int64_t) {
     updateUserListViewSegmentView();
     if (currentSwitchActionIndex_ == kUserListPage && publicChatListTableView_)
-        publicChatListTableView_->reloadData();
+        publicChatListTableView_->setNeedsReloadData();
 }
 
 void LRRoomViewController::OnUserLeave(int64_t) {
     updateUserListViewSegmentView();
     if (currentSwitchActionIndex_ == kUserListPage && publicChatListTableView_)
-        publicChatListTableView_->reloadData();
+        publicChatListTableView_->setNeedsReloadData();
 }
 
 void LRRoomViewController::OnUserInfoRefresh(int64_t userID) {
     if (currentSwitchActionIndex_ == kUserListPage) {
-        if (publicChatListTableView_) publicChatListTableView_->reloadData();
+        if (publicChatListTableView_) publicChatListTableView_->setNeedsReloadData();
     } else if (currentSwitchActionIndex_ == kOtherAppsPage) {
         auto me = roomEnv_->currentUserItem();
         if (me && me->ID.get() == userID) {

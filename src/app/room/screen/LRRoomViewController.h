@@ -586,8 +586,19 @@ class LRRoomViewController : public LRRoomBaseViewController,
     // The page's delegate roles (segments, table, search field, report
     // sheet, search popover, keyboard notices), forwarding to the screen.
     std::shared_ptr<LRRoomUserListHooks> userListHooks_;
-    // The rows the table shows, taken when it counts them.
-    std::vector<std::shared_ptr<LRUserItem>> userListRows_;
+    // The rows as the table last counted them: its segment, the users
+    // listed, the visitors' summary row and the expanded user's row (-1 when
+    // none), the mic queue; the other rows are read from the room's lists,
+    // each in the log of the room's size.
+    struct UserListRows {
+        int segment = 0;
+        size_t count = 0;
+        int visitorRow = -1;
+        int expandedRow = -1;
+        std::vector<std::shared_ptr<LRUserItem>> micOrder;
+    };
+    std::shared_ptr<LRUserItem> userListRowUser(int row) const;
+    UserListRows userListRows_;
 
     // ---- state of the actions
     bool isShowGiftView_ = false;

@@ -370,6 +370,40 @@ TEST_F(UserListPage, EntriesReTitleTheSegmentsOnAnyPage) {
     EXPECT_EQ(table().numberOfRowsInSection(0), 2);
 }
 
+// A crowd coming in while the page is open: the table is reloaded once for
+// all of them (not once per user), and then lists everybody in the room's
+// order, the visitors in one row at the end.
+TEST_F(UserListPage, ACrowdReloadsTheOpenTableOnceAndListsItInOrder) {
+    auto& t = openPage(2);
+    app.runUntilIdle();
+    const int requestsBefore = t.cellRequests();
+    constexpr int kCrowd = 3000;
+    for (int i = 0; i < kCrowd; ++i) {
+        auto u = addUser(100000 - i, "crowd" + std::to_string(i), 0);
+        if (i % 3 == 0) u->isVisitor.set(true);
+        if (i % 100 == 0) u->vipLevel.set(1);
+        screen->OnUserEnter(u->ID.get());
+    }
+    EXPECT_EQ(segmentTitles()[2], "全部(" + std::to_string(kCrowd + 2) + ")");
+    app.runUntilIdle();
+    t.layoutSubviews();
+    // One reload: the rows on screen once (four rows of 70 in 247.5).
+    EXPECT_LE(t.cellRequests() - requestsBefore, 8);
+    const int listed = kCrowd + 2 - kCrowd / 3;  // Alice, Bob and the crowd but its visitors
+    ASSERT_EQ(t.numberOfRowsInSection(0), listed + 1);
+    // The VIPs by id, then the others by id.
+    EXPECT_EQ(screen->userItemWithIndexPath(0)->vipLevel.get(), 1);
+    for (int row = 1; row < listed; ++row) {
+        auto a = screen->userItemWithIndexPath(row - 1), b = screen->userItemWithIndexPath(row);
+        ASSERT_TRUE(a && b) << row;
+        EXPECT_TRUE(a->vipLevel.get() > b->vipLevel.get() ||
+                    (a->vipLevel.get() == b->vipLevel.get() && a->ID.get() < b->ID.get()))
+            << row;
+        EXPECT_EQ(screen->indexWithUserItem(b), row);
+    }
+    EXPECT_FALSE(screen->userItemWithIndexPath(listed));  // the visitors' row
+}
+
 // ---- searching ------------------------------------------------------------------------------
 
 TEST_F(UserListPage, SearchingTwiceKeepsOnePopoverAndRefreshesIt) {
