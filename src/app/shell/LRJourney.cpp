@@ -51,11 +51,13 @@ const std::string kLoginPassword = tagged(LRLogInViewController::kPasswordFieldT
 const std::string kLoginButton = tagged(LRLogInViewController::kLoginButtonTag);
 const std::string kUserName = "journey01";
 const std::string kPassword = "pw-journey-01";
-const std::string kPasswordBullets = [] {
+// What a password field shows for its text: a bullet a character.
+std::string bullets(const std::string& text) {
     std::string s;
-    for (size_t i = 0; i < kPassword.size(); ++i) s += "\u25CF";  // ●
+    for (size_t i = 0; i < text.size(); ++i) s += "\u25CF";  // ●
     return s;
-}();
+}
+const std::string kPasswordBullets = bullets(kPassword);
 
 // The room screen's controls (its page buttons and bar buttons show
 // pictures, no titles), and what the room's stand-in answers: the
@@ -161,6 +163,7 @@ void addLoginTyping(std::vector<LRJourneyStep>& steps, const std::string& prefix
     {
         // The field shows a bullet a character, and the dump no more.
         LRJourneyStep s = step(prefix + "-typed", Act::Type, kPassword, "Login");
+        s.secret = true;
         s.texts = {kUserName, kPasswordBullets};
         steps.push_back(s);
     }
@@ -711,11 +714,15 @@ std::string describeAct(const LRJourneyStep& s) {
         case Act::Tap:
             return "tap " + s.arg;
         case Act::Type:
-            return "type " + s.arg;
+            return "type " + journeyShownArg(s);
         case Act::Key:
             return "key " + s.arg;
     }
     return "?";
+}
+
+std::string journeyShownArg(const LRJourneyStep& s) {
+    return s.secret ? bullets(s.arg) : s.arg;
 }
 
 std::vector<std::string> journeyMisses(const LRJourneyStep& s, const nlohmann::json& dump) {

@@ -61,13 +61,20 @@ struct LRJourneyStep {
     // For a tap whose target goes by itself after a while (the preview's
     // detail bar): what to tap first to bring it back when it has gone.
     std::string reveal;
+    // The text typed goes into a password field: every report of the step
+    // shows it as the field does, a bullet a character.
+    bool secret = false;
 };
 
 // The journey, in order.
 const std::vector<LRJourneyStep>& journeySteps();
 
-// The name of an act in reports ("road enter-room", "tap 去充值").
+// The name of an act in reports ("road enter-room", "tap 去充值"); a secret
+// step's text as bullets ("type ●●●").
 std::string describeAct(const LRJourneyStep& step);
+
+// The step's argument as a report shows it: bullets for a secret one.
+std::string journeyShownArg(const LRJourneyStep& step);
 
 // What the dump lacks for the step to hold, one phrase per miss; empty when
 // it holds. The moving views and the exit are judged by the caller (they

@@ -202,9 +202,11 @@ class WindowJourney : public ::testing::Test {
             },
             std::chrono::milliseconds(kMovingMs));
     }
-    void xdo(std::vector<std::string> args) {
+    // shown: the command as a failure reports it (a password typed as
+    // bullets); the command itself by default.
+    void xdo(std::vector<std::string> args, const std::string& shown = "") {
         args.insert(args.begin(), kXdotool);
-        EXPECT_EQ(runToEnd(args), 0) << joined(args);
+        EXPECT_EQ(runToEnd(args), 0) << (shown.empty() ? joined(args) : shown);
     }
     gfx::ImagePtr grab() { return xscreen::grab(window, kWidth, kHeight); }
 
@@ -311,7 +313,8 @@ bool WindowJourney::walk(const std::vector<LRJourneyStep>& steps, const std::str
                 break;
             }
             case LRJourneyAct::Type:
-                xdo({"type", "--delay", "20", step.arg});
+                xdo({"type", "--delay", "20", step.arg},
+                    joined({kXdotool, "type", "--delay", "20", journeyShownArg(step)}));
                 break;
             case LRJourneyAct::Key:
                 xdo({"key", step.arg});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hall/login/LRLogInViewController.h"
 #include "app/shell/LRJourney.h"
 #include "app/shell/LRJourneyControl.h"
 #include "app/shell/LRJourneyRoads.h"
@@ -42,6 +43,37 @@ TEST(JourneySteps, RoadsExistNamesAreFreeAndTheEndIsTheExit) {
     EXPECT_EQ(std::count_if(journeySteps().begin(), journeySteps().end(),
                             [](const LRJourneyStep& s) { return s.exits; }),
               1);
+}
+
+// Text typed into the login page's password field (the field the step
+// before left taking the keys) is secret, and every report of its step
+// shows bullets, a bullet a character, never the text.
+TEST(JourneySteps, APasswordTypedIsReportedAsBullets) {
+    const std::string passwordField =
+        "tag:" + std::to_string(LRLogInViewController::kPasswordFieldTag);
+    const auto& steps = journeySteps();
+    int secrets = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const LRJourneyStep& s = steps[i];
+        SCOPED_TRACE(s.name);
+        if (s.act != LRJourneyAct::Type) {
+            EXPECT_FALSE(s.secret);
+            continue;
+        }
+        EXPECT_EQ(s.secret, i > 0 && steps[i - 1].focused == passwordField);
+        if (!s.secret) {
+            EXPECT_EQ(describeAct(s), "type " + s.arg);
+            continue;
+        }
+        ++secrets;
+        std::string bullets;
+        for (size_t c = 0; c < s.arg.size(); ++c) bullets += "\u25CF";
+        EXPECT_EQ(journeyShownArg(s), bullets);
+        EXPECT_EQ(describeAct(s), "type " + bullets);
+        EXPECT_EQ(describeAct(s).find(s.arg), std::string::npos);
+    }
+    // The login, and the login again after logging out.
+    EXPECT_EQ(secrets, 2);
 }
 
 json view(const char* cls, std::vector<double> frame, const char* text, bool visible = true) {
