@@ -2,9 +2,9 @@
 // a speaker on each, its carousel fed by the gallery's generator thread the
 // way the media bridge feeds it (the engine's video threads). "room" just
 // after the mic list arrived (the title bar and the current mic's detail
-// bubble up), "room-paused" after the bubble's pause switch (the tile shows
-// the paused mic's icon, the switch offers to resume), "room-quiet" once the
-// bar and the bubble went by themselves.
+// bubble up), "room-paused" after the bubble's pause switch (the tile keeps
+// its last frame without an icon, the switch offers to resume), "room-quiet"
+// once the bar and the bubble went by themselves.
 #include <memory>
 #include <string>
 

@@ -188,7 +188,7 @@ TEST_F(ScreensWiring, TheBackpackPageEntersARoomThroughTheRoomScreen) {
     ASSERT_TRUE(page);
     auto web = std::dynamic_pointer_cast<platform::web::ScriptedWebView>(page->webView());
     ASSERT_TRUE(web) << "the page's view comes from the shell's engine";
-    web->navigate("enterchatroom://" + std::to_string(kLocalRoom) + ",local%20room");
+    web->navigate("enterChatRoom://" + std::to_string(kLocalRoom) + ",local%20room");
     ASSERT_TRUE(runUntil([&] { return !room->popoverControllerRoom(); }));
     ASSERT_TRUE(runUntil([&] { return composition->room().isSuc(); }));
     app.advance(1.0);

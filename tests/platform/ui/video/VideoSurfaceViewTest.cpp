@@ -294,10 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
         // its centre: its origin is at (250, 150).
         CoverCase{"ScaledParent", Cover::ScaledParent, true, {275, 175, 100, 50}},
         CoverCase{"LaterViewElsewhereInTheTree", Cover::UncleOver, false, {}},
-        // A rounded clip cuts the corners of what reaches them.
-        CoverCase{"FillsARoundedClip", Cover::RoundedClipFilled, false, {}},
+        // A rounded clip around it cuts the corners of what reaches them:
+        // the host blends those edges as it does the surface's own.
+        CoverCase{"FillsARoundedClip", Cover::RoundedClipFilled, true, {100, 50, 600, 400}},
         CoverCase{"OnTheEdgeOfARoundedClip", Cover::RoundedClipEdge, true, {100, 150, 200, 100}},
-        CoverCase{"InARoundedCorner", Cover::RoundedClipInsideCorner, false, {}},
+        CoverCase{"InARoundedCorner", Cover::RoundedClipInsideCorner, true, {110, 60, 200, 100}},
         // Last: an animation's end stays known past its test
         // (each test's clock starts at the same time).
         CoverCase{"WhileAnimating", Cover::Animating, false, {}}),
