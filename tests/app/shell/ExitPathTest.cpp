@@ -206,19 +206,28 @@ TEST_F(ExitPath, VideoTilesAskTheHubAndTheUtilityWhileTheShellStands) {
     std::_Exit(99);  // not reached
 }
 
-TEST(ProcessSignals, TheEntryPointsListIsIgnored) {
+// The children are started afresh rather than forked: earlier tests of this
+// program leave threads running (the web engine's among them), and a child
+// forked from a process with threads may not start its own (ThreadSanitizer
+// refuses it).
+class ProcessSignals : public ::testing::Test {
+  protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ProcessSignals, TheEntryPointsListIsIgnored) {
     EXPECT_EXIT(ignoredSignalsChild(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ProcessSignals, AStopSignalEndsThroughTheLoop) {
+TEST_F(ProcessSignals, AStopSignalEndsThroughTheLoop) {
     EXPECT_EXIT(stopSignalChild(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ProcessSignals, AStopSignalEndsABusyApplicationAfterTheGrace) {
+TEST_F(ProcessSignals, AStopSignalEndsABusyApplicationAfterTheGrace) {
     EXPECT_EXIT(busyLoopChild(200, 1), ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
-TEST(ProcessSignals, ASecondStopSignalEndsABusyApplicationAtOnce) {
+TEST_F(ProcessSignals, ASecondStopSignalEndsABusyApplicationAtOnce) {
     // Whichever of the two the waiter takes first gives the status.
     const auto endedByAStopSignal = [](int status) {
         return WIFEXITED(status) &&
