@@ -62,7 +62,9 @@ UserPtr makeUser(int64_t id, std::mt19937& random) {
 void expectSame(const RoomUserList& list, const Reference& ref, int step, bool sorted = true) {
     ASSERT_EQ(list.size(), ref.users.size()) << step;
     ASSERT_EQ(list.items(), ref.users) << step;
-    if (sorted) EXPECT_EQ(list.firstVisitor(), ref.firstVisitor()) << step;
+    if (sorted) {
+        EXPECT_EQ(list.firstVisitor(), ref.firstVisitor()) << step;
+    }
 }
 
 // Sizes on both sides of the size up to which every sort looks at everybody.
