@@ -31,7 +31,8 @@ gfx::ImagePtr PictureCache::pictureAtPath(const std::string& path, int64_t maxPi
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const Stamp stamp{int64_t(st.st_size),
-                      int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                      int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      uint64_t(st.st_dev), uint64_t(st.st_ino)};
     {
         platform::MutexLock lock(mutex_);
         if (gfx::ImagePtr p = findLocked(path, &stamp)) return p;

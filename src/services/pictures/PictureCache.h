@@ -44,9 +44,14 @@ class PictureCache {
     size_t heldCount() const;
 
   private:
+    // A file stored anew is a new inode (stores write beside and rename), so
+    // the inode tells a rewrite apart even within the clock's granularity,
+    // where size and time alone can match.
     struct Stamp {
         int64_t size = -1;
         int64_t timeNs = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
         bool operator==(const Stamp&) const = default;
     };
     struct Entry {

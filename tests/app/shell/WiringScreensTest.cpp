@@ -148,6 +148,14 @@ TEST_F(ScreensWiring, AfterTheRechargePopoverTheHallTakesItsRolesBack) {
 }
 
 TEST_F(ScreensWiring, AfterTheRechargePopoverTheMyPageTakesItsRolesBack) {
+    // The hall's preview takes the hub when its delayed start runs, whatever
+    // covers the hall; the page opens once that start is behind it.
+    auto previewing = [&] { return composition->media()->currentRoomID.load() > 0; };
+    for (int i = 0; i < 100 && !previewing(); ++i) {
+        runUntil(previewing, 100);
+        app.advance(0.1);
+    }
+    ASSERT_TRUE(previewing());
     hall->myAction();
     app.advance(1.0);
     auto my = hall->myViewController();
