@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/base/LRBaseViewController.h"
 #include "app/shell/LRApplicationShell.h"
 #include "app/shell/LRContactSheet.h"
 #include "app/shell/LRJourney.h"
@@ -98,6 +99,9 @@ class Journey {
         return m;
     }
     bool moved(const LRJourneyStep& step);
+    // Whether a tap at the point lands in a load view that does not hold
+    // the view the target names.
+    bool underLoadView(const std::string& target, std::pair<double, double> point);
     // A second picture of a moving step a second later, and the middle of
     // each moving view, for a check of the two pictures from outside.
     void shootMoving(const LRJourneyStep& step);
@@ -129,6 +133,21 @@ std::string Journey::act(const LRJourneyStep& step) {
                 }
             }
             if (!point) return "nothing shows \"" + step.arg + "\"";
+            // A person waits for a load view over the target (the hall's,
+            // until its video plays) to go before tapping.
+            if (underLoadView(step.arg, *point)) {
+                const int64_t stepMs = 100;
+                for (int64_t waited = 0; waited < options_.stepTimeoutMs; waited += stepMs) {
+                    app_.advance(double(stepMs) / 1000.0);
+                    point = journeyTapPoint(dump(), step.arg);
+                    if (!point) return "nothing shows \"" + step.arg + "\"";
+                    if (!underLoadView(step.arg, *point)) {
+                        say("tap on " + step.arg + " waited " + std::to_string(waited + stepMs) +
+                            " ms for a load view over it");
+                        break;
+                    }
+                }
+            }
             app_.tap({point->first, point->second});
             return {};
         }
@@ -161,6 +180,16 @@ LRJourneyWait Journey::waitFor(const LRJourneyStep& step) {
     w.timeoutMs = options_.stepTimeoutMs;
     w.settleMs = options_.settleMs;
     return w;
+}
+
+bool Journey::underLoadView(const std::string& target, std::pair<double, double> point) {
+    const auto index = journeyTapIndex(dump(), target);
+    const ui::View* wanted = index ? journeyViewAt(*app_.window(), *index) : nullptr;
+    ui::ViewPtr hit = app_.window()->hitTest({point.first, point.second}, nullptr);
+    for (const ui::View* v = hit.get(); v; v = v->superview().get())
+        if (v->tag() == LRBaseViewController::kFullLoadViewTag)
+            return !wanted || !wanted->isDescendantOfView(v);
+    return false;
 }
 
 bool Journey::moved(const LRJourneyStep& step) {

@@ -749,30 +749,52 @@ std::vector<std::string> journeyMisses(const LRJourneyStep& s, const nlohmann::j
     return misses;
 }
 
-std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
-                                                 const std::string& target) {
-    std::optional<std::vector<double>> found;
-    // The dump is in drawing order: the last match is the one on top.
-    for (const auto& v : dump.value("views", nlohmann::json::array()))
-        if (visible(v) && names(v, target) && v.contains("frame"))
-            found = v["frame"].get<std::vector<double>>();
+namespace {
+
+// The last visible view the target names: the dump is in drawing order, so
+// it is the one on top.
+std::optional<size_t> targetIndex(const nlohmann::json& dump, const std::string& target) {
+    std::optional<size_t> found;
+    const nlohmann::json views = dump.value("views", nlohmann::json::array());
+    for (size_t i = 0; i < views.size(); ++i)
+        if (visible(views[i]) && names(views[i], target) && views[i].contains("frame")) found = i;
     return found;
 }
 
-std::optional<std::pair<double, double>> journeyTapPoint(const nlohmann::json& dump,
-                                                         const std::string& target) {
-    std::string name = target;
-    double fx = 0.5, fy = 0.5;
+// The target without its "@FX,FY" tap point, and the fractions.
+std::string tapName(const std::string& target, double& fx, double& fy) {
+    fx = fy = 0.5;
     if (const size_t at = target.rfind('@'); at != std::string::npos) {
         double x = 0, y = 0;
         char end = 0;
         if (std::sscanf(target.c_str() + at + 1, "%lf,%lf%c", &x, &y, &end) == 2 && x >= 0 &&
             x <= 1 && y >= 0 && y <= 1) {
-            name = target.substr(0, at);
             fx = x;
             fy = y;
+            return target.substr(0, at);
         }
     }
+    return target;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
+                                                 const std::string& target) {
+    const auto i = targetIndex(dump, target);
+    if (!i) return std::nullopt;
+    return dump["views"][*i]["frame"].get<std::vector<double>>();
+}
+
+std::optional<size_t> journeyTapIndex(const nlohmann::json& dump, const std::string& target) {
+    double fx = 0, fy = 0;
+    return targetIndex(dump, tapName(target, fx, fy));
+}
+
+std::optional<std::pair<double, double>> journeyTapPoint(const nlohmann::json& dump,
+                                                         const std::string& target) {
+    double fx = 0.5, fy = 0.5;
+    const std::string name = tapName(target, fx, fy);
     const auto f = journeyTarget(dump, name);
     if (!f || f->size() != 4) return std::nullopt;
     return std::make_pair((*f)[0] + (*f)[2] * fx, (*f)[1] + (*f)[3] * fy);

@@ -97,6 +97,9 @@ std::optional<std::vector<double>> journeyTarget(const nlohmann::json& dump,
 std::optional<std::pair<double, double>> journeyTapPoint(const nlohmann::json& dump,
                                                          const std::string& target);
 
+// The place in the dump's views of the view journeyTapPoint taps.
+std::optional<size_t> journeyTapIndex(const nlohmann::json& dump, const std::string& target);
+
 // The window rectangles of the visible views of that class, leaving out
 // video views that do not show pictures yet ("playing": false).
 std::vector<std::vector<double>> journeyFramesOf(const nlohmann::json& dump,

@@ -101,6 +101,23 @@ bool journeyWindowDrawn(const ui::Window& window, const nlohmann::json& views) {
     return true;
 }
 
+namespace {
+
+// Walks the tree in journeyViews' order, counting down to the one asked.
+const ui::View* viewAt(const ui::View& v, size_t& left) {
+    if (left == 0) return &v;
+    --left;
+    for (const ui::ViewPtr& s : v.subviews())
+        if (const ui::View* found = viewAt(*s, left)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+const ui::View* journeyViewAt(const ui::View& root, size_t index) {
+    return viewAt(root, index);
+}
+
 nlohmann::json journeyViews(const ui::View& root) {
     nlohmann::json views = nlohmann::json::array();
     addViews(root, 0, true, root.convertRectToView(root.bounds(), nullptr), views);

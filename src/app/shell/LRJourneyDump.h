@@ -32,6 +32,9 @@ nlohmann::json journeyDump(LRApplicationShell& shell, const LRJourneyDumpInfo& i
 // The views of that tree (a window) in drawing order, as the dump's "views".
 nlohmann::json journeyViews(const ui::View& root);
 
+// The view at that place of journeyViews(root); null past its end.
+const ui::View* journeyViewAt(const ui::View& root, size_t index);
+
 // The dump's "drawn": nothing is left for the window to draw but the next
 // pictures of the playing video tiles among those views (no animation runs,
 // every dirty rectangle lies in such a tile).
