@@ -1,6 +1,10 @@
 # Shared build rules: warnings, dependencies and the helpers every folder uses.
 
 find_package(Threads REQUIRED)
+# -pthread on every unit: the system libraries' flags add it to some, and a
+# precompiled header is only valid for units made with the same thread
+# support.
+add_compile_options(-pthread)
 find_package(PkgConfig REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
@@ -24,6 +28,8 @@ endif()
 # static libraries with full debug information, and GNU ld spent about 2.5
 # times the processor time of lld on them (a fifth of a cold check build's
 # link and compile time went to linking).
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
+
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld RC_HAVE_LLD)
 if(RC_HAVE_LLD)
@@ -100,6 +106,7 @@ endfunction()
 function(rc_library name)
   cmake_parse_arguments(L "NO_UNITY;OPTIMISED" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY RC_PCH_LIBS ${name})
   if(RC_LIB_UNITY_BATCH GREATER 0 AND NOT L_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RC_LIB_UNITY_BATCH})
   endif()
@@ -138,6 +145,7 @@ function(rc_test name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY RC_PCH_TESTS ${name})
   if(RC_TEST_UNITY_BATCH GREATER 0)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RC_TEST_UNITY_BATCH})
   endif()
