@@ -52,12 +52,12 @@ ui::StatusBarNetwork statusBarNetworkOf(int type) {
 
 int usage(FILE* to) {
     std::fprintf(to,
-                 "usage: roomclient [--config FILE] [--control] [--touch-keyboard] | "
+                 "usage: roomclient [--config FILE] [--touch-keyboard] [--control | "
                  "--headless --out DIR [--no-tour] [--seconds N]]\n"
                  "  With a display: the application's window, typed on with the physical\n"
-                 "  keyboard (--touch-keyboard: on-screen keys as on a touch screen); Escape\n"
-                 "  closes what is in front, Ctrl+Q or closing the window ends the\n"
-                 "  application. --control answers requests on\n"
+                 "  keyboard (--touch-keyboard: on-screen keys as on a touch screen, in the\n"
+                 "  window or headless); Escape closes what is in front, Ctrl+Q or closing\n"
+                 "  the window ends the application. --control answers requests on\n"
                  "  standard input, one line each on standard output (\"dump\": the view tree\n"
                  "  as JSON; \"road NAME\"; \"picture PATH\": the window drawn to a PNG).\n"
                  "  --headless: the same application without a window, one PNG per screen it\n"
@@ -98,7 +98,7 @@ bool parse(int argc, char** argv, Arguments* a) {
             return false;
         }
     }
-    if (a->headless && (a->control || a->touchKeyboard)) return false;
+    if (a->headless && a->control) return false;
     return !a->headless || !a->out.empty();
 }
 
@@ -161,6 +161,12 @@ int roomclientMain(int argc, char** argv) {
         stops = std::make_unique<LRStopSignals>(composition.loop(),
                                                 [&shell](int) { shell.requestExit(0); });
     shell.launch(app);
+    // A desktop's physical keyboard types, headless as in the window, unless
+    // on-screen keys are asked for.
+    if (auto window = shell.delegate()->window())
+        window->keyboard().setSystemKeysShown(
+            args.touchKeyboard || settings.getBool(ui::settingkeys::kTouchKeyboard,
+                                                   ui::settingkeys::kTouchKeyboardDefault));
 
     int status = 0;
     if (args.headless) {
@@ -195,10 +201,6 @@ int roomclientMain(int argc, char** argv) {
         // Closing the window (or Ctrl+Q) ends the application as its own
         // exit does.
         host.setTerminationHook([&shell] { shell.requestExit(0); });
-        if (auto window = shell.delegate()->window())
-            window->keyboard().setSystemKeysShown(
-                args.touchKeyboard || settings.getBool(ui::settingkeys::kTouchKeyboard,
-                                                       ui::settingkeys::kTouchKeyboardDefault));
         std::unique_ptr<LRJourneyControl> control;
         if (args.control)
             control = std::make_unique<LRJourneyControl>(

@@ -199,6 +199,28 @@ bool Animator::needsFrame(const Window& window) {
     return false;
 }
 
+AffineTransform Animator::shownToWindow(const View& view, double now) {
+    AffineTransform m;
+    for (const View* v = &view; v; v = v->superviewRaw_) {
+        if (dynamic_cast<const Window*>(v)) break;
+        double alpha = v->alpha_;
+        AffineTransform toSuper = v->transformToSuperview();
+        if (v->animation_ && !v->animation_->empty())
+            v->animation_->present(*v, now, alpha, toSuper);
+        m = m.concat(toSuper);
+    }
+    return m;
+}
+
+void Animator::markLastDrawn(const View& removed, Window& window) {
+    for (const auto& weak : animatedViews()) {
+        std::shared_ptr<View> v = weak.lock();
+        if (!v || !v->animation_ || v->animation_->lastDrawn.isEmpty()) continue;
+        if (v.get() == &removed || v->isDescendantOfView(&removed))
+            window.markDirtyRect(v->animation_->lastDrawn);
+    }
+}
+
 void Animator::collectDirtyRegions(Window& window, const std::function<void(const Rect&)>& mark) {
     const double now = nowSeconds();
     auto& views = animatedViews();
@@ -215,18 +237,15 @@ void Animator::collectDirtyRegions(Window& window, const std::function<void(cons
         ViewAnimationState& st = *v->animation_;
         const bool changing = st.changing(now);
         // Where it shows now: its presentation, or once nothing runs its
-        // model place (an animation removed at its end leaves the state empty).
-        double alpha = v->alpha();
-        AffineTransform toSuper = v->transformToSuperview();
-        if (!st.empty()) st.present(*v, now, alpha, toSuper);
-        const Rect shown = toSuper.apply(v->visualExtent());
+        // model place (an animation removed at its end leaves the state empty),
+        // taken into the window as drawn: an ancestor that slides or stretches
+        // meanwhile carries it away from its model place, out past where the
+        // ancestor's own extent (which holds it at its model place) is marked.
+        const Rect shown = shownToWindow(*v, now).apply(v->visualExtent());
         // The frame after the last one in its time is drawn too: it shows
         // the end (a transition's new content alone, a move's last pixels).
-        if (changing || st.wasChanging || !(shown == st.lastDrawn)) {
-            const Rect both = st.lastDrawn.isEmpty() ? shown : shown.unionWith(st.lastDrawn);
-            View* sup = v->superviewRaw_;
-            mark(sup ? sup->convertRectToView(both, nullptr) : window.bounds());
-        }
+        if (changing || st.wasChanging || !(shown == st.lastDrawn))
+            mark(st.lastDrawn.isEmpty() ? shown : shown.unionWith(st.lastDrawn));
         st.lastDrawn = shown;
         st.wasChanging = changing;
         st.prune(now);

@@ -113,6 +113,12 @@ class Animator {
     // and what it covers now (window coordinates). Views whose animations
     // have all ended are marked one last time and forgotten.
     static void collectDirtyRegions(Window& window, const std::function<void(const Rect&)>& mark);
+    // Where view's bounds are drawn in its window at now: its presentation
+    // and that of every ancestor, as the render composes them.
+    static AffineTransform shownToWindow(const View& view, double now);
+    // Marks where the removed view, and any animated view inside it, was
+    // last drawn (a frame of a slide may still be on the screen there).
+    static void markLastDrawn(const View& removed, Window& window);
     // The view's animation state, made (and registered for dirty regions) on
     // first use; null peeks without making one.
     static ViewAnimationState& stateFor(View& view);
@@ -132,7 +138,7 @@ struct ViewAnimationState {
     };
     std::vector<AnimationRecord> running;
     std::vector<Layer> layers;
-    Rect lastDrawn;  // in the superview, as last rendered
+    Rect lastDrawn;  // in the window, as last rendered
     bool registered = false;
     // It was changing when last drawn: the frame at its end is still due.
     bool wasChanging = false;

@@ -291,10 +291,9 @@ void View::detachFromSuperview() {
     if (!parent) return;
     parent->willRemoveSubview(this);
     markDirty();  // what it covered shows again
-    // Also where it was last drawn, when an animation had it elsewhere (a
-    // frame of its slide out may still be on the screen).
-    if (Window* w = window(); w && animation_ && !animation_->lastDrawn.isEmpty())
-        w->markDirtyRect(parent->convertRectToView(animation_->lastDrawn, nullptr));
+    // Also where it was last drawn, when an animation had it (or a view in
+    // it) elsewhere: a frame of its slide out may still be on the screen.
+    if (Window* w = window()) Animator::markLastDrawn(*this, *w);
     auto& list = parent->subviews_;
     auto it =
         std::find_if(list.begin(), list.end(), [&](const ViewPtr& v) { return v.get() == this; });

@@ -414,11 +414,7 @@ TEST_F(WindowJourney, EveryStepByRealInputInAnXvfbWindow) {
 // what the application draws of its tree (no frame of a slide left over,
 // no part of a moved button behind), without the application being asked
 // to draw anything for it.
-// Off for now: with the on-screen keys, the room's keys closing after a chat
-// line leave a part of the gift button drawn at the right edge (x 975,
-// y 645) that the application's picture does not have; run it by hand with
-// --gtest_also_run_disabled_tests until that is mended.
-TEST_F(WindowJourney, DISABLED_EachSlideEndsInTheWindowAsTheApplicationDrawsIt) {
+TEST_F(WindowJourney, EachSlideEndsInTheWindowAsTheApplicationDrawsIt) {
     startAll({"--touch-keyboard"});
     if (HasFatalFailure() || IsSkipped()) return;
     const std::set<std::string> kept = {"login-home",

@@ -382,6 +382,62 @@ TEST(DirtyRegions, TheKeysGoingLeaveNothingBehind) {
     EXPECT_FALSE(app.window()->needsRender());
 }
 
+// A bar that changes place and width while its content slides across it in
+// the same block (the room's input bar going back down with the keys): the
+// content is drawn through the bar's moving, stretched placement, out past
+// the bar's own sides, and each frame's marks follow it there.
+TEST(DirtyRegions, ContentSlidingInASlidingParentLeavesNothingBehind) {
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(Color::white(0.9));
+    auto bar = std::make_shared<ui::View>(Rect{0, 366, 1024, 50});
+    bar->setBackgroundColor(Color::rgba(0.3, 0.2, 0.2));
+    auto content = std::make_shared<ui::View>(Rect{165, 0, 775, 50});
+    auto button = std::make_shared<ui::View>(Rect{725, 14, 25, 25});  // near the right end
+    button->setBackgroundColor(Color::rgba(0.9, 0.5, 0.1));
+    button->setCornerRadius(6);
+    content->addSubview(button);
+    bar->addSubview(content);
+    app.show(bar);
+    Frames f(app);
+    ui::Animator::animateWithDuration(0.25, [&] {
+        content->setFrame({0, 0, 775, 50});
+        bar->setFrame({165, 718, 775, 50});
+    });
+    for (int i = 0; i < 16; ++i) {  // display frames, through the end
+        app.advance(1.0 / 60);
+        f.update();
+        EXPECT_EQ(f.differing(), 0) << "frame " << i;
+    }
+    app.advance(0.1);
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+    EXPECT_FALSE(app.window()->needsRender());
+}
+
+// A view removed while it slides in from beside its sliding parent: where
+// it was last drawn is drawn again without it.
+TEST(DirtyRegions, AViewRemovedFromASlidingParentLeavesNothingBehind) {
+    testkit::HeadlessApp app;
+    app.window()->setBackgroundColor(Color::white(0.9));
+    auto panel = std::make_shared<ui::View>(Rect{100, 100, 200, 100});
+    auto dot = std::make_shared<ui::View>(Rect{-120, 35, 30, 30});  // off its left side
+    dot->setBackgroundColor(Color::rgba(0.2, 0.4, 0.9));
+    panel->addSubview(dot);
+    app.show(panel);
+    Frames f(app);
+    ui::Animator::animateWithDuration(0.3, [&] {
+        panel->setFrame({600, 500, 200, 100});
+        dot->setCenter({100, 50});
+    });
+    app.advance(0.12);
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+    dot->removeFromSuperview();
+    app.advance(1.0 / 60);
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+}
+
 TEST(DirtyRegions, ADragRedrawsOnlyWhatMoves) {
     testkit::HeadlessApp app;
     app.window()->setBackgroundColor(Color::white(0.9));
