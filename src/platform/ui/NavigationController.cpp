@@ -269,8 +269,12 @@ void NavigationController::placeBar() {
     if (f.y() != overlap) {
         bar_->setFrame({f.x(), overlap, f.width(), f.height()});
         bar_->setUnderStatusBar(overlap);
-        if (auto top = topViewController(); top && top->isViewLoaded() && !transitioning_)
-            top->view()->setFrame(contentFrame());
+    }
+    // The screen in front fills what the bar leaves, whatever size the stack
+    // is given later (a form sheet, a popover), as its own layout expects.
+    if (auto top = topViewController(); top && top->isViewLoaded() && !transitioning_) {
+        const Rect content = contentFrame();
+        if (top->view()->frame() != content) top->view()->setFrame(content);
     }
 }
 

@@ -179,6 +179,25 @@ TEST_F(NavFixture, ModalFullScreenAndFormSheet) {
     EXPECT_EQ(sheet->view()->superview(), nullptr);
 }
 
+// A stack presented as a form sheet lays its screen out at the sheet's size,
+// not at the screen's it was made at; the screen's flexible views follow.
+TEST_F(NavFixture, AStackInAFormSheetFitsItsScreenToTheSheet) {
+    auto page = std::make_shared<LoggingController>("p", log);
+    auto sheetNav = ui::NavigationController::initWithRootViewController(page);
+    auto field = std::make_shared<ui::View>(ui::Rect{0, 0, 1024, 100});
+    field->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    page->view()->addSubview(field);
+    sheetNav->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    nav->presentViewController(sheetNav, false);
+    app.advance(0.05);
+    const ui::Rect sheet = sheetNav->view()->bounds();
+    EXPECT_EQ(sheet.width(), 540);
+    EXPECT_EQ(page->view()->frame().width(), sheet.width());
+    EXPECT_EQ(page->view()->frame().maxY(), sheet.maxY());
+    EXPECT_EQ(field->frame().width(), 540);
+    nav->dismissViewController(false);
+}
+
 // Alerts.
 struct AlertLog : ui::AlertViewDelegate {
     ControllerLog log;
