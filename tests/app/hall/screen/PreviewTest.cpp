@@ -361,6 +361,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, HallPreviewOutOfSight,
                                            OutOfSightCase{"Paused", true, Log{}, Log{}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(HallPreview, AScreenPushedOverTheHallClosesThePreviewsVideoUntilItComesBack) {
+    launchWithFour();
+    hallEnv->mediaRoom = 10001;
+    hallEnv->calls.clear();
+    nav->pushViewController(std::make_shared<LRBaseViewController>(baseEnv), false);
+    app.runUntilIdle();
+    EXPECT_EQ(hallEnv->calls, Log{"closeVideo 1"});
+    hallEnv->calls.clear();
+    nav->popViewControllerAnimated(false);
+    app.runUntilIdle();
+    EXPECT_EQ(hallEnv->callsOf("openVideo"), Log{"openVideo 1"});
+    EXPECT_EQ(hallEnv->count("openAudio") + hallEnv->count("closeAudio"), 0u);
+}
+
 TEST_F(HallPreview, ThePreviewsVideoIsNotOpenedAgainForASessionThatIsNoLongerIts) {
     launchWithFour();
     hallEnv->mediaRoom = 10001;
