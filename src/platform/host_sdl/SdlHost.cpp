@@ -445,10 +445,28 @@ void SdlHost::present() {
         return;
     }
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    // Into the usual xRGB window the kept frame's rows are copied as they
+    // are (its alpha byte is the window's unused one): SDL's blit converts
+    // ARGB to xRGB pixel by pixel.
+    const bool copyRows = isXrgb(*target->format) && SDL_MUSTLOCK(target) == 0;
+    const ui::Rect screen{0, 0, double(std::min(kWidth, target->w)),
+                          double(std::min(kHeight, target->h))};
     for (const ui::Rect& r : rects) {
         SDL_Rect box{int(r.x()), int(r.y()), int(r.width()), int(r.height())};
-        SDL_Rect to = box;
-        if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
+        if (copyRows) {
+            const ui::Rect in = r.intersection(screen);
+            if (in.isEmpty()) continue;
+            box = {int(in.x()), int(in.y()), int(in.width()), int(in.height())};
+            const auto* from = static_cast<const uint8_t*>(source->pixels);
+            auto* to = static_cast<uint8_t*>(target->pixels);
+            for (int y = box.y; y < box.y + box.h; ++y)
+                std::memcpy(to + size_t(y) * size_t(target->pitch) + size_t(box.x) * 4,
+                            from + size_t(y) * size_t(source->pitch) + size_t(box.x) * 4,
+                            size_t(box.w) * 4);
+        } else {
+            SDL_Rect to = box;
+            if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
+        }
         copied.push_back(box);
         pixels += int64_t(box.w) * box.h;
         renderedPixels += int64_t(box.w) * box.h;
