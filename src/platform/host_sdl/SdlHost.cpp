@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/host_sdl/XShmPresenter.h"
 #include "platform/ui/Pasteboard.h"
 
 // Xlib (through SDL_syswm.h) names an event type KeyPress.
@@ -172,10 +173,16 @@ SdlHost::~SdlHost() {
             static_cast<long long>(lateVideoFrames_), static_cast<long long>(lateBy_[0]),
             static_cast<long long>(lateBy_[1]), static_cast<long long>(lateBy_[2]),
             static_cast<long long>(latePutVideoFrames_));
+    if (presenter_ && presenter_->puts() > 0)
+        RC_LOGI(
+            "SdlHost: %lld presents put to the X server, %lld of them waited for the one before",
+            static_cast<long long>(presenter_->puts()),
+            static_cast<long long>(presenter_->waits()));
     loop_.setWakeHook(nullptr);
     if (ui::VideoSurfaceView::videoSink(root_.get()) == this)
         ui::VideoSurfaceView::setVideoSink(root_.get(), nullptr);
     for (VideoLayer& layer : layers_) destroy(layer);
+    presenter_.reset();
     if (window_) {
         ui::Pasteboard::generalPasteboard().setStore(nullptr);
         SDL_StopTextInput();
@@ -201,7 +208,10 @@ bool SdlHost::open() {
         RC_LOGE("SdlHost::open: no window: %s", SDL_GetError());
         return false;
     }
-    if (!SDL_GetWindowSurface(window_)) {
+    // Under X11 the host pushes its pixels itself, without SDL's wait on the
+    // server after each present; elsewhere through SDL's window surface.
+    presenter_ = XShmPresenter::open(window_, kWidth, kHeight);
+    if (!presenter_ && !SDL_GetWindowSurface(window_)) {
         RC_LOGE("SdlHost::open: no window surface: %s", SDL_GetError());
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -416,7 +426,7 @@ void SdlHost::present() {
         rects = root_->renderDirty(frame_);
     }
     if (!rects.empty()) ++windowRenders_;
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* target = presenter_ ? presenter_->surfaceToDraw() : SDL_GetWindowSurface(window_);
     if (!target) {
         RC_LOGE("SdlHost::present: no window surface: %s", SDL_GetError());
         return;
@@ -435,10 +445,28 @@ void SdlHost::present() {
         return;
     }
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    // Into the usual xRGB window the kept frame's rows are copied as they
+    // are (its alpha byte is the window's unused one): SDL's blit converts
+    // ARGB to xRGB pixel by pixel.
+    const bool copyRows = isXrgb(*target->format) && SDL_MUSTLOCK(target) == 0;
+    const ui::Rect screen{0, 0, double(std::min(kWidth, target->w)),
+                          double(std::min(kHeight, target->h))};
     for (const ui::Rect& r : rects) {
         SDL_Rect box{int(r.x()), int(r.y()), int(r.width()), int(r.height())};
-        SDL_Rect to = box;
-        if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
+        if (copyRows) {
+            const ui::Rect in = r.intersection(screen);
+            if (in.isEmpty()) continue;
+            box = {int(in.x()), int(in.y()), int(in.width()), int(in.height())};
+            const auto* from = static_cast<const uint8_t*>(source->pixels);
+            auto* to = static_cast<uint8_t*>(target->pixels);
+            for (int y = box.y; y < box.y + box.h; ++y)
+                std::memcpy(to + size_t(y) * size_t(target->pitch) + size_t(box.x) * 4,
+                            from + size_t(y) * size_t(source->pitch) + size_t(box.x) * 4,
+                            size_t(box.w) * 4);
+        } else {
+            SDL_Rect to = box;
+            if (SDL_BlitSurface(source, &box, target, &to) != 0) continue;
+        }
         copied.push_back(box);
         pixels += int64_t(box.w) * box.h;
         renderedPixels += int64_t(box.w) * box.h;
@@ -495,14 +523,30 @@ void SdlHost::present() {
     SDL_FreeSurface(source);
     lastRenderedPixels_ = renderedPixels;
     if (copied.empty()) return;
-    if (SDL_UpdateWindowSurfaceRects(window_, copied.data(), int(copied.size())) != 0)
+    if (presenter_) {
+        if (!presenter_->put(copied.data(), int(copied.size())))
+            RC_LOGW("SdlHost::present: the X server refused the put");
+    } else if (SDL_UpdateWindowSurfaceRects(window_, copied.data(), int(copied.size())) != 0) {
         RC_LOGW("SdlHost::present: %s", SDL_GetError());
+    }
     for (const auto& surface : fresh) noteVideoDelay(*surface);
     pixelsCopied_ += pixels;
     lastFramePixels_ = pixels;
     if (++frames_ == 1)
         RC_LOGI("SdlHost: first frame presented %lld ms after the process started",
                 static_cast<long long>(msSinceProcessStart()));
+}
+
+int64_t SdlHost::xPuts() const {
+    return presenter_ ? presenter_->puts() : 0;
+}
+
+int64_t SdlHost::xPutWaits() const {
+    return presenter_ ? presenter_->waits() : 0;
+}
+
+bool SdlHost::xPutUnanswered() const {
+    return presenter_ && presenter_->unanswered();
 }
 
 bool SdlHost::videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) {
@@ -772,7 +816,7 @@ void SdlHost::updateTextInputRect() {
 
 gfx::ImagePtr SdlHost::readBack() {
     if (!window_) return nullptr;
-    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    SDL_Surface* shown = presenter_ ? presenter_->surface() : SDL_GetWindowSurface(window_);
     if (!shown) return nullptr;
     auto image = gfx::Image::create(kWidth, kHeight);
     cairo_surface_t* s = image->surface();

@@ -4,7 +4,9 @@
 // runs what is due, then, when the window has dirty regions (or an animation
 // is shown) and at most 60 times a second, only those regions are redrawn
 // into the kept frame and only their pixels are copied to the window's
-// surface and pushed to the screen (SDL_UpdateWindowSurfaceRects).
+// surface and pushed to the screen: under X11 by the host's own
+// shared-memory puts, which do not wait on the server (XShmPresenter),
+// elsewhere by SDL_UpdateWindowSurfaceRects.
 //
 // Video surfaces: the host is the window's VideoSink. A new frame of a
 // surface that nothing covers is not drawn by the window: at the next
@@ -71,6 +73,8 @@ struct SDL_Window;
 
 namespace host {
 
+class XShmPresenter;
+
 class SdlHost : public ui::VideoSink {
   public:
     // Points the content moves per notch of the wheel.
@@ -129,6 +133,14 @@ class SdlHost : public ui::VideoSink {
     int64_t videoFramesShown() const { return videoFramesShown_; }
     int64_t maxVideoDelayMs() const { return maxVideoDelayMs_; }
     int64_t lateVideoFrames() const { return lateVideoFrames_; }
+
+    // Presents pushed by the host's own X11 puts (0 on SDL's window
+    // surface), those that had to wait for the server to read the one
+    // before, and whether the server has yet to answer the last one (the
+    // present returned without waiting for it).
+    int64_t xPuts() const;
+    int64_t xPutWaits() const;
+    bool xPutUnanswered() const;
 
     // ui::VideoSink
     bool videoFrameChanged(const std::shared_ptr<ui::VideoSurfaceView>& surface) override;
@@ -194,6 +206,7 @@ class SdlHost : public ui::VideoSink {
     ui::Lifecycle& lifecycle_;
     Options options_;
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<XShmPresenter> presenter_;  // null: SDL's window surface
     std::shared_ptr<gfx::Image> frame_;
     std::shared_ptr<Wake> wake_;
     std::function<void()> terminationHook_;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host_sdl/SdlHost.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -572,49 +574,94 @@ TEST_F(DummyDriver, SleepsUntilWorkIsPostedATimerIsDueOrTheNextFrameMayBeShown) 
 
 // --- a real X server ---
 
-TEST(RealWindow, ScreenshotUnderXvfbMatchesTheHeadlessPicture) {
-    RC_REQUIRE_PEER(rctest::HaveProgram(rctest::VirtualDisplay::kProgram), "Xvfb");
-    std::string log = std::string(RC_BINARY_DIR) + "/xvfb-" + std::to_string(getpid()) + ".log";
-    rctest::VirtualDisplay xvfb("1024x768x24", log);
-    const std::string name = xvfb.name();
-    ASSERT_FALSE(name.empty()) << "Xvfb did not start; see " << log;
-    ASSERT_TRUE(rctest::waitUntil([&] { return xscreen::connect(name); }))
-        << "cannot connect to Xvfb on " << name << "; see " << log;
-    setenv("DISPLAY", name.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    {
-#ifdef RC_LSAN
-        // Xlib's modules, loaded and unloaded by SDL, keep a few blocks for good;
-        // our own code is checked for leaks by the dummy-driver tests.
-        __lsan::ScopedDisabler xlibKeepsBlocks;
-#endif
-        Scene s;
-        host::SdlHost h(s.window, s.loop, s.lifecycle);
-        ASSERT_TRUE(h.open());
-        EXPECT_EQ(h.videoDriver(), "x11");
-        unsigned long win = h.x11Window();
-        ASSERT_NE(win, 0u);
+class RealWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RC_REQUIRE_PEER(rctest::HaveProgram(rctest::VirtualDisplay::kProgram), "Xvfb");
+        std::string log = std::string(RC_BINARY_DIR) + "/xvfb-" + std::to_string(getpid()) + ".log";
+        xvfb_.emplace("1024x768x24", log);
+        const std::string name = xvfb_->name();
+        ASSERT_FALSE(name.empty()) << "Xvfb did not start; see " << log;
+        ASSERT_TRUE(rctest::waitUntil([&] { return xscreen::connect(name); }))
+            << "cannot connect to Xvfb on " << name << "; see " << log;
+        connected_ = true;
+        setenv("DISPLAY", name.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    void TearDown() override {
+        if (connected_) xscreen::disconnect();
+        unsetenv("DISPLAY");
+    }
+    // Presents (with a whole render each time, as the window may be mapped
+    // after the first frames) until the window on the server shows what the
+    // window renders headless.
+    static bool showsTheHeadlessPicture(Scene& s, host::SdlHost& h, bool renderAgain,
+                                        const std::string& png) {
         gfx::ImagePtr headless = s.window->renderImage();
         gfx::ImageDiff last;
-        // The window may be mapped after the first frames: present until the
-        // screen shows the picture.
         bool same = rctest::waitUntil(
             [&] {
-                s.window->setNeedsRender();
-                s.clock.advance(20);
-                h.turn();
-                gfx::ImagePtr shot = xscreen::grab(win, 1024, 768);
+                if (renderAgain) {
+                    s.window->setNeedsRender();
+                    s.clock.advance(20);
+                    h.turn();
+                }
+                gfx::ImagePtr shot = xscreen::grab(h.x11Window(), 1024, 768);
                 if (!shot) return false;
                 last = gfx::compareImages(*shot, *headless, 2);
                 if (last.differingPixels == 0)
-                    shot->writePng(std::string(RC_BINARY_DIR) + "/xvfb-window.png");
+                    shot->writePng(std::string(RC_BINARY_DIR) + "/" + png);
                 return last.differingPixels == 0;
             },
             std::chrono::seconds(10));
         EXPECT_TRUE(same) << last.differingPixels << " pixels differ, mean " << last.meanDifference;
+        return same;
     }
-    xscreen::disconnect();
-    unsetenv("DISPLAY");
+
+  private:
+    std::optional<rctest::VirtualDisplay> xvfb_;
+    bool connected_ = false;
+#ifdef RC_LSAN
+    // Xlib's modules, loaded and unloaded by SDL, keep a few blocks for good;
+    // our own code is checked for leaks by the dummy-driver tests.
+    __lsan::ScopedDisabler xlibKeepsBlocks_;
+#endif
+};
+
+TEST_F(RealWindow, ScreenshotUnderXvfbMatchesTheHeadlessPicture) {
+    Scene s;
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    EXPECT_EQ(h.videoDriver(), "x11");
+    ASSERT_NE(h.x11Window(), 0u);
+    showsTheHeadlessPicture(s, h, true, "xvfb-window.png");
+    // Xvfb has shared memory and the usual format: the host's own puts.
+    EXPECT_GT(h.xPuts(), 0);
+}
+
+// A spinner's step is one put of its own rectangle, and the present returns
+// before the server has answered it.
+TEST_F(RealWindow, ASpinnerStepPutsItsRectangleAloneWithoutWaitingOnTheServer) {
+    Scene s;
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    auto spinner =
+        std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
+    spinner->setFrame({500, 500, 75, 75});
+    s.window->addSubview(spinner);
+    spinner->startAnimating();
+    ASSERT_TRUE(showsTheHeadlessPicture(s, h, true, "xvfb-spinner.png"));
+    const int64_t puts = h.xPuts();
+    for (int step = 1; step <= 3 * ui::ActivityIndicatorView::kSpokes; ++step) {
+        s.clock.advance(ui::ActivityIndicatorView::kStepMs);
+        h.turn();
+        ASSERT_EQ(h.xPuts(), puts + step);
+        // Its rectangle with the pixel round it that a dirty region keeps.
+        EXPECT_EQ(h.lastFramePixels(), 77 * 77);
+        EXPECT_TRUE(h.xPutUnanswered());
+    }
+    // What the steps put is what the window shows.
+    showsTheHeadlessPicture(s, h, false, "xvfb-spinner-stepped.png");
 }
 
 }  // namespace

@@ -321,6 +321,71 @@ TEST_F(HallPreview, ATapShowsTheDetailBarWhichGoesByItselfUnlessPaused) {
     EXPECT_FALSE(detailBar());
 }
 
+// ---- the preview out of sight ------------------------------------------------------------
+
+// What the media manager is asked while the preview is out of sight: its
+// video closes (nobody sees it decoded), its session and sound stay.
+struct OutOfSightCase {
+    const char* name;
+    bool pausedFirst;
+    Log whileHidden, onReturn;
+};
+class HallPreviewOutOfSight : public HallPreview,
+                              public ::testing::WithParamInterface<OutOfSightCase> {};
+
+TEST_P(HallPreviewOutOfSight, TheThemesPageClosesThePreviewsVideoOnlyAndTheHomePageOpensItAgain) {
+    const OutOfSightCase& c = GetParam();
+    launchWithFour();
+    hallEnv->mediaRoom = 10001;
+    if (c.pausedFirst) hall->suspendedAction();
+    hallEnv->calls.clear();
+    hall->selectedSegmentIndex(1);
+    EXPECT_EQ(hallEnv->calls, c.whileHidden);
+    EXPECT_EQ(hallEnv->mediaRoom, 10001);
+    // Frames still in the engine's pipe are dropped.
+    const size_t shown = hall->videoSink()->framesShown();
+    std::vector<uint8_t> rgb(16 * 8 * 3, 200);
+    hall->playMicVideo(rgb.data(), 16, 8, 1);
+    EXPECT_EQ(hall->videoSink()->framesShown(), shown);
+    app.advance(10);
+    EXPECT_EQ(hallEnv->calls, c.whileHidden);
+    hallEnv->calls.clear();
+    hall->selectedSegmentIndex(0);
+    EXPECT_EQ(hallEnv->calls, c.onReturn);
+    EXPECT_TRUE(hall->shouldShowVideo());
+}
+INSTANTIATE_TEST_SUITE_P(Cases, HallPreviewOutOfSight,
+                         ::testing::Values(OutOfSightCase{"Playing", false, Log{"closeVideo 1"},
+                                                          Log{"openVideo 1"}},
+                                           // Paused, the video is closed already and stays closed.
+                                           OutOfSightCase{"Paused", true, Log{}, Log{}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HallPreview, AScreenPushedOverTheHallClosesThePreviewsVideoUntilItComesBack) {
+    launchWithFour();
+    hallEnv->mediaRoom = 10001;
+    hallEnv->calls.clear();
+    nav->pushViewController(std::make_shared<LRBaseViewController>(baseEnv), false);
+    app.runUntilIdle();
+    EXPECT_EQ(hallEnv->calls, Log{"closeVideo 1"});
+    hallEnv->calls.clear();
+    nav->popViewControllerAnimated(false);
+    app.runUntilIdle();
+    EXPECT_EQ(hallEnv->callsOf("openVideo"), Log{"openVideo 1"});
+    EXPECT_EQ(hallEnv->count("openAudio") + hallEnv->count("closeAudio"), 0u);
+}
+
+TEST_F(HallPreview, ThePreviewsVideoIsNotOpenedAgainForASessionThatIsNoLongerIts) {
+    launchWithFour();
+    hallEnv->mediaRoom = 10001;
+    hall->selectedSegmentIndex(1);
+    // A room entered from the themes page has a session of its own.
+    hallEnv->mediaRoom = 10005;
+    hallEnv->calls.clear();
+    hall->selectedSegmentIndex(0);
+    EXPECT_EQ(hallEnv->callsOf("openVideo"), Log{});
+}
+
 // ---- entering the previewed room ---------------------------------------------------------
 
 TEST_F(HallPreview, TheEnterButtonEntersThePreviewedPerformersMic) {
