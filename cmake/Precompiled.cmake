@@ -14,9 +14,12 @@ set(RC_PCH_LIB_HEADERS
 set(RC_PCH_TEST_HEADERS ${RC_PCH_LIB_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 
 # ccache caches units made with a precompiled header once told that the
-# header's macros and its time stamp may be left out of the hash.
-if(RC_PCH AND RC_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+# header's macros and its time stamp may be left out of the hash. It reads a
+# unit's headers from the compiler's dependency file (depend mode) rather
+# than running the preprocessor over it first, which on a cold cache (a
+# fresh CI machine) is a second pass over every unit's headers.
+if(RC_CCACHE AND CMAKE_CXX_COMPILER_LAUNCHER STREQUAL RC_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_DEPEND=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${RC_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 endif()
