@@ -2,10 +2,10 @@
 // web stand-in on loopback: (1) two photos of a few dozen bytes that declare
 // 8192x8192 (a PNG and a JPEG), shown by eight views each again and again;
 // (2) twenty different photos of 1024x1024 (the pixel limit), three views
-// each, then the views gone. Figures: the process's resident memory grown
-// over the run (after giving freed memory back), its peak, the bytes the
-// picture cache holds, and the requests the stand-in saw. The reference of
-// the same run is the resident memory of one 1024x1024 picture made here.
+// each, then the views gone, then twenty others the same way. Figures: the process's resident
+// memory grown over the run (after giving freed memory back), its peak, the bytes the picture cache
+// holds, and the requests the stand-in saw. The reference of the same run is the resident memory of
+// one 1024x1024 picture made here.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -25,6 +25,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/CredentialStore.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -207,7 +208,7 @@ BENCHMARK(BM_TwoPhotoBombsShownByEightViews)->Iterations(1)->Unit(benchmark::kMi
 void BM_TwentyPhotosShownByThreeViews(benchmark::State& state) {
     for (auto _ : state) {
         PictureHome home;
-        for (int n = 0; n < 20; ++n) {
+        for (int n = 0; n < 40; ++n) {
             ls::web::Answer a;
             a.body = photoPng(n);
             a.contentType = "image/png";
@@ -227,8 +228,17 @@ void BM_TwentyPhotosShownByThreeViews(benchmark::State& state) {
         const size_t heldByViews = held.size();
         held.clear();  // the views are gone: what stays is the cache's bound
         const double after = residentMb() - before;
+        // Twenty other photos shown and let go the same way: a bounded cache
+        // leaves the process about where the first twenty left it.
+        for (int n = 20; n < 40; ++n)
+            for (int view = 0; view < 3; ++view)
+                home.show(home.standin.base() + "/photo/p" + std::to_string(n) + ".png", held);
+        home.settle();
+        held.clear();
+        const double afterMore = residentMb() - before;
         state.counters["rss_shown_mb"] = shown;
         state.counters["rss_after_views_mb"] = after;
+        state.counters["rss_after_twenty_more_mb"] = afterMore;
         state.counters["rss_peak_mb"] = statusMb("VmHWM:");
         state.counters["cache_mb"] = double(home.queue->cache().heldBytes()) / (1 << 20);
         state.counters["cache_bound_mb"] = double(home.queue->cache().byteBound()) / (1 << 20);
@@ -240,4 +250,11 @@ BENCHMARK(BM_TwentyPhotosShownByThreeViews)->Iterations(1)->Unit(benchmark::kMil
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The application's own heap settings, as its entry point makes them.
+int main(int argc, char** argv) {
+    platform::keepLargeBlocksMapped();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -26,6 +26,7 @@
 #include "app/shell/ShellSettingKeys.h"
 #include "model/device/NetworkStatus.h"
 #include "model/utility/LRUitily.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/gfx/FontWarmUp.h"
@@ -111,6 +112,7 @@ void installDesktopServices(ui::Application& app, platform::DesktopURLOpener::La
 }
 
 int roomclientMain(int argc, char** argv) {
+    platform::keepLargeBlocksMapped();
     // The fonts are read while the settings, the managers and the screens
     // are made.
     gfx::FontWarmUp fonts;

@@ -14,4 +14,11 @@ bool releaseFreeMemory() {
 #endif
 }
 
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    // A fixed threshold also turns off the allocator's raising of it.
+    mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
+#endif
+}
+
 }  // namespace platform
