@@ -2,10 +2,11 @@
 // web stand-in on loopback: (1) two photos of a few dozen bytes that declare
 // 8192x8192 (a PNG and a JPEG), shown by eight views each again and again;
 // (2) twenty different photos of 1024x1024 (the pixel limit), three views
-// each, then the views gone, then twenty others the same way. Figures: the process's resident
-// memory grown over the run (after giving freed memory back), its peak, the bytes the picture cache
-// holds, and the requests the stand-in saw. The reference of the same run is the resident memory of
-// one 1024x1024 picture made here.
+// each, then the views gone, then twenty others the same way. Figures: the
+// process's resident memory grown over the run (after giving freed memory
+// back), its peak, the bytes the picture cache holds, and the requests the
+// stand-in saw. The reference of the same run is the resident memory of one
+// 1024x1024 picture made here.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
