@@ -12,6 +12,7 @@
 #include "app/hall/login/LRLoginHomeViewController.h"
 #include "app/hall/screen/LRHallLayout.h"
 #include "app/hall/web/LRRechargeViewController.h"
+#include "app/hall/web/MYWebViewController.h"
 #include "app/room/screen/LRRoomViewController.h"
 
 namespace {
@@ -72,6 +73,8 @@ const std::string kRoomBack = "image:Btn_home_back";
 // A spot of the mic carousel no tile covers: the room's background.
 const std::string kRoomBackground = "class:DRNCircleView@0.1,0.2";
 const std::string kPopover = "class:PopoverPanel";
+// The in-app web page's cover while its page loads.
+const std::string kWebLoadingCover = tagged(MYWebViewController::kLoadingCoverTag);
 const std::string kChatLine = "hello2026";
 // The user's own lines begin with his badges' pictures, then "我".
 const std::string kChatLineRow = "class:TQTextStyleLabel&has:我 说：" + kChatLine;
@@ -461,6 +464,9 @@ std::vector<LRJourneyStep> makeSteps() {
     // backpack page.
     addPopover(steps, "room-game", kGameApp, "Room", {"凿蛋成功奖励翻4倍"}, {}, kRoomBackground);
     addPopover(steps, "room-backpack", kBackpackApp, "Room", {"背包"}, {}, kRoomBackground);
+    // Its page is kept once the service's page has loaded, as a person
+    // looks at it, not while the loading cover is over it.
+    steps[steps.size() - 2].gone = {kWebLoadingCover};
     // Sharing: a tap on the current mic's tile brings its bubble, whose
     // share button offers the platforms; Facebook's page is a form sheet
     // whose "取消" closes it.
@@ -521,6 +527,7 @@ std::vector<LRJourneyStep> makeSteps() {
     {
         LRJourneyStep s = step("web-page", Act::Road, "web-page", "WebPage");
         s.texts = {"活动中心"};
+        s.gone = {kWebLoadingCover};
         steps.push_back(s);
     }
     steps.push_back(back("room-after-web-page", "back", "Room"));
