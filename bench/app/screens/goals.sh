@@ -292,9 +292,14 @@ start_floor() {
   fpid=$!
   sleep 1.1
 }
+# Called after wait_floor, in a command substitution: a subshell cannot wait
+# for the floor (it is not the subshell's child), and read before the floor
+# has written its figure it would find none.
+wait_floor() {
+  [ -z "$fpid" ] || wait "$fpid" 2>/dev/null || true
+}
 floor_figure() {
   [ -n "$fpid" ] || { echo n/a; return; }
-  wait "$fpid" 2>/dev/null || true
   awk '$1=="figure" && $2=="cpu_pct"{print $3}' "$work/floor.out" | head -1
 }
 room_with_page() {
@@ -324,6 +329,7 @@ room_with_page() {
   measure_window "$k"
   read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
   local floor app_pct
+  wait_floor
   floor=$(floor_figure)
   [ -n "$chatter" ] && { kill "$chatter" 2>/dev/null; wait "$chatter" 2>/dev/null || true; }
   app_pct=$(echo "scale=3; ($nb - $na) / 100000000" | bc)
