@@ -119,15 +119,18 @@ LRJourneyStep step(std::string name, Act act, std::string arg, std::string scree
     return s;
 }
 
-// A popover opened by a tap, with what it must show; a tap outside (on the
-// spot named) then closes it, without a picture.
+// A popover opened by a tap, with what it must show and what must have gone
+// from it first (a loading cover); a tap outside (on the spot named) then
+// closes it, without a picture.
 void addPopover(std::vector<LRJourneyStep>& steps, const std::string& name, const std::string& tap,
                 const std::string& screen, std::vector<std::string> texts,
-                std::vector<std::string> targets, const std::string& outside) {
+                std::vector<std::string> targets, const std::string& outside,
+                std::vector<std::string> gone = {}) {
     LRJourneyStep s = step(name, LRJourneyAct::Tap, tap, screen);
     s.targets = {"class:PopoverPanel"};
     for (auto& t : targets) s.targets.push_back(std::move(t));
     s.texts = std::move(texts);
+    s.gone = std::move(gone);
     steps.push_back(s);
     LRJourneyStep c = step(name + "-closed", LRJourneyAct::Tap, outside, screen);
     c.gone = {"class:PopoverPanel"};
@@ -463,10 +466,10 @@ std::vector<LRJourneyStep> makeSteps() {
     // The page's game in its popover (the egg of the user's grade), and the
     // backpack page.
     addPopover(steps, "room-game", kGameApp, "Room", {"凿蛋成功奖励翻4倍"}, {}, kRoomBackground);
-    addPopover(steps, "room-backpack", kBackpackApp, "Room", {"背包"}, {}, kRoomBackground);
-    // Its page is kept once the service's page has loaded, as a person
-    // looks at it, not while the loading cover is over it.
-    steps[steps.size() - 2].gone = {kWebLoadingCover};
+    // The backpack's page is kept once the service's page has loaded, as a
+    // person looks at it, not while the loading cover is over it.
+    addPopover(steps, "room-backpack", kBackpackApp, "Room", {"背包"}, {}, kRoomBackground,
+               {kWebLoadingCover});
     // Sharing: a tap on the current mic's tile brings its bubble, whose
     // share button offers the platforms; Facebook's page is a form sheet
     // whose "取消" closes it.
