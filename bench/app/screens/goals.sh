@@ -70,7 +70,7 @@ cleanup() {
   [ -n "$apid" ] && kill "$apid" 2>/dev/null || true
   ls_kill 2>/dev/null || true
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${RC_GOALS_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -87,7 +87,7 @@ measure_window() {
   if [ -n "${RC_GOALS_PERF:-}" ] && [ "$run" = 1 ]; then
     mkdir -p "$RC_GOALS_PERF"
     # shellcheck disable=SC2086
-    perf record -q -e cpu-clock -F 997 ${RC_GOALS_PERF_ARGS:--g} -p "$apid" -o "$RC_GOALS_PERF/$1.data" -- sleep 10 >/dev/null 2>&1
+    perf record -q -e cpu-clock -F ${RC_GOALS_PERF_HZ:-997} ${RC_GOALS_PERF_ARGS:--g} -p "$apid" -o "$RC_GOALS_PERF/$1.data" -- sleep 10 >/dev/null 2>&1
   else
     sleep 10
   fi

@@ -476,7 +476,7 @@ void SdlHost::present() {
     std::vector<std::shared_ptr<ui::VideoSurfaceView>> fresh;  // counted once they are up
     for (VideoLayer& layer : layers_) {
         std::shared_ptr<ui::VideoSurfaceView> surface = layer.surface.lock();
-        if (!surface || !surface->hasFrame()) continue;
+        if (!surface) continue;
         const int x0 = int(std::lround(layer.rect.minX())),
                   y0 = int(std::lround(layer.rect.minY()));
         const int x1 = int(std::lround(layer.rect.maxX())),
@@ -493,10 +493,16 @@ void SdlHost::present() {
         if (!SDL_IntersectRect(&box, &screen, &box)) continue;
         bool overdrawn = false;
         for (const SDL_Rect& c : copied) overdrawn = overdrawn || SDL_HasIntersection(&c, &box);
+        // What the window keeps under the edge, read again only where this
+        // present rendered over it.
+        if (overdrawn) layer.edgeKept.clear();
+        if (!surface->hasFrame()) continue;
         if (layer.shown == surface->frameSequence() && !overdrawn) continue;
+        if (layer.edgeKept.size() != edge.pixels.size()) keepEdge(layer);
         if (isXrgb(*target->format)) {
-            // The usual window format: the frame is stretched straight into it.
-            if (!drawStretched(*surface, *target, dst)) continue;
+            // The usual window format: the frame is stretched straight into
+            // it, and its edge blended row by row as it goes.
+            if (!drawStretched(*surface, *target, dst, edge, layer.edgeKept)) continue;
             if (layer.uploaded != surface->frameSequence()) {
                 layer.uploaded = surface->frameSequence();
                 ++videoUploads_;
@@ -508,8 +514,8 @@ void SdlHost::present() {
                 RC_LOGW("SdlHost::present: video not drawn: %s", SDL_GetError());
                 continue;
             }
+            blendEdge(edge, layer.edgeKept, dst, *target);
         }
-        blendEdge(edge, dst, *target);
         if (layer.shown != layer.uploaded) {
             fresh.push_back(surface);
             if (loop_.clock().nowMs() - surface->frameHandedOverMs() >
@@ -620,8 +626,31 @@ bool SdlHost::isXrgb(const SDL_PixelFormat& f) {
     return f.BytesPerPixel == 4 && f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0;
 }
 
+namespace {
+
+// As the window composes an opaque picture through its coverage: frame x
+// coverage + kept x (1 - coverage), each product rounded to eight bits as
+// pixman rounds it. Channels of eight bits.
+inline uint8_t blendChannel(unsigned frame, unsigned under, unsigned cover) {
+    auto mul = [](unsigned a, unsigned b) {
+        const unsigned t = a * b + 0x80;
+        return (t + (t >> 8)) >> 8;
+    };
+    return uint8_t(std::min(255u, mul(frame, cover) + mul(under, 255 - cover)));
+}
+
+// An xRGB frame pixel over an opaque ARGB32 kept one.
+inline uint32_t blendXrgb(uint32_t frame, uint32_t kept, unsigned cover, uint32_t fill) {
+    return fill | (uint32_t(blendChannel((frame >> 16) & 0xff, (kept >> 16) & 0xff, cover)) << 16) |
+           (uint32_t(blendChannel((frame >> 8) & 0xff, (kept >> 8) & 0xff, cover)) << 8) |
+           blendChannel(frame & 0xff, kept & 0xff, cover);
+}
+
+}  // namespace
+
 bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& target,
-                            const SDL_Rect& dst) {
+                            const SDL_Rect& dst, const ui::VideoSurfaceView::EdgeCoverage& edge,
+                            const std::vector<uint32_t>& kept) {
     const int w = surface.frameWidth(), h = surface.frameHeight();
     const int x0 = std::max(dst.x, 0), x1 = std::min(dst.x + dst.w, target.w);
     const int y0 = std::max(dst.y, 0), y1 = std::min(dst.y + dst.h, target.h);
@@ -641,37 +670,68 @@ bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& ta
         columns_[size_t(i)] = uint32_t(sx) * 3;
         if (sx == w - 1 && words == n) words = i;
     }
+    if constexpr (std::endian::native != std::endian::little) words = 0;
     const uint32_t fill = target.format->Amask;
     const size_t row = size_t(w) * 3;
     const uint8_t* frame = surface.frameBytes().data();
     auto* pixels = static_cast<uint8_t*>(target.pixels);
+    auto sourceRow = [&](int y) {
+        return (int64_t(2 * (std::clamp(y, y0, y1 - 1) - dst.y) + 1) * h) / (int64_t(2) * dst.h);
+    };
+    // The frame's colour at a window pixel of the rectangle, or at the
+    // nearest one inside for a pixel of the edge just outside it (the
+    // picture's edge is padded). The frame's rows are bottom-up.
+    auto frameColour = [&](int x, int64_t sy) {
+        const uint8_t* p =
+            frame + size_t(h - 1 - sy) * row + columns_[size_t(std::clamp(x, x0, x1 - 1) - x0)];
+        return fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    // The edge's pixels of each window row are blended right after the row
+    // is written, while its lines are at hand; they may reach a row past the
+    // frame's.
+    const bool hasEdge = !edge.pixels.empty() && kept.size() == edge.pixels.size();
+    const int rowsFrom = hasEdge ? std::max(0, std::min(y0, edge.y0)) : y0;
+    const int rowsTo = hasEdge ? std::min(target.h, std::max(y1, edge.y1)) : y1;
+    size_t e = 0, lastRowFrom = 0, lastRowTo = 0;
     const uint32_t* previous = nullptr;
     int64_t previousRow = -1;
-    for (int y = y0; y < y1; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(target.pitch)) + x0;
-        const int64_t sy = (int64_t(2 * (y - dst.y) + 1) * h) / (int64_t(2) * dst.h);
-        if (sy == previousRow) {
-            // A frame row stretched over several window rows.
-            std::memcpy(out, previous, size_t(n) * 4);
-            continue;
-        }
-        // The frame's rows are bottom-up.
-        const uint8_t* src = frame + size_t(h - 1 - sy) * row;
-        if constexpr (std::endian::native == std::endian::little) {
-            for (int i = 0; i < words; ++i) {
-                uint32_t v;
-                std::memcpy(&v, src + columns_[size_t(i)], sizeof v);
-                out[i] = (__builtin_bswap32(v) >> 8) | fill;
+    for (int y = rowsFrom; y < rowsTo; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(target.pitch));
+        const int64_t sy = sourceRow(y);
+        if (y >= y0 && y < y1) {
+            if (sy == previousRow) {
+                // A frame row stretched over several window rows: the row
+                // above again, its blended edge pixels put back first.
+                std::memcpy(out + x0, previous + x0, size_t(n) * 4);
+                for (size_t i = lastRowFrom; i < lastRowTo; ++i) {
+                    const int x = edge.pixels[i].x;
+                    if (x >= x0 && x < x1) out[x] = frameColour(x, sy);
+                }
+            } else {
+                const uint8_t* src = frame + size_t(h - 1 - sy) * row;
+                uint32_t* to = out + x0;
+                for (int i = 0; i < words; ++i) {
+                    uint32_t v;
+                    std::memcpy(&v, src + columns_[size_t(i)], sizeof v);
+                    to[i] = (__builtin_bswap32(v) >> 8) | fill;
+                }
+                for (int i = words; i < n; ++i) {
+                    const uint8_t* p = src + columns_[size_t(i)];
+                    to[i] = fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                }
             }
-        } else {
-            words = 0;
+            previous = out;
+            previousRow = sy;
         }
-        for (int i = words; i < n; ++i) {
-            const uint8_t* p = src + columns_[size_t(i)];
-            out[i] = fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        if (!hasEdge) continue;
+        while (e < edge.pixels.size() && edge.pixels[e].y < y) ++e;
+        lastRowFrom = e;
+        for (; e < edge.pixels.size() && edge.pixels[e].y == y; ++e) {
+            const ui::VideoSurfaceView::EdgePixel& p = edge.pixels[e];
+            if (p.x < 0 || p.x >= target.w) continue;
+            out[p.x] = blendXrgb(frameColour(p.x, sy), kept[e], p.coverage, fill);
         }
-        previous = out;
-        previousRow = sy;
+        lastRowTo = e;
     }
     if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
     return true;
@@ -741,6 +801,7 @@ const ui::VideoSurfaceView::EdgeCoverage& SdlHost::edgeOf(VideoLayer& layer,
     if (!(layer.edgeRect == layer.rect) || layer.edgeRadius != surface.cornerRadius() ||
         layer.edgeClips != surface.clipsToBounds()) {
         layer.edge = surface.windowEdgeCoverage();
+        layer.edgeKept.clear();
         layer.edgeRect = layer.rect;
         layer.edgeRadius = surface.cornerRadius();
         layer.edgeClips = surface.clipsToBounds();
@@ -748,15 +809,30 @@ const ui::VideoSurfaceView::EdgeCoverage& SdlHost::edgeOf(VideoLayer& layer,
     return layer.edge;
 }
 
-void SdlHost::blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge, const SDL_Rect& dst,
+void SdlHost::keepEdge(VideoLayer& layer) const {
+    const ui::VideoSurfaceView::EdgeCoverage& edge = layer.edge;
+    layer.edgeKept.resize(edge.pixels.size());
+    cairo_surface_t* kept = frame_->surface();
+    cairo_surface_flush(kept);
+    const unsigned char* data = cairo_image_surface_get_data(kept);
+    const size_t stride = size_t(cairo_image_surface_get_stride(kept));
+    for (size_t i = 0; i < edge.pixels.size(); ++i) {
+        const ui::VideoSurfaceView::EdgePixel& e = edge.pixels[i];
+        layer.edgeKept[i] =
+            e.x >= 0 && e.y >= 0 && e.x < kWidth && e.y < kHeight
+                ? reinterpret_cast<const uint32_t*>(data + size_t(e.y) * stride)[e.x]
+                : 0;
+    }
+}
+
+void SdlHost::blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge,
+                        const std::vector<uint32_t>& keptColours, const SDL_Rect& dst,
                         SDL_Surface& target) {
-    if (edge.pixels.empty() || dst.w <= 0 || dst.h <= 0) return;
+    if (edge.pixels.empty() || keptColours.size() != edge.pixels.size() || dst.w <= 0 || dst.h <= 0)
+        return;
     const int bytes = target.format->BytesPerPixel;
     if (bytes < 2 || bytes > 4) return;
     if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) return;
-    cairo_surface_t* kept = frame_->surface();
-    const unsigned char* keptData = cairo_image_surface_get_data(kept);
-    const size_t keptStride = size_t(cairo_image_surface_get_stride(kept));
     auto* pixels = static_cast<uint8_t*>(target.pixels);
     const int w = std::min(target.w, kWidth), h = std::min(target.h, kHeight);
     auto at = [&](int x, int y) {
@@ -773,31 +849,16 @@ void SdlHost::blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge, const SD
         if (x >= 0 && y >= 0 && x < w && y < h) std::memcpy(&value, at(x, y), size_t(bytes));
         edgeFrame_[i] = value;
     }
-    // As the window composes an opaque picture through its coverage: frame x
-    // coverage + kept x (1 - coverage), each product rounded to eight bits.
-    auto mul = [](unsigned a, unsigned b) {
-        const unsigned t = a * b + 0x80;
-        return (t + (t >> 8)) >> 8;
-    };
-    const bool xrgb = isXrgb(*target.format);
     for (size_t i = 0; i < edge.pixels.size(); ++i) {
         const ui::VideoSurfaceView::EdgePixel& e = edge.pixels[i];
         if (e.x < 0 || e.y < 0 || e.x >= w || e.y >= h) continue;
-        const Uint32 f = edgeFrame_[i];
-        Uint8 r = (f >> 16) & 0xff, g = (f >> 8) & 0xff, b = f & 0xff;
-        if (!xrgb) SDL_GetRGB(f, target.format, &r, &g, &b);
+        Uint8 r, g, b;
+        SDL_GetRGB(edgeFrame_[i], target.format, &r, &g, &b);
         // The kept frame is opaque ARGB32: its colour is not scaled.
-        const uint32_t k =
-            reinterpret_cast<const uint32_t*>(keptData + size_t(e.y) * keptStride)[e.x];
-        const unsigned cover = e.coverage, rest = 255 - cover;
-        auto blend = [&](unsigned frame, unsigned under) {
-            return Uint8(std::min(255u, mul(frame, cover) + mul(under, rest)));
-        };
-        const Uint8 br = blend(r, (k >> 16) & 0xff), bg = blend(g, (k >> 8) & 0xff),
-                    bb = blend(b, k & 0xff);
-        const Uint32 value =
-            xrgb ? target.format->Amask | (Uint32(br) << 16) | (Uint32(bg) << 8) | bb
-                 : SDL_MapRGB(target.format, br, bg, bb);
+        const uint32_t k = keptColours[i];
+        const Uint32 value = SDL_MapRGB(
+            target.format, blendChannel(r, (k >> 16) & 0xff, e.coverage),
+            blendChannel(g, (k >> 8) & 0xff, e.coverage), blendChannel(b, k & 0xff, e.coverage));
         std::memcpy(at(e.x, e.y), &value, size_t(bytes));
     }
     if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);

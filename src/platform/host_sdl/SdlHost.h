@@ -172,6 +172,10 @@ class SdlHost : public ui::VideoSink {
         ui::Rect edgeRect;
         double edgeRadius = -1;
         bool edgeClips = false;
+        // The kept frame's colours at those pixels, read again only when a
+        // render covers them or the edge changes: far apart in the kept
+        // frame, they cost a cache miss each when read for every frame.
+        std::vector<uint32_t> edgeKept;
     };
 
     // pumped: SDL's wait has just read the window system's events.
@@ -187,14 +191,21 @@ class SdlHost : public ui::VideoSink {
     // The window's usual pixel format (xRGB, four bytes a pixel), into which
     // a frame is stretched straight from its own bytes (drawStretched).
     static bool isXrgb(const SDL_PixelFormat& format);
+    // The edge's pixels (kept: the kept frame's colours there) are blended
+    // as their rows are drawn.
     bool drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& target,
-                       const SDL_Rect& dst);
+                       const SDL_Rect& dst, const ui::VideoSurfaceView::EdgeCoverage& edge,
+                       const std::vector<uint32_t>& kept);
     // The edge's pixels that the frame covers in part, for the layer's place.
     static const ui::VideoSurfaceView::EdgeCoverage& edgeOf(VideoLayer& layer,
                                                             const ui::VideoSurfaceView& surface);
-    // The frame just put into dst blended with the kept frame's pixels along
-    // the surface's edge, by how much of each the frame covers.
-    void blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge, const SDL_Rect& dst,
+    // Reads the kept frame's colours at the layer's edge pixels.
+    void keepEdge(VideoLayer& layer) const;
+    // The frame just put into dst blended with the kept frame's colours along
+    // the surface's edge, by how much of each the frame covers (other window
+    // formats than xRGB).
+    void blendEdge(const ui::VideoSurfaceView::EdgeCoverage& edge,
+                   const std::vector<uint32_t>& keptColours, const SDL_Rect& dst,
                    SDL_Surface& target);
     // Frees the layer's picture and gives the surface back to the window.
     static void destroy(VideoLayer& layer);

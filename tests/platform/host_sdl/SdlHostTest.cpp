@@ -281,6 +281,11 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceIsBlendedIntoWhatLiesUnderItsCorners) {
             under->setTransform(ui::AffineTransform::makeScale(0.75, 0.75));
             surface->setCornerRadius(30);
         }
+        if (frames == 3) {
+            // What lies under its right-hand corners changes while it stays
+            // put: the host blends into the new colour, not the one it saw.
+            stripe->setBackgroundColor(gfx::Color{0.9, 0.1, 0.5, 1});
+        }
         if (frames == 4) {
             // Its edges between pixels: the window blends the frame into
             // those it covers in part, also just outside its rectangle.
@@ -297,8 +302,9 @@ TEST_F(DummyDriver, ARoundedVideoSurfaceIsBlendedIntoWhatLiesUnderItsCorners) {
         EXPECT_EQ(h.videoLayers(), 1u);
         EXPECT_EQ(h.videoUploads(), frames);
         // The window drew its own pixels under the surface once, when the
-        // host took it, and again each time it moved.
-        if (frames % 2 == 0) {
+        // host took it, and again each time it moved (and, for the fourth,
+        // where the colour under it changed).
+        if (frames % 2 == 0 && frames != 4) {
             EXPECT_EQ(h.lastRenderedPixels(), 0);
         }
         gfx::ImagePtr shown = h.readBack();
