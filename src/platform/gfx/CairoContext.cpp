@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gfx/TextEngine.h"
 
@@ -322,32 +323,99 @@ void CairoContext::drawLinearGradient(const std::vector<GradientStop>& stops, Po
     cairo_pattern_destroy(p);
 }
 
-bool CairoContext::drawScaledCopy(const Image& image, const Rect& dest) {
-    // Only a plain scale and move, onto whole device pixels, of another size.
+namespace {
+
+// One slice of a picture into dest under cr's transform.
+void paintSlice(cairo_t* cr, const Image& image, const Rect& source, const Rect& dest,
+                double alpha) {
+    const bool whole = source.x() == 0 && source.y() == 0 && source.width() == image.pixelWidth() &&
+                       source.height() == image.pixelHeight();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    // A sharp clip: neighbouring slices at fractional positions then share
+    // each pixel of their edge exactly, with no seam between them.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, dest.x(), dest.y(), dest.width(), dest.height());
+    cairo_clip(cr);
+    cairo_translate(cr, dest.x(), dest.y());
+    cairo_scale(cr, dest.width() / source.width(), dest.height() / source.height());
+    // Sample only inside the slice, padding its edge pixels, so neighbours do
+    // not bleed in and a stretched band repeats its own colour. A slice that
+    // is the whole picture is the picture itself: Cairo pads a part of a
+    // picture by copying that part first, on every draw.
+    cairo_surface_t* sub =
+        whole ? cairo_surface_reference(image.surface())
+              : cairo_surface_create_for_rectangle(image.surface(), source.x(), source.y(),
+                                                   source.width(), source.height());
+    cairo_set_source_surface(cr, sub, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_surface_destroy(sub);
+    cairo_restore(cr);
+}
+
+// Where a rectangle lands in device pixels under a plain scale and move,
+// when all its sides fall on whole pixels.
+struct PixelPlace {
+    int x, y, width, height;
+};
+std::optional<PixelPlace> wholePixels(cairo_t* cr, const Rect& r) {
     cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-    const double x0 = m.xx * dest.minX() + m.x0, x1 = m.xx * dest.maxX() + m.x0;
-    const double y0 = m.yy * dest.minY() + m.y0, y1 = m.yy * dest.maxY() + m.y0;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+    const double x0 = m.xx * r.minX() + m.x0, x1 = m.xx * r.maxX() + m.x0;
+    const double y0 = m.yy * r.minY() + m.y0, y1 = m.yy * r.maxY() + m.y0;
     constexpr double kWhole = 1e-6;
     for (double v : {x0, x1, y0, y1})
-        if (std::abs(v - std::round(v)) > kWhole) return false;
+        if (std::abs(v - std::round(v)) > kWhole) return std::nullopt;
     const int px = int(std::lround(x0)), py = int(std::lround(y0));
-    const int w = int(std::lround(x1)) - px, h = int(std::lround(y1)) - py;
-    if (w == image.pixelWidth() && h == image.pixelHeight()) return false;
-    cairo_surface_t* scaled = image.scaledSurface(w, h);
-    if (!scaled) return false;
+    return PixelPlace{px, py, int(std::lround(x1)) - px, int(std::lround(y1)) - py};
+}
+
+}  // namespace
+
+void CairoContext::paintPixels(cairo_surface_t* pixels, int x, int y, int width, int height) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_new_path(cr_);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(cr_, px, py, w, h);
+    cairo_rectangle(cr_, x, y, width, height);
     cairo_clip(cr_);
-    cairo_set_source_surface(cr_, scaled, px, py);
+    cairo_set_source_surface(cr_, pixels, x, y);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(cr_, state_.alpha);
     cairo_restore(cr_);
+}
+
+bool CairoContext::drawScaledCopy(const Image& image, const Rect& dest) {
+    // Only a plain scale and move, onto whole device pixels, of another size.
+    const std::optional<PixelPlace> at = wholePixels(cr_, dest);
+    if (!at || (at->width == image.pixelWidth() && at->height == image.pixelHeight())) return false;
+    cairo_surface_t* scaled = image.scaledSurface(at->width, at->height);
+    if (!scaled) return false;
+    paintPixels(scaled, at->x, at->y, at->width, at->height);
     cairo_surface_destroy(scaled);
+    return true;
+}
+
+bool CairoContext::drawKeptSlices(const Image& image, const Rect& rect) {
+    const std::optional<PixelPlace> at = wholePixels(cr_, rect);
+    if (!at) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    // Slices drawn as they would be here, the rectangle's corner at the
+    // copy's: the same device pixels, each sampled at the same place.
+    const Rect local{0, 0, rect.width(), rect.height()};
+    cairo_surface_t* kept =
+        image.keptDrawing(at->width, at->height, m.xx, m.yy, [&image, &local, &m](cairo_t* cr) {
+            cairo_scale(cr, m.xx, m.yy);
+            for (const ImageSlice& s : sliceImage(image, local))
+                paintSlice(cr, image, s.source, s.dest, 1);
+        });
+    if (!kept) return false;
+    paintPixels(kept, at->x, at->y, at->width, at->height);
+    cairo_surface_destroy(kept);
     return true;
 }
 
@@ -358,29 +426,7 @@ void CairoContext::drawImageSlice(const Image& image, const Rect& source, const 
     // A decoded picture drawn whole at another size: its scaled copy, made
     // once, instead of scaling it on every draw.
     if (whole && image.isDecoded() && drawScaledCopy(image, dest)) return;
-    cairo_save(cr_);
-    cairo_new_path(cr_);
-    // A sharp clip: neighbouring slices at fractional positions then share
-    // each pixel of their edge exactly, with no seam between them.
-    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(cr_, dest.x(), dest.y(), dest.width(), dest.height());
-    cairo_clip(cr_);
-    cairo_translate(cr_, dest.x(), dest.y());
-    cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
-    // Sample only inside the slice, padding its edge pixels, so neighbours do
-    // not bleed in and a stretched band repeats its own colour. A slice that
-    // is the whole picture is the picture itself: Cairo pads a part of a
-    // picture by copying that part first, on every draw.
-    cairo_surface_t* sub =
-        whole ? cairo_surface_reference(image.surface())
-              : cairo_surface_create_for_rectangle(image.surface(), source.x(), source.y(),
-                                                   source.width(), source.height());
-    cairo_set_source_surface(cr_, sub, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_paint_with_alpha(cr_, state_.alpha);
-    cairo_surface_destroy(sub);
-    cairo_restore(cr_);
+    paintSlice(cr_, image, source, dest, state_.alpha);
 }
 
 void CairoContext::drawImage(const Image& image, const Rect& rect) {
@@ -400,6 +446,11 @@ void CairoContext::drawImage(const Image& image, const Rect& rect) {
             cairo_paint(m);
         });
     }
+    // A decoded stretchable picture on whole pixels: its slices as drawn at
+    // this size before, instead of scaling each of them again.
+    if (image.isStretchable() && image.isDecoded() && !rect.isEmpty() &&
+        drawKeptSlices(image, rect))
+        return;
     for (const ImageSlice& s : sliceImage(image, rect)) drawImageSlice(image, s.source, s.dest);
 }
 

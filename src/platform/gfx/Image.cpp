@@ -19,6 +19,50 @@ Image::~Image() {
     cairo_surface_destroy(surface_);
     platform::MutexLock lock(scaledMutex_);
     if (scaled_) cairo_surface_destroy(scaled_);
+    for (KeptDrawing& k : kept_)
+        if (k.surface) cairo_surface_destroy(k.surface);
+}
+
+cairo_surface_t* Image::keptDrawing(int width, int height, double scaleX, double scaleY,
+                                    const std::function<void(cairo_t*)>& draw) const {
+    constexpr int64_t kMaxPixels = int64_t(2048) * 2048;
+    if (!decoded_ || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        int64_t(width) * height > kMaxPixels)
+        return nullptr;
+    platform::MutexLock lock(scaledMutex_);
+    ++keptUse_;
+    KeptDrawing* slot = nullptr;
+    for (KeptDrawing& k : kept_)
+        if (k.width == width && k.height == height && k.scaleX == scaleX && k.scaleY == scaleY)
+            slot = &k;
+    if (!slot) {
+        // Asked for the first time: remembered, drawn by the caller.
+        if (kept_.size() < size_t(kKeptDrawings)) {
+            kept_.push_back({});
+            slot = &kept_.back();
+        } else {
+            slot = &*std::min_element(
+                kept_.begin(), kept_.end(),
+                [](const KeptDrawing& a, const KeptDrawing& b) { return a.used < b.used; });
+            if (slot->surface) cairo_surface_destroy(slot->surface);
+        }
+        *slot = {width, height, scaleX, scaleY, nullptr, keptUse_};
+        return nullptr;
+    }
+    slot->used = keptUse_;
+    if (!slot->surface) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            return nullptr;
+        }
+        cairo_t* cr = cairo_create(s);
+        draw(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        slot->surface = s;
+    }
+    return cairo_surface_reference(slot->surface);
 }
 
 cairo_surface_t* Image::scaledSurface(int width, int height) const {

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,19 @@ class Image {
     // asked. Null for a picture that is not decoded or a size out of range.
     // Any thread.
     cairo_surface_t* scaledSurface(int width, int height) const EXCLUDES(scaledMutex_);
+    // A stretchable picture drawn at width x height device pixels under the
+    // scale (scaleX, scaleY) of its caps: `draw` paints it onto a clear
+    // surface of that size, and the picture keeps the result for the next
+    // draws of the same key, so that its slices are scaled once. A key is
+    // kept from its second request on (a size asked once, such as one step
+    // of a resize, is not); at most kKeptDrawings keys, the least recently
+    // drawn dropped first. Null (the caller draws it itself) for a picture
+    // that is not decoded, a key asked for the first time or a size out of
+    // range. With a reference for the caller. Any thread.
+    static constexpr int kKeptDrawings = 4;
+    cairo_surface_t* keptDrawing(int width, int height, double scaleX, double scaleY,
+                                 const std::function<void(cairo_t*)>& draw) const
+        EXCLUDES(scaledMutex_);
 
     // Unpremultiplied colour of one pixel; clear outside the picture.
     Color pixel(int x, int y) const;
@@ -113,6 +127,14 @@ class Image {
     bool decoded_ = false;
     mutable platform::Mutex scaledMutex_;
     mutable cairo_surface_t* scaled_ GUARDED_BY(scaledMutex_) = nullptr;
+    struct KeptDrawing {
+        int width = 0, height = 0;
+        double scaleX = 0, scaleY = 0;
+        cairo_surface_t* surface = nullptr;  // null: asked once, not made yet
+        uint64_t used = 0;
+    };
+    mutable std::vector<KeptDrawing> kept_ GUARDED_BY(scaledMutex_);
+    mutable uint64_t keptUse_ GUARDED_BY(scaledMutex_) = 0;
 };
 
 // Packed RGB24 pixels (R, G, B bytes) to 32-bit words 0xAARRGGBB with the

@@ -211,7 +211,81 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaledDraw{"AtItsOwnSize", {9, 9, 37, 23}, 1, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StretchedDraw {
+    const char* name;
+    Rect dest;
+    double alpha;
+    double scale;  // the context's
+    Point move;    // the context's translation, before its scale
+};
+
+class StretchedPicture : public ::testing::TestWithParam<StretchedDraw> {};
+
+TEST_P(StretchedPicture, DrawnFromItsKeptSlicesGivesWhatItsSlicesGive) {
+    const StretchedDraw& c = GetParam();
+    ImagePtr decoded = detailedPicture();
+    ASSERT_TRUE(decoded->isDecoded());
+    auto plain = Image::create(decoded->pixelWidth(), decoded->pixelHeight());
+    {
+        CairoContext ctx(plain);
+        ctx.drawImage(*decoded, {0, 0, double(plain->pixelWidth()), double(plain->pixelHeight())});
+    }
+    ImagePtr kept = decoded->stretchable(12, 8), sliced = plain->stretchable(12, 8);
+    auto draw = [&](const Image& picture, int times) {
+        auto out = Image::create(200, 160);
+        CairoContext ctx(out);
+        ctx.setFillColor(Color::rgba(0.2, 0.6, 0.3));
+        ctx.fillRect({0, 0, 200, 160});
+        ctx.translate(c.move.x, c.move.y);
+        ctx.scale(c.scale, c.scale);
+        ctx.setAlpha(c.alpha);
+        // The first draw of a size is sliced, the second keeps the drawing
+        // and the third draws what was kept.
+        for (int i = 0; i < times; ++i) ctx.drawImage(picture, c.dest);
+        return pixelsOf(*out);
+    };
+    for (int times : {1, 2, 3}) {
+        SCOPED_TRACE(times);
+        EXPECT_EQ(draw(*kept, times), draw(*sliced, times));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StretchedPicture,
+    ::testing::Values(StretchedDraw{"Larger", {3, 4, 150, 90}, 1, 1, {0, 0}},
+                      StretchedDraw{"Smaller", {10, 10, 30, 15}, 1, 1, {0, 0}},
+                      StretchedDraw{"Translucent", {5, 5, 120, 70}, 0.6, 1, {0, 0}},
+                      StretchedDraw{"ScaledAndMovedByTheContext", {1.5, 2, 80, 50.5}, 1, 2, {7, 3}},
+                      StretchedDraw{"AtAFractionalPlace", {2.5, 3.25, 120, 70}, 1, 1, {0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
+
+TEST(Image, KeepsADrawingFromItsSecondRequestForAtMostFourKeys) {
+    ImagePtr decoded = detailedPicture();
+    int draws = 0;
+    auto ask = [&](int w, int h, double scale) {
+        return decoded->keptDrawing(w, h, scale, scale, [&](cairo_t*) { ++draws; });
+    };
+    EXPECT_EQ(ask(80, 40, 1), nullptr);  // asked once: the caller draws
+    cairo_surface_t* a = ask(80, 40, 1);
+    cairo_surface_t* b = ask(80, 40, 1);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(draws, 1);  // drawn once
+    EXPECT_EQ(cairo_image_surface_get_width(a), 80);
+    // Another scale of the caps is another drawing.
+    EXPECT_EQ(ask(80, 40, 2), nullptr);
+    // Four more keys: the least recently drawn goes, 80x40 at 2 first, then
+    // 80x40 at 1.
+    for (int w : {10, 11, 12, 13}) EXPECT_EQ(ask(w, 10, 1), nullptr);
+    EXPECT_EQ(ask(80, 40, 1), nullptr);
+    for (cairo_surface_t* s : {a, b}) cairo_surface_destroy(s);
+    EXPECT_EQ(ask(0, 10, 1), nullptr);
+    EXPECT_EQ(Image::create(37, 23)->keptDrawing(80, 40, 1, 1, [&](cairo_t*) { ++draws; }),
+              nullptr);  // drawn into: never
+    EXPECT_EQ(draws, 1);
+}
 
 TEST(Image, KeepsOneScaledCopyAndOnlyOfADecodedPicture) {
     ImagePtr decoded = detailedPicture();
