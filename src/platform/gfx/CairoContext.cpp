@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/foundation/Log.h"
 #include "platform/gfx/TextEngine.h"
 
 namespace gfx {
@@ -400,21 +401,33 @@ bool CairoContext::drawScaledCopy(const Image& image, const Rect& dest) {
 }
 
 bool CairoContext::drawKeptSlices(const Image& image, const Rect& rect) {
-    const std::optional<PixelPlace> at = wholePixels(cr_, rect);
-    if (!at) return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
-    // Slices drawn as they would be here, the rectangle's corner at the
-    // copy's: the same device pixels, each sampled at the same place.
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    const double x0 = m.xx * rect.minX() + m.x0, x1 = m.xx * rect.maxX() + m.x0;
+    const double y0 = m.yy * rect.minY() + m.y0, y1 = m.yy * rect.maxY() + m.y0;
+    constexpr double kWhole = 1e-6;
+    const int px = int(std::floor(x0 + kWhole)), py = int(std::floor(y0 + kWhole));
+    Image::DrawingKey key;
+    key.width = int(std::ceil(x1 - kWhole)) - px;
+    key.height = int(std::ceil(y1 - kWhole)) - py;
+    key.scaleX = m.xx;
+    key.scaleY = m.yy;
+    key.fractionX = x0 - px;
+    key.fractionY = y0 - py;
+    key.drawnWidth = rect.width();
+    key.drawnHeight = rect.height();
+    // Slices drawn as they would be here, the box's corner at the copy's:
+    // the same device pixels, each sampled at the same place.
     const Rect local{0, 0, rect.width(), rect.height()};
-    cairo_surface_t* kept =
-        image.keptDrawing(at->width, at->height, m.xx, m.yy, [&image, &local, &m](cairo_t* cr) {
-            cairo_scale(cr, m.xx, m.yy);
-            for (const ImageSlice& s : sliceImage(image, local))
-                paintSlice(cr, image, s.source, s.dest, 1);
-        });
+    cairo_surface_t* kept = image.keptDrawing(key, [&image, &local, &key](cairo_t* cr) {
+        cairo_translate(cr, key.fractionX, key.fractionY);
+        cairo_scale(cr, key.scaleX, key.scaleY);
+        for (const ImageSlice& s : sliceImage(image, local))
+            paintSlice(cr, image, s.source, s.dest, 1);
+    });
     if (!kept) return false;
-    paintPixels(kept, at->x, at->y, at->width, at->height);
+    paintPixels(kept, px, py, key.width, key.height);
     cairo_surface_destroy(kept);
     return true;
 }
@@ -446,10 +459,11 @@ void CairoContext::drawImage(const Image& image, const Rect& rect) {
             cairo_paint(m);
         });
     }
-    // A decoded stretchable picture on whole pixels: its slices as drawn at
-    // this size before, instead of scaling each of them again.
-    if (image.isStretchable() && image.isDecoded() && !rect.isEmpty() &&
-        drawKeptSlices(image, rect))
+    // A decoded picture stretched, or drawn whole between pixels: its slices
+    // as drawn there before, instead of sampling each of them again. (Whole
+    // on whole pixels it is its own copy, or its scaled one.)
+    if (image.isDecoded() && !rect.isEmpty() &&
+        (image.isStretchable() || !wholePixels(cr_, rect)) && drawKeptSlices(image, rect))
         return;
     for (const ImageSlice& s : sliceImage(image, rect)) drawImageSlice(image, s.source, s.dest);
 }

@@ -86,9 +86,9 @@ class CairoContext : public Context {
     // The whole picture into dest from its scaled copy (Image::scaledSurface)
     // where dest lies on whole device pixels; false where it does not.
     bool drawScaledCopy(const Image& image, const Rect& dest);
-    // A stretchable picture into rect from the drawing of its slices it keeps
-    // (Image::keptDrawing) where rect lies on whole device pixels; false
-    // where it does not or no drawing is kept for that size yet.
+    // A picture into rect from the drawing of its slices it keeps for that
+    // place within a pixel, scale and size (Image::keptDrawing), under a
+    // plain scale and move; false otherwise or while none is kept yet.
     bool drawKeptSlices(const Image& image, const Rect& rect);
     // Device pixels painted at (x, y) with the context's alpha, unscaled.
     void paintPixels(cairo_surface_t* pixels, int x, int y, int width, int height);

@@ -23,46 +23,54 @@ Image::~Image() {
         if (k.surface) cairo_surface_destroy(k.surface);
 }
 
-cairo_surface_t* Image::keptDrawing(int width, int height, double scaleX, double scaleY,
+cairo_surface_t* Image::keptDrawing(const DrawingKey& key,
                                     const std::function<void(cairo_t*)>& draw) const {
     constexpr int64_t kMaxPixels = int64_t(2048) * 2048;
-    if (!decoded_ || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        int64_t(width) * height > kMaxPixels)
+    if (!decoded_ || key.width <= 0 || key.height <= 0 || key.width > kMaxSide ||
+        key.height > kMaxSide || int64_t(key.width) * key.height > kMaxPixels)
         return nullptr;
     platform::MutexLock lock(scaledMutex_);
     ++keptUse_;
-    KeptDrawing* slot = nullptr;
-    for (KeptDrawing& k : kept_)
-        if (k.width == width && k.height == height && k.scaleX == scaleX && k.scaleY == scaleY)
-            slot = &k;
-    if (!slot) {
+    auto find = [&key](std::vector<KeptDrawing>& list) {
+        return std::find_if(list.begin(), list.end(),
+                            [&key](const KeptDrawing& k) { return k.key == key; });
+    };
+    auto oldest = [](std::vector<KeptDrawing>& list) {
+        return std::min_element(
+            list.begin(), list.end(),
+            [](const KeptDrawing& a, const KeptDrawing& b) { return a.used < b.used; });
+    };
+    if (auto k = find(kept_); k != kept_.end()) {
+        k->used = keptUse_;
+        return cairo_surface_reference(k->surface);
+    }
+    auto asked = find(asked_);
+    if (asked == asked_.end()) {
         // Asked for the first time: remembered, drawn by the caller.
-        if (kept_.size() < size_t(kKeptDrawings)) {
-            kept_.push_back({});
-            slot = &kept_.back();
-        } else {
-            slot = &*std::min_element(
-                kept_.begin(), kept_.end(),
-                [](const KeptDrawing& a, const KeptDrawing& b) { return a.used < b.used; });
-            if (slot->surface) cairo_surface_destroy(slot->surface);
-        }
-        *slot = {width, height, scaleX, scaleY, nullptr, keptUse_};
+        if (asked_.size() < size_t(kAskedKeys))
+            asked_.push_back({key, nullptr, keptUse_});
+        else
+            *oldest(asked_) = {key, nullptr, keptUse_};
         return nullptr;
     }
-    slot->used = keptUse_;
-    if (!slot->surface) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(s);
-            return nullptr;
-        }
-        cairo_t* cr = cairo_create(s);
-        draw(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        slot->surface = s;
+    asked_.erase(asked);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
     }
-    return cairo_surface_reference(slot->surface);
+    cairo_t* cr = cairo_create(s);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    if (kept_.size() < size_t(kKeptDrawings)) {
+        kept_.push_back({key, s, keptUse_});
+    } else {
+        auto k = oldest(kept_);
+        cairo_surface_destroy(k->surface);
+        *k = {key, s, keptUse_};
+    }
+    return cairo_surface_reference(s);
 }
 
 cairo_surface_t* Image::scaledSurface(int width, int height) const {

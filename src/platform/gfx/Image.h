@@ -91,17 +91,26 @@ class Image {
     // asked. Null for a picture that is not decoded or a size out of range.
     // Any thread.
     cairo_surface_t* scaledSurface(int width, int height) const EXCLUDES(scaledMutex_);
-    // A stretchable picture drawn at width x height device pixels under the
-    // scale (scaleX, scaleY) of its caps: `draw` paints it onto a clear
-    // surface of that size, and the picture keeps the result for the next
-    // draws of the same key, so that its slices are scaled once. A key is
-    // kept from its second request on (a size asked once, such as one step
-    // of a resize, is not); at most kKeptDrawings keys, the least recently
-    // drawn dropped first. Null (the caller draws it itself) for a picture
-    // that is not decoded, a key asked for the first time or a size out of
-    // range. With a reference for the caller. Any thread.
+    // A picture drawn scaled, stretched or between pixels, kept for the next
+    // draws alike: where the drawing lands within a pixel (fractionX, Y, 0 to
+    // 1), the context's scale and the size drawn (in the context's units)
+    // make the key, the box of whole device pixels it touches the surface's
+    // size. `draw` paints it onto a clear surface of that size. A key is kept
+    // from its second request on (a place asked once, such as one step of a
+    // slide, is not): up to kAskedKeys keys asked once are remembered and up
+    // to kKeptDrawings drawings kept, the least recently asked dropped first
+    // from each. Null (the caller draws it itself) for a picture that is not
+    // decoded, a key asked for the first time or a box out of range. With a
+    // reference for the caller. Any thread.
+    struct DrawingKey {
+        int width = 0, height = 0;  // the box of device pixels
+        double scaleX = 1, scaleY = 1, fractionX = 0, fractionY = 0;
+        double drawnWidth = 0, drawnHeight = 0;
+        bool operator==(const DrawingKey&) const = default;
+    };
     static constexpr int kKeptDrawings = 4;
-    cairo_surface_t* keptDrawing(int width, int height, double scaleX, double scaleY,
+    static constexpr int kAskedKeys = 8;
+    cairo_surface_t* keptDrawing(const DrawingKey& key,
                                  const std::function<void(cairo_t*)>& draw) const
         EXCLUDES(scaledMutex_);
 
@@ -128,12 +137,12 @@ class Image {
     mutable platform::Mutex scaledMutex_;
     mutable cairo_surface_t* scaled_ GUARDED_BY(scaledMutex_) = nullptr;
     struct KeptDrawing {
-        int width = 0, height = 0;
-        double scaleX = 0, scaleY = 0;
-        cairo_surface_t* surface = nullptr;  // null: asked once, not made yet
+        DrawingKey key;
+        cairo_surface_t* surface = nullptr;
         uint64_t used = 0;
     };
     mutable std::vector<KeptDrawing> kept_ GUARDED_BY(scaledMutex_);
+    mutable std::vector<KeptDrawing> asked_ GUARDED_BY(scaledMutex_);  // asked once, not made
     mutable uint64_t keptUse_ GUARDED_BY(scaledMutex_) = 0;
 };
 

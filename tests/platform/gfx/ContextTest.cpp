@@ -256,35 +256,53 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchedDraw{"Smaller", {10, 10, 30, 15}, 1, 1, {0, 0}},
                       StretchedDraw{"Translucent", {5, 5, 120, 70}, 0.6, 1, {0, 0}},
                       StretchedDraw{"ScaledAndMovedByTheContext", {1.5, 2, 80, 50.5}, 1, 2, {7, 3}},
-                      StretchedDraw{"AtAFractionalPlace", {2.5, 3.25, 120, 70}, 1, 1, {0, 0}}),
+                      StretchedDraw{"AtAFractionalPlace", {2.5, 3.25, 120, 70}, 1, 1, {0, 0}},
+                      StretchedDraw{"OfAFractionalSize", {4, 3, 120.5, 70.25}, 0.8, 1, {0, 0}},
+                      StretchedDraw{"ScaledBetweenPixels", {1.25, 2, 80.3, 50}, 1, 0.4, {36.8, 9}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
-TEST(Image, KeepsADrawingFromItsSecondRequestForAtMostFourKeys) {
+TEST(Image, KeepsADrawingFromItsSecondRequestAndTheLatestFour) {
     ImagePtr decoded = detailedPicture();
     int draws = 0;
-    auto ask = [&](int w, int h, double scale) {
-        return decoded->keptDrawing(w, h, scale, scale, [&](cairo_t*) { ++draws; });
+    auto ask = [&](int w, double fraction) {
+        Image::DrawingKey key;
+        key.width = w;
+        key.height = 40;
+        key.fractionX = fraction;
+        key.drawnWidth = w;
+        key.drawnHeight = 40;
+        return decoded->keptDrawing(key, [&](cairo_t*) { ++draws; });
     };
-    EXPECT_EQ(ask(80, 40, 1), nullptr);  // asked once: the caller draws
-    cairo_surface_t* a = ask(80, 40, 1);
-    cairo_surface_t* b = ask(80, 40, 1);
+    EXPECT_EQ(ask(80, 0), nullptr);  // asked once: the caller draws
+    cairo_surface_t* a = ask(80, 0);
+    cairo_surface_t* b = ask(80, 0);
     ASSERT_TRUE(a);
     EXPECT_EQ(a, b);
     EXPECT_EQ(draws, 1);  // drawn once
     EXPECT_EQ(cairo_image_surface_get_width(a), 80);
-    // Another scale of the caps is another drawing.
-    EXPECT_EQ(ask(80, 40, 2), nullptr);
-    // Four more keys: the least recently drawn goes, 80x40 at 2 first, then
-    // 80x40 at 1.
-    for (int w : {10, 11, 12, 13}) EXPECT_EQ(ask(w, 10, 1), nullptr);
-    EXPECT_EQ(ask(80, 40, 1), nullptr);
-    for (cairo_surface_t* s : {a, b}) cairo_surface_destroy(s);
-    EXPECT_EQ(ask(0, 10, 1), nullptr);
-    EXPECT_EQ(Image::create(37, 23)->keptDrawing(80, 40, 1, 1, [&](cairo_t*) { ++draws; }),
-              nullptr);  // drawn into: never
-    EXPECT_EQ(draws, 1);
+    // Another place within a pixel is another drawing.
+    EXPECT_EQ(ask(80, 0.5), nullptr);
+    // Keys asked once, however many, drop no drawing.
+    for (int w = 10; w < 30; ++w) EXPECT_EQ(ask(w, 0), nullptr);
+    cairo_surface_t* c = ask(80, 0);
+    EXPECT_EQ(c, a);
+    // Four more drawings: the least recently asked, 80 wide, goes.
+    for (int w : {10, 11, 12, 13}) {
+        ask(w, 0.25);
+        cairo_surface_destroy(ask(w, 0.25));
+    }
+    EXPECT_EQ(draws, 5);
+    EXPECT_EQ(ask(80, 0), nullptr);
+    for (cairo_surface_t* s : {a, b, c}) cairo_surface_destroy(s);
+    EXPECT_EQ(ask(0, 0), nullptr);
+    Image::DrawingKey key;
+    key.width = key.height = 10;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Image::create(37, 23)->keptDrawing(key, [&](cairo_t*) { ++draws; }),
+                  nullptr);  // drawn into: never
+    EXPECT_EQ(draws, 5);
 }
 
 TEST(Image, KeepsOneScaledCopyAndOnlyOfADecodedPicture) {
