@@ -375,10 +375,13 @@ std::optional<int64_t> SdlHost::presentDueMs() const {
     // several surfaces share one present; a change of the window alone is
     // shown at once (both under the frame cap).
     // When every surface the host shows has a new frame there is nothing to
-    // wait for: they go up at once.
+    // wait for: they go up at once. New frames wait at most half a display
+    // frame after the present before: held to the whole frame cap, a frame
+    // handed over just after a present (another surface's) would go up a
+    // display frame later, and with the present's own time, too late.
     if (videoDirty_)
         return std::max(allLayersHaveNewFrames() ? lastPresentMs_ : videoDueMs_,
-                        lastPresentMs_ + interval);
+                        lastPresentMs_ + interval / 2);
     if (root_->needsRender()) return lastPresentMs_ + interval;
     return std::nullopt;
 }

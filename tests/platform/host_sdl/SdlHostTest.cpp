@@ -459,6 +459,49 @@ TEST_F(DummyDriver, FramesOfSeveralSurfacesGoUpTogetherByTheirDisplayFrame) {
     ui::Application::shared().setStatusBarHidden(false);
 }
 
+// A frame handed over just after a present (another surface's) is not held
+// a whole display frame behind it: it goes up when it is due, half a display
+// frame after that present at the earliest, so that with the present's own
+// time it still shows within one display frame of its hand-over.
+TEST_F(DummyDriver, AFrameJustAfterAnotherSurfacesPresentGoesUpWhenItIsDue) {
+    Scene s;
+    ui::Application::shared().setStatusBarHidden(true);
+    auto first = std::make_shared<ui::VideoSurfaceView>(ui::Rect{20, 400, 300, 200});
+    auto second = std::make_shared<ui::VideoSurfaceView>(ui::Rect{360, 400, 300, 200});
+    s.window->addSubview(first);
+    s.window->addSubview(second);
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    h.turn();
+    constexpr int64_t kFrame = ui::VideoSurfaceView::kDisplayFrameMs;
+    const auto frame = rctest::videoFrame(176, 144, {200, 30, 40});
+    const int64_t start = ui::VideoSurfaceView::nextDisplayFrameMs(s.clock.nowMs() + kFrame);
+    s.clock.set(start);
+    first->showFrame(frame.data(), frame.size(), 176, 144, start);
+    h.turn();
+    const int presents = h.framesPresented();
+    ASSERT_EQ(h.videoFramesShown(), 1);
+    // One millisecond later the other surface's frame: due an allowance
+    // before the end of its display frame, not at the frame cap's next turn.
+    for (int64_t after : {int64_t(1), kFrame / 2 - 1}) {
+        SCOPED_TRACE(after);
+        const int64_t handedOver = s.clock.nowMs() + after;
+        s.clock.set(handedOver);
+        second->showFrame(frame.data(), frame.size(), 176, 144, handedOver);
+        h.turn();
+        const int64_t due =
+            std::max(ui::VideoSurfaceView::frameDueMs(handedOver), handedOver - after + kFrame / 2);
+        EXPECT_EQ(h.waitTimeoutMs(), due - handedOver);
+        s.clock.set(due);
+        h.turn();
+        EXPECT_LE(s.clock.nowMs() - handedOver, kFrame - ui::VideoSurfaceView::kPresentAllowanceMs);
+    }
+    EXPECT_EQ(h.framesPresented(), presents + 2);
+    EXPECT_EQ(h.videoFramesShown(), 3);
+    EXPECT_EQ(h.lateVideoFrames(), 0);
+    ui::Application::shared().setStatusBarHidden(false);
+}
+
 // A new frame handed over while the host sleeps wakes it only when its
 // wait would end after the frame is due (its display frame, or earlier by
 // a present's allowance); the frame is shown on the next turn either way.
@@ -562,16 +605,17 @@ TEST_F(DummyDriver, SleepsUntilWorkIsPostedATimerIsDueOrTheNextFrameMayBeShown) 
     h.turn();
     EXPECT_TRUE(ran);
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 0);
-    // A video frame the host draws itself waits for the frame cap as well.
+    // A video frame the host draws itself, handed over on a display frame
+    // just after a present, waits for half the frame cap.
     auto surface = std::make_shared<ui::VideoSurfaceView>(ui::Rect{100, 400, 320, 240});
     s.window->addSubview(surface);
-    s.clock.advance(16);
+    s.clock.set(ui::VideoSurfaceView::nextDisplayFrameMs(s.clock.nowMs() + 16));
     h.turn();
     const auto frame = rctest::videoFrame(176, 144, {200, 30, 40});
     surface->showFrame(frame.data(), frame.size(), 176, 144);
     EXPECT_EQ(h.videoLayers(), 1u);
-    EXPECT_EQ(h.waitTimeoutMs(), 16);
-    s.clock.advance(16);
+    EXPECT_EQ(h.waitTimeoutMs(), 8);
+    s.clock.advance(8);
     h.turn();
     EXPECT_EQ(h.videoUploads(), 1);
     EXPECT_EQ(h.waitTimeoutMs(), std::nullopt);
