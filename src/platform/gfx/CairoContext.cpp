@@ -376,6 +376,13 @@ std::optional<PixelPlace> wholePixels(cairo_t* cr, const Rect& r) {
 
 }  // namespace
 
+bool CairoContext::atOwnSize(const Image& image, const Rect& rect) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    return m.xy == 0 && m.yx == 0 && m.xx * rect.width() == image.pixelWidth() &&
+           m.yy * rect.height() == image.pixelHeight();
+}
+
 void CairoContext::paintPixels(cairo_surface_t* pixels, int x, int y, int width, int height) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
@@ -459,11 +466,13 @@ void CairoContext::drawImage(const Image& image, const Rect& rect) {
             cairo_paint(m);
         });
     }
-    // A decoded picture stretched, or drawn whole between pixels: its slices
-    // as drawn there before, instead of sampling each of them again. (Whole
-    // on whole pixels it is its own copy, or its scaled one.)
+    // A decoded picture stretched, or scaled between pixels: its slices as
+    // drawn there before, instead of sampling each of them again. (Whole on
+    // whole pixels it is its own copy, or its scaled one; at its own size
+    // between pixels it is moving, as a slide moves it, or seldom drawn.)
     if (image.isDecoded() && !rect.isEmpty() &&
-        (image.isStretchable() || !wholePixels(cr_, rect)) && drawKeptSlices(image, rect))
+        (image.isStretchable() || (!wholePixels(cr_, rect) && !atOwnSize(image, rect))) &&
+        drawKeptSlices(image, rect))
         return;
     for (const ImageSlice& s : sliceImage(image, rect)) drawImageSlice(image, s.source, s.dest);
 }

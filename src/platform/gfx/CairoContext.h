@@ -88,8 +88,10 @@ class CairoContext : public Context {
     bool drawScaledCopy(const Image& image, const Rect& dest);
     // A picture into rect from the drawing of its slices it keeps for that
     // place within a pixel, scale and size (Image::keptDrawing), under a
-    // plain scale and move; false otherwise or while none is kept yet.
+    // plain scale and move; false otherwise.
     bool drawKeptSlices(const Image& image, const Rect& rect);
+    // Whether rect holds the picture's pixels one for one in device pixels.
+    bool atOwnSize(const Image& image, const Rect& rect) const;
     // Device pixels painted at (x, y) with the context's alpha, unscaled.
     void paintPixels(cairo_surface_t* pixels, int x, int y, int width, int height);
 

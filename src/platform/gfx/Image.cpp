@@ -25,7 +25,8 @@ Image::~Image() {
 
 cairo_surface_t* Image::keptDrawing(const DrawingKey& key,
                                     const std::function<void(cairo_t*)>& draw) const {
-    constexpr int64_t kMaxPixels = int64_t(2048) * 2048;
+    // No drawing larger than the window.
+    constexpr int64_t kMaxPixels = int64_t(1024) * 768;
     if (!decoded_ || key.width <= 0 || key.height <= 0 || key.width > kMaxSide ||
         key.height > kMaxSide || int64_t(key.width) * key.height > kMaxPixels)
         return nullptr;
@@ -44,16 +45,6 @@ cairo_surface_t* Image::keptDrawing(const DrawingKey& key,
         k->used = keptUse_;
         return cairo_surface_reference(k->surface);
     }
-    auto asked = find(asked_);
-    if (asked == asked_.end()) {
-        // Asked for the first time: remembered, drawn by the caller.
-        if (asked_.size() < size_t(kAskedKeys))
-            asked_.push_back({key, nullptr, keptUse_});
-        else
-            *oldest(asked_) = {key, nullptr, keptUse_};
-        return nullptr;
-    }
-    asked_.erase(asked);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);

@@ -95,13 +95,13 @@ class Image {
     // draws alike: where the drawing lands within a pixel (fractionX, Y, 0 to
     // 1), the context's scale and the size drawn (in the context's units)
     // make the key, the box of whole device pixels it touches the surface's
-    // size. `draw` paints it onto a clear surface of that size. A key is kept
-    // from its second request on (a place asked once, such as one step of a
-    // slide, is not): up to kAskedKeys keys asked once are remembered and up
-    // to kKeptDrawings drawings kept, the least recently asked dropped first
-    // from each. Null (the caller draws it itself) for a picture that is not
-    // decoded, a key asked for the first time or a box out of range. With a
-    // reference for the caller. Any thread.
+    // size. `draw` paints it onto a clear surface of that size. Every draw of
+    // a key, the first too, paints what is kept, so that a picture shows the
+    // same pixels wherever and whenever it is drawn there (sampling it again
+    // at another device offset may round a level apart). Up to kKeptDrawings
+    // drawings a picture, the least recently drawn dropped first; null (the
+    // caller draws it itself) for a picture that is not decoded or a box out
+    // of range. With a reference for the caller. Any thread.
     struct DrawingKey {
         int width = 0, height = 0;  // the box of device pixels
         double scaleX = 1, scaleY = 1, fractionX = 0, fractionY = 0;
@@ -109,7 +109,6 @@ class Image {
         bool operator==(const DrawingKey&) const = default;
     };
     static constexpr int kKeptDrawings = 4;
-    static constexpr int kAskedKeys = 8;
     cairo_surface_t* keptDrawing(const DrawingKey& key,
                                  const std::function<void(cairo_t*)>& draw) const
         EXCLUDES(scaledMutex_);
@@ -142,7 +141,6 @@ class Image {
         uint64_t used = 0;
     };
     mutable std::vector<KeptDrawing> kept_ GUARDED_BY(scaledMutex_);
-    mutable std::vector<KeptDrawing> asked_ GUARDED_BY(scaledMutex_);  // asked once, not made
     mutable uint64_t keptUse_ GUARDED_BY(scaledMutex_) = 0;
 };
 

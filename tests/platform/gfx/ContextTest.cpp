@@ -239,8 +239,7 @@ TEST_P(StretchedPicture, DrawnFromItsKeptSlicesGivesWhatItsSlicesGive) {
         ctx.translate(c.move.x, c.move.y);
         ctx.scale(c.scale, c.scale);
         ctx.setAlpha(c.alpha);
-        // The first draw of a size is sliced, the second keeps the drawing
-        // and the third draws what was kept.
+        // Drawn again over itself from what was kept.
         for (int i = 0; i < times; ++i) ctx.drawImage(picture, c.dest);
         return pixelsOf(*out);
     };
@@ -263,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-TEST(Image, KeepsADrawingFromItsSecondRequestAndTheLatestFour) {
+TEST(Image, KeepsTheLatestFourDrawingsOfADecodedPicture) {
     ImagePtr decoded = detailedPicture();
     int draws = 0;
     auto ask = [&](int w, double fraction) {
@@ -275,34 +274,35 @@ TEST(Image, KeepsADrawingFromItsSecondRequestAndTheLatestFour) {
         key.drawnHeight = 40;
         return decoded->keptDrawing(key, [&](cairo_t*) { ++draws; });
     };
-    EXPECT_EQ(ask(80, 0), nullptr);  // asked once: the caller draws
     cairo_surface_t* a = ask(80, 0);
     cairo_surface_t* b = ask(80, 0);
     ASSERT_TRUE(a);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(draws, 1);  // drawn once
+    EXPECT_EQ(draws, 1);  // drawn once, on the first request
     EXPECT_EQ(cairo_image_surface_get_width(a), 80);
     // Another place within a pixel is another drawing.
-    EXPECT_EQ(ask(80, 0.5), nullptr);
-    // Keys asked once, however many, drop no drawing.
-    for (int w = 10; w < 30; ++w) EXPECT_EQ(ask(w, 0), nullptr);
-    cairo_surface_t* c = ask(80, 0);
-    EXPECT_EQ(c, a);
-    // Four more drawings: the least recently asked, 80 wide, goes.
-    for (int w : {10, 11, 12, 13}) {
-        ask(w, 0.25);
-        cairo_surface_destroy(ask(w, 0.25));
-    }
+    cairo_surface_t* c = ask(80, 0.5);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(draws, 2);
+    cairo_surface_destroy(ask(80, 0));  // drawn more lately than 0.5
+    // Three more: the least recently drawn, 80 wide at 0.5, goes first.
+    for (int w : {10, 11, 12}) cairo_surface_destroy(ask(w, 0));
     EXPECT_EQ(draws, 5);
-    EXPECT_EQ(ask(80, 0), nullptr);
+    cairo_surface_destroy(ask(80, 0));
+    EXPECT_EQ(draws, 5);  // 80 wide at 0 stayed
+    cairo_surface_destroy(ask(80, 0.5));
+    EXPECT_EQ(draws, 6);  // made again
     for (cairo_surface_t* s : {a, b, c}) cairo_surface_destroy(s);
     EXPECT_EQ(ask(0, 0), nullptr);
+    Image::DrawingKey huge;
+    huge.width = 1100;
+    huge.height = 800;  // larger than the window
+    EXPECT_EQ(decoded->keptDrawing(huge, [&](cairo_t*) { ++draws; }), nullptr);
     Image::DrawingKey key;
     key.width = key.height = 10;
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Image::create(37, 23)->keptDrawing(key, [&](cairo_t*) { ++draws; }),
-                  nullptr);  // drawn into: never
-    EXPECT_EQ(draws, 5);
+    EXPECT_EQ(Image::create(37, 23)->keptDrawing(key, [&](cairo_t*) { ++draws; }),
+              nullptr);  // drawn into: never
+    EXPECT_EQ(draws, 6);
 }
 
 TEST(Image, KeepsOneScaledCopyAndOnlyOfADecodedPicture) {
