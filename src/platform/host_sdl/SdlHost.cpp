@@ -712,6 +712,12 @@ bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& ta
                 }
             } else {
                 const uint8_t* src = frame + size_t(h - 1 - sy) * row;
+                // The frame was written on the video thread's core: its next
+                // row is asked for now, to be at hand when this one is done
+                // (the frame's rows run down in memory, against the
+                // prefetcher's guess).
+                if (sy + 1 < h)
+                    for (size_t b = 0; b < row; b += 64) __builtin_prefetch(src - row + b);
                 uint32_t* to = out + x0;
                 for (int i = 0; i < words; ++i) {
                     uint32_t v;
