@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/foundation/Log.h"
 #include "platform/gfx/TextEngine.h"
 
 namespace gfx {
