@@ -45,7 +45,9 @@
 # measured window of the idle and room cases with perf (CASE.data there, the
 # first run's, sampled by the CPU clock with call stacks; that run's figures
 # carry perf's own cost; RC_GOALS_PERF_ARGS replaces its -g, e.g. with
-# "--call-graph dwarf"); RC_BENCH_CPUS pins the application
+# "--call-graph dwarf", RC_GOALS_PERF_HZ its rate, default 997); RC_GOALS_KEEP=1
+# keeps the work folder (the logs of the last application run) for a look;
+# RC_BENCH_CPUS pins the application
 # (the service and Xvfb are left where the kernel puts them).
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
