@@ -412,15 +412,18 @@ bool CairoContext::drawKeptSlices(const Image& image, const Rect& rect) {
     if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
     const double x0 = m.xx * rect.minX() + m.x0, x1 = m.xx * rect.maxX() + m.x0;
     const double y0 = m.yy * rect.minY() + m.y0, y1 = m.yy * rect.maxY() + m.y0;
-    constexpr double kWhole = 1e-6;
-    const int px = int(std::floor(x0 + kWhole)), py = int(std::floor(y0 + kWhole));
+    // Where it lands within a pixel, in 64ths: places alike to the eye (the
+    // same picture at 36.4 and at 786.4) share one drawing.
+    constexpr double kSteps = 64;
+    const double qx = std::round(x0 * kSteps) / kSteps, qy = std::round(y0 * kSteps) / kSteps;
+    const int px = int(std::floor(qx)), py = int(std::floor(qy));
     Image::DrawingKey key;
-    key.width = int(std::ceil(x1 - kWhole)) - px;
-    key.height = int(std::ceil(y1 - kWhole)) - py;
     key.scaleX = m.xx;
     key.scaleY = m.yy;
-    key.fractionX = x0 - px;
-    key.fractionY = y0 - py;
+    key.fractionX = qx - px;
+    key.fractionY = qy - py;
+    key.width = int(std::ceil(key.fractionX + (x1 - x0) - 1e-6));
+    key.height = int(std::ceil(key.fractionY + (y1 - y0) - 1e-6));
     key.drawnWidth = rect.width();
     key.drawnHeight = rect.height();
     // Slices drawn as they would be here, the box's corner at the copy's:

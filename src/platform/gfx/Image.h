@@ -99,7 +99,8 @@ class Image {
     // a key, the first too, paints what is kept, so that a picture shows the
     // same pixels wherever and whenever it is drawn there (sampling it again
     // at another device offset may round a level apart). Up to kKeptDrawings
-    // drawings a picture, the least recently drawn dropped first; null (the
+    // drawings a picture (a picture that slides leaves one behind at most),
+    // the least recently drawn dropped first; null (the
     // caller draws it itself) for a picture that is not decoded or a box out
     // of range. With a reference for the caller. Any thread.
     struct DrawingKey {
@@ -108,7 +109,7 @@ class Image {
         double drawnWidth = 0, drawnHeight = 0;
         bool operator==(const DrawingKey&) const = default;
     };
-    static constexpr int kKeptDrawings = 4;
+    static constexpr int kKeptDrawings = 2;
     cairo_surface_t* keptDrawing(const DrawingKey& key,
                                  const std::function<void(cairo_t*)>& draw) const
         EXCLUDES(scaledMutex_);

@@ -217,6 +217,10 @@ struct StretchedDraw {
     double alpha;
     double scale;  // the context's
     Point move;    // the context's translation, before its scale
+    // Levels a channel may differ from the slices drawn in place: none where
+    // the place falls on 64ths of a pixel; elsewhere the drawing kept for the
+    // nearest 64th, shifted by less than a 128th of a pixel.
+    int tolerance = 0;
 };
 
 class StretchedPicture : public ::testing::TestWithParam<StretchedDraw> {};
@@ -245,7 +249,16 @@ TEST_P(StretchedPicture, DrawnFromItsKeptSlicesGivesWhatItsSlicesGive) {
     };
     for (int times : {1, 2, 3}) {
         SCOPED_TRACE(times);
-        EXPECT_EQ(draw(*kept, times), draw(*sliced, times));
+        const std::vector<uint32_t> fromKept = draw(*kept, times), direct = draw(*sliced, times);
+        ASSERT_EQ(fromKept.size(), direct.size());
+        int worst = 0;
+        for (size_t i = 0; i < fromKept.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int((fromKept[i] >> shift) & 0xFF) -
+                                                 int((direct[i] >> shift) & 0xFF)));
+        EXPECT_LE(worst, c.tolerance);
+        // The same place drawn again shows the same pixels.
+        EXPECT_EQ(draw(*kept, times), fromKept);
     }
 }
 
@@ -257,12 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchedDraw{"ScaledAndMovedByTheContext", {1.5, 2, 80, 50.5}, 1, 2, {7, 3}},
                       StretchedDraw{"AtAFractionalPlace", {2.5, 3.25, 120, 70}, 1, 1, {0, 0}},
                       StretchedDraw{"OfAFractionalSize", {4, 3, 120.5, 70.25}, 0.8, 1, {0, 0}},
-                      StretchedDraw{"ScaledBetweenPixels", {1.25, 2, 80.3, 50}, 1, 0.4, {36.8, 9}}),
+                      StretchedDraw{
+                          "ScaledBetweenPixels", {1.25, 2, 80.3, 50}, 1, 0.4, {36.8, 9}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
-TEST(Image, KeepsTheLatestFourDrawingsOfADecodedPicture) {
+TEST(Image, KeepsTheLatestTwoDrawingsOfADecodedPicture) {
     ImagePtr decoded = detailedPicture();
     int draws = 0;
     auto ask = [&](int w, double fraction) {
@@ -285,13 +299,13 @@ TEST(Image, KeepsTheLatestFourDrawingsOfADecodedPicture) {
     EXPECT_NE(c, a);
     EXPECT_EQ(draws, 2);
     cairo_surface_destroy(ask(80, 0));  // drawn more lately than 0.5
-    // Three more: the least recently drawn, 80 wide at 0.5, goes first.
-    for (int w : {10, 11, 12}) cairo_surface_destroy(ask(w, 0));
-    EXPECT_EQ(draws, 5);
+    // A third: the least recently drawn, 80 wide at 0.5, goes.
+    cairo_surface_destroy(ask(10, 0));
+    EXPECT_EQ(draws, 3);
     cairo_surface_destroy(ask(80, 0));
-    EXPECT_EQ(draws, 5);  // 80 wide at 0 stayed
+    EXPECT_EQ(draws, 3);  // 80 wide at 0 stayed
     cairo_surface_destroy(ask(80, 0.5));
-    EXPECT_EQ(draws, 6);  // made again
+    EXPECT_EQ(draws, 4);  // made again
     for (cairo_surface_t* s : {a, b, c}) cairo_surface_destroy(s);
     EXPECT_EQ(ask(0, 0), nullptr);
     Image::DrawingKey huge;
@@ -302,7 +316,7 @@ TEST(Image, KeepsTheLatestFourDrawingsOfADecodedPicture) {
     key.width = key.height = 10;
     EXPECT_EQ(Image::create(37, 23)->keptDrawing(key, [&](cairo_t*) { ++draws; }),
               nullptr);  // drawn into: never
-    EXPECT_EQ(draws, 6);
+    EXPECT_EQ(draws, 4);
 }
 
 TEST(Image, KeepsOneScaledCopyAndOnlyOfADecodedPicture) {
