@@ -173,7 +173,15 @@ void Window::markDirtyView(const View& v) {
         markDirtyRect(bounds());
         return;
     }
-    markDirtyRect(v.convertRectToView(v.visualExtent(), nullptr));
+    Rect r = v.convertRectToView(v.visualExtent(), nullptr);
+    // Nothing of it shows outside a clipping ancestor (a row moved from the
+    // top of a list to its foot is redrawn inside the list only). While
+    // animations run, they mark where views are drawn themselves.
+    if (!Animator::hasLiveAnimations())
+        for (const View* a = v.superview().get(); a && a != this; a = a->superview().get())
+            if (a->clipsToBounds()) r = r.intersection(a->convertRectToView(a->bounds(), nullptr));
+    if (r.isEmpty()) return;
+    markDirtyRect(r);
 }
 
 std::vector<Rect> Window::takeDirty() {

@@ -250,6 +250,33 @@ TEST(DirtyRegions, ContentScrolledOutOfAClippingViewIsNotDrawn) {
     EXPECT_EQ(rows[19]->renderCount(), 3);
 }
 
+TEST(DirtyRegions, AChangeInsideAClippingViewMarksOnlyWhatShows) {
+    testkit::HeadlessApp app;
+    auto scroll = std::make_shared<ui::ScrollView>(Rect{100, 100, 300, 200});
+    scroll->setContentSize({300, 2000});
+    auto row = std::make_shared<ui::Label>(Rect{0, 150, 300, 100});
+    row->setText("row");
+    row->setBackgroundColor(Color::rgba(0.9, 0.8, 0.2));
+    scroll->addSubview(row);
+    app.show(scroll);
+    Frames f(app);
+    // Half out at the foot, moved to the top: where it was and is, but only
+    // inside the list (whole pixels and a pixel's margin).
+    row->setFrame({0, 0, 300, 100});
+    const Rect list{99, 99, 302, 202};
+    for (const Rect& r : app.window()->dirtyRects()) EXPECT_TRUE(r.intersection(list) == r);
+    EXPECT_FALSE(app.window()->dirtyRects().empty());
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+    // Wholly out of sight, moved further: nothing that shows changes.
+    row->setFrame({0, 400, 300, 100});
+    f.update();
+    row->setFrame({0, 900, 300, 100});
+    EXPECT_TRUE(app.window()->dirtyRects().empty());
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+}
+
 TEST(DirtyRegions, AnAnimationRedrawsWhatItSweepsAndEndsInPlace) {
     testkit::HeadlessApp app;
     app.window()->setBackgroundColor(Color::white(0.9));
