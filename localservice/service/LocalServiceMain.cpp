@@ -16,6 +16,8 @@
 //                                   pay server (receipts credit a ledger); its path
 //                                   /localservice/dropRoomSession closes the room
 //                                   server's session (a lost room connection)
+//   /web/searchRooms                rooms every hall search finds, made up (default
+//                                   0: the rooms that match)
 // Port 0 takes a free port (the account hosts then share the first one's).
 // Prints where each listens and stops cleanly on Ctrl-C (SIGINT) or SIGTERM.
 #include <pthread.h>
@@ -255,6 +257,7 @@ int main(int argc, char** argv) {
         webConfig.mediaPort = media->port();
         webConfig.pictureBase = web.base();
         webConfig.artworkDir = RC_DEFAULT_ARTWORK_DIR;
+        webConfig.searchRooms = int(settings.getInt("/web/searchRooms", 0));
         ls::web::installSmallService(web, webConfig);
         ls::web::installHallService(web, webConfig);
         ls::web::OtherServicesConfig otherConfig;

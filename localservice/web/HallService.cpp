@@ -10,7 +10,7 @@ namespace {
 
 struct HallRoom {
     int64_t id;
-    const char* name;  // UTF-8
+    std::string name;  // UTF-8
     int users;
     int maxUsers;
     int category;
@@ -33,6 +33,22 @@ std::vector<HallRoom> hallRooms(const SmallServiceConfig& c) {
             {10003, "夜猫子 night owls", 5, 100, 2, true},
             {10004, "新手大厅", 0, 100, 2, false},
             {10005, "午夜电台", 27, 500, 3, false}};
+}
+
+// The i-th room of a long search answer: names of differing lengths and
+// scripts, differing counts, one in seven locked.
+HallRoom madeUpRoom(int i) {
+    static const char* const kNames[] = {"星光房间", "music room",     "夜猫子 night owls",
+                                         "新手大厅", "午夜电台 radio", "聊天室"};
+    constexpr int kFirstId = 20000;
+    HallRoom r{};
+    r.id = kFirstId + i;
+    r.name = std::string(kNames[i % 6]) + " " + std::to_string(i + 1);
+    r.users = i % 50;
+    r.maxUsers = 100 + 100 * (i % 5);
+    r.category = 1 + i % 3;
+    r.locked = i % 7 == 0;
+    return r;
 }
 
 std::string esc(const std::string& s) {
@@ -116,6 +132,10 @@ Answer hallListAnswer(const SmallServiceConfig& c, const LoggedRequest& req) {
                 x += "      <room_node id=\"" + std::to_string(r.id) + "\" count=\"" +
                      std::to_string(r.users) + "\" lock=\"" + (r.locked ? "1" : "0") + "\"/>\n";
         x += "    </node>\n  </node_users>\n";
+    } else if ((has("search_id") || has("search_name")) && c.searchRooms > 0) {
+        x += "  <find_room>\n";
+        for (int i = 0; i < c.searchRooms; ++i) x += hall(c, madeUpRoom(i));
+        x += "  </find_room>\n";
     } else if (has("search_id") || has("search_name")) {
         // The name arrives as escapes of its GB 18030 bytes.
         const std::string name = fromGb18030(req.value("search_name").value_or(""));
@@ -123,8 +143,7 @@ Answer hallListAnswer(const SmallServiceConfig& c, const LoggedRequest& req) {
         x += "  <find_room>\n";
         for (const auto& r : all)
             if ((has("search_id") && r.id == id) ||
-                (has("search_name") && !name.empty() &&
-                 std::string(r.name).find(name) != std::string::npos))
+                (has("search_name") && !name.empty() && r.name.find(name) != std::string::npos))
                 x += hall(c, r);
         x += "  </find_room>\n";
     } else if (has("room_id")) {

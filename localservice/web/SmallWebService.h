@@ -25,6 +25,9 @@ struct SmallServiceConfig {
     // The folder of the generated artwork, where the gifts' pictures are
     // (empty: the gift pictures are not found).
     std::string artworkDir;
+    // Rooms every search of the hall finds, made up in id order from 20000
+    // (0: the rooms whose id or name match), for measuring long lists.
+    int searchRooms = 0;
 };
 
 // Where the gift catalogue's pictures are served, under the picture base.

@@ -11,12 +11,16 @@
 //                   in the room), rows made by the room's public message
 //                   cell as the room screen makes them; swept top to bottom
 //   RoomList        10,000 rooms in the hall's search popover as the window
-//                   shows it: the popover panel (290x344 of rows) over the
-//                   hall's live preview (a rounded video surface at its
-//                   place, a new 320x240 frame every fourth frame, as 15
-//                   pictures a second under 60 frames), rows made by the
-//                   room-list cell, each with a decoded room picture of
-//                   120x90 drawn at the cell's 73x55; 1,500 frames from the
+//                   shows it: the hall's search list screen itself
+//                   (LRRoomListViewController, its background picture and
+//                   rows made by the room-list cell, each with the default
+//                   room picture, as the local service sends no room
+//                   pictures) in the popover (290x344 of rows), over the
+//                   hall's layers where the window has them (its two
+//                   full-screen pictures, the live preview: a rounded video
+//                   surface, a new 320x240 frame every fourth frame, as 15
+//                   pictures a second under 60 frames; the search's
+//                   half-black cover over them); 1,500 frames from the
 //                   top, the middle and near the end
 //   PangoChatText   the reference: Pango laying out and drawing the plain
 //                   text of the same rows at the same width for every frame,
@@ -45,10 +49,12 @@
 #include <vector>
 
 #include "app/hall/rooms/LRRoomListCell.h"
+#include "app/hall/rooms/LRRoomListViewController.h"
+#include "app/hall/screen/LRHallLayout.h"
 #include "app/room/messages/LRPublicMessageCell.h"
 #include "app/room/messages/LRShowPublicMessageView.h"
 #include "app/room/richtext/TQTextStyleEnvironment.h"
-#include "app/widgets/LRImageView.h"
+#include "app/widgets/LRImageCategory.h"
 #include "bench/support/RateReporter.h"
 #include "model/items/ItemEnvironment.h"
 #include "model/items/LRRoomItem.h"
@@ -70,11 +76,8 @@ constexpr double kNotch = 40;  // the host's wheel step
 constexpr int kRoomFramesPerStart = 500;
 const ui::Rect kChatTableFrame{165 + 15, 470 + 51, 745, 200};
 const ui::Rect kRoomTableFrame{367, 197, 290, 374};
-// The hall's preview, search field and search popover.
-const ui::Rect kPreviewFrame{194, 110, 500, 410};
-constexpr double kPreviewCornerRadius = 5;
-const ui::Rect kSearchFieldFrame{744, 12, 119, 22.5};
-constexpr ui::Size kSearchPopoverSize{290, 344};
+// The hall's pages sit below the window's 20-point status strip.
+constexpr double kStatusStrip = 20;
 constexpr double kChatTextWidth = 715;
 constexpr double kChatFontSize = 15;
 
@@ -159,12 +162,17 @@ std::vector<Line> chatLines() {
     return out;
 }
 
+// As the local service's long search answer has them: names of differing
+// lengths, differing counts, one in seven locked.
 std::vector<std::shared_ptr<LRRoomItem>> rooms() {
     std::vector<std::shared_ptr<LRRoomItem>> out;
     for (int i = 0; i < kRooms; ++i) {
         auto r = std::make_shared<LRRoomItem>();
         r->initWithRoomID(20000 + i,
                           std::string("房间 ") + kNames[i % kNameCount] + " " + std::to_string(i));
+        r->curUser.set(i % 50);
+        r->maxUser.set(100 + 100 * (i % 5));
+        r->isLock.set(i % 7 == 0);
         out.push_back(r);
     }
     return out;
@@ -200,51 +208,6 @@ class ChatSource : public ui::TableViewDataSource, public ui::TableViewDelegate 
   private:
     const std::vector<Line>& lines_;
     std::shared_ptr<LRPublicMessageCell> measurer_;
-};
-
-// Room pictures as the picture service hands them over: decoded from PNG,
-// larger than the cell shows them, each different.
-std::vector<gfx::ImagePtr> roomPictures() {
-    constexpr int kPictures = 32;
-    std::vector<gfx::ImagePtr> out;
-    for (int i = 0; i < kPictures; ++i) {
-        auto drawn = gfx::Image::create(120, 90);
-        cairo_t* cr = cairo_create(drawn->surface());
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 120, 90);
-        cairo_pattern_add_color_stop_rgb(g, 0, (i % 4) / 4.0, 0.3, 0.8 - (i % 8) / 10.0);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.9, (i % 5) / 5.0, 0.2);
-        cairo_set_source(cr, g);
-        cairo_paint(cr);
-        cairo_pattern_destroy(g);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_arc(cr, 30 + i, 45, 18, 0, 6.283);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        out.push_back(gfx::Image::fromData(drawn->pngBytes()));
-    }
-    return out;
-}
-
-class RoomSource : public ui::TableViewDataSource, public ui::TableViewDelegate {
-  public:
-    explicit RoomSource(const std::vector<std::shared_ptr<LRRoomItem>>& rooms)
-        : rooms_(rooms), pictures_(roomPictures()) {}
-    int numberOfRowsInSection(ui::TableView&, int) override { return int(rooms_.size()); }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
-                                                             const ui::IndexPath& path) override {
-        auto cell = LRRoomListCell::cellForRoom(table, rooms_[size_t(path.row)]);
-        // The room's picture, as it comes in from the picture service.
-        if (auto row = std::dynamic_pointer_cast<LRRoomListCell>(cell))
-            row->roomImageView()->setImage(pictures_[size_t(path.row) % pictures_.size()]);
-        return cell;
-    }
-    double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return LRRoomListCell::kRowHeight;
-    }
-
-  private:
-    const std::vector<std::shared_ptr<LRRoomItem>>& rooms_;
-    std::vector<gfx::ImagePtr> pictures_;
 };
 
 // ---- one frame's copy, as the host's present ----
@@ -367,58 +330,72 @@ std::vector<std::vector<uint8_t>> previewFrames() {
 }
 
 void BM_RoomList(benchmark::State& state) {
+    namespace L = hall::layout;
     Scoped scoped;
-    const auto all = rooms();
-    auto source = std::make_shared<RoomSource>(all);
+    auto all = std::make_shared<services::web::RoomItemList>(rooms());
     auto window = std::make_shared<ui::Window>();
     testkit::HeadlessApp app(window);
     auto root = std::make_shared<ui::View>(window->bounds());
     root->setBackgroundColor(gfx::Color::rgba(38 / 255.0, 38 / 255.0, 46 / 255.0));
+    // The hall's two full-screen pictures.
+    for (const char* name : {"BG_base_view", "BG_hall"}) {
+        auto picture = std::make_shared<ui::ImageView>(LRImageCategory::imageWithName(name));
+        picture->setFrame(window->bounds());
+        root->addSubview(picture);
+    }
     // The hall's preview tile at its place, rounded as the hall rounds it.
-    auto preview = std::make_shared<ui::VideoSurfaceView>(kPreviewFrame);
-    preview->setCornerRadius(kPreviewCornerRadius);
+    auto preview = std::make_shared<ui::VideoSurfaceView>(L::kPreviewGrid.offset(0, kStatusStrip));
+    preview->setCornerRadius(L::kPreviewCornerRadius);
     preview->setClipsToBounds(true);
     root->addSubview(preview);
     const auto frames = previewFrames();
     preview->showFrame(frames[0].data(), frames[0].size(), 320, 240);
-    auto field = std::make_shared<ui::View>(kSearchFieldFrame);
+    auto field = std::make_shared<ui::View>(L::kSearchField.offset(0, kStatusStrip));
     root->addSubview(field);
+    // The search's cover over the hall while the field is edited.
+    const ui::Rect b = window->bounds();
+    auto cover = std::make_shared<ui::View>(ui::Rect{0, L::kSearchCoverY, b.width(), b.height()});
+    cover->setBackgroundColor(gfx::Color::blackColor());
+    cover->setAlpha(L::kSearchCoverAlpha);
+    root->addSubview(cover);
     app.show(root);
-    // The search popover, its list the popover's whole content.
-    auto content = std::make_shared<ui::ViewController>();
-    auto table = std::make_shared<ui::TableView>(
-        ui::Rect{0, 0, kSearchPopoverSize.width, kSearchPopoverSize.height},
-        ui::TableViewStyle::Plain);
-    table->setDataSource(source);
-    table->setDelegate(source);
-    content->setView(table);
-    auto popover = std::make_shared<ui::PopoverController>(content);
-    popover->setPopoverContentSize(kSearchPopoverSize);
+    // The search list in its popover, placed as the hall places it.
+    auto list = LRRoomListViewController::initWithSearchString("room");
+    list->view()->setFrame(L::kSearchListFrame);
+    ui::ViewPtr table = list->tableView();
+    ui::Rect f = table->frame();
+    f.size.height = L::kSearchTableHeight;
+    table->setFrame(f);
+    auto popover = std::make_shared<ui::PopoverController>(list);
+    popover->setPopoverContentSize(L::kSearchPopoverSize);
     popover->presentPopoverFromRect(field->bounds(), *field, ui::PopoverArrowDirectionUp, false);
     app.runUntilIdle();
-    table->reloadData();
+    // The search's answer, as the room manager hands it over.
+    list->OnSearchNameResult(all);
+    app.runUntilIdle();
+    auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(table);
     auto frame = gfx::Image::create(1024, 768);
     Copier copier;
     window->renderDirty(frame);
-    const double h = table->contentSize().height, v = table->bounds().height();
+    const double h = scroll->contentSize().height, v = scroll->bounds().height();
     const std::vector<double> ys =
         sweep(h, v, {0, h / 2, h - v - kNotch * kRoomFramesPerStart}, kRoomFramesPerStart);
-    Frames f;
+    Frames fr;
     for (auto _ : state) {
-        table->setContentOffset({0, 0});
+        scroll->setContentOffset({0, 0});
         window->renderDirty(frame);
         size_t n = 0;
         for (double y : ys)
-            timeFrame(f, [&] {
+            timeFrame(fr, [&] {
                 if (n++ % 4 == 0) {
                     const auto& next = frames[(n / 4) % frames.size()];
                     preview->showFrame(next.data(), next.size(), 320, 240);
                 }
-                table->setContentOffset({0, y});
+                scroll->setContentOffset({0, y});
                 copier.copy(*frame, window->renderDirty(frame));
             });
     }
-    f.report(state);
+    fr.report(state);
     popover->dismissPopoverAnimated(false);
 }
 

@@ -33,6 +33,15 @@
 #            than one display frame;
 #   room_apps the same with the room's apps page in front (the lines only
 #            counted by a badge);
+#   scroll   the hall's search popover listing 10,000 rooms (a service whose
+#            searches find that many: RC_GOALS_SCROLL_ROOMS) over the
+#            playing preview, scrolled with the real wheel (xdotool, button
+#            5 over the list: RC_GOALS_NOTCHES notches, default 1,500, in
+#            bursts of 100 at one a display frame): the window host's frame
+#            times over the scroll (its "frames" answer): the main thread's
+#            CPU ms per frame p50, p99 and max, the wall ms from the turn's
+#            start to the present's end p99, the frames, and the last room
+#            the list shows (how far it went);
 #   memory   20 room entries and exits (RC_GOALS_ENTRIES; in the first run
 #            only): resident memory after the first and after the last exit,
 #            its peak in the room, and the growth per entry (least squares
@@ -42,12 +51,12 @@
 # of every run with that build's application as well, just before this
 # one's (figures "before_..." and "after_..."), so a change is measured
 # against what it changes in the same minutes; RC_GOALS_PERF=DIR records each
-# measured window of the idle and room cases with perf (CASE.data there, the
-# first run's, sampled by the CPU clock with call stacks; that run's figures
-# carry perf's own cost; RC_GOALS_PERF_ARGS replaces its -g, e.g. with
-# "--call-graph dwarf", RC_GOALS_PERF_HZ its rate, default 997); RC_GOALS_KEEP=1
-# keeps the work folder (the logs of the last application run) for a look;
-# RC_BENCH_CPUS pins the application
+# measured window of the idle, room and scroll cases with perf (CASE.data
+# there, the first run's, sampled by the CPU clock with call stacks; that
+# run's figures carry perf's own cost; RC_GOALS_PERF_ARGS replaces its -g,
+# e.g. with "--call-graph dwarf", RC_GOALS_PERF_HZ its rate, default 997);
+# RC_GOALS_KEEP=1 keeps the work folder (the logs of the last application
+# run) for a look; RC_BENCH_CPUS pins the application
 # (the service and Xvfb are left where the kernel puts them).
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -57,7 +66,7 @@ source "$here/../../../tests/support/localservice.sh"
 app=$build/src/app/shell/roomclient
 service=$build/localservice/service/localservice
 floor_bench=$build/bench/media/session/media_session_bench
-goals=${RC_GOALS:-startup idle idle_paused idle_live idle_quiet room room_apps memory}
+goals=${RC_GOALS:-startup idle idle_paused idle_live idle_quiet room room_apps scroll memory}
 # The builds whose applications are measured, each with its figures' prefix.
 apps=("$app") tags=("")
 if [ -n "${RC_GOALS_BASE:-}" ]; then
@@ -183,6 +192,13 @@ sed -i 's|"media": {"port": 0}|"media": {"port": 0, "fixtureDir": "$work/none"}|
 exec "$service" "\$@"
 EOF
 chmod +x "$work/quiet-service"
+# A service whose hall searches find that many rooms.
+cat >"$work/long-service" <<EOF
+#!/usr/bin/env bash
+sed -i 's|"web": {"port": 0|"web": {"searchRooms": ${RC_GOALS_SCROLL_ROOMS:-10000}, "port": 0|' "\$2"
+exec "$service" "\$@"
+EOF
+chmod +x "$work/long-service"
 echo "# $(uptime | sed 's/.*load/load/') on $(nproc) cores; runs: $runs; app cores: ${RC_BENCH_CPUS:-unpinned}"
 
 declare -A fig
@@ -363,6 +379,60 @@ room_with_page() {
   fi
 }
 
+# The search popover's list scrolled by the wheel: the host's frame times
+# over the notches.
+case_scroll() {
+  LOG_LEVEL=info start_app
+  to_hall
+  wait_for '"playing":true' 30 || echo "scroll: the preview is not playing" >&2
+  local w at line notches=${RC_GOALS_NOTCHES:-1500} n
+  w=$(xdotool search --pid "$apid" 2>/dev/null | head -1 || true)
+  tap_view '"class":"TextField"' || { echo "scroll: no search field" >&2; add scroll_cpu_p99_ms n/a; stop_app; return; }
+  sleep 0.5
+  # Typed and clicked through the server's test extension, as a person's
+  # keys and wheel come (events sent to a window are not taken).
+  xdotool type --delay 20 room
+  xdotool key Return
+  wait_for '"class":"PopoverPanel"' 20 || true
+  # The answer's rows, with room names of the made-up service.
+  wait_for '"class":"LRRoomListCell"' 30 || echo "scroll: no rooms listed" >&2
+  sleep 1
+  at=$(view_centre "$(ask dump)" '"class":"TableView"')
+  [ -n "$at" ] || { echo "scroll: no list" >&2; add scroll_cpu_p99_ms n/a; stop_app; return; }
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$w" $at
+  sleep 0.5
+  ask frames >/dev/null
+  local ppid=
+  if [ -n "${RC_GOALS_PERF:-}" ] && [ "$run" = 1 ]; then
+    mkdir -p "$RC_GOALS_PERF"
+    # shellcheck disable=SC2086
+    perf record -q -e cpu-clock -F ${RC_GOALS_PERF_HZ:-997} ${RC_GOALS_PERF_ARGS:--g} -p "$apid" -o "$RC_GOALS_PERF/${tag}scroll.data" >/dev/null 2>&1 &
+    ppid=$!
+  fi
+  for ((n = 0; n < notches; n += 100)); do
+    xdotool click --repeat $((notches - n < 100 ? notches - n : 100)) --delay 16 5
+    sleep 0.2
+  done
+  sleep 0.5
+  [ -n "$ppid" ] && { kill -INT "$ppid"; wait "$ppid" 2>/dev/null || true; }
+  line=$(ask frames)
+  [ "$run" = 1 ] && ask "picture /tmp/app-goals-${tag}scroll.png" >/dev/null
+  echo "scroll: $line" >&2
+  if [[ "$line" =~ ^([0-9]+)\ frames.*CPU\ ms\ p50\ ([0-9.]+)\ p99\ ([0-9.]+)\ max\ ([0-9.]+),.*p99\ ([0-9.]+)\ max ]]; then
+    add scroll_frames "${BASH_REMATCH[1]}"
+    add scroll_cpu_p50_ms "${BASH_REMATCH[2]}"
+    add scroll_cpu_p99_ms "${BASH_REMATCH[3]}"
+    add scroll_cpu_max_ms "${BASH_REMATCH[4]}"
+    add scroll_wall_p99_ms "${BASH_REMATCH[5]}"
+  else
+    add scroll_cpu_p99_ms n/a
+  fi
+  add scroll_last_room "$(grep -o '{[^{}]*}' <<<"$(ask dump)" | grep '"visible":true' |
+    grep -Eo '"text":"[^"]* [0-9]+"' | grep -Eo '[0-9]+"$' | tr -d '"' | sort -g | tail -1)"
+  stop_app
+}
+
 case_memory() {
   start_app
   to_hall
@@ -409,12 +479,19 @@ if [[ " $goals " == *" idle_quiet "* ]]; then
   for run in $(seq "$runs"); do each_build idle_quiet; done
   ls_stop >/dev/null || true
 fi
+if [[ " $goals " == *" scroll "* ]]; then
+  mkdir -p "$work/ls"
+  ls_start "$work/long-service" "$work/ls" >/dev/null
+  for run in $(seq "$runs"); do each_build scroll; done
+  ls_stop >/dev/null || true
+fi
 mkdir -p "$work/ls"
 ls_start "$service" "$work/ls" >/dev/null
 for run in $(seq "$runs"); do
   for g in $goals; do
-    # The memory case is a series of its own: once.
-    [ "$g" = idle_quiet ] || { [ "$g" = memory ] && [ "$run" -gt 1 ]; } || each_build "$g"
+    # The memory case and those with services of their own run apart.
+    case $g in idle_quiet | scroll) continue ;; memory) [ "$run" -gt 1 ] && continue ;; esac
+    each_build "$g"
   done
 done
 

@@ -60,7 +60,8 @@ int usage(FILE* to) {
                  "  window or headless); Escape closes what is in front, Ctrl+Q or closing\n"
                  "  the window ends the application. --control answers requests on\n"
                  "  standard input, one line each on standard output (\"dump\": the view tree\n"
-                 "  as JSON; \"road NAME\"; \"picture PATH\": the window drawn to a PNG).\n"
+                 "  as JSON; \"road NAME\"; \"picture PATH\": the window drawn to a PNG;\n"
+                 "  \"frames\": the window's frame times since the last asked).\n"
                  "  --headless: the same application without a window, one PNG per screen it\n"
                  "  shows in DIR and a contact sheet; the journey walks its steps against the\n"
                  "  service and ends the application through its exit path; --no-tour runs\n"
@@ -207,7 +208,13 @@ int roomclientMain(int argc, char** argv) {
         if (args.control)
             control = std::make_unique<LRJourneyControl>(
                 composition.loop(), STDIN_FILENO,
-                journeyAnswers(shell, [&host] { return host.x11Window(); }));
+                journeyAnswers(
+                    shell, [&host] { return host.x11Window(); },
+                    [&host] {
+                        const std::string line = host.frameTimes().line();
+                        host.frameTimes().restart();
+                        return line;
+                    }));
         host.run();
         control.reset();
         status = shell.terminate(lifecycle);

@@ -66,9 +66,11 @@ void LRJourneyControl::read() {
 }
 
 LRJourneyControl::Answer journeyAnswers(LRApplicationShell& shell,
-                                        std::function<unsigned long()> x11Window) {
+                                        std::function<unsigned long()> x11Window,
+                                        std::function<std::string()> frameTimes) {
     auto dumps = std::make_shared<int64_t>(0);
-    return [&shell, x11Window = std::move(x11Window), dumps](const std::string& request) {
+    return [&shell, x11Window = std::move(x11Window), frameTimes = std::move(frameTimes),
+            dumps](const std::string& request) {
         if (request == "dump") {
             LRJourneyDumpInfo info;
             info.serial = ++*dumps;
@@ -86,6 +88,7 @@ LRJourneyControl::Answer journeyAnswers(LRApplicationShell& shell,
             const bool written = picture && picture->writePng(request.substr(8));
             return std::string(written ? "ok" : "failed");
         }
+        if (request == "frames") return frameTimes ? frameTimes() : std::string("none");
         if (request.rfind("road ", 0) == 0) {
             const std::string name = request.substr(5);
             const bool ok = takeJourneyRoad(shell, name);

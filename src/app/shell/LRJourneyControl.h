@@ -4,6 +4,9 @@
 //   dump          the view tree as JSON (LRJourneyDump)
 //   road NAME     takes that road (LRJourneyRoads): "ok" or "refused"
 //   picture PATH  the window's tree rendered to a PNG there: "ok" or "failed"
+//   frames        the window host's frame times since the last "frames" (or
+//                 its start), in its line (FrameTimes::line), and a new record
+//                 begins; "none" without a window
 // Anything else is answered "unknown <request>". The end of the input only
 // ends the reading.
 //
@@ -51,7 +54,9 @@ class LRJourneyControl {
     std::thread reader_;
 };
 
-// The answers of the application's control.
+// The answers of the application's control. frameTimes answers "frames"
+// (may be empty).
 class LRApplicationShell;
 LRJourneyControl::Answer journeyAnswers(LRApplicationShell& shell,
-                                        std::function<unsigned long()> x11Window);
+                                        std::function<unsigned long()> x11Window,
+                                        std::function<std::string()> frameTimes = {});

@@ -173,6 +173,7 @@ SdlHost::~SdlHost() {
             static_cast<long long>(lateVideoFrames_), static_cast<long long>(lateBy_[0]),
             static_cast<long long>(lateBy_[1]), static_cast<long long>(lateBy_[2]),
             static_cast<long long>(latePutVideoFrames_));
+    if (frameTimes_.frames() > 0) RC_LOGI("SdlHost: %s", frameTimes_.line().c_str());
     if (presenter_ && presenter_->puts() > 0)
         RC_LOGI(
             "SdlHost: %lld presents put to the X server, %lld of them waited for the one before",
@@ -348,6 +349,7 @@ bool SdlHost::turn() {
 
 bool SdlHost::turn(bool pumped) {
     if (!window_) return false;
+    frameTimes_.beginTurn();
     SDL_Event e;
     // Right after SDL's wait the window system's events are in SDL's queue
     // already: taking them without asking the X server again saves its
@@ -361,9 +363,12 @@ bool SdlHost::turn(bool pumped) {
     const int64_t now = loop_.clock().nowMs();
     if (std::optional<int64_t> due = presentDueMs(); due && now >= *due) {
         lastPresentMs_ = now;
+        const int shown = frames_;
         present();
+        if (frames_ != shown) frameTimes_.framePresented();
     }
     updateTextInputRect();
+    frameTimes_.endTurn();
     return !quit_;
 }
 
@@ -413,6 +418,7 @@ int SdlHost::run() {
                              : SDL_WaitEvent(&e);
         endWait();
         ++wakeups_;
+        frameTimes_.beginTurn();  // the event it woke for is the turn's
         if (got) handle(e);
     }
     return 0;

@@ -61,6 +61,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/gfx/Image.h"
+#include "platform/host_sdl/FrameTimes.h"
 #include "platform/ui/Lifecycle.h"
 #include "platform/ui/VideoSurfaceView.h"
 #include "platform/ui/Window.h"
@@ -133,6 +134,8 @@ class SdlHost : public ui::VideoSink {
     int64_t videoFramesShown() const { return videoFramesShown_; }
     int64_t maxVideoDelayMs() const { return maxVideoDelayMs_; }
     int64_t lateVideoFrames() const { return lateVideoFrames_; }
+    // The times of the frames put on the screen (its line is logged at exit).
+    FrameTimes& frameTimes() { return frameTimes_; }
 
     // Presents pushed by the host's own X11 puts (0 on SDL's window
     // surface), those that had to wait for the server to read the one
@@ -246,6 +249,7 @@ class SdlHost : public ui::VideoSink {
     std::vector<uint32_t> edgeFrame_;  // blendEdge's frame colours, kept between frames
     std::atomic<bool> waiting_{false};
     int64_t lastPresentMs_ = -1'000'000;
+    FrameTimes frameTimes_;
 };
 
 }  // namespace host

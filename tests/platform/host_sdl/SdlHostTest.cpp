@@ -206,6 +206,25 @@ TEST_F(DummyDriver, RendersWhenDirtyAtMostSixtyTimesASecond) {
     EXPECT_EQ(d.differingPixels, 0);
 }
 
+// Each frame put on the screen leaves its times; turns that show nothing
+// leave none.
+TEST_F(DummyDriver, KeepsTheTimesOfTheFramesItPresents) {
+    Scene s;
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    for (int i = 0; i < 3; ++i) {
+        s.button->setAlpha(i % 2 ? 0.5 : 1);
+        s.clock.advance(16);
+        h.turn();
+        h.turn();  // nothing changed
+    }
+    EXPECT_EQ(h.framesPresented(), 3);
+    const host::FrameTimes::Summary times = h.frameTimes().summary();
+    EXPECT_EQ(times.frames, 3);
+    EXPECT_GT(times.cpuMaxMs, 0);
+    EXPECT_GE(times.wallMaxMs, times.cpuMaxMs * 0.999);
+}
+
 // A video surface the host draws itself: its frames go into a texture of
 // their own, scaled into the surface's rectangle, without the window's tree
 // being rendered again; once something covers it, the window draws it.
