@@ -560,6 +560,20 @@ bool View::outsideClip(const gfx::Context& ctx) const {
     return !Animator::hasLiveAnimations();
 }
 
+namespace {
+
+// The render pass's occluder (main thread), and whether the pass has come to it.
+const View* renderOccluder = nullptr;
+bool renderOccluderReached = false;
+
+}  // namespace
+
+void View::setRenderOccluder(const View* occluder) {
+    RC_CHECK_MAIN_THREAD();
+    renderOccluder = occluder;
+    renderOccluderReached = false;
+}
+
 void View::render(gfx::Context& ctx) {
     RC_CHECK_MAIN_THREAD();
     // Running animations show their presentation values; the model keeps the
@@ -569,6 +583,17 @@ void View::render(gfx::Context& ctx) {
     const double now = animation_ ? nowSeconds() : 0;
     if (animation_) animation_->present(*this, now, alpha, toSuper);
     if (hidden_ || alpha <= 0) return;
+    // What the occluder covers would not show: of its ancestors only what
+    // they draw over it, nothing of the views drawn before it.
+    bool underOccluder = false;
+    if (renderOccluder && !renderOccluderReached) {
+        if (renderOccluder == this)
+            renderOccluderReached = true;
+        else if (renderOccluder->isDescendantOfView(this))
+            underOccluder = true;
+        else
+            return;
+    }
     ctx.save();
     ctx.concat(toSuper);
     if (outsideClip(ctx)) {
@@ -580,7 +605,7 @@ void View::render(gfx::Context& ctx) {
     if (layer) ctx.beginTransparencyLayer(alpha);
     bool shadow =
         shadowOpacity_ > 0 && shadowColor_ && backgroundColor_ && !backgroundColor_->isClear();
-    if (backgroundColor_ && !backgroundColor_->isClear()) {
+    if (backgroundColor_ && !backgroundColor_->isClear() && !underOccluder) {
         ctx.save();
         if (shadow)
             ctx.setShadow(shadowOffset_, shadowRadius_ * 2,
@@ -599,7 +624,7 @@ void View::render(gfx::Context& ctx) {
     }
     // A transition moves or fades the new content against a picture of the old.
     const bool transition = animation_ && animation_->beginTransition(ctx, bounds_, now);
-    drawContent(ctx);
+    if (!underOccluder) drawContent(ctx);
     for (const ViewPtr& v : subviews_) v->render(ctx);
     drawOverlay(ctx);
     if (transition) animation_->endTransition(ctx, bounds_, now);

@@ -175,6 +175,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // superview's. A subtree wholly outside ctx's clip (the window's dirty
     // rectangles, the picture's edges) is not drawn at all.
     virtual void render(gfx::Context& ctx);
+    // For the render passes that follow, until set again: a view that hides
+    // all of the pass's clip behind its opaque fill (Window::renderDirty
+    // finds it). What is drawn before it and is not its ancestor is left
+    // out, and its ancestors draw only what goes over it. Null: all drawn.
+    static void setRenderOccluder(const View* occluder);
     // How many times render drew this view (hidden, transparent or clipped
     // away: not counted).
     int renderCount() const { return renderCount_; }

@@ -222,6 +222,85 @@ gfx::ImagePtr Window::pictureImage() {
     return image;
 }
 
+namespace {
+
+// The view's rectangle in the window, where it is only scaled and moved.
+std::optional<Rect> axisAlignedWindowRect(const View& v) {
+    const AffineTransform t = v.transformToWindow();
+    if (t.b != 0 || t.c != 0) return std::nullopt;
+    return v.convertRectToView(v.bounds(), nullptr);
+}
+
+bool holds(const Rect& outer, const Rect& r) {
+    return r.minX() >= outer.minX() && r.minY() >= outer.minY() && r.maxX() <= outer.maxX() &&
+           r.maxY() <= outer.maxY();
+}
+
+// Whether a clip to the rounded rectangle (convex) holds r, of whole
+// pixels: its straight edges hold the pixels inside them whole, its arcs,
+// antialiased and drawn as chords, only those a pixel short of them.
+bool roundedRectHolds(const Rect& outer, double radius, const Rect& r) {
+    if (!holds(outer, r)) return false;
+    if (radius <= 0) return true;
+    const Rect core = outer.inset(radius, radius);
+    const double reach = std::max(0.0, radius - 1);
+    for (const Point p : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()},
+                          Point{r.minX(), r.maxY()}, Point{r.maxX(), r.maxY()}}) {
+        const double dx = p.x - std::clamp(p.x, core.minX(), std::max(core.minX(), core.maxX()));
+        const double dy = p.y - std::clamp(p.y, core.minY(), std::max(core.minY(), core.maxY()));
+        // Beside the core the edge is straight; in a corner's square, the arc.
+        if (dx != 0 && dy != 0 && dx * dx + dy * dy > reach * reach) return false;
+    }
+    return true;
+}
+
+// The last view in drawing order under v whose opaque fill (square corners,
+// scaled and moved only) holds r, with every ancestor between opaque and
+// holding r where it clips: what is drawn before it in r does not show.
+// hides: whether anything met r before it (otherwise there is nothing to
+// leave out); seen: whether anything has met r so far.
+void findOccluder(const View& v, const Rect& r, const View*& found, bool& hides, bool& seen) {
+    for (const ViewPtr& s : v.subviews()) {
+        if (s->isHidden() || s->alpha() <= 0) continue;
+        const std::optional<Rect> at = axisAlignedWindowRect(*s);
+        if (s->alpha() < 1) {
+            seen = seen || !at || at->intersects(r);
+            continue;
+        }
+        const auto& bg = s->backgroundColor();
+        if (at && bg && bg->a >= 1 && s->cornerRadius() <= 0 && holds(*at, r)) {
+            found = s.get();
+            hides = seen;
+        }
+        seen = seen || !at || at->intersects(r);
+        if (s->clipsToBounds() && (!at || !roundedRectHolds(*at, s->cornerRadius(), r))) continue;
+        findOccluder(*s, r, found, hides, seen);
+    }
+}
+
+// r less the rectangle inner (inside it), in up to four rectangles.
+std::vector<Rect> rectMinus(const Rect& r, const Rect& inner) {
+    std::vector<Rect> out;
+    auto add = [&](double x0, double y0, double x1, double y1) {
+        if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    add(r.minX(), r.minY(), r.maxX(), inner.minY());
+    add(r.minX(), inner.maxY(), r.maxX(), r.maxY());
+    add(r.minX(), inner.minY(), inner.minX(), inner.maxY());
+    add(inner.maxX(), inner.minY(), r.maxX(), inner.maxY());
+    return out;
+}
+
+}  // namespace
+
+const View* Window::occluderOf(const Rect& r) const {
+    if (isHidden() || alpha() < 1 || Animator::hasLiveAnimations()) return nullptr;
+    const View* found = nullptr;
+    bool hides = false, seen = false;
+    findOccluder(*this, r, found, hides, seen);
+    return hides ? found : nullptr;
+}
+
 std::vector<Rect> Window::renderDirty(const std::shared_ptr<gfx::Image>& frame) {
     runPasses();
     collectAnimatedRegions();
@@ -241,16 +320,62 @@ std::vector<Rect> Window::renderDirty(const std::shared_ptr<gfx::Image>& frame) 
     std::vector<Rect> rects = takeDirty();
     if (rects.empty()) return rects;
     gfx::CairoContext ctx(frame);
-    ctx.beginPath();
-    for (const Rect& r : rects) ctx.addRect(r);
-    ctx.clip();
-    ctx.setFillColor(Color::blackColor());
-    ctx.fillRect(bounds());
-    ctx.concat(transformToSuperview().inverted());
-    render(ctx);
+    auto pass = [&](const std::vector<Rect>& clip) {
+        ctx.save();
+        ctx.beginPath();
+        for (const Rect& r : clip) ctx.addRect(r);
+        ctx.clip();
+        ctx.setFillColor(Color::blackColor());
+        ctx.fillRect(bounds());
+        ctx.concat(transformToSuperview().inverted());
+        render(ctx);
+        ctx.restore();
+    };
+    // Where an opaque view hides a dirty rectangle but for the margin that
+    // rectangle has for antialiased edges (a list scrolled over the screen),
+    // the whole pixels it covers are drawn from it up, on their own: what
+    // lies under it would not show. The strips around them are drawn each on
+    // its own (together, the box of their clip would be the rectangle's and
+    // take in all that lies under it again), the other rectangles together.
+    std::vector<Rect> whole;
+    constexpr double kMargin = 2;  // markDirtyRect's: rounding and one pixel
+    for (const Rect& r : rects) {
+        const View* occluder = r.width() > 2 * kMargin && r.height() > 2 * kMargin
+                                   ? occluderOf(r.inset(kMargin, kMargin))
+                                   : nullptr;
+        std::optional<Rect> at = occluder ? axisAlignedWindowRect(*occluder) : std::nullopt;
+        if (!at) {
+            whole.push_back(r);
+            continue;
+        }
+        const double x0 = std::ceil(at->minX()), y0 = std::ceil(at->minY());
+        const Rect inner =
+            r.intersection({x0, y0, std::floor(at->maxX()) - x0, std::floor(at->maxY()) - y0});
+        if (inner.isEmpty()) {
+            whole.push_back(r);
+            continue;
+        }
+        ctx.save();
+        ctx.beginPath();
+        ctx.addRect(inner);
+        ctx.clip();
+        ctx.concat(transformToSuperview().inverted());
+        View::setRenderOccluder(occluder);
+        render(ctx);
+        View::setRenderOccluder(nullptr);
+        ctx.restore();
+        for (const Rect& edge : rectMinus(r, inner)) pass({edge});
+    }
+    if (!whole.empty()) pass(whole);
     // Outside the clip its text, arcs and the look at the page under it
     // would show nothing.
-    if (stripTouched) drawStatusBar(ctx, *frame);
+    if (stripTouched) {
+        ctx.beginPath();
+        for (const Rect& r : rects) ctx.addRect(r);
+        ctx.clip();
+        ctx.concat(transformToSuperview().inverted());
+        drawStatusBar(ctx, *frame);
+    }
     return rects;
 }
 

@@ -136,6 +136,8 @@ class Window : public View {
   private:
     class Sequence;
     void collectAnimatedRegions();
+    // The view from which up alone r shows (see renderDirty); null: none.
+    const View* occluderOf(const Rect& r) const;
     void drawStatusBar(gfx::Context& ctx, const gfx::Image& drawn);
     bool darkUnderStatusBar(const gfx::Image& drawn) const;
     std::vector<Rect> takeDirty();

@@ -221,6 +221,74 @@ TEST(DirtyRegions, OnlyViewsThatMeetTheRedrawnRectanglesAreDrawn) {
     EXPECT_EQ(f.differing(), 0);
 }
 
+// A list with an opaque background scrolled over the screen (a popover's
+// over a translucent cover and pictures): what lies under it does not show,
+// and is not drawn where the list hides it, unless something between lets
+// it show (a translucent ancestor, a clip that cuts the list).
+struct OccluderCase {
+    const char* name;
+    double listX;  // in the panel; a half pixel puts its edges between pixels
+    double panelAlpha;
+    double panelClipRadius;  // < 0: the panel does not clip
+    double listAlpha;
+    bool underDrawn;
+};
+
+class Occluder : public ::testing::TestWithParam<OccluderCase> {};
+
+TEST_P(Occluder, WhatTheListHidesIsNotDrawn) {
+    const OccluderCase& c = GetParam();
+    testkit::HeadlessApp app;
+    auto under = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+    under->setBackgroundColor(Color::rgba(0.3, 0.6, 0.3));
+    auto underLabel = std::make_shared<ui::Label>(Rect{620, 150, 200, 30});
+    underLabel->setText("under the list");
+    under->addSubview(underLabel);
+    auto cover = std::make_shared<ui::View>(Rect{0, 60, 1024, 708});
+    cover->setBackgroundColor(Color::blackColor());
+    cover->setAlpha(0.5);
+    auto panel = std::make_shared<ui::View>(Rect{600, 100, 300, 400});
+    panel->setBackgroundColor(Color::rgba(1, 1, 1, 0.6));
+    panel->setAlpha(c.panelAlpha);
+    if (c.panelClipRadius >= 0) {
+        panel->setClipsToBounds(true);
+        panel->setCornerRadius(c.panelClipRadius);
+    }
+    auto list = std::make_shared<ui::ScrollView>(Rect{c.listX, 20, 290, 340});
+    list->setBackgroundColor(Color::rgba(0.97, 0.95, 0.92, c.listAlpha));
+    list->setContentSize({290, 4000});
+    std::vector<std::shared_ptr<ui::Label>> rows;
+    for (int i = 0; i < 60; ++i) {
+        auto row = std::make_shared<ui::Label>(Rect{5, i * 55.0, 280, 50});
+        row->setText("room " + std::to_string(i));
+        list->addSubview(row);
+        rows.push_back(row);
+    }
+    panel->addSubview(list);
+    app.show(under);
+    app.show(cover);
+    app.show(panel);
+    Frames f(app);
+    const int underBefore = underLabel->renderCount();
+    for (int notch = 1; notch <= 3; ++notch) {
+        list->setContentOffset({0, 40.0 * notch});
+        f.update();
+        EXPECT_EQ(f.differing(), 0) << "notch " << notch;
+    }
+    // differing()'s full renders draw it once each.
+    EXPECT_EQ(underLabel->renderCount() - underBefore > 3, c.underDrawn);
+    EXPECT_GT(rows[7]->renderCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Occluder,
+                         ::testing::Values(OccluderCase{"WholePixels", 5, 1, -1, 1, false},
+                                           OccluderCase{"HalfPixels", 4.5, 1, -1, 1, false},
+                                           OccluderCase{"RoundedClipHoldsIt", 4.5, 1, 8, 1, false},
+                                           OccluderCase{"ClipCutsIt", 20.5, 1, 0, 1, true},
+                                           OccluderCase{"TranslucentPanel", 4.5, 0.9, -1, 1, true},
+                                           OccluderCase{"TranslucentList", 4.5, 1, -1, 0.9, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DirtyRegions, ContentScrolledOutOfAClippingViewIsNotDrawn) {
     testkit::HeadlessApp app;
     auto scroll = std::make_shared<ui::ScrollView>(Rect{100, 100, 300, 200});
