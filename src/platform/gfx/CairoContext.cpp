@@ -360,26 +360,39 @@ void paintSlice(cairo_t* cr, const Image& image, const Rect& source, const Rect&
 struct PixelPlace {
     int x, y, width, height;
 };
-std::optional<PixelPlace> wholePixels(cairo_t* cr, const Rect& r) {
+// A rectangle's sides in device space under a plain scale and move (none
+// under a rotation, skew or flip), with the scale.
+struct DeviceEdges {
+    double x0, y0, x1, y1, scaleX, scaleY;
+};
+std::optional<DeviceEdges> deviceEdges(cairo_t* cr, const Rect& r) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
-    const double x0 = m.xx * r.minX() + m.x0, x1 = m.xx * r.maxX() + m.x0;
-    const double y0 = m.yy * r.minY() + m.y0, y1 = m.yy * r.maxY() + m.y0;
+    return DeviceEdges{m.xx * r.minX() + m.x0,
+                       m.yy * r.minY() + m.y0,
+                       m.xx * r.maxX() + m.x0,
+                       m.yy * r.maxY() + m.y0,
+                       m.xx,
+                       m.yy};
+}
+
+std::optional<PixelPlace> wholePixels(cairo_t* cr, const Rect& r) {
+    const std::optional<DeviceEdges> d = deviceEdges(cr, r);
+    if (!d) return std::nullopt;
     constexpr double kWhole = 1e-6;
-    for (double v : {x0, x1, y0, y1})
+    for (double v : {d->x0, d->x1, d->y0, d->y1})
         if (std::abs(v - std::round(v)) > kWhole) return std::nullopt;
-    const int px = int(std::lround(x0)), py = int(std::lround(y0));
-    return PixelPlace{px, py, int(std::lround(x1)) - px, int(std::lround(y1)) - py};
+    const int px = int(std::lround(d->x0)), py = int(std::lround(d->y0));
+    return PixelPlace{px, py, int(std::lround(d->x1)) - px, int(std::lround(d->y1)) - py};
 }
 
 }  // namespace
 
 bool CairoContext::atOwnSize(const Image& image, const Rect& rect) const {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    return m.xy == 0 && m.yx == 0 && m.xx * rect.width() == image.pixelWidth() &&
-           m.yy * rect.height() == image.pixelHeight();
+    const std::optional<DeviceEdges> d = deviceEdges(cr_, rect);
+    return d && d->scaleX * rect.width() == image.pixelWidth() &&
+           d->scaleY * rect.height() == image.pixelHeight();
 }
 
 void CairoContext::paintPixels(cairo_surface_t* pixels, int x, int y, int width, int height) {
@@ -407,19 +420,17 @@ bool CairoContext::drawScaledCopy(const Image& image, const Rect& dest) {
 }
 
 bool CairoContext::drawKeptSlices(const Image& image, const Rect& rect) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-    const double x0 = m.xx * rect.minX() + m.x0, x1 = m.xx * rect.maxX() + m.x0;
-    const double y0 = m.yy * rect.minY() + m.y0, y1 = m.yy * rect.maxY() + m.y0;
+    const std::optional<DeviceEdges> d = deviceEdges(cr_, rect);
+    if (!d) return false;
+    const double x0 = d->x0, x1 = d->x1, y0 = d->y0, y1 = d->y1;
     // Where it lands within a pixel, in 64ths: places alike to the eye (the
     // same picture at 36.4 and at 786.4) share one drawing.
     constexpr double kSteps = 64;
     const double qx = std::round(x0 * kSteps) / kSteps, qy = std::round(y0 * kSteps) / kSteps;
     const int px = int(std::floor(qx)), py = int(std::floor(qy));
     Image::DrawingKey key;
-    key.scaleX = m.xx;
-    key.scaleY = m.yy;
+    key.scaleX = d->scaleX;
+    key.scaleY = d->scaleY;
     key.fractionX = qx - px;
     key.fractionY = qy - py;
     key.width = int(std::ceil(key.fractionX + (x1 - x0) - 1e-6));
