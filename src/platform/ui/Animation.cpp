@@ -202,7 +202,7 @@ bool Animator::needsFrame(const Window& window) {
 AffineTransform Animator::shownToWindow(const View& view, double now) {
     AffineTransform m;
     for (const View* v = &view; v; v = v->superviewRaw_) {
-        if (dynamic_cast<const Window*>(v)) break;
+        if (v->isWindow_) break;
         double alpha = v->alpha_;
         AffineTransform toSuper = v->transformToSuperview();
         if (v->animation_ && !v->animation_->empty())

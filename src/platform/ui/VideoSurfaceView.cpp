@@ -361,6 +361,18 @@ std::optional<Rect> VideoSurfaceView::uncoveredWindowRect() const {
     if (!w || !hasFrame()) return std::nullopt;
     // Anything moving may sweep over the surface between two frames.
     if (Animator::hasLiveAnimations()) return std::nullopt;
+    // Asked for every frame and every present: the answer holds until
+    // something in the window changes.
+    if (uncovered_.window != w || uncovered_.marks != Window::marks()) {
+        uncovered_.window = w;
+        uncovered_.marks = Window::marks();
+        uncovered_.rect = findUncoveredWindowRect(*w);
+    }
+    return uncovered_.rect;
+}
+
+std::optional<Rect> VideoSurfaceView::findUncoveredWindowRect(const Window& window) const {
+    const Window* w = &window;
     for (const ViewPtr& s : subviews())
         if (!s->isHidden()) return std::nullopt;
     const Rect rect = convertRectToView(bounds(), nullptr);

@@ -182,6 +182,7 @@ class VideoSurfaceView : public View {
 
   private:
     static bool acceptable(const uint8_t* data, size_t length, int width, int height);
+    std::optional<Rect> findUncoveredWindowRect(const Window& window) const;
     void takePending();
     void frameChanged();
 
@@ -208,6 +209,14 @@ class VideoSurfaceView : public View {
     uint64_t conversions_ = 0;
     uint64_t convertedPixels_ = 0;
     bool shownByHost_ = false;
+    // uncoveredWindowRect's last answer, for the window and the count of
+    // marks it was found at.
+    struct Uncovered {
+        const Window* window = nullptr;
+        uint64_t marks = 0;
+        std::optional<Rect> rect;
+    };
+    mutable Uncovered uncovered_;
 
     // The pending slot shared with the submitting threads. The posted task
     // reaches it through the view's weak reference, so a view that is gone

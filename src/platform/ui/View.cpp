@@ -97,7 +97,7 @@ AffineTransform View::transformToSuperview() const {
 AffineTransform View::transformToWindow() const {
     AffineTransform m;
     for (const View* v = this; v; v = v->superviewRaw_) {
-        if (dynamic_cast<const Window*>(v)) break;
+        if (v->isWindow_) break;
         m = m.concat(v->transformToSuperview());
     }
     return m;
@@ -214,7 +214,7 @@ void View::setShadowRadius(double r) {
 Window* View::window() const {
     RC_CHECK_MAIN_THREAD();
     for (const View* v = this; v; v = v->superviewRaw_)
-        if (auto* w = dynamic_cast<const Window*>(v)) return const_cast<Window*>(w);
+        if (v->isWindow_) return static_cast<Window*>(const_cast<View*>(v));
     return nullptr;
 }
 

@@ -231,6 +231,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     virtual void drawOverlay(gfx::Context& ctx) {}
     // Something that changes what is rendered (the window is dirty).
     void markDirty();
+    // Set by the window itself: the walks up to the window (every mark,
+    // every conversion to window points) stop at it without a cast.
+    bool isWindow_ = false;
 
   private:
     bool outsideClip(const gfx::Context& ctx) const;

@@ -88,11 +88,15 @@ class Window::Sequence : public GestureArena {
 Window::Window() : Window(Screen::bounds()) {}
 
 Window::Window(const Rect& frame) : View(frame) {
+    isWindow_ = true;
     dirty_ = {bounds()};
 }
 
 Window::~Window() {
     if (sequence_) sequence_->finish();
+    // From here on it is no window to its views: what they mark as they go
+    // must not reach its fields, which go first.
+    isWindow_ = false;
 }
 
 void Window::didAddSubview(View* subview) {
@@ -124,6 +128,7 @@ double area(const Rect& r) {
 }  // namespace
 
 void Window::markDirtyRect(const Rect& r) {
+    ++marks_;
     if (fullyDirty_) return;
     const Rect b = bounds();
     const Rect c = r.intersection(b);
@@ -168,6 +173,7 @@ void Window::markDirtyRect(const Rect& r) {
 }
 
 void Window::markDirtyView(const View& v) {
+    ++marks_;
     if (fullyDirty_) return;
     if (&v == this) {
         markDirtyRect(bounds());

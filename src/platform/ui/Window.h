@@ -69,6 +69,11 @@ class Window : public View {
     void markDirtyView(const View& v);
     // The rectangles marked since the last render, whole pixels, merged.
     const std::vector<Rect>& dirtyRects() const { return dirty_; }
+    // How many marks there have been, in any window (main thread). Every
+    // change of a view in a window (its place, its look, the views in it)
+    // marks it, so what depends on the trees alone holds while this stays
+    // the same.
+    static uint64_t marks() { return marks_; }
 
     // Layout pass, then display pass, over the whole tree.
     void runPasses();
@@ -147,6 +152,7 @@ class Window : public View {
     bool keyWindow_ = false;
     std::vector<Rect> dirty_;
     bool fullyDirty_ = true;
+    static inline uint64_t marks_ = 0;
     std::unique_ptr<Sequence> sequence_;
     TouchPtr currentTouch_;
     std::weak_ptr<View> firstResponder_;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -302,6 +303,96 @@ INSTANTIATE_TEST_SUITE_P(
         // Last: an animation's end stays known past its test
         // (each test's clock starts at the same time).
         CoverCase{"WhileAnimating", Cover::Animating, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The answer is kept between asks (it is asked for every frame and every
+// present); any change in the window made after it is seen at the next ask,
+// both ways.
+struct LaterChange {
+    const char* name;
+    std::function<void(ui::View& parent, VideoSurfaceView& v, ui::View& other,
+                       testkit::HeadlessApp& app)>
+        change;
+    bool uncovered;
+};
+
+class VideoSurfaceCoverChange : public ::testing::TestWithParam<LaterChange> {};
+
+TEST_P(VideoSurfaceCoverChange, AChangeAfterAnAnswerIsSeenAtTheNextAsk) {
+    const LaterChange& c = GetParam();
+    testkit::HeadlessApp app;
+    ui::AnimationLog::shared().clear();
+    auto parent = std::make_shared<ui::View>(Rect{100, 50, 600, 400});
+    app.show(parent);
+    auto v = std::make_shared<VideoSurfaceView>(Rect{50, 50, 200, 100});
+    parent->addSubview(v);
+    // A later sibling beside it, hidden over it or not there: as each case needs.
+    auto other = std::make_shared<ui::View>(Rect{400, 300, 100, 100});
+    parent->addSubview(other);
+    app.render();
+    auto bytes = frame(8, 8, {1, 2, 3}, {1, 2, 3});
+    v->showFrame(bytes.data(), bytes.size(), 8, 8);
+    ASSERT_TRUE(v->uncoveredWindowRect().has_value());
+    ASSERT_TRUE(v->uncoveredWindowRect().has_value());  // the kept answer
+    c.change(*parent, *v, *other, app);
+    EXPECT_EQ(v->uncoveredWindowRect().has_value(), c.uncovered);
+    // And back: the sibling moved away again uncovers it where that was the cover.
+    if (!c.uncovered && std::string(c.name) == "SiblingMovedOver") {
+        other->setFrame({400, 300, 100, 100});
+        EXPECT_TRUE(v->uncoveredWindowRect().has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, VideoSurfaceCoverChange,
+    ::testing::Values(
+        LaterChange{"SiblingMovedOver",
+                    [](ui::View&, VideoSurfaceView&, ui::View& o, testkit::HeadlessApp&) {
+                        o.setFrame({200, 120, 100, 100});
+                    },
+                    false},
+        LaterChange{"SiblingMovedElsewhere",
+                    [](ui::View&, VideoSurfaceView&, ui::View& o, testkit::HeadlessApp&) {
+                        o.setFrame({450, 320, 100, 50});
+                    },
+                    true},
+        LaterChange{"ViewAddedOverIt",
+                    [](ui::View& p, VideoSurfaceView&, ui::View&, testkit::HeadlessApp&) {
+                        p.addSubview(std::make_shared<ui::View>(Rect{60, 60, 10, 10}));
+                    },
+                    false},
+        LaterChange{"ViewAddedOverItElsewhereInTheTree",
+                    [](ui::View&, VideoSurfaceView&, ui::View&, testkit::HeadlessApp& app) {
+                        app.show(std::make_shared<ui::View>(Rect{300, 150, 20, 20}));
+                    },
+                    false},
+        LaterChange{"ChildOfTheSiblingGrownOverIt",
+                    [](ui::View&, VideoSurfaceView&, ui::View& o, testkit::HeadlessApp&) {
+                        auto child = std::make_shared<ui::View>(Rect{0, 0, 10, 10});
+                        o.addSubview(child);
+                        child->setFrame({-300, -200, 10, 10});
+                    },
+                    false},
+        LaterChange{"ParentMadeTranslucent",
+                    [](ui::View& p, VideoSurfaceView&, ui::View&, testkit::HeadlessApp&) {
+                        p.setAlpha(0.5);
+                    },
+                    false},
+        LaterChange{"SubviewAdded",
+                    [](ui::View&, VideoSurfaceView& v, ui::View&, testkit::HeadlessApp&) {
+                        v.addSubview(std::make_shared<ui::View>(Rect{0, 0, 10, 10}));
+                    },
+                    false},
+        LaterChange{"MovedPartlyOffScreen",
+                    [](ui::View&, VideoSurfaceView& v, ui::View&, testkit::HeadlessApp&) {
+                        v.setFrame({850, 50, 200, 100});
+                    },
+                    false},
+        LaterChange{"RemovedFromTheWindow",
+                    [](ui::View&, VideoSurfaceView& v, ui::View&, testkit::HeadlessApp&) {
+                        v.removeFromSuperview();
+                    },
+                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Its own rounded corners do not keep the host away: the frame is offered
