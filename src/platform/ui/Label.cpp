@@ -10,15 +10,20 @@ Label::Label(const Rect& frame) : View(frame) {
     setUserInteractionEnabled(false);
 }
 
+// A setting that changes nothing draws nothing again (a page that sets its
+// title on every update).
 void Label::setText(const std::string& text) {
+    if (text == text_) return;
     text_ = text;
     markDirty();
 }
 void Label::setFont(const Font& font) {
+    if (font == font_) return;
     font_ = font;
     markDirty();
 }
 void Label::setTextColor(const Color& c) {
+    if (c == textColor_) return;
     textColor_ = c;
     markDirty();
 }

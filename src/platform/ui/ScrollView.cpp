@@ -75,6 +75,7 @@ class ScrollView::Delay : public GestureRecognizer {
 ScrollView::ScrollView() : ScrollView(Rect{}) {}
 
 ScrollView::ScrollView(const Rect& frame) : View(frame) {
+    isScroller_ = true;
     setUp();
 }
 

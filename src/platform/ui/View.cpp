@@ -227,7 +227,10 @@ void View::attach(const ViewPtr& view, size_t index) {
     }
     Window* oldWindow = view->window();
     if (view->superviewRaw_ == this) {
-        // Re-adding moves it within this view.
+        // Re-adding moves it within this view: marked where it is drawn
+        // before and after (what the window keeps under a scroll view
+        // depends on the order).
+        view->markDirty();
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         ViewPtr keep = *it;
         subviews_.erase(it);
@@ -274,6 +277,7 @@ void View::bringSubviewToFront(const View* view) {
     if (it == subviews_.end()) return;
     (*it)->markDirty();
     std::rotate(it, it + 1, subviews_.end());
+    subviews_.back()->markDirty();
 }
 
 void View::sendSubviewToBack(const View* view) {
@@ -283,6 +287,7 @@ void View::sendSubviewToBack(const View* view) {
     if (it == subviews_.end()) return;
     (*it)->markDirty();
     std::rotate(subviews_.begin(), it, it + 1);
+    subviews_.front()->markDirty();
 }
 
 void View::detachFromSuperview() {
@@ -565,6 +570,8 @@ namespace {
 // The render pass's occluder (main thread), and whether the pass has come to it.
 const View* renderOccluder = nullptr;
 bool renderOccluderReached = false;
+const View* renderStop = nullptr;
+bool renderStopped = false;
 
 }  // namespace
 
@@ -572,6 +579,16 @@ void View::setRenderOccluder(const View* occluder) {
     RC_CHECK_MAIN_THREAD();
     renderOccluder = occluder;
     renderOccluderReached = false;
+}
+
+void View::setRenderStop(const View* stop) {
+    RC_CHECK_MAIN_THREAD();
+    renderStop = stop;
+    renderStopped = false;
+}
+
+bool View::renderStopReached() {
+    return renderStopped;
 }
 
 void View::render(gfx::Context& ctx) {
@@ -583,6 +600,10 @@ void View::render(gfx::Context& ctx) {
     const double now = animation_ ? nowSeconds() : 0;
     if (animation_) animation_->present(*this, now, alpha, toSuper);
     if (hidden_ || alpha <= 0) return;
+    if (renderStop && (renderStopped || renderStop == this)) {
+        renderStopped = true;
+        return;
+    }
     // What the occluder covers would not show: of its ancestors only what
     // they draw over it, nothing of the views drawn before it.
     bool underOccluder = false;
@@ -626,10 +647,10 @@ void View::render(gfx::Context& ctx) {
     const bool transition = animation_ && animation_->beginTransition(ctx, bounds_, now);
     if (!underOccluder) drawContent(ctx);
     for (const ViewPtr& v : subviews_) v->render(ctx);
-    drawOverlay(ctx);
+    if (!renderStopped) drawOverlay(ctx);
     if (transition) animation_->endTransition(ctx, bounds_, now);
     ctx.restore();
-    if (borderWidth_ > 0) {
+    if (borderWidth_ > 0 && !renderStopped) {
         ctx.save();
         ctx.setStrokeColor(borderColor_);
         ctx.setLineWidth(borderWidth_);

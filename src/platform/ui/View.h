@@ -180,6 +180,12 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // finds it). What is drawn before it and is not its ancestor is left
     // out, and its ancestors draw only what goes over it. Null: all drawn.
     static void setRenderOccluder(const View* occluder);
+    // For the render passes that follow, until set again: a view at which
+    // the pass ends. It and all drawn after it (its ancestors' overlays and
+    // borders too) are left out. Null: all drawn. renderStopReached() says
+    // whether the last pass came to it.
+    static void setRenderStop(const View* stop);
+    static bool renderStopReached();
     // How many times render drew this view (hidden, transparent or clipped
     // away: not counted).
     int renderCount() const { return renderCount_; }
@@ -234,6 +240,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // Set by the window itself: the walks up to the window (every mark,
     // every conversion to window points) stop at it without a cast.
     bool isWindow_ = false;
+    // Set by scroll views: their content changes while what lies under them
+    // often stays, which the window may keep (Window::renderDirty).
+    bool isScroller_ = false;
 
   private:
     bool outsideClip(const gfx::Context& ctx) const;
@@ -279,6 +288,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     friend struct ViewAnimationState;
     friend class ViewController;
     friend class Animator;
+    friend class Window;
     // Running animations of this view (presentation values); null when none.
     std::unique_ptr<ViewAnimationState> animation_;
 };

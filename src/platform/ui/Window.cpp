@@ -18,6 +18,7 @@
 #include "platform/ui/MainLoop.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WindowRects.h"
 
 namespace ui {
 
@@ -129,16 +130,15 @@ double area(const Rect& r) {
 
 void Window::markDirtyRect(const Rect& r) {
     ++marks_;
+    if (backdrop_.raw) backdropMarked(nullptr, r);
+    addDirtyRect(r);
+}
+
+void Window::addDirtyRect(const Rect& r) {
     if (fullyDirty_) return;
     const Rect b = bounds();
-    const Rect c = r.intersection(b);
-    if (c.isEmpty()) return;
-    // Whole pixels, and one more on each side for antialiased edges.
-    const double x0 = std::max(b.minX(), std::floor(c.minX()) - 1);
-    const double y0 = std::max(b.minY(), std::floor(c.minY()) - 1);
-    const double x1 = std::min(b.maxX(), std::ceil(c.maxX()) + 1);
-    const double y1 = std::min(b.maxY(), std::ceil(c.maxY()) + 1);
-    Rect p{x0, y0, x1 - x0, y1 - y0};
+    Rect p = windowrects::markedPixels(r, b);
+    if (p.isEmpty()) return;
     if (p == b) {
         fullyDirty_ = true;
         dirty_ = {b};
@@ -174,7 +174,7 @@ void Window::markDirtyRect(const Rect& r) {
 
 void Window::markDirtyView(const View& v) {
     ++marks_;
-    if (fullyDirty_) return;
+    if (fullyDirty_ && !backdrop_.raw) return;
     if (&v == this) {
         markDirtyRect(bounds());
         return;
@@ -187,7 +187,10 @@ void Window::markDirtyView(const View& v) {
         for (const View* a = v.superview().get(); a && a != this; a = a->superview().get())
             if (a->clipsToBounds()) r = r.intersection(a->convertRectToView(a->bounds(), nullptr));
     if (r.isEmpty()) return;
-    markDirtyRect(r);
+    if (backdrop_.raw) backdropMarked(&v, r);
+    if (fullyDirty_) return;
+    noteScrollerMarked(v);
+    addDirtyRect(r);
 }
 
 std::vector<Rect> Window::takeDirty() {
@@ -230,17 +233,8 @@ gfx::ImagePtr Window::pictureImage() {
 
 namespace {
 
-// The view's rectangle in the window, where it is only scaled and moved.
-std::optional<Rect> axisAlignedWindowRect(const View& v) {
-    const AffineTransform t = v.transformToWindow();
-    if (t.b != 0 || t.c != 0) return std::nullopt;
-    return v.convertRectToView(v.bounds(), nullptr);
-}
-
-bool holds(const Rect& outer, const Rect& r) {
-    return r.minX() >= outer.minX() && r.minY() >= outer.minY() && r.maxX() <= outer.maxX() &&
-           r.maxY() <= outer.maxY();
-}
+using windowrects::axisAlignedWindowRect;
+using windowrects::holds;
 
 // Whether a clip to the rounded rectangle (convex) holds r, of whole
 // pixels: its straight edges hold the pixels inside them whole, its arcs,
@@ -343,12 +337,25 @@ std::vector<Rect> Window::renderDirty(const std::shared_ptr<gfx::Image>& frame) 
     // lies under it would not show. The strips around them are drawn each on
     // its own (together, the box of their clip would be the rectangle's and
     // take in all that lies under it again), the other rectangles together.
+    // Inside a scroll view whose backdrop is kept (WindowBackdrop.cpp), what
+    // lies under it is copied from that instead, unless an opaque view from
+    // the scroll view up hides it all anyway.
     std::vector<Rect> whole;
     constexpr double kMargin = 2;  // markDirtyRect's: rounding and one pixel
-    for (const Rect& r : rects) {
-        const View* occluder = r.width() > 2 * kMargin && r.height() > 2 * kMargin
-                                   ? occluderOf(r.inset(kMargin, kMargin))
-                                   : nullptr;
+    std::vector<const View*> occluders;
+    occluders.reserve(rects.size());
+    for (const Rect& r : rects)
+        occluders.push_back(r.width() > 2 * kMargin && r.height() > 2 * kMargin
+                                ? occluderOf(r.inset(kMargin, kMargin))
+                                : nullptr);
+    prepareBackdrop(rects, occluders);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        const View* occluder = occluders[i];
+        if (backdropServes(r, occluder)) {
+            drawOverBackdrop(ctx, r);
+            continue;
+        }
         std::optional<Rect> at = occluder ? axisAlignedWindowRect(*occluder) : std::nullopt;
         if (!at) {
             whole.push_back(r);

@@ -13,7 +13,10 @@
 // (bounds, shadow and unclipped subviews, in window coordinates) before and
 // after the change; running animations mark what they sweep each frame.
 // renderDirty() redraws only those rectangles into a kept frame and says
-// which pixels changed, so the host copies no more than that.
+// which pixels changed, so the host copies no more than that. Under a scroll
+// view whose content changes while nothing under it does (a chat list over
+// the room's pictures), the window keeps what lies under it and copies that
+// back instead of drawing it again (the backdrop, one at a time).
 //
 // The status bar: while the application shows it, a 20-point strip along the
 // top with the carrier, the time and the battery. The emulated system 7 lays
@@ -32,6 +35,10 @@
 
 #include "platform/ui/MachineStatus.h"
 #include "platform/ui/View.h"
+
+namespace gfx {
+class CairoContext;
+}
 
 namespace ui {
 
@@ -143,6 +150,34 @@ class Window : public View {
     void collectAnimatedRegions();
     // The view from which up alone r shows (see renderDirty); null: none.
     const View* occluderOf(const Rect& r) const;
+    // The backdrop (WindowBackdrop.cpp). A mark of r by v (null: by no
+    // view) forgets it where r may change what lies under its scroll view.
+    void backdropMarked(const View* v, const Rect& r);
+    void forgetBackdrop();
+    // Before a render of rects: forgets the backdrop where it no longer
+    // holds, takes the scroll view marked since the last render as the next
+    // one, and draws it where its scroll view was marked again and the
+    // rects need it.
+    // occluders: each rectangle's (occluderOf).
+    void prepareBackdrop(const std::vector<Rect>& rects,
+                         const std::vector<const View*>& occluders);
+    // Whether r, with that occluder, is drawn over the backdrop: it holds r
+    // and no opaque view from its scroll view up hides all of r.
+    bool backdropServes(const Rect& r, const View* occluder) const;
+    // Copies the backdrop under r and draws r from its scroll view up.
+    void drawOverBackdrop(gfx::CairoContext& ctx, const Rect& r);
+    // The window pixels a scroll view's marks reach (its rectangle inside
+    // its clipping ancestors, whole pixels and one more on each side), when
+    // a backdrop can be kept for it (placed by scale and move, shown, with
+    // no translucent ancestor).
+    std::optional<Rect> backdropRectOf(const View& scroller) const;
+    // Whether v is drawn in a pass from the scroll view up: it, a view
+    // inside it or one drawn after it.
+    static bool drawnFromUp(const View& v, const View& scroller);
+    // The innermost scroll view around v (or v) takes the next backdrop.
+    void noteScrollerMarked(const View& v);
+    // markDirtyRect's merge of r into the dirty rectangles.
+    void addDirtyRect(const Rect& r);
     void drawStatusBar(gfx::Context& ctx, const gfx::Image& drawn);
     bool darkUnderStatusBar(const gfx::Image& drawn) const;
     std::vector<Rect> takeDirty();
@@ -153,6 +188,23 @@ class Window : public View {
     std::vector<Rect> dirty_;
     bool fullyDirty_ = true;
     static inline uint64_t marks_ = 0;
+    // What lies under a scroll view: noted when its content changed (the
+    // pixels not drawn yet), drawn when it changed again with nothing under
+    // it changed in between (still), forgotten when something under it
+    // changes or it moves.
+    struct Backdrop {
+        std::weak_ptr<const View> view;
+        const View* raw = nullptr;  // the same, compared with in marks
+        Rect rect;
+        bool still = true;
+        std::shared_ptr<gfx::Image> pixels;  // rect's size; null: not drawn yet
+    };
+    Backdrop backdrop_;
+    // The scroll view with the latest mark inside it since the last render.
+    std::weak_ptr<const View> markedScroller_;
+    const View* markedScrollerRaw_ = nullptr;
+    // Whether the backdrop's own scroll view was marked since the last render.
+    bool backdropScrollerMarked_ = false;
     std::unique_ptr<Sequence> sequence_;
     TouchPtr currentTouch_;
     std::weak_ptr<View> firstResponder_;

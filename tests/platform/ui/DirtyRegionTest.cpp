@@ -289,6 +289,131 @@ INSTANTIATE_TEST_SUITE_P(Table, Occluder,
                                            OccluderCase{"TranslucentList", 4.5, 1, -1, 0.9, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A list over pictures and a translucent panel, its content moving render
+// after render (a chat list): from its third render on, what lies under it
+// is copied from what the window keeps of it instead of being drawn again,
+// and a change that reaches under it, moves it or fades what holds it is
+// drawn as a full render draws it.
+struct BackdropScene {
+    std::shared_ptr<ui::View> root, under, sticker, panel, over;  // over: on the list
+    std::shared_ptr<ui::Label> probe;  // under the list
+    std::shared_ptr<ui::ScrollView> list;
+
+    void build(testkit::HeadlessApp& app) {
+        root = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+        under = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+        under->setBackgroundColor(Color::rgba(0.2, 0.3, 0.6));
+        probe = std::make_shared<ui::Label>(Rect{420, 420, 200, 30});
+        probe->setText("under the list");
+        probe->setTextColor(Color::rgba(0.9, 0.9, 0.2));
+        under->addSubview(probe);
+        sticker = std::make_shared<ui::View>(Rect{300, 500, 80, 40});
+        sticker->setBackgroundColor(Color::rgba(0.8, 0.2, 0.2, 0.7));
+        panel = std::make_shared<ui::View>(Rect{190, 400, 640, 300});
+        panel->setBackgroundColor(Color::rgba(1, 1, 1, 0.3));
+        list = std::make_shared<ui::ScrollView>(Rect{10.5, 10.5, 600, 250});
+        list->setBackgroundColor(Color::rgba(0, 0, 0, 0.2));
+        list->setContentSize({600, 2000});
+        for (int i = 0; i < 40; ++i) {
+            auto row = std::make_shared<ui::Label>(Rect{5, i * 34.5, 500, 30});
+            row->setText("line " + std::to_string(i) + " hello 大家好");
+            row->setTextColor(Color::whiteColor());
+            list->addSubview(row);
+        }
+        panel->addSubview(list);
+        over = std::make_shared<ui::View>(Rect{510, 50, 40, 40});
+        over->setBackgroundColor(Color::rgba(0.1, 0.8, 0.3, 0.8));
+        panel->addSubview(over);
+        root->addSubview(under);
+        root->addSubview(sticker);
+        root->addSubview(panel);
+        app.show(root);
+    }
+};
+
+struct BackdropCase {
+    const char* name;
+    std::function<void(BackdropScene&)> change;  // with the list's fourth move
+    bool underDrawn;                             // in that render
+};
+
+class Backdrop : public ::testing::TestWithParam<BackdropCase> {};
+
+TEST_P(Backdrop, WhatLiesUnderAChangingListIsKept) {
+    const BackdropCase& c = GetParam();
+    testkit::HeadlessApp app;
+    BackdropScene s;
+    s.build(app);
+    Frames f(app);
+    for (int step = 1; step <= 5; ++step) {
+        s.list->setContentOffset({0, 17.25 * step});
+        if (step == 4) c.change(s);
+        const int before = s.probe->renderCount();
+        f.update();
+        const bool drawn = s.probe->renderCount() > before;
+        EXPECT_EQ(f.differing(), 0) << "step " << step;
+        if (step <= 2) EXPECT_TRUE(drawn) << "step " << step;
+        if (step == 3) EXPECT_FALSE(drawn);
+        if (step == 4) EXPECT_EQ(drawn, c.underDrawn);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Backdrop,
+    ::testing::Values(
+        BackdropCase{"ListOnly", [](BackdropScene&) {}, false},
+        BackdropCase{"AViewOverItChanges",
+                     [](BackdropScene& s) { s.over->setBackgroundColor(Color::rgba(1, 0.5, 0)); },
+                     false},
+        BackdropCase{"AViewAwayFromItIsAdded",
+                     [](BackdropScene& s) {
+                         auto v = std::make_shared<ui::View>(Rect{20, 40, 100, 60});
+                         v->setBackgroundColor(Color::rgba(0.9, 0.8, 0.1));
+                         s.root->insertSubview(v, 1);
+                     },
+                     false},
+        BackdropCase{"AViewUnderItMovesAway",
+                     [](BackdropScene& s) { s.sticker->setCenter({100, 100}); }, true},
+        BackdropCase{"WhatLiesUnderItChanges",
+                     [](BackdropScene& s) { s.probe->setText("changed under the list"); }, true},
+        BackdropCase{"ItMoves",
+                     [](BackdropScene& s) {
+                         s.list->setFrame({12, 10.5, 600, 250});
+                     },
+                     true},
+        BackdropCase{"WhatHoldsItFades", [](BackdropScene& s) { s.panel->setAlpha(0.7); }, true},
+        BackdropCase{"AViewUnderItComesToTheFront",
+                     [](BackdropScene& s) { s.root->addSubview(s.sticker); }, true},
+        BackdropCase{"AViewOverItGoesToTheBack",
+                     [](BackdropScene& s) { s.panel->sendSubviewToBack(s.over.get()); },
+                     true},
+        BackdropCase{"AViewUnderItIsAdded",
+                     [](BackdropScene& s) {
+                         auto v = std::make_shared<ui::View>(Rect{250, 450, 100, 60});
+                         v->setBackgroundColor(Color::rgba(0.9, 0.8, 0.1));
+                         s.root->insertSubview(v, 1);
+                     },
+                     true},
+        BackdropCase{"AViewUnderItIsRemoved",
+                     [](BackdropScene& s) { s.sticker->removeFromSuperview(); }, true},
+        BackdropCase{"ItIsHidden", [](BackdropScene& s) { s.list->setHidden(true); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirtyRegions, ALabelSetToWhatItShowsMarksNothing) {
+    testkit::HeadlessApp app;
+    auto label = std::make_shared<ui::Label>(Rect{100, 100, 200, 30});
+    label->setText("alice");
+    app.show(label);
+    Frames f(app);
+    label->setText("alice");
+    label->setFont(label->font());
+    label->setTextColor(label->textColor());
+    EXPECT_TRUE(f.update().empty());
+    label->setText("bob");
+    EXPECT_FALSE(f.update().empty());
+    EXPECT_EQ(f.differing(), 0);
+}
+
 TEST(DirtyRegions, ContentScrolledOutOfAClippingViewIsNotDrawn) {
     testkit::HeadlessApp app;
     auto scroll = std::make_shared<ui::ScrollView>(Rect{100, 100, 300, 200});
