@@ -113,7 +113,11 @@ void Window::prepareBackdrop(const std::vector<Rect>& rects,
     std::shared_ptr<const View> scroller = backdrop_.view.lock();
     if (scroller) {
         const std::optional<Rect> at = backdropRectOf(*scroller);
-        if (!backdrop_.still || !at || !(*at == backdrop_.rect)) scroller.reset();
+        if (!backdrop_.still || !at || !(*at == backdrop_.rect)) {
+            // Changed again itself: noted afresh from now.
+            if (again && !other) other = scroller;
+            scroller.reset();
+        }
     }
     if (!scroller) forgetBackdrop();
     // A backdrop drawn stays while it holds, whatever other scroll views do;
