@@ -329,6 +329,12 @@ struct BackdropScene {
         root->addSubview(panel);
         app.show(root);
     }
+    // A view drawn before the panel, at r in the window.
+    void addUnder(const Rect& r) {
+        auto v = std::make_shared<ui::View>(r);
+        v->setBackgroundColor(Color::rgba(0.9, 0.8, 0.1));
+        root->insertSubview(v, 1);
+    }
 };
 
 struct BackdropCase {
@@ -366,11 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](BackdropScene& s) { s.over->setBackgroundColor(Color::rgba(1, 0.5, 0)); },
                      false},
         BackdropCase{"AViewAwayFromItIsAdded",
-                     [](BackdropScene& s) {
-                         auto v = std::make_shared<ui::View>(Rect{20, 40, 100, 60});
-                         v->setBackgroundColor(Color::rgba(0.9, 0.8, 0.1));
-                         s.root->insertSubview(v, 1);
-                     },
+                     [](BackdropScene& s) { s.addUnder({20, 40, 100, 60}); },
                      false},
         BackdropCase{"AViewUnderItMovesAway",
                      [](BackdropScene& s) { s.sticker->setCenter({100, 100}); }, true},
@@ -388,11 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](BackdropScene& s) { s.panel->sendSubviewToBack(s.over.get()); },
                      true},
         BackdropCase{"AViewUnderItIsAdded",
-                     [](BackdropScene& s) {
-                         auto v = std::make_shared<ui::View>(Rect{250, 450, 100, 60});
-                         v->setBackgroundColor(Color::rgba(0.9, 0.8, 0.1));
-                         s.root->insertSubview(v, 1);
-                     },
+                     [](BackdropScene& s) { s.addUnder({250, 450, 100, 60}); },
                      true},
         BackdropCase{"AViewUnderItIsRemoved",
                      [](BackdropScene& s) { s.sticker->removeFromSuperview(); }, true},
