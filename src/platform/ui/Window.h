@@ -159,8 +159,7 @@ class Window : public View {
     // one, and draws it where its scroll view was marked again and the
     // rects need it.
     // occluders: each rectangle's (occluderOf).
-    void prepareBackdrop(const std::vector<Rect>& rects,
-                         const std::vector<const View*>& occluders);
+    void prepareBackdrop(const std::vector<Rect>& rects, const std::vector<const View*>& occluders);
     // Whether r, with that occluder, is drawn over the backdrop: it holds r
     // and no opaque view from its scroll view up hides all of r.
     bool backdropServes(const Rect& r, const View* occluder) const;

@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Occluder,
 // drawn as a full render draws it.
 struct BackdropScene {
     std::shared_ptr<ui::View> root, under, sticker, panel, over;  // over: on the list
-    std::shared_ptr<ui::Label> probe;  // under the list
+    std::shared_ptr<ui::Label> probe;                             // under the list
     std::shared_ptr<ui::ScrollView> list;
 
     void build(testkit::HeadlessApp& app) {
@@ -372,10 +372,15 @@ INSTANTIATE_TEST_SUITE_P(
                      [](BackdropScene& s) { s.over->setBackgroundColor(Color::rgba(1, 0.5, 0)); },
                      false},
         BackdropCase{"AViewAwayFromItIsAdded",
-                     [](BackdropScene& s) { s.addUnder({20, 40, 100, 60}); },
+                     [](BackdropScene& s) {
+                         s.addUnder({20, 40, 100, 60});
+                     },
                      false},
         BackdropCase{"AViewUnderItMovesAway",
-                     [](BackdropScene& s) { s.sticker->setCenter({100, 100}); }, true},
+                     [](BackdropScene& s) {
+                         s.sticker->setCenter({100, 100});
+                     },
+                     true},
         BackdropCase{"WhatLiesUnderItChanges",
                      [](BackdropScene& s) { s.probe->setText("changed under the list"); }, true},
         BackdropCase{"ItMoves",
@@ -387,10 +392,11 @@ INSTANTIATE_TEST_SUITE_P(
         BackdropCase{"AViewUnderItComesToTheFront",
                      [](BackdropScene& s) { s.root->addSubview(s.sticker); }, true},
         BackdropCase{"AViewOverItGoesToTheBack",
-                     [](BackdropScene& s) { s.panel->sendSubviewToBack(s.over.get()); },
-                     true},
+                     [](BackdropScene& s) { s.panel->sendSubviewToBack(s.over.get()); }, true},
         BackdropCase{"AViewUnderItIsAdded",
-                     [](BackdropScene& s) { s.addUnder({250, 450, 100, 60}); },
+                     [](BackdropScene& s) {
+                         s.addUnder({250, 450, 100, 60});
+                     },
                      true},
         BackdropCase{"AViewUnderItIsRemoved",
                      [](BackdropScene& s) { s.sticker->removeFromSuperview(); }, true},
