@@ -358,9 +358,13 @@ TEST_P(Backdrop, WhatLiesUnderAChangingListIsKept) {
         f.update();
         const bool drawn = s.probe->renderCount() > before;
         EXPECT_EQ(f.differing(), 0) << "step " << step;
-        if (step <= 2) EXPECT_TRUE(drawn) << "step " << step;
-        if (step == 3) EXPECT_FALSE(drawn);
-        if (step == 4) EXPECT_EQ(drawn, c.underDrawn);
+        // Drawn in the first two (the second into the backdrop), copied in
+        // the third.
+        if (step <= 3) {
+            EXPECT_EQ(drawn, step <= 2) << "step " << step;
+        } else if (step == 4) {
+            EXPECT_EQ(drawn, c.underDrawn);
+        }
     }
 }
 
