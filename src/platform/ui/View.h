@@ -189,6 +189,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // How many times render drew this view (hidden, transparent or clipped
     // away: not counted).
     int renderCount() const { return renderCount_; }
+    // A scroll view (its content changes while what lies under it often
+    // stays, which the window may keep).
+    bool isScrollView() const { return isScroller_; }
     // True when nothing the view draws can show in its window now: not in
     // one, it or an ancestor hidden or transparent, wholly outside a clipping
     // ancestor or the window, or covered by an opaque view drawn after it
@@ -240,8 +243,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // Set by the window itself: the walks up to the window (every mark,
     // every conversion to window points) stop at it without a cast.
     bool isWindow_ = false;
-    // Set by scroll views: their content changes while what lies under them
-    // often stays, which the window may keep (Window::renderDirty).
+    // Set by scroll views (isScrollView).
     bool isScroller_ = false;
 
   private:
@@ -288,7 +290,6 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     friend struct ViewAnimationState;
     friend class ViewController;
     friend class Animator;
-    friend class Window;
     // Running animations of this view (presentation values); null when none.
     std::unique_ptr<ViewAnimationState> animation_;
 };

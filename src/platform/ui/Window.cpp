@@ -182,14 +182,18 @@ void Window::markDirtyView(const View& v) {
     Rect r = v.convertRectToView(v.visualExtent(), nullptr);
     // Nothing of it shows outside a clipping ancestor (a row moved from the
     // top of a list to its foot is redrawn inside the list only). While
-    // animations run, they mark where views are drawn themselves.
+    // animations run, they mark where views are drawn themselves (and no
+    // backdrop is kept). On the way up: the innermost scroll view around it.
+    const View* scroller = v.isScrollView() ? &v : nullptr;
     if (!Animator::hasLiveAnimations())
-        for (const View* a = v.superview().get(); a && a != this; a = a->superview().get())
+        for (const View* a = v.superview().get(); a && a != this; a = a->superview().get()) {
+            if (!scroller && a->isScrollView()) scroller = a;
             if (a->clipsToBounds()) r = r.intersection(a->convertRectToView(a->bounds(), nullptr));
+        }
     if (r.isEmpty()) return;
     if (backdrop_.raw) backdropMarked(&v, r);
     if (fullyDirty_) return;
-    noteScrollerMarked(v);
+    if (scroller) noteScrollerMarked(*scroller);
     addDirtyRect(r);
 }
 

@@ -157,8 +157,7 @@ class Window : public View {
     // Before a render of rects: forgets the backdrop where it no longer
     // holds, takes the scroll view marked since the last render as the next
     // one, and draws it where its scroll view was marked again and the
-    // rects need it.
-    // occluders: each rectangle's (occluderOf).
+    // rects need it. occluders: each rectangle's (occluderOf).
     void prepareBackdrop(const std::vector<Rect>& rects, const std::vector<const View*>& occluders);
     // Whether r, with that occluder, is drawn over the backdrop: it holds r
     // and no opaque view from its scroll view up hides all of r.
@@ -173,8 +172,9 @@ class Window : public View {
     // Whether v is drawn in a pass from the scroll view up: it, a view
     // inside it or one drawn after it.
     static bool drawnFromUp(const View& v, const View& scroller);
-    // The innermost scroll view around v (or v) takes the next backdrop.
-    void noteScrollerMarked(const View& v);
+    // A view in the scroll view (or it) was marked: it takes the next
+    // backdrop, or keeps the one it has.
+    void noteScrollerMarked(const View& scroller);
     // markDirtyRect's merge of r into the dirty rectangles.
     void addDirtyRect(const Rect& r);
     void drawStatusBar(gfx::Context& ctx, const gfx::Image& drawn);

@@ -54,16 +54,12 @@ bool Window::drawnFromUp(const View& v, const View& scroller) {
     return false;
 }
 
-void Window::noteScrollerMarked(const View& v) {
-    for (const View* a = &v; a && a != this; a = a->superview().get()) {
-        if (!a->isScroller_) continue;
-        if (a == backdrop_.raw) {
-            backdropScrollerMarked_ = true;
-        } else if (a != markedScrollerRaw_) {
-            markedScroller_ = a->weak_from_this();
-            markedScrollerRaw_ = a;
-        }
-        return;
+void Window::noteScrollerMarked(const View& scroller) {
+    if (&scroller == backdrop_.raw) {
+        backdropScrollerMarked_ = true;
+    } else if (&scroller != markedScrollerRaw_) {
+        markedScroller_ = scroller.weak_from_this();
+        markedScrollerRaw_ = &scroller;
     }
 }
 
