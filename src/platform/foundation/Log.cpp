@@ -1,6 +1,7 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,15 @@ struct LogState {
     };
     std::set<std::string, LongestFirst> secrets GUARDED_BY(mutex);
     LogLevel stderrLevel GUARDED_BY(mutex) = initialLevel();
+    // The lowest level a line goes anywhere at (Off: nowhere), kept with
+    // the sinks and stderr's level, so that a line nobody takes is dropped
+    // before it is formatted or the mutex taken: debug lines on the media
+    // threads' paths then cost a load each.
+    std::atomic<int> lowestTaken{int(initialLevel())};
+
+    void noteTakers() REQUIRES(mutex) {
+        lowestTaken.store(sinks.empty() ? int(stderrLevel) : int(LogLevel::Debug));
+    }
 
     static LogLevel initialLevel() {
         const char* env = std::getenv("RC_LOG_LEVEL");
@@ -69,9 +79,15 @@ void maskSecrets(std::string& line, const Secrets& secrets) {
     }
 }
 
+bool taken(LogLevel level) {
+    return level != LogLevel::Off &&
+           int(level) >= state().lowestTaken.load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void logLine(LogLevel level, std::string_view text) {
+    if (!taken(level)) return;
     LogState& st = state();
     std::string line(text);
     std::vector<LogSink> sinks;
@@ -99,6 +115,7 @@ void logLine(LogLevel level, std::string_view text) {
 }
 
 void vlogf(LogLevel level, const char* format, va_list args) {
+    if (!taken(level)) return;
     char small[512];
     va_list copy;
     va_copy(copy, args);
@@ -125,6 +142,7 @@ void logf(LogLevel level, const char* format, ...) {
 void setStderrLevel(LogLevel level) {
     MutexLock lock(state().mutex);
     state().stderrLevel = level;
+    state().noteTakers();
 }
 
 LogLevel stderrLevel() {
@@ -136,6 +154,7 @@ int addLogSink(LogSink sink) {
     MutexLock lock(state().mutex);
     int id = state().nextSink++;
     state().sinks.emplace(id, std::move(sink));
+    state().noteTakers();
     return id;
 }
 
@@ -143,6 +162,7 @@ void removeLogSink(int id) {
     std::lock_guard<std::recursive_mutex> deliver(state().delivery);
     MutexLock lock(state().mutex);
     state().sinks.erase(id);
+    state().noteTakers();
 }
 
 void registerSecret(std::string_view secret) {

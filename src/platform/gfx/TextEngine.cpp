@@ -203,6 +203,10 @@ PangoLayout* TextEngine::makeLayout(const std::string& text, const Font& font, d
 PangoLayout* TextEngine::layoutFor(const std::string& text, const Font& font, double width,
                                    int numberOfLines, LineBreakMode mode) {
     RC_CHECK_THREAD(thread_);
+    // Modes that make the same layout share one: without a width the mode
+    // changes nothing, and within one a clipped text wraps as a word-wrapped
+    // one does (a text measured clipped and drawn wrapped is laid out once).
+    if (width <= 0 || mode == LineBreakMode::Clip) mode = LineBreakMode::WordWrap;
     if (!cacheEnabled_) {
         if (scratch_) g_object_unref(scratch_);
         scratch_ = makeLayout(text, font, width, numberOfLines, mode);

@@ -511,7 +511,8 @@ void SdlHost::present() {
         if (isXrgb(*target->format)) {
             // The usual window format: the frame is stretched straight into
             // it, and its edge blended row by row as it goes.
-            if (!drawStretched(*surface, *target, dst, edge, layer.edgeKept)) continue;
+            if (!drawStretched(*surface, layer.stretch, *target, dst, edge, layer.edgeKept))
+                continue;
             if (layer.uploaded != surface->frameSequence()) {
                 layer.uploaded = surface->frameSequence();
                 ++videoUploads_;
@@ -657,8 +658,9 @@ inline uint32_t blendXrgb(uint32_t frame, uint32_t kept, unsigned cover, uint32_
 
 }  // namespace
 
-bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& target,
-                            const SDL_Rect& dst, const ui::VideoSurfaceView::EdgeCoverage& edge,
+bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, FrameStretch& stretch,
+                            SDL_Surface& target, const SDL_Rect& dst,
+                            const ui::VideoSurfaceView::EdgeCoverage& edge,
                             const std::vector<uint32_t>& kept) {
     const int w = surface.frameWidth(), h = surface.frameHeight();
     const int x0 = std::max(dst.x, 0), x1 = std::min(dst.x + dst.w, target.w);
@@ -668,18 +670,9 @@ bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& ta
         RC_LOGE("SdlHost: window surface not locked: %s", SDL_GetError());
         return false;
     }
-    // Nearest pixels, each taken at the centre of the window pixel. The
-    // byte offset of each column's pixel in a frame row; those of the row's
-    // last pixel (whose four-byte read would pass the row) come last.
+    // Nearest pixels, each taken at the centre of the window pixel.
     const int n = x1 - x0;
-    columns_.resize(size_t(n));
-    int words = n;
-    for (int i = 0; i < n; ++i) {
-        const int64_t sx = (int64_t(2 * (x0 + i - dst.x) + 1) * w) / (int64_t(2) * dst.w);
-        columns_[size_t(i)] = uint32_t(sx) * 3;
-        if (sx == w - 1 && words == n) words = i;
-    }
-    if constexpr (std::endian::native != std::endian::little) words = 0;
+    stretch.plan(w, dst.x, dst.w, x0, x1);
     const uint32_t fill = target.format->Amask;
     const size_t row = size_t(w) * 3;
     const uint8_t* frame = surface.frameBytes().data();
@@ -692,7 +685,7 @@ bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& ta
     // picture's edge is padded). The frame's rows are bottom-up.
     auto frameColour = [&](int x, int64_t sy) {
         const uint8_t* p =
-            frame + size_t(h - 1 - sy) * row + columns_[size_t(std::clamp(x, x0, x1 - 1) - x0)];
+            frame + size_t(h - 1 - sy) * row + stretch.offsetOf(std::clamp(x, x0, x1 - 1) - x0);
         return fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     };
     // The edge's pixels of each window row are blended right after the row
@@ -724,16 +717,7 @@ bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& ta
                 // prefetcher's guess).
                 if (sy + 1 < h)
                     for (size_t b = 0; b < row; b += 64) __builtin_prefetch(src - row + b);
-                uint32_t* to = out + x0;
-                for (int i = 0; i < words; ++i) {
-                    uint32_t v;
-                    std::memcpy(&v, src + columns_[size_t(i)], sizeof v);
-                    to[i] = (__builtin_bswap32(v) >> 8) | fill;
-                }
-                for (int i = words; i < n; ++i) {
-                    const uint8_t* p = src + columns_[size_t(i)];
-                    to[i] = fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-                }
+                stretch.row(src, out + x0, fill);
             }
             previous = out;
             previousRow = sy;

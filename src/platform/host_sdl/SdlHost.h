@@ -61,6 +61,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/gfx/Image.h"
+#include "platform/host_sdl/FrameStretch.h"
 #include "platform/host_sdl/FrameTimes.h"
 #include "platform/ui/Lifecycle.h"
 #include "platform/ui/VideoSurfaceView.h"
@@ -179,6 +180,7 @@ class SdlHost : public ui::VideoSink {
         // render covers them or the edge changes: far apart in the kept
         // frame, they cost a cache miss each when read for every frame.
         std::vector<uint32_t> edgeKept;
+        FrameStretch stretch;  // its columns, kept between frames
     };
 
     // pumped: SDL's wait has just read the window system's events.
@@ -196,8 +198,9 @@ class SdlHost : public ui::VideoSink {
     static bool isXrgb(const SDL_PixelFormat& format);
     // The edge's pixels (kept: the kept frame's colours there) are blended
     // as their rows are drawn.
-    bool drawStretched(const ui::VideoSurfaceView& surface, SDL_Surface& target,
-                       const SDL_Rect& dst, const ui::VideoSurfaceView::EdgeCoverage& edge,
+    bool drawStretched(const ui::VideoSurfaceView& surface, FrameStretch& stretch,
+                       SDL_Surface& target, const SDL_Rect& dst,
+                       const ui::VideoSurfaceView::EdgeCoverage& edge,
                        const std::vector<uint32_t>& kept);
     // The edge's pixels that the frame covers in part, for the layer's place.
     static const ui::VideoSurfaceView::EdgeCoverage& edgeOf(VideoLayer& layer,
@@ -245,7 +248,6 @@ class SdlHost : public ui::VideoSink {
     int64_t lateBy_[3] = {};          // the late frames by how late (see noteVideoDelay)
     int64_t latePutVideoFrames_ = 0;  // late already when put into the window's surface
     std::vector<VideoLayer> layers_;
-    std::vector<uint32_t> columns_;    // drawStretched's column offsets, kept between frames
     std::vector<uint32_t> edgeFrame_;  // blendEdge's frame colours, kept between frames
     std::atomic<bool> waiting_{false};
     int64_t lastPresentMs_ = -1'000'000;

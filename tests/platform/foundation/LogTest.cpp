@@ -29,3 +29,26 @@ TEST(Log, RegisteredSecretsAreMaskedEverywhere) {
     EXPECT_TRUE(capture.contains("password=*** again ***"));
     EXPECT_EQ(redact("abc"), "***");
 }
+
+// Lines below stderr's level go only to sinks; with no sink they go nowhere.
+TEST(Log, ALineGoesToStderrFromItsLevelAndToEverySink) {
+    const LogLevel before = stderrLevel();
+    auto printed = [](LogLevel level, const char* text) {
+        ::testing::internal::CaptureStderr();
+        logf(level, "%s", text);
+        return ::testing::internal::GetCapturedStderr().find(text) != std::string::npos;
+    };
+    setStderrLevel(LogLevel::Warn);
+    EXPECT_FALSE(printed(LogLevel::Debug, "debug under warn"));
+    EXPECT_TRUE(printed(LogLevel::Warn, "warn at warn"));
+    setStderrLevel(LogLevel::Off);
+    EXPECT_FALSE(printed(LogLevel::Error, "error with stderr off"));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(printed(LogLevel::Debug, "debug to the sink"));
+        EXPECT_TRUE(capture.contains("debug to the sink"));
+    }
+    setStderrLevel(LogLevel::Debug);
+    EXPECT_TRUE(printed(LogLevel::Debug, "debug at debug"));
+    setStderrLevel(before);
+}

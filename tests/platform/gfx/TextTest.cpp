@@ -55,6 +55,30 @@ TEST(Text, LayoutCacheHitsForTheSameParameters) {
     engine.setCacheEnabled(true);
 }
 
+// Clipping and word wrapping lay a text out alike, as does any mode without
+// a width; the modes that wrap or shorten otherwise have layouts of their own.
+TEST(Text, ModesThatLayOutAlikeShareALayout) {
+    TextEngine& engine = TextEngine::shared();
+    engine.setCacheEnabled(true);
+    engine.clearCache();
+    const std::string text = "alice: line 7 hello 大家好 a longer line that wraps";
+    const Font f = Font::systemFont(15);
+    auto misses = [&] { return engine.cacheMisses(); };
+    const uint64_t start = misses();
+    const Size clipped = measureText(text, f, 120, 0, LineBreakMode::Clip);
+    const Size wrapped = measureText(text, f, 120, 0, LineBreakMode::WordWrap);
+    EXPECT_EQ(misses() - start, 1u);
+    EXPECT_EQ(clipped, wrapped);
+    measureText(text, f, 0, 0, LineBreakMode::TruncateTail);  // no width: as wrapped
+    measureText(text, f, 0, 0, LineBreakMode::Clip);
+    EXPECT_EQ(misses() - start, 2u);
+    const Size chars = measureText(text, f, 120, 0, LineBreakMode::CharacterWrap);
+    const Size tail = measureText(text, f, 120, 1, LineBreakMode::TruncateTail);
+    EXPECT_EQ(misses() - start, 4u);
+    EXPECT_LT(tail.height, wrapped.height);
+    EXPECT_GT(chars.height, 0);
+}
+
 TEST(Text, CacheStaysBounded) {
     TextEngine& engine = TextEngine::shared();
     engine.clearCache();
