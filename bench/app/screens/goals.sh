@@ -23,11 +23,12 @@
 #            preview shows its loading spinner);
 #   room     the room entered (its three mics streaming), its private chat
 #            page in front (tapped), chat arriving there at 5 lines a second
-#            (the stand-in's resident speaking to us), 10 s measured: CPU and
-#            wake-ups, beside the media floor measured in the same seconds
-#            (the session bench's BarePaced at the stand-in's stream size, on
-#            other cores: RC_GOALS_FLOOR_CPUS, default the last core), and
-#            the app's CPU over the floor's in each run; and over the whole
+#            (the stand-in's resident speaking to us), 10 s measured: CPU
+#            (and the main thread's alone) and wake-ups, beside the media
+#            floor measured in the same seconds (the session bench's
+#            BarePaced at the stand-in's stream size, on other cores:
+#            RC_GOALS_FLOOR_CPUS, default the last core), and the app's CPU
+#            over the floor's in each run; and over the whole
 #            stay, the host's count of video frames shown, the longest delay
 #            from a frame's hand-over to its present and the share later
 #            than one display frame;
@@ -358,6 +359,8 @@ room_with_page() {
     add ${k}_over_goal "$(echo "scale=3; $app_pct / (1.5 * $floor + 1)" | bc)"
   fi
   add ${k}_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
+  # The main thread's share alone (the screens' work; the rest is the media's).
+  add ${k}_main_cpu_pct "$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk -v p="$apid" '$1 == p {printf "%.3f", ($7 - $4) / 1e8}')"
   add ${k}_rss_mb "$((rss / 1024))"
   add ${k}_chat_user "${user:-none}"
   printf -v "${tag}${k}_threads" '%s' "$(join <(sort <<<"$ta") <(sort <<<"$tb") | awk '{printf "%s %.1f/s %.3f%%\n", $2, ($6-$3)/10, ($7-$4)/1e8}' | sort -k3 -g -r | head -8 | paste -sd';')"

@@ -112,10 +112,28 @@ TEST(SocketUdp, SendsAndReceivesWithThePeerRemembered) {
     EXPECT_EQ(0, direct);
     EXPECT_STREQ("127.0.0.1", b->GetPeerAddress());
     EXPECT_EQ(a->GetBindPort(), b->GetPeerPort());
+    // A batch from another address: the peer is its last sender.
+    IUDP* c = MakeUdp();
+    ASSERT_EQ(1, c->Create());
+    ASSERT_EQ(1, c->Bind("127.0.0.2", 0));
+    EXPECT_EQ(1, c->SendTo("again", 5, "127.0.0.1", b->GetBindPort()));
+    if (b->ReadsInBatches()) {
+        std::vector<uint8_t> data(64);
+        UdpDatagram batch[1];
+        batch[0].data = data.data();
+        batch[0].capacity = int(data.size());
+        ASSERT_EQ(1, b->RecvBatch(batch, 1, &direct));
+    } else {
+        size = sizeof buf;
+        ASSERT_EQ(1, b->RecvFrom(buf, &size, from, &port, &direct));
+    }
+    EXPECT_STREQ("127.0.0.2", b->GetPeerAddress());
+    EXPECT_EQ(c->GetBindPort(), b->GetPeerPort());
     // A malformed dotted address: refused without any name lookup, nothing sent.
     EXPECT_EQ(0, a->SendTo("x", 1, "300.1.2.3", 9));
     a->Release();
     b->Release();
+    c->Release();
 }
 
 // A socket on every interface moves to one address behind the same

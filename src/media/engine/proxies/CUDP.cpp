@@ -163,6 +163,7 @@ int CUDP::RecvFrom(void* buffer, int* size, char* address, unsigned short* port,
     if (address) {
         memcpy(address, text, sizeof text);
         memcpy(peerAddress_, text, sizeof text);
+        peerTextOwed_ = false;
         peerPort_ = p;
     }
     if (port) *port = p;
@@ -186,9 +187,8 @@ int CUDP::RecvFrom(void* buffer, int* size, uint32_t* address, unsigned short* p
     *size = n;
     if (address) {
         *address = a;
-        in_addr ia{};
-        ia.s_addr = a;
-        inet_ntop(AF_INET, &ia, peerAddress_, sizeof peerAddress_);
+        peerIp_ = a;
+        peerTextOwed_ = true;
         peerPort_ = p;
     }
     if (port) *port = p;
@@ -213,12 +213,21 @@ int CUDP::RecvBatch(UdpDatagram* out, int count, unsigned short* direct) {
     if (!NeedsBound()) return 0;
     const int n = socket_->RecvBatch(out, count);
     if (n <= 0) return 0;
-    in_addr ia{};
-    ia.s_addr = out[n - 1].address;
-    inet_ntop(AF_INET, &ia, peerAddress_, sizeof peerAddress_);
+    peerIp_ = out[n - 1].address;
+    peerTextOwed_ = true;
     peerPort_ = out[n - 1].port;
     if (direct) *direct = 0;
     return n;
+}
+
+const char* CUDP::GetPeerAddress() {
+    if (peerTextOwed_) {
+        in_addr ia{};
+        ia.s_addr = peerIp_;
+        inet_ntop(AF_INET, &ia, peerAddress_, sizeof peerAddress_);
+        peerTextOwed_ = false;
+    }
+    return peerAddress_;
 }
 
 bool CUDP::ReadsInBatches() {

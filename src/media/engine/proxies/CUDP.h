@@ -107,7 +107,7 @@ class CUDP final : public CProxiedSocket<IUDP> {
     int SetTimeout(int ms) override;
     const char* GetBindAddress() override { return bindAddress_.c_str(); }
     unsigned short GetReservedValue() override { return 0; }
-    const char* GetPeerAddress() override { return peerAddress_; }
+    const char* GetPeerAddress() override;
     unsigned short GetPeerPort() override { return peerPort_; }
     unsigned short GetPort() override { return proxyPort_; }
     int IsBound() override { return bound_ ? 1 : 0; }
@@ -131,8 +131,11 @@ class CUDP final : public CProxiedSocket<IUDP> {
     std::unique_ptr<CUDPSocket> socket_;
     CSocks5Udp* socks5_ = nullptr;  // socket_ itself for proxy type 2
     std::string bindAddress_;
-    // Written by the receiving thread only.
+    // Written by the receiving thread only. The last sender's address as
+    // text is made when asked (on that thread too), not for every batch.
     char peerAddress_[16] = {};
+    uint32_t peerIp_ = 0;  // network order
+    bool peerTextOwed_ = false;
     unsigned short peerPort_ = 0;
     std::string hostName_;
     std::vector<std::string> localAddresses_;
