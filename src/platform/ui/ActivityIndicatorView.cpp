@@ -104,6 +104,9 @@ ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorViewStyle style)
     : View(Rect{0, 0, sideFor(style), sideFor(style)}), style_(style), color_(colorFor(style)) {
     setUserInteractionEnabled(false);
     setHidden(true);
+    // Each step redraws it alone: what lies under it (a paused picture) is
+    // kept by the window rather than drawn again twelve times a second.
+    keepsBackdrop_ = true;
 }
 
 ActivityIndicatorView::~ActivityIndicatorView() {

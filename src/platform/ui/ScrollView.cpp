@@ -75,7 +75,7 @@ class ScrollView::Delay : public GestureRecognizer {
 ScrollView::ScrollView() : ScrollView(Rect{}) {}
 
 ScrollView::ScrollView(const Rect& frame) : View(frame) {
-    isScroller_ = true;
+    keepsBackdrop_ = true;
     setUp();
 }
 

@@ -189,9 +189,10 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // How many times render drew this view (hidden, transparent or clipped
     // away: not counted).
     int renderCount() const { return renderCount_; }
-    // A scroll view (its content changes while what lies under it often
-    // stays, which the window may keep).
-    bool isScrollView() const { return isScroller_; }
+    // A view whose pixels change render after render while what lies under
+    // it often stays, which the window may keep (its backdrop): a scroll
+    // view, whose content moves, and a spinner, which steps.
+    bool keepsBackdrop() const { return keepsBackdrop_; }
     // True when nothing the view draws can show in its window now: not in
     // one, it or an ancestor hidden or transparent, wholly outside a clipping
     // ancestor or the window, or covered by an opaque view drawn after it
@@ -243,8 +244,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // Set by the window itself: the walks up to the window (every mark,
     // every conversion to window points) stop at it without a cast.
     bool isWindow_ = false;
-    // Set by scroll views (isScrollView).
-    bool isScroller_ = false;
+    // Set by scroll views and spinners (keepsBackdrop).
+    bool keepsBackdrop_ = false;
 
   private:
     bool outsideClip(const gfx::Context& ctx) const;

@@ -183,11 +183,12 @@ void Window::markDirtyView(const View& v) {
     // Nothing of it shows outside a clipping ancestor (a row moved from the
     // top of a list to its foot is redrawn inside the list only). While
     // animations run, they mark where views are drawn themselves (and no
-    // backdrop is kept). On the way up: the innermost scroll view around it.
-    const View* scroller = v.isScrollView() ? &v : nullptr;
+    // backdrop is kept). On the way up: the innermost view around it that
+    // keeps a backdrop (a scroll view or a spinner, below "scroller").
+    const View* scroller = v.keepsBackdrop() ? &v : nullptr;
     if (!Animator::hasLiveAnimations())
         for (const View* a = v.superview().get(); a && a != this; a = a->superview().get()) {
-            if (!scroller && a->isScrollView()) scroller = a;
+            if (!scroller && a->keepsBackdrop()) scroller = a;
             if (a->clipsToBounds()) r = r.intersection(a->convertRectToView(a->bounds(), nullptr));
         }
     if (r.isEmpty()) return;

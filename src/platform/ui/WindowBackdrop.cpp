@@ -3,7 +3,9 @@
 // scroll view's marks reach, it is copied back under each dirty rectangle
 // inside them, and only the scroll view and what is drawn after it are drawn
 // over it: a chat line added to a list over the room's pictures no longer
-// draws those pictures again.
+// draws those pictures again. A spinner keeps one the same way (below,
+// "scroll view" is either: View::keepsBackdrop): its steps over a paused
+// picture no longer draw the picture.
 //
 // It holds while nothing drawn before the scroll view changes inside it:
 // every mark says which view made it, and one by a view drawn before the
