@@ -119,8 +119,11 @@ void Window::prepareBackdrop(const std::vector<Rect>& rects,
     }
     if (!scroller) forgetBackdrop();
     // A backdrop drawn stays while it holds, whatever other scroll views do;
-    // one not drawn yet gives way to another scroll view that changed alone.
-    if (other && !backdrop_.pixels && !(scroller && again)) {
+    // one not drawn yet gives way to another scroll view that changed alone,
+    // and a drawn one to a view inside its own that did (a spinner stepping
+    // in a still page: its backdrop leaves out the page's pictures).
+    const bool inner = other && scroller && !again && other->isDescendantOfView(scroller.get());
+    if (other && (!backdrop_.pixels || inner) && !(scroller && again)) {
         forgetBackdrop();
         if (std::optional<Rect> at = backdropRectOf(*other))
             backdrop_ = Backdrop{other, other.get(), *at, true, nullptr};

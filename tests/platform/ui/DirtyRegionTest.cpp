@@ -408,38 +408,61 @@ INSTANTIATE_TEST_SUITE_P(
         BackdropCase{"ItIsHidden", [](BackdropScene& s) { s.list->setHidden(true); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A spinner stepping over a still picture (a paused preview): from its third
-// step on, what lies under it is copied, not drawn; a change under it is
-// drawn as a full render draws it.
+// A spinner stepping over a still picture (a paused preview), on its own or
+// in a page whose backdrop the window keeps already: from its third step on,
+// what lies under it is copied, not drawn; a change under it is drawn as a
+// full render draws it.
 TEST(Backdrop, WhatLiesUnderASteppingSpinnerIsKept) {
-    testkit::HeadlessApp app;
-    auto root = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
-    auto picture = std::make_shared<ui::View>(Rect{200, 130, 500, 360});
-    picture->setBackgroundColor(Color::rgba(0.2, 0.6, 0.3));
-    auto probe = std::make_shared<ui::Label>(Rect{200, 160, 120, 40});
-    probe->setText("paused 大家好");
-    probe->setTextColor(Color::rgba(0.9, 0.9, 0.2));
-    picture->addSubview(probe);
-    auto spinner =
-        std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
-    spinner->setFrame({235.5, 160.5, spinner->frame().width(), spinner->frame().height()});
-    picture->addSubview(spinner);
-    root->addSubview(picture);
-    app.show(root);
-    spinner->startAnimating();
-    Frames f(app);
-    for (int step = 1; step <= 7; ++step) {
-        if (step == 5) probe->setText("changed under it");
-        const int was = spinner->step(), before = probe->renderCount();
-        app.advance(double(ui::ActivityIndicatorView::kStepMs) / 1000);
-        ASSERT_NE(spinner->step(), was);
+    for (bool inPage : {false, true}) {
+        SCOPED_TRACE(inPage ? "in a page" : "on its own");
+        testkit::HeadlessApp app;
+        auto root = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+        auto page = std::make_shared<ui::ScrollView>(Rect{0, 0, 1024, 768});
+        page->setContentSize({1024, 1536});
+        auto picture = std::make_shared<ui::View>(Rect{200, 130, 500, 360});
+        picture->setBackgroundColor(Color::rgba(0.2, 0.6, 0.3));
+        auto probe = std::make_shared<ui::Label>(Rect{200, 160, 120, 40});
+        probe->setText("paused 大家好");
+        probe->setTextColor(Color::rgba(0.9, 0.9, 0.2));
+        picture->addSubview(probe);
+        auto spinner =
+            std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+        spinner->setFrame({235.5, 160.5, spinner->frame().width(), spinner->frame().height()});
+        picture->addSubview(spinner);
+        if (inPage) {
+            page->addSubview(picture);
+            root->addSubview(page);
+        } else {
+            root->addSubview(picture);
+        }
+        app.show(root);
+        Frames f(app);
+        // Something else in the page changed in two renders in a row: its
+        // backdrop is drawn.
+        auto ticker = std::make_shared<ui::Label>(Rect{50, 600, 200, 30});
+        page->addSubview(ticker);
+        for (const char* text : {"one", "two"})
+            if (inPage) {
+                ticker->setText(text);
+                f.update();
+            }
+        spinner->startAnimating();
         f.update();
-        // Drawn in the first two (the second into the backdrop), copied
-        // then; drawn where it changed, and into a new backdrop the step
-        // after.
-        const bool drawn = step <= 2 || step == 5 || step == 6;
-        EXPECT_EQ(probe->renderCount() > before, drawn) << "step " << step;
-        EXPECT_EQ(f.differing(), 0) << "step " << step;
+        for (int step = 1; step <= 8; ++step) {
+            if (step == 5) probe->setText("changed under it");
+            const int was = spinner->step(), before = probe->renderCount();
+            app.advance(double(ui::ActivityIndicatorView::kStepMs) / 1000);
+            ASSERT_NE(spinner->step(), was);
+            f.update();
+            // Drawn in the first step (into the backdrop: the spinner shown
+            // was its first change), copied then; drawn where it changed,
+            // and into a new backdrop the step after (in the page, which
+            // the change marked too, one step later: the page takes the
+            // next backdrop first, then gives way to the spinner again).
+            const bool drawn = step == 1 || step == 5 || step == 6 || (inPage && step == 7);
+            EXPECT_EQ(probe->renderCount() > before, drawn) << "step " << step;
+            EXPECT_EQ(f.differing(), 0) << "step " << step;
+        }
     }
 }
 
