@@ -268,6 +268,8 @@ TEST(AACCodec, RawAccessUnitsWithAndWithoutHeaderMatchFfmpeg) {
         const Bytes au = adtsPayload(adts[i]);
         frames.push_back(i % 2 ? au : lgFrame(au));
     }
+    // The units are lent to libavcodec, which reads them in place.
+    platform::LogCapture log;
     CAACCodec codec;
     // 48000 Hz stereo at 320 kbit/s or more is plain AAC-LC.
     codec.SetParameters(320, 48000, 2, 16);
@@ -279,11 +281,13 @@ TEST(AACCodec, RawAccessUnitsWithAndWithoutHeaderMatchFfmpeg) {
     EXPECT_FALSE(codec.Decoder()->IsAdts());
     ASSERT_EQ(pcm.size(), reference.size());
     EXPECT_LE(maxStep(pcm, reference), 1);
+    EXPECT_FALSE(log.contains("keeps its input"));
 }
 
 TEST(AACCodec, FirstAdtsFrameSwitchesTheDecoder) {
     const auto adts = splitAdts(readFixture("aac_44100.aac"));
     const Bytes reference = readFixture("aac_44100.pcm");
+    platform::LogCapture log;
     CAACCodec codec;
     codec.SetParameters(64, 44100, 2, 16);
     EXPECT_EQ(codec.BitRate(), 64000);
@@ -293,6 +297,7 @@ TEST(AACCodec, FirstAdtsFrameSwitchesTheDecoder) {
     EXPECT_TRUE(codec.Decoder()->IsAdts());
     ASSERT_EQ(pcm.size(), reference.size());
     EXPECT_LE(maxStep(pcm, reference), 1);
+    EXPECT_FALSE(log.contains("keeps its input"));
 }
 
 TEST(AACCodec, RefusesWhatItCannotServe) {

@@ -86,6 +86,10 @@ void CAacDecoder::Close() {
     if (packet_) av_packet_free(&packet_);
 }
 
+void CAacDecoder::ReleaseInput(void* self, uint8_t*) {
+    static_cast<CAacDecoder*>(self)->inputHeld_ = false;
+}
+
 int CAacDecoder::Receive(uint8_t* pcm, int capacity, int* pcmBytes) {
     if (avcodec_receive_frame(context_, frame_) < 0) return 0;
     const int samples = frame_->nb_samples;
@@ -161,9 +165,24 @@ int CAacDecoder::Decode(const uint8_t* data, int length, uint8_t* pcm, int capac
     input_.assign(data, data + length);
     input_.resize(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     for (int attempt = 0; attempt < 2; ++attempt) {
+        AVBufferRef* lent = nullptr;
+        if (!inputKeptByDecoder_) {
+            lent = av_buffer_create(input_.data(), input_.size(), &CAacDecoder::ReleaseInput, this,
+                                    AV_BUFFER_FLAG_READONLY);
+            if (!lent) return 0;
+            inputHeld_ = true;
+        }
+        packet_->buf = lent;
         packet_->data = input_.data();
         packet_->size = length;
         const int sent = avcodec_send_packet(context_, packet_);
+        av_packet_unref(packet_);
+        if (lent && inputHeld_) {
+            inputKeptByDecoder_ = true;
+            heldInput_.swap(input_);
+            input_ = heldInput_;  // for the second try, copied from now on
+            RC_LOGW("CAacDecoder::Decode: the decoder keeps its input; copying from now on");
+        }
         if (sent >= 0 && Receive(pcm, capacity, pcmBytes)) return 1;
         // Second try from a reset decoder state.
         avcodec_flush_buffers(context_);

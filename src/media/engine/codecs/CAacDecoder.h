@@ -39,11 +39,18 @@ class CAacDecoder {
   private:
     int OpenContext(bool adts);
     int Receive(uint8_t* pcm, int capacity, int* pcmBytes);
+    static void ReleaseInput(void* self, uint8_t* data);
 
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     std::vector<uint8_t> input_;  // the access unit with libavcodec's padding
+    // Lent to libavcodec, which reads it in place instead of copying it for
+    // every unit. Should the decoder hold it past a send, it is kept aside
+    // (its bytes unchanged) and later units are copied.
+    std::vector<uint8_t> heldInput_;
+    bool inputHeld_ = false;           // libavcodec holds the lent input
+    bool inputKeptByDecoder_ = false;  // it held one past a send: lend no more
     std::vector<uint8_t> asc_;
     std::vector<int16_t> scratch_;
     bool adts_ = false;
