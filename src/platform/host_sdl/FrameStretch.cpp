@@ -31,10 +31,7 @@ __attribute__((target("avx2"))) void widen(const uint8_t* from, int width, uint3
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(i) * 3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(v, order));
     }
-    for (; i < width; ++i) {
-        const uint8_t* p = from + size_t(i) * 3;
-        to[i] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
+    for (; i < width; ++i) to[i] = FrameStretch::xrgbOf(from + size_t(i) * 3);
 }
 
 // Each block's eight pixels from the sixteen at its first: both halves
@@ -117,10 +114,7 @@ void FrameStretch::row(const uint8_t* frameRow, uint32_t* out, uint32_t fill) {
             out[i] = (__builtin_bswap32(v) >> 8) | fill;
         }
     }
-    for (; i < n; ++i) {
-        const uint8_t* p = frameRow + offsets_[size_t(i)];
-        out[i] = fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
+    for (; i < n; ++i) out[i] = fill | xrgbOf(frameRow + offsets_[size_t(i)]);
 }
 
 }  // namespace host

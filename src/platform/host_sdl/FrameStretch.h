@@ -31,6 +31,10 @@ class FrameStretch {
     // One frame row (frameWidth RGB24 pixels) into the planned window
     // columns, out[0] being column x0; fill is or-ed into each word.
     void row(const uint8_t* frameRow, uint32_t* out, uint32_t fill);
+    // One RGB24 pixel as an xRGB word (its top byte zero).
+    static uint32_t xrgbOf(const uint8_t* rgb) {
+        return (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
+    }
 
   private:
     // Eight window columns: the first frame pixel they take, and each one's

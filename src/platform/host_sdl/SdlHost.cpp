@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -684,9 +683,8 @@ bool SdlHost::drawStretched(const ui::VideoSurfaceView& surface, FrameStretch& s
     // nearest one inside for a pixel of the edge just outside it (the
     // picture's edge is padded). The frame's rows are bottom-up.
     auto frameColour = [&](int x, int64_t sy) {
-        const uint8_t* p =
-            frame + size_t(h - 1 - sy) * row + stretch.offsetOf(std::clamp(x, x0, x1 - 1) - x0);
-        return fill | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        return fill | FrameStretch::xrgbOf(frame + size_t(h - 1 - sy) * row +
+                                           stretch.offsetOf(std::clamp(x, x0, x1 - 1) - x0));
     };
     // The edge's pixels of each window row are blended right after the row
     // is written, while its lines are at hand; they may reach a row past the

@@ -15,8 +15,9 @@
 // renderDirty() redraws only those rectangles into a kept frame and says
 // which pixels changed, so the host copies no more than that. Under a scroll
 // view whose content changes while nothing under it does (a chat list over
-// the room's pictures), the window keeps what lies under it and copies that
-// back instead of drawing it again (the backdrop, one at a time).
+// the room's pictures), or a spinner stepping over a paused picture, the
+// window keeps what lies under it and copies that back instead of drawing it
+// again (the backdrop, one at a time).
 //
 // The status bar: while the application shows it, a 20-point strip along the
 // top with the carrier, the time and the battery. The emulated system 7 lays
