@@ -11,8 +11,9 @@
 #            media session stays open, as the hall keeps it), 4 s after the
 #            tap, then 10 s measured: wake-ups a second (every thread's
 #            voluntary context switches), CPU share of a core (schedstat,
-#            nanoseconds), the main thread's wake-ups, and the threads that
-#            woke most;
+#            nanoseconds), the main thread's wake-ups, the threads that
+#            woke most, and the X server's CPU over the same seconds (what
+#            showing the app costs it: every case that measures CPU);
 #   idle_paused  the hall's first page with its preview paused, the state
 #            with nothing moving: a tap on the playing preview (xdotool)
 #            brings its detail bar, a tap on the bar's pause button pauses it
@@ -281,9 +282,10 @@ idle_in_hall() {
   sleep 4
   [ "$run" = 1 ] && ask "picture /tmp/app-goals-$k.png" >/dev/null
   local a b ta tb
-  read -r va na _ < <(sample "$apid"); ta=$(threads "$apid")
+  read -r va na _ < <(sample "$apid"); ta=$(threads "$apid"); read -r _ xa _ < <(sample "$xpid")
   measure_window "$k"
-  read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
+  read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid"); read -r _ xb _ < <(sample "$xpid")
+  add ${k}_xserver_cpu_pct "$(echo "scale=3; ($xb - $xa) / 100000000" | bc)"
   add ${k}_wakeups_per_s "$(echo "scale=2; ($vb - $va) / 10" | bc)"
   add ${k}_cpu_pct "$(echo "scale=3; ($nb - $na) / 100000000" | bc)"
   add ${k}_rss_mb "$((rss / 1024))"
@@ -344,9 +346,10 @@ room_with_page() {
   sleep 1
   [ "$run" = 1 ] && ask "picture /tmp/app-goals-$tag$k.png" >/dev/null
   start_floor
-  read -r va na _ < <(sample "$apid"); ta=$(threads "$apid")
+  read -r va na _ < <(sample "$apid"); ta=$(threads "$apid"); read -r _ xa _ < <(sample "$xpid")
   measure_window "$k"
-  read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid")
+  read -r vb nb rss < <(sample "$apid"); tb=$(threads "$apid"); read -r _ xb _ < <(sample "$xpid")
+  add ${k}_xserver_cpu_pct "$(echo "scale=3; ($xb - $xa) / 100000000" | bc)"
   local floor app_pct
   wait_floor
   floor=$(floor_figure)

@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <cairo.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -138,14 +142,43 @@ int64_t msSinceProcessStart() {
 }  // namespace
 
 // The wake-up shared with the run loop's hook, which may outlive the host on
-// another thread: it holds only SDL's event type and a flag.
+// another thread: it holds only SDL's event type, the host's own wake-up
+// counter under X11 (an eventfd the wait polls beside the X connection) and
+// a flag.
 struct SdlHost::Wake {
     static constexpr int64_t kAwake = INT64_MIN;
     Uint32 eventType = 0;
+    int fd = -1;
     std::atomic<bool> pending{false};
     // When the host's wait ends (the loop clock's ms; INT64_MAX: at an event
     // alone), kAwake while it is not waiting.
     std::atomic<int64_t> waitEndsMs{kAwake};
+    Wake() = default;
+    Wake(const Wake&) = delete;
+    Wake& operator=(const Wake&) = delete;
+    ~Wake() {
+        if (fd >= 0) close(fd);
+    }
+    // From any thread: the first wake-up since the host last took one.
+    void send() {
+        if (pending.exchange(true)) return;
+        if (fd >= 0) {
+            const uint64_t one = 1;
+            // Only a full counter fails, and then a wake-up is owed anyway.
+            [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+        } else if (eventType != Uint32(-1)) {
+            SDL_Event e{};
+            e.type = eventType;
+            SDL_PushEvent(&e);
+        }
+    }
+    // On the main thread, once the wait has seen it: the counter emptied
+    // before the flag is let go, so a wake-up sent in between is not lost.
+    void taken() {
+        uint64_t count;
+        [[maybe_unused]] const ssize_t n = read(fd, &count, sizeof count);
+        pending = false;
+    }
 };
 
 void SdlHost::beginWait(std::optional<int64_t> timeoutMs) {
@@ -220,6 +253,19 @@ bool SdlHost::open() {
     frame_ = gfx::Image::create(kWidth, kHeight);
     wake_ = std::make_shared<Wake>();
     wake_->eventType = SDL_RegisterEvents(1);
+    // Under X11 SDL's own wait wakes by sending an event through the X
+    // server, from the posting thread: a request and a round through the
+    // server for every wake-up. The host waits on the X connection and a
+    // counter of its own instead.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        wake_->fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (wake_->fd >= 0)
+            xDisplay_ = info.info.x11.display;
+        else
+            RC_LOGW("SdlHost::open: no eventfd (%s): SDL's wait wakes the host", strerror(errno));
+    }
     std::shared_ptr<Wake> wake = wake_;
     loop_.setWakeHook([wake] {
         // A new frame's task posted while the host sleeps until its display
@@ -230,10 +276,7 @@ bool SdlHost::open() {
             const int64_t ends = wake->waitEndsMs.load();
             if (ends != Wake::kAwake && ends <= *due) return;
         }
-        if (wake->eventType == Uint32(-1) || wake->pending.exchange(true)) return;
-        SDL_Event e{};
-        e.type = wake->eventType;
-        SDL_PushEvent(&e);
+        wake->send();
     });
     ui::Pasteboard::generalPasteboard().setStore(std::make_shared<SdlClipboard>());
     SDL_StartTextInput();
@@ -413,14 +456,30 @@ int SdlHost::run() {
         std::optional<int64_t> wait = waitTimeoutMs();
         SDL_Event e;
         beginWait(wait);
-        const int got = wait ? SDL_WaitEventTimeout(&e, int(std::min<int64_t>(*wait, INT32_MAX)))
-                             : SDL_WaitEvent(&e);
+        const int got = waitForEvent(wait, e);
         endWait();
         ++wakeups_;
         frameTimes_.beginTurn();  // the event it woke for is the turn's
         if (got) handle(e);
     }
     return 0;
+}
+
+int SdlHost::waitForEvent(std::optional<int64_t> timeoutMs, SDL_Event& e) {
+    const int ms = timeoutMs ? int(std::clamp<int64_t>(*timeoutMs, 0, INT32_MAX)) : -1;
+    if (!xDisplay_ || !wake_ || wake_->fd < 0)
+        return ms >= 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_WaitEvent(&e);
+    auto take = [&] { return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT); };
+    // The turn before took what SDL had; what came since is in SDL's queue
+    // or Xlib's (read already, or now), where it would not wake the poll.
+    if (take() == 1) return 1;
+    auto* display = static_cast<Display*>(xDisplay_);
+    if (XEventsQueued(display, QueuedAfterFlush) == 0) {
+        pollfd p[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_->fd, POLLIN, 0}};
+        if (poll(p, 2, ms) > 0 && (p[1].revents & POLLIN)) wake_->taken();
+    }
+    SDL_PumpEvents();
+    return take() == 1 ? 1 : 0;
 }
 
 void SdlHost::present() {

@@ -30,12 +30,13 @@
 // every surface the host shows has a new frame they go up at once. A change
 // of the window alone is shown at once. All at most 60 times a second.
 //
-// Between turns the host sleeps in SDL's wait until an event comes or the
-// run loop's next timer (or the next frame, or the status bar's next minute)
-// falls due; with nothing due it waits for events alone. Work posted to the
-// run loop from any thread, and timers added, wake it through an SDL event,
-// bar a new video frame's task (VideoSurfaceView::postFrameTask) due after
-// the wait ends anyway.
+// Between turns the host sleeps until an event comes or the run loop's next
+// timer (or the next frame, or the status bar's next minute) falls due; with
+// nothing due it waits for events alone. Work posted to the run loop from any
+// thread, and timers added, wake it (under X11 through a counter its wait
+// polls beside the X connection, elsewhere through an SDL event), bar a new
+// video frame's task (VideoSurfaceView::postFrameTask) due after the wait
+// ends anyway.
 //
 // Input: the left mouse button is one finger; the wheel scrolls the view
 // under the pointer; typed text and the input method's composition go to the
@@ -157,6 +158,9 @@ class SdlHost : public ui::VideoSink {
     // not wake it (a caller that drives turns itself may say so as well).
     void beginWait(std::optional<int64_t> timeoutMs);
     void endWait();
+    // run()'s wait itself: until an event, a wake-up or timeoutMs (nullopt:
+    // no timeout); 1 with the SDL event it took into e, 0 without one.
+    int waitForEvent(std::optional<int64_t> timeoutMs, SDL_Event& e);
     // The window surface's pixels, read back.
     gfx::ImagePtr readBack();
     // The SDL window's X11 window id (0 on other drivers).
@@ -231,6 +235,8 @@ class SdlHost : public ui::VideoSink {
     bool fingerDown_ = false;
     bool audioInterrupted_ = false;
     bool sdlStarted_ = false;
+    // SDL's X connection (a Display*), where the host waits on it itself.
+    void* xDisplay_ = nullptr;
     ui::Point pointer_;
     std::optional<ui::Rect> imeRect_;
     int frames_ = 0;

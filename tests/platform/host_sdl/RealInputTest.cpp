@@ -2,6 +2,7 @@
 // sends its keys and buttons through the server's test extension): typing
 // reaches the focused field, Return reaches its delegate, the wheel scrolls
 // the list under the pointer, and a click turns a switch.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,7 +125,13 @@ TEST(RealInput, TypingReturnWheelAndAClickUnderXvfb) {
         xdo({"mousemove", "--sync", "--window", wid, "250", "400"});
         xdo({"windowfocus", "--sync", wid});
         xdo({"type", "--delay", "20", "hello xvfb"});
-        EXPECT_TRUE(pumpUntil([&] { return field->text() == "hello xvfb"; })) << field->text();
+        // The keys end the host's own wait, which has no timeout here.
+        EXPECT_TRUE(rctest::waitUntil([&] {
+            SDL_Event e;
+            if (h.waitForEvent(std::nullopt, e) == 1) h.handle(e);
+            h.turn();
+            return field->text() == "hello xvfb";
+        })) << field->text();
         xdo({"key", "BackSpace", "Left", "Left", "Delete"});
         EXPECT_TRUE(pumpUntil([&] { return field->text() == "hello xf"; })) << field->text();
         xdo({"key", "Return"});

@@ -733,4 +733,33 @@ TEST_F(RealWindow, ASpinnerStepPutsItsRectangleAloneWithoutWaitingOnTheServer) {
     showsTheHeadlessPicture(s, h, false, "xvfb-spinner-stepped.png");
 }
 
+// Under X11 work posted from other threads ends the host's wait through a
+// counter of its own: no event goes round through the X server (the wait
+// takes no SDL event), and once taken the next post wakes it again.
+TEST_F(RealWindow, WorkPostedFromAnotherThreadEndsTheWaitWithoutAnEvent) {
+    Scene s;
+    ui::Application::shared().setStatusBarHidden(true);
+    host::SdlHost h(s.window, s.loop, s.lifecycle);
+    ASSERT_TRUE(h.open());
+    ASSERT_TRUE(showsTheHeadlessPicture(s, h, true, "xvfb-wake.png"));
+    SDL_Event e;
+    while (h.waitForEvent(0, e) == 1) h.handle(e);
+    h.turn();
+    int ran = 0;
+    for (int round = 1; round <= 2; ++round) {
+        std::thread poster([&] {
+            for (int i = 0; i < 5; ++i) s.loop.post([&] { ++ran; });
+        });
+        poster.join();
+        // With no timeout: only the posts can end it.
+        h.beginWait(std::nullopt);
+        EXPECT_EQ(h.waitForEvent(std::nullopt, e), 0);
+        h.endWait();
+        h.turn();
+        EXPECT_EQ(ran, 5 * round);
+        EXPECT_EQ(h.waitForEvent(0, e), 0);
+    }
+    ui::Application::shared().setStatusBarHidden(false);
+}
+
 }  // namespace
