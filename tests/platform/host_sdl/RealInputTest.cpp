@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +60,9 @@ class Returns : public ui::TextFieldDelegate {
         return true;
     }
 };
+
+// Longer than any test waits for the server: a wait that runs to it failed.
+constexpr int64_t kKeysWaitMs = 30000;
 
 TEST(RealInput, TypingReturnWheelAndAClickUnderXvfb) {
     RC_REQUIRE_PEER(rctest::HaveProgram(rctest::VirtualDisplay::kProgram), "Xvfb");
@@ -125,13 +127,12 @@ TEST(RealInput, TypingReturnWheelAndAClickUnderXvfb) {
         xdo({"mousemove", "--sync", "--window", wid, "250", "400"});
         xdo({"windowfocus", "--sync", wid});
         xdo({"type", "--delay", "20", "hello xvfb"});
-        // The keys end the host's own wait, which has no timeout here.
-        EXPECT_TRUE(rctest::waitUntil([&] {
-            SDL_Event e;
-            if (h.waitForEvent(std::nullopt, e) == 1) h.handle(e);
-            h.turn();
-            return field->text() == "hello xvfb";
-        })) << field->text();
+        // The keys, sent already, end the host's own wait at once with an
+        // event (its timeout would end it without one).
+        SDL_Event key;
+        ASSERT_EQ(h.waitForEvent(kKeysWaitMs, key), 1);
+        h.handle(key);
+        EXPECT_TRUE(pumpUntil([&] { return field->text() == "hello xvfb"; })) << field->text();
         xdo({"key", "BackSpace", "Left", "Left", "Delete"});
         EXPECT_TRUE(pumpUntil([&] { return field->text() == "hello xf"; })) << field->text();
         xdo({"key", "Return"});

@@ -13,6 +13,7 @@
 #endif
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -733,6 +734,8 @@ TEST_F(RealWindow, ASpinnerStepPutsItsRectangleAloneWithoutWaitingOnTheServer) {
     showsTheHeadlessPicture(s, h, false, "xvfb-spinner-stepped.png");
 }
 
+constexpr int64_t kLongWaitMs = 30000;  // longer than any wait for the server
+
 // Under X11 work posted from other threads ends the host's wait through a
 // counter of its own: no event goes round through the X server (the wait
 // takes no SDL event), and once taken the next post wakes it again.
@@ -751,10 +754,12 @@ TEST_F(RealWindow, WorkPostedFromAnotherThreadEndsTheWaitWithoutAnEvent) {
             for (int i = 0; i < 5; ++i) s.loop.post([&] { ++ran; });
         });
         poster.join();
-        // With no timeout: only the posts can end it.
-        h.beginWait(std::nullopt);
-        EXPECT_EQ(h.waitForEvent(std::nullopt, e), 0);
+        // Only the posts end it before its long timeout.
+        const auto start = std::chrono::steady_clock::now();
+        h.beginWait(kLongWaitMs);
+        EXPECT_EQ(h.waitForEvent(kLongWaitMs, e), 0);
         h.endWait();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLongWaitMs));
         h.turn();
         EXPECT_EQ(ran, 5 * round);
         EXPECT_EQ(h.waitForEvent(0, e), 0);
