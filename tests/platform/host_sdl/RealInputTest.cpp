@@ -14,10 +14,12 @@
 #endif
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -61,7 +63,7 @@ class Returns : public ui::TextFieldDelegate {
     }
 };
 
-// Longer than any test waits for the server: a wait that runs to it failed.
+// Longer than any wait for the server: a wait that runs to it failed.
 constexpr int64_t kKeysWaitMs = 30000;
 
 TEST(RealInput, TypingReturnWheelAndAClickUnderXvfb) {
@@ -126,11 +128,24 @@ TEST(RealInput, TypingReturnWheelAndAClickUnderXvfb) {
         // The pointer over the window gives it the keys (no window manager).
         xdo({"mousemove", "--sync", "--window", wid, "250", "400"});
         xdo({"windowfocus", "--sync", wid});
-        xdo({"type", "--delay", "20", "hello xvfb"});
-        // The keys, sent already, end the host's own wait at once with an
-        // event (its timeout would end it without one).
+        // Keys typed while the host waits end its wait with an event, before
+        // its long timeout: only its poll of the X connection sees them come.
         SDL_Event key;
-        ASSERT_EQ(h.waitForEvent(kKeysWaitMs, key), 1);
+        // The focus's events, and the wake-ups the turn's work asks for.
+        h.turn();
+        while (h.waitForEvent(0, key) == 1) h.handle(key);
+        std::thread typist([&] {
+            EXPECT_TRUE(rctest::waitUntil([&] { return h.isWaiting(); }));
+            xdo({"type", "--delay", "20", "hello xvfb"});
+        });
+        const auto start = std::chrono::steady_clock::now();
+        h.beginWait(kKeysWaitMs);
+        const int woke = h.waitForEvent(kKeysWaitMs, key);
+        h.endWait();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        typist.join();
+        ASSERT_LT(waited, std::chrono::milliseconds(kKeysWaitMs));
+        ASSERT_EQ(woke, 1);
         h.handle(key);
         EXPECT_TRUE(pumpUntil([&] { return field->text() == "hello xvfb"; })) << field->text();
         xdo({"key", "BackSpace", "Left", "Left", "Delete"});
