@@ -39,7 +39,8 @@ LRRoomListCell::LRRoomListCell(std::string reuseIdentifier)
     roomImageView_ = std::make_shared<LRImageView>(kCellImage);
     roomImageView_->setBackgroundColor(gfx::Color::clear());
     roomImageView_->setClipsToBounds(true);
-    roomImageView_->setImage(LRImageCategory::imageWithName(kDefaultRoomPicture));
+    defaultPicture_ = LRImageCategory::imageWithName(kDefaultRoomPicture);
+    roomImageView_->setImage(defaultPicture_);
     content->addSubview(roomImageView_);
 
     lockImageView_ = std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("Icon_lock"));
@@ -63,7 +64,10 @@ void LRRoomListCell::setRoom(const LRRoomItem& room) {
     nameLabel_->setText(room.name.get().value_or(""));
     idLabel_->setText(room.idString());
     numLabel_->setText(room.roomcurUserNumAndMaxNumUser());
-    roomImageView_->setImage(LRImageCategory::imageWithName(kDefaultRoomPicture));
+    // The picture read when the cell was made: reading and decoding the file
+    // again for each row scrolled in would cost more than drawing the row,
+    // and a picture of its own keeps its drawing at the cell's size.
+    roomImageView_->setImage(defaultPicture_);
     // An empty address also ends the observation of the row's earlier room,
     // whose picture must not land on this one.
     roomImageView_->setImageViewWithPath(room.picURL.get().value_or(""), kRoomPictureSaveType);

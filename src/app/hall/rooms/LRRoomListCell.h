@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gfx/Image.h"
 #include "platform/ui/TableViewCell.h"
 
 class LRImageView;
@@ -50,4 +51,5 @@ class LRRoomListCell : public ui::TableViewCell {
     std::shared_ptr<ui::Label> idLabel_;
     std::shared_ptr<LRImageView> roomImageView_;
     std::shared_ptr<ui::ImageView> lockImageView_;
+    gfx::ImagePtr defaultPicture_;  // the room picture shown until its own comes
 };

@@ -58,6 +58,7 @@ void LRUserListCell::build() {
     photoImageView_->setClipsToBounds(true);
     photoImageView_->setBackgroundColor(gfx::Color::clear());
     contentView()->addSubview(photoImageView_);
+    defaultPhoto_ = LRImageCategory::imageWithName(kDefaultPhoto);
 
     nameLabel_ = std::make_shared<ui::Label>(kNameFrame);
     nameLabel_->setFont(gfx::Font::systemFont(kNameFontSize));
@@ -163,7 +164,7 @@ void LRUserListCell::updateWithUserItem(const std::shared_ptr<LRUserItem>& user)
           ui::ViewPtr(areaLabel_), ui::ViewPtr(ageLabel_)})
         if (v) v->setAlpha(alpha);
 
-    photoImageView_->setImage(LRImageCategory::imageWithName(kDefaultPhoto));
+    photoImageView_->setImage(defaultPhoto_);
     const int photo = user->phoneNum();
     if (router_)
         photoImageView_->setImageViewWithPath(
@@ -181,7 +182,7 @@ void LRUserListCell::showGuestUserItemNum(int count) {
     setLineY(kLineY);
     // A row that showed a user loads his photo no more.
     photoImageView_->setImageViewWithPath(std::string(), kSaveTemporary);
-    photoImageView_->setImage(LRImageCategory::imageWithName(kDefaultPhoto));
+    photoImageView_->setImage(defaultPhoto_);
     photoImageView_->setAlpha(1.0);
     photoImageView_->setHidden(false);
     nameLabel_->setHidden(false);

@@ -113,6 +113,7 @@ class LRUserListCell : public ui::TableViewCell {
 
     const LRViewUitily* router_;
     std::shared_ptr<LRImageView> photoImageView_;
+    gfx::ImagePtr defaultPhoto_;  // read once: the photo shown until the user's own comes
     std::shared_ptr<ui::Label> nameLabel_;
     std::shared_ptr<ui::Label> ageLabel_;
     std::shared_ptr<ui::Label> areaLabel_;

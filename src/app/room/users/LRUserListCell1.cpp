@@ -53,6 +53,7 @@ void LRUserListCell1::build() {
     photoImageView_->setClipsToBounds(true);
     photoImageView_->setBackgroundColor(gfx::Color::clear());
     content->addSubview(photoImageView_);
+    defaultPhoto_ = LRImageCategory::imageWithName(LRUserListCell::kDefaultPhoto);
 
     nameLabel_ = std::make_shared<ui::Label>(kNameFrame);
     nameLabel_->setFont(gfx::Font::systemFont(kNameFontSize));
@@ -90,7 +91,7 @@ void LRUserListCell1::updateWithUserItem(const std::shared_ptr<LRUserItem>& user
     iconImageView_->setFrame(seller ? kIconOverSellerFrame : kIconFrame);
     sellerImageView_->setHidden(!seller);
 
-    photoImageView_->setImage(LRImageCategory::imageWithName(LRUserListCell::kDefaultPhoto));
+    photoImageView_->setImage(defaultPhoto_);
     if (user && router_) {
         const int photo = user->phoneNum();
         photoImageView_->setImageViewWithPath(router_->photoImageURL(photo, user->ID.get()),

@@ -71,6 +71,7 @@ class LRUserListCell1 : public ui::TableViewCell {
 
     const LRViewUitily* router_;
     std::shared_ptr<LRImageView> photoImageView_;
+    gfx::ImagePtr defaultPhoto_;  // read once: the photo shown until the user's own comes
     std::shared_ptr<ui::ImageView> iconImageView_;
     std::shared_ptr<ui::ImageView> sellerImageView_;
     std::shared_ptr<ui::Label> nameLabel_;
