@@ -126,6 +126,19 @@ double area(const Rect& r) {
     return r.width() * r.height();
 }
 
+// r less the rectangle inner (inside it), in up to four rectangles.
+std::vector<Rect> rectMinus(const Rect& r, const Rect& inner) {
+    std::vector<Rect> out;
+    auto add = [&](double x0, double y0, double x1, double y1) {
+        if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    add(r.minX(), r.minY(), r.maxX(), inner.minY());
+    add(r.minX(), inner.maxY(), r.maxX(), r.maxY());
+    add(r.minX(), inner.minY(), inner.minX(), inner.maxY());
+    add(inner.maxX(), inner.minY(), r.maxX(), inner.maxY());
+    return out;
+}
+
 }  // namespace
 
 void Window::markDirtyRect(const Rect& r) {
@@ -137,21 +150,46 @@ void Window::markDirtyRect(const Rect& r) {
 void Window::addDirtyRect(const Rect& r) {
     if (fullyDirty_) return;
     const Rect b = bounds();
-    Rect p = windowrects::markedPixels(r, b);
+    const Rect p = windowrects::markedPixels(r, b);
     if (p.isEmpty()) return;
     if (p == b) {
         fullyDirty_ = true;
         dirty_ = {b};
         return;
     }
+    addDirtyPixels(p, true);
+}
+
+void Window::addDirtyPixels(Rect p, bool split) {
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < dirty_.size(); ++i) {
-            if (!touching(dirty_[i], p)) continue;
-            p = p.unionWith(dirty_[i]);
-            dirty_.erase(dirty_.begin() + long(i));
-            merged = true;
-            break;
+            const Rect q = dirty_[i];
+            if (!touching(q, p)) continue;
+            if (q.intersection(p) == p) return;  // marked already
+            // Two rectangles become their union when it adds little to what
+            // they cover. A union that adds much (a list's rows beside the
+            // corner of a playing picture) would draw what changed in
+            // neither: the new one keeps only what the other leaves out.
+            // The rectangles stay apart from one another, so a union that
+            // would reach into a third is not taken either.
+            const Rect u = p.unionWith(q), both = p.intersection(q);
+            const double covered = area(p) + area(q) - area(both);
+            auto reachesAnother = [&] {
+                for (size_t j = 0; j < dirty_.size(); ++j)
+                    if (j != i && !u.intersection(dirty_[j]).isEmpty()) return true;
+                return false;
+            };
+            if (!split || (area(u) - covered <= covered * kMergeSlack && !reachesAnother())) {
+                p = u;
+                dirty_.erase(dirty_.begin() + long(i));
+                merged = true;
+                break;
+            }
+            if (!both.isEmpty()) {
+                for (const Rect& piece : rectMinus(p, both)) addDirtyPixels(piece, true);
+                return;
+            }
         }
     }
     dirty_.push_back(p);
@@ -168,7 +206,10 @@ void Window::addDirtyRect(const Rect& r) {
         Rect u = dirty_[bi].unionWith(dirty_[bj]);
         dirty_.erase(dirty_.begin() + long(bj));
         dirty_.erase(dirty_.begin() + long(bi));
-        markDirtyRect(u);
+        // Merged whole, so that the count comes down.
+        ++marks_;
+        if (backdrop_.raw) backdropMarked(nullptr, u);
+        addDirtyPixels(u, false);
     }
 }
 
@@ -281,19 +322,6 @@ void findOccluder(const View& v, const Rect& r, const View*& found, bool& hides,
         if (s->clipsToBounds() && (!at || !roundedRectHolds(*at, s->cornerRadius(), r))) continue;
         findOccluder(*s, r, found, hides, seen);
     }
-}
-
-// r less the rectangle inner (inside it), in up to four rectangles.
-std::vector<Rect> rectMinus(const Rect& r, const Rect& inner) {
-    std::vector<Rect> out;
-    auto add = [&](double x0, double y0, double x1, double y1) {
-        if (x1 > x0 && y1 > y0) out.push_back({x0, y0, x1 - x0, y1 - y0});
-    };
-    add(r.minX(), r.minY(), r.maxX(), inner.minY());
-    add(r.minX(), inner.maxY(), r.maxX(), r.maxY());
-    add(r.minX(), inner.minY(), inner.minX(), inner.maxY());
-    add(inner.maxX(), inner.minY(), r.maxX(), inner.maxY());
-    return out;
 }
 
 }  // namespace

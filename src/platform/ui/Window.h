@@ -53,6 +53,9 @@ class Window : public View {
     static constexpr double kStatusBarHeight = 20;
     // Past this many separate rectangles the cheapest pair is merged.
     static constexpr size_t kMaxDirtyRects = 8;
+    // Two dirty rectangles become one when their box adds at most this share
+    // of what they cover.
+    static constexpr double kMergeSlack = 1.0 / 16;
 
     Window();
     explicit Window(const Rect& frame);
@@ -178,6 +181,12 @@ class Window : public View {
     void noteScrollerMarked(const View& scroller);
     // markDirtyRect's merge of r into the dirty rectangles.
     void addDirtyRect(const Rect& r);
+    // The same for whole pixels inside the window. The rectangles kept do
+    // not overlap. With split, one whose union with another would add more
+    // than kMergeSlack of what the two cover (or reach into a third) is cut
+    // around it instead; without, every union is taken (to merge them down
+    // to kMaxDirtyRects).
+    void addDirtyPixels(Rect p, bool split);
     void drawStatusBar(gfx::Context& ctx, const gfx::Image& drawn);
     bool darkUnderStatusBar(const gfx::Image& drawn) const;
     std::vector<Rect> takeDirty();

@@ -776,4 +776,110 @@ TEST(DirtyRegions, ManyScatteredChangesMergeIntoAFewRectangles) {
     EXPECT_EQ(f.differing(), 0);
 }
 
+// The area of r that the rectangles (apart from one another) cover.
+double coveredArea(const std::vector<Rect>& rects, const Rect& r) {
+    double a = 0;
+    for (const Rect& d : rects) {
+        const Rect in = d.intersection(r);
+        a += in.width() * in.height();
+    }
+    return a;
+}
+
+bool apart(const std::vector<Rect>& rects) {
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            if (!rects[i].intersection(rects[j]).isEmpty()) return false;
+    return true;
+}
+
+struct Overlap {
+    const char* name;
+    std::vector<Rect> changed;
+    int rectangles;  // the dirty rectangles they leave
+};
+
+class Overlaps : public testing::TestWithParam<Overlap> {};
+
+// Changes that overlap are marked once each pixel: where their box would add
+// much (a list's rows over the corner of a playing picture), each keeps its
+// own rectangle, and the dirty render is still the full render.
+TEST_P(Overlaps, MarkEachPixelOnceAndNoMoreThanTheyCover) {
+    testkit::HeadlessApp app;
+    auto base = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+    base->setBackgroundColor(Color::rgba(0.2, 0.2, 0.3));
+    app.show(base);
+    std::vector<std::shared_ptr<ui::View>> views;
+    for (const Rect& r : GetParam().changed) {
+        auto v = std::make_shared<ui::View>(r);
+        v->setBackgroundColor(Color::rgba(0.9, 0.1, 0.1, 0.6));
+        base->addSubview(v);
+        views.push_back(v);
+    }
+    // A translucent cover over all of them.
+    auto cover = std::make_shared<ui::View>(Rect{0, 60, 1024, 708});
+    cover->setBackgroundColor(Color::rgba(0, 0, 0, 0.45));
+    base->addSubview(cover);
+    Frames f(app);
+    double marked = 0;
+    for (auto& v : views) {
+        v->setBackgroundColor(Color::rgba(0.1, 0.8, 0.3, 0.7));
+        marked += v->frame().inset(-1, -1).width() * v->frame().inset(-1, -1).height();
+    }
+    const std::vector<Rect> rects = app.window()->dirtyRects();
+    EXPECT_TRUE(apart(rects));
+    EXPECT_EQ(int(rects.size()), GetParam().rectangles);
+    for (auto& v : views) {
+        const Rect r = v->frame();
+        EXPECT_EQ(coveredArea(rects, r), r.width() * r.height()) << r.x() << "," << r.y();
+    }
+    EXPECT_LE(area(rects), marked * (1 + ui::Window::kMergeSlack));
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Overlaps,
+    testing::Values(
+        // Rows over the right edge of a picture: the picture, the band above
+        // it and the band beside it.
+        Overlap{"ListOverAPicturesCorner", {{193, 129, 501, 411}, {658, 75, 291, 345}}, 3},
+        // Rows one under the other: one rectangle.
+        Overlap{"RowsOneUnderTheOther", {{100, 100, 300, 40}, {100, 140, 300, 40}}, 1},
+        // One inside the other: the outer one.
+        Overlap{"OneInsideTheOther", {{100, 100, 300, 300}, {150, 150, 50, 50}}, 1},
+        // A cross: the bar, and the post above and below it.
+        Overlap{"ACross", {{100, 300, 600, 40}, {380, 100, 40, 500}}, 3}),
+    [](const testing::TestParamInfo<Overlap>& i) { return std::string(i.param.name); });
+
+// Many overlapping changes at once: the count stays bounded, the rectangles
+// stay apart and cover every change.
+TEST(DirtyRegions, ManyOverlappingChangesStayApartAndCoverThemAll) {
+    testkit::HeadlessApp app;
+    auto base = std::make_shared<ui::View>(Rect{0, 0, 1024, 768});
+    base->setBackgroundColor(Color::rgba(0.2, 0.2, 0.3));
+    app.show(base);
+    Frames f(app);
+    std::vector<Rect> changed;
+    uint32_t seed = 7;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return double((seed >> 8) % uint32_t(n));
+    };
+    for (int i = 0; i < 60; ++i) {
+        const Rect r{next(900), next(650), 10 + next(200), 10 + next(200)};
+        app.window()->markDirtyRect(r);
+        changed.push_back(r);
+    }
+    const std::vector<Rect> rects = app.window()->dirtyRects();
+    EXPECT_LE(rects.size(), ui::Window::kMaxDirtyRects);
+    EXPECT_TRUE(apart(rects));
+    for (const Rect& r : changed) {
+        const Rect in = r.intersection(app.window()->bounds());
+        EXPECT_EQ(coveredArea(rects, in), in.width() * in.height());
+    }
+    f.update();
+    EXPECT_EQ(f.differing(), 0);
+}
+
 }  // namespace
