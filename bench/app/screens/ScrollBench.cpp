@@ -19,7 +19,8 @@
 //                   hall's layers where the window has them (its two
 //                   full-screen pictures, the live preview: a rounded video
 //                   surface, a new 320x240 frame every fourth frame, as 15
-//                   pictures a second under 60 frames; the search's
+//                   pictures a second under 60 frames; the preview's arrows
+//                   and the column of actions on the right; the search's
 //                   half-black cover over them); 1,500 frames from the
 //                   top, the middle and near the end
 //   PangoChatText   the reference: Pango laying out and drawing the plain
@@ -62,7 +63,10 @@
 #include "model/messages/LRMessageItem.h"
 #include "platform/gfx/CairoContext.h"
 #include "platform/testkit/HeadlessApp.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PopoverController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/VideoSurfaceView.h"
 #include "platform/ui/ViewController.h"
@@ -329,6 +333,46 @@ std::vector<std::vector<uint8_t>> previewFrames() {
     return out;
 }
 
+// What the popover half covers on the hall's right: the preview's arrows
+// and the column of actions (buttons, their names, the cover at its foot),
+// at the hall's places below the status strip.
+void addHallSides(ui::View& root) {
+    namespace L = hall::layout;
+    for (const auto& [frame, name] :
+         {std::pair{L::kPreviousButton, "Btn_left1"}, std::pair{L::kNextButton, "Btn_right1"}}) {
+        auto arrow = std::make_shared<ui::Button>(frame.offset(0, kStatusStrip));
+        arrow->setBackgroundImage(LRImageCategory::imageWithName(name), ui::ControlStateNormal);
+        root.addSubview(arrow);
+    }
+    auto column = std::make_shared<ui::ScrollView>(L::kActionColumn.offset(0, kStatusStrip));
+    column->setContentSize(L::kActionColumnContent);
+    column->setBackgroundColor(gfx::Color::clear());
+    const char* const names[] = {"我的房间", "活动", "充值", "应用推荐"};
+    for (int i = 0; i < L::kActionButtons; ++i) {
+        const double top = L::kActionRowHeight * i;
+        auto action = std::make_shared<ui::Button>(
+            ui::Rect{L::kActionButtonX, top, L::kActionButtonSide, L::kActionButtonSide});
+        action->setBackgroundImage(
+            LRImageCategory::imageWithName("IM_hall_action" + std::to_string(i)),
+            ui::ControlStateNormal);
+        action->setBackgroundColor(gfx::Color::clear());
+        column->addSubview(action);
+        auto name = std::make_shared<ui::Label>(ui::Rect{
+            0, top + L::kActionLabelDrop, L::kActionColumn.width(), L::kActionLabelHeight});
+        name->setBackgroundColor(gfx::Color::clear());
+        name->setTextAlignment(gfx::TextAlignment::Center);
+        name->setTextColor(gfx::Color::whiteColor());
+        name->setFont(gfx::Font::boldSystemFont(L::kActionLabelSize));
+        name->setText(names[i]);
+        column->addSubview(name);
+    }
+    root.addSubview(column);
+    auto cover =
+        std::make_shared<ui::ImageView>(LRImageCategory::imageWithName("IM_hall_action_cover"));
+    cover->setFrame(L::kActionCover.offset(0, kStatusStrip));
+    root.addSubview(cover);
+}
+
 void BM_RoomList(benchmark::State& state) {
     namespace L = hall::layout;
     Scoped scoped;
@@ -350,6 +394,7 @@ void BM_RoomList(benchmark::State& state) {
     root->addSubview(preview);
     const auto frames = previewFrames();
     preview->showFrame(frames[0].data(), frames[0].size(), 320, 240);
+    addHallSides(*root);
     auto field = std::make_shared<ui::View>(L::kSearchField.offset(0, kStatusStrip));
     root->addSubview(field);
     // The search's cover over the hall while the field is edited.
