@@ -171,6 +171,10 @@ TEST_F(DesktopWiring, OutsideLoginsWithoutAClientEndAtOnce) {
         // At once, before the loop runs.
         EXPECT_EQ(tipTextOf(home), kLoginFailed);
         EXPECT_TRUE(hub().currentUserItem());
+        // What the preview asked of the web over loopback is answered
+        // before the clock runs on: a request still out then would time out
+        // on the test's clock, not for want of an answer.
+        ASSERT_TRUE(runUntil([&] { return hub().httpClient().running() == 0; }));
         app.advance(31.0);
         app.runUntilIdle();
         EXPECT_EQ(tipTextOf(home), "") << "no time-out tip";
