@@ -258,8 +258,7 @@ bool SdlHost::open() {
     // server for every wake-up. The host waits on the X connection and a
     // counter of its own instead.
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    if (x11Info(window_, info)) {
         wake_->fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (wake_->fd >= 0)
             xDisplay_ = info.info.x11.display;
@@ -960,15 +959,8 @@ gfx::ImagePtr SdlHost::readBack() {
 }
 
 unsigned long SdlHost::x11Window() const {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (!window_) return 0;
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return info.info.x11.window;
-#else
-    return 0;
-#endif
+    return x11Info(window_, info) ? info.info.x11.window : 0;
 }
 
 }  // namespace host

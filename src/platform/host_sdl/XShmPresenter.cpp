@@ -55,11 +55,15 @@ struct XShmPresenter::X {
     }
 };
 
+bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+    if (!window) return false;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
 std::unique_ptr<XShmPresenter> XShmPresenter::open(SDL_Window* window, int width, int height) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
+    if (!x11Info(window, info)) return nullptr;
     auto x = std::make_unique<X>();
     x->display = XOpenDisplay(XDisplayString(info.info.x11.display));
     if (!x->display) return nullptr;

@@ -22,9 +22,13 @@
 
 struct SDL_Rect;
 struct SDL_Surface;
+struct SDL_SysWMinfo;
 struct SDL_Window;
 
 namespace host {
+
+// The window's X11 handles into info, when it is an X11 window.
+bool x11Info(SDL_Window* window, SDL_SysWMinfo& info);
 
 class XShmPresenter {
   public:

@@ -166,14 +166,15 @@ void Window::addDirtyPixels(Rect p, bool split) {
         for (size_t i = 0; i < dirty_.size(); ++i) {
             const Rect q = dirty_[i];
             if (!touching(q, p)) continue;
-            if (q.intersection(p) == p) return;  // marked already
+            const Rect both = p.intersection(q);
+            if (both == p) return;  // marked already
             // Two rectangles become their union when it adds little to what
             // they cover. A union that adds much (a list's rows beside the
             // corner of a playing picture) would draw what changed in
             // neither: the new one keeps only what the other leaves out.
             // The rectangles stay apart from one another, so a union that
             // would reach into a third is not taken either.
-            const Rect u = p.unionWith(q), both = p.intersection(q);
+            const Rect u = p.unionWith(q);
             const double covered = area(p) + area(q) - area(both);
             auto reachesAnother = [&] {
                 for (size_t j = 0; j < dirty_.size(); ++j)
