@@ -213,16 +213,29 @@ PangoLayout* TextEngine::layoutFor(const std::string& text, const Font& font, do
         ++misses_;
         return scratch_;
     }
-    std::string key;
-    key.reserve(text.size() + 48);
-    key.append(text);
-    key.push_back('\0');
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%.4f|%d|%.4f|%d|%d|", font.pointSize, font.bold ? 1 : 0, width,
-                  numberOfLines, int(mode));
-    key.append(buf);
-    key.append(font.family);
-    auto it = index_.find(key);
+    // The parameters as raw bytes, fixed sizes first, then the family and
+    // the text, each after its length (no formatting: this runs for every
+    // label drawn). The width as Pango takes it, so widths that lay out
+    // alike share a layout.
+    struct Fixed {
+        double pointSize;
+        int32_t width;  // Pango units, -1 without a width
+        int32_t numberOfLines;
+        uint32_t familySize, textSize;
+        uint8_t bold, mode;
+    } fixed;
+    std::memset(&fixed, 0, sizeof fixed);  // the padding too: it is part of the key
+    fixed.pointSize = font.pointSize;
+    fixed.width = width > 0 ? int32_t(std::lround(width * PANGO_SCALE)) : -1;
+    fixed.numberOfLines = numberOfLines;
+    fixed.familySize = uint32_t(font.family.size());
+    fixed.textSize = uint32_t(text.size());
+    fixed.bold = font.bold ? 1 : 0;
+    fixed.mode = uint8_t(mode);
+    key_.assign(reinterpret_cast<const char*>(&fixed), sizeof fixed);
+    key_.append(font.family);
+    key_.append(text);
+    auto it = index_.find(key_);
     if (it != index_.end()) {
         ++hits_;
         entries_.splice(entries_.begin(), entries_, it->second);
@@ -235,8 +248,8 @@ PangoLayout* TextEngine::layoutFor(const std::string& text, const Font& font, do
         g_object_unref(last.layout);
         entries_.pop_back();
     }
-    entries_.push_front({key, makeLayout(text, font, width, numberOfLines, mode)});
-    index_.emplace(std::move(key), entries_.begin());
+    entries_.push_front({key_, makeLayout(text, font, width, numberOfLines, mode)});
+    index_.emplace(key_, entries_.begin());
     return entries_.front().layout;
 }
 

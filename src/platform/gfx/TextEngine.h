@@ -78,6 +78,7 @@ class TextEngine {
     bool cacheEnabled_ = true;
     std::list<Entry> entries_;  // most recent first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    std::string key_;  // the key being looked up, kept for its storage
     PangoLayout* scratch_ = nullptr;
     uint64_t hits_ = 0;
     uint64_t misses_ = 0;

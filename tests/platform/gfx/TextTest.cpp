@@ -79,6 +79,41 @@ TEST(Text, ModesThatLayOutAlikeShareALayout) {
     EXPECT_GT(chars.height, 0);
 }
 
+// A layout is shared exactly where Pango would lay the text out alike: the
+// width as Pango takes it (in its units), every other parameter as given.
+TEST(Text, LayoutsAreSharedOnlyWhereTheyLayOutAlike) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Font font;
+        double width;
+        bool shared;
+    };
+    const std::string text = "共享 share";
+    const Font f = Font::systemFont(15);
+    const std::optional<Font> named = Font::named("Helvetica", 15);
+    ASSERT_TRUE(named.has_value());
+    const Case cases[] = {
+        {"a width within one Pango unit", text, f, 100 + 3e-4, true},
+        {"half a point wider", text, f, 100.5, false},
+        {"no width", text, f, 0, false},
+        {"bold", text, Font::boldSystemFont(15), 100, false},
+        {"a fraction of a point larger", text, Font::systemFont(15.001), 100, false},
+        {"another family", text, *named, 100, false},
+        {"the text with a NUL and more", text + std::string("\0x", 2), f, 100, false},
+    };
+    TextEngine& engine = TextEngine::shared();
+    engine.setCacheEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.clearCache();
+        measureText(text, f, 100, 0);
+        const uint64_t misses = engine.cacheMisses();
+        measureText(c.text, c.font, c.width, 0);
+        EXPECT_EQ(engine.cacheMisses() - misses, c.shared ? 0u : 1u);
+    }
+}
+
 TEST(Text, CacheStaysBounded) {
     TextEngine& engine = TextEngine::shared();
     engine.clearCache();
