@@ -12,6 +12,7 @@
 // Thread: the owner's (the host keeps one per video surface it draws).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

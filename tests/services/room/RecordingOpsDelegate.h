@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/items/LRUserItem.h"
 #include "model/messages/LRBaseMessageItem.h"
 #include "model/messages/LRNoticeMessageItems.h"
 #include "model/text/TextServices.h"

@@ -1,6 +1,7 @@
 // A first-in first-out list without a lock of its own; its owner guards it.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <utility>
 
