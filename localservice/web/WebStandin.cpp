@@ -120,6 +120,7 @@ void WebStandin::install(httplib::Server& server, uint16_t* portOut) {
         r.method = req.method;
         r.path = req.path;
         r.port = *portOut;
+        r.clientPort = uint16_t(req.remote_port);
         if (const size_t q = req.target.find('?'); q != std::string::npos)
             r.rawQuery = req.target.substr(q + 1);
         r.params = decodePairs(r.rawQuery);

@@ -47,7 +47,8 @@ struct LoggedRequest {
     Pairs headers;
     std::string body;  // raw
     std::string contentType;
-    uint16_t port = 0;  // the listener that took it
+    uint16_t port = 0;        // the listener that took it
+    uint16_t clientPort = 0;  // the client's end of the connection it came on
     // Set for the paths that carry a signature: whether it matched.
     std::optional<bool> signatureOk;
     std::string signatureText;  // what was hashed (keys masked)

@@ -214,6 +214,9 @@ struct HttpClient::Core {
         for (auto& [id, t] : left)
             if (auto timer = t->timer.load()) loop.cancelTimer(timer);
         curl_multi_cleanup(multi);
+        platform::MutexLock lock(idleMutex);
+        for (CURL* easy : idle) curl_easy_cleanup(easy);
+        idle.clear();
     }
 
     void deliver(const TransferPtr& t, HttpResponse response) {
@@ -299,6 +302,35 @@ struct HttpClient::Core {
         for (auto& [id, t] : active) release(*t);
     }
 
+    // An easy handle for a blocking exchange: one that an earlier exchange
+    // gave back, with the connections it keeps open, or a new one.
+    CURL* takeEasy() {
+        {
+            platform::MutexLock lock(idleMutex);
+            if (!idle.empty()) {
+                CURL* easy = idle.back();
+                idle.pop_back();
+                return easy;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    // Kept for the next blocking exchange, up to kIdleEasyHandles of them.
+    // Its settings go now (they point into the finished exchange); its
+    // connections stay.
+    void giveBack(CURL* easy) {
+        curl_easy_reset(easy);
+        {
+            platform::MutexLock lock(idleMutex);
+            if (idle.size() < kIdleEasyHandles) {
+                idle.push_back(easy);
+                return;
+            }
+        }
+        curl_easy_cleanup(easy);
+    }
+
     void release(Transfer& t) {
         if (!t.easy) return;
         curl_multi_remove_handle(multi, t.easy);
@@ -319,6 +351,12 @@ struct HttpClient::Core {
     bool stop GUARDED_BY(mutex) = false;
     std::atomic<RequestId> nextId{1};
     std::thread worker;
+    // Easy handles of finished blocking exchanges. Each is used by one thread
+    // at a time, so its connections are too (libcurl shares none between
+    // threads): the picture workers' requests to one server reuse them.
+    static constexpr size_t kIdleEasyHandles = 8;
+    platform::Mutex idleMutex;
+    std::vector<CURL*> idle GUARDED_BY(idleMutex);
 };
 
 HttpClient::HttpClient(platform::RunLoop& loop, std::shared_ptr<CookieJar> jar,
@@ -415,13 +453,13 @@ HttpResponse HttpClient::sendSync(const HttpRequest& request) {
     sink.response = &response;
     sink.limit = maxAnswerBytes_;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    CURL* easy = curl_easy_init();
+    CURL* easy = core_->takeEasy();
     curl_slist* headers = configure(easy, request, *jar_, &sink, errorBuffer);
     if (request.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
     RC_LOGD("HttpClient: %s %s (blocking)", request.method.c_str(), redactUrl(request.url).c_str());
     const CURLcode code = curl_easy_perform(easy);
     finishResponse(easy, code, errorBuffer, sink, request);
-    curl_easy_cleanup(easy);
+    core_->giveBack(easy);
     curl_slist_free_all(headers);
     keepCookies(*jar_, request, response);
     return response;

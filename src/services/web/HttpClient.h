@@ -48,6 +48,8 @@ class HttpClient {
     // True when the request was still known. Its completion will not run.
     bool cancel(RequestId id);
     // The blocking form, on the calling thread; its time-out is real time.
+    // Its connections are kept for the next blocking exchanges, as the
+    // worker's are.
     HttpResponse sendSync(const HttpRequest& request);
 
     const std::shared_ptr<CookieJar>& cookieJar() const { return jar_; }

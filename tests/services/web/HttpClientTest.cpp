@@ -5,6 +5,8 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "localservice/web/WebStandin.h"
 #include "platform/foundation/Clock.h"
@@ -92,6 +94,36 @@ TEST_F(HttpClientTest, BlockingFormWithARealTimeOut) {
     r.url = standin.base() + "/held";
     r.timeoutMs = 200;
     EXPECT_EQ(client->sendSync(r).error, HttpErrorCode::TimedOut);
+}
+
+// Blocking exchanges one after the other, from one thread or from two in
+// turn, go over the connection the first one opened; one the server closed
+// is replaced, and the answer still comes.
+TEST_F(HttpClientTest, BlockingExchangesReuseTheirConnection) {
+    standin.script("/pic", ls::web::Answer{200, "png"});
+    ls::web::Answer closing{200, "last"};
+    closing.headers = {{"Connection", "close"}};
+    standin.script("/closing", closing);
+    HttpRequest r;
+    r.url = standin.base() + "/pic";
+    auto clientPorts = [&](const std::string& path) {
+        std::vector<uint16_t> ports;
+        for (const auto& seen : standin.requests(path)) ports.push_back(seen.clientPort);
+        return ports;
+    };
+    ASSERT_EQ(client->sendSync(r).body, "png");
+    ASSERT_EQ(client->sendSync(r).body, "png");
+    std::thread([&] { EXPECT_EQ(client->sendSync(r).body, "png"); }).join();
+    const std::vector<uint16_t> ports = clientPorts("/pic");
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_NE(ports[0], 0);
+    EXPECT_EQ(ports[1], ports[0]);
+    EXPECT_EQ(ports[2], ports[0]);
+    r.url = standin.base() + "/closing";
+    ASSERT_EQ(client->sendSync(r).body, "last");
+    r.url = standin.base() + "/pic";
+    EXPECT_EQ(client->sendSync(r).body, "png");
+    EXPECT_NE(clientPorts("/pic").at(3), ports[0]);
 }
 
 TEST_F(HttpClientTest, CompletionsRunOnTheCallersExecutor) {
