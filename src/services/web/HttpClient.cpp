@@ -320,6 +320,7 @@ struct HttpClient::Core {
     // Its settings go now (they point into the finished exchange); its
     // connections stay.
     void giveBack(CURL* easy) {
+        if (!easy) return;  // none could be made
         curl_easy_reset(easy);
         {
             platform::MutexLock lock(idleMutex);
