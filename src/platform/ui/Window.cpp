@@ -142,9 +142,13 @@ std::vector<Rect> rectMinus(const Rect& r, const Rect& inner) {
 }  // namespace
 
 void Window::markDirtyRect(const Rect& r) {
+    noteMark(r);
+    addDirtyRect(r);
+}
+
+void Window::noteMark(const Rect& r) {
     ++marks_;
     if (backdrop_.raw) backdropMarked(nullptr, r);
-    addDirtyRect(r);
 }
 
 void Window::addDirtyRect(const Rect& r) {
@@ -208,8 +212,7 @@ void Window::addDirtyPixels(Rect p, bool split) {
         dirty_.erase(dirty_.begin() + long(bj));
         dirty_.erase(dirty_.begin() + long(bi));
         // Merged whole, so that the count comes down.
-        ++marks_;
-        if (backdrop_.raw) backdropMarked(nullptr, u);
+        noteMark(u);
         addDirtyPixels(u, false);
     }
 }

@@ -179,6 +179,8 @@ class Window : public View {
     // A view in the scroll view (or it) was marked: it takes the next
     // backdrop, or keeps the one it has.
     void noteScrollerMarked(const View& scroller);
+    // A mark of r counted, and told to the backdrop.
+    void noteMark(const Rect& r);
     // markDirtyRect's merge of r into the dirty rectangles.
     void addDirtyRect(const Rect& r);
     // The same for whole pixels inside the window. The rectangles kept do
